@@ -1,0 +1,173 @@
+// Parsing the command line and running the sub-commands.
+#include "app/cli.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/commands.hpp"
+#include "app/file_io.hpp"
+#include "app/native_image.hpp"
+#include "app/open_document.hpp"
+#include "app/output_options.hpp"
+#include "app/view.hpp"
+#include "image/document_image.hpp"
+
+namespace selfdoc {
+
+namespace {
+
+constexpr std::string_view usageText =
+    "Usage: selfdoc [OPTIONS] [FILE]\n"
+    "       selfdoc pack SOURCE -o OUT [--title T] [--attribute HH] [--notice TEXT]\n"
+    "                   [--plain] [--tabs N] [--cp437] [--replace] [--native]\n"
+    "       selfdoc unpack [DOCUMENT] [-o TEXT] [--utf8]\n"
+    "       selfdoc info [DOCUMENT]\n"
+    "       selfdoc render [DOCUMENT] [--keys KEYS] [--size WxH] [--mono] [-o OUT]\n"
+    "                   [--format text|ansi|ansi256|html]\n"
+    "\n"
+    "Shows a self-displaying document on the terminal: an 80x25 PC text screen\n"
+    "with a title row, 23 rows of text and a status row. FILE is a document\n"
+    "image, a native document made with 'pack --native', or a text file, which\n"
+    "is shown as plain text with its name as the title. With no FILE, shows the\n"
+    "built-in guide. When standard output is not a terminal, the document's\n"
+    "text is written to it as UTF-8 instead.\n"
+    "\n"
+    "Sub-commands:\n"
+    "  pack SOURCE -o OUT   make a document image from a text (UTF-8 or code page\n"
+    "                       437; its tildes are markup unless --plain is given)\n"
+    "  unpack DOCUMENT      write the document's stored text (code page 437, CR LF)\n"
+    "  info DOCUMENT        describe a document: title, colours, size, lines and\n"
+    "                       every markup command, the programs it runs in full\n"
+    "  render DOCUMENT      run the viewer without a terminal through a key script\n"
+    "                       and print the final screen\n"
+    "\n"
+    "Options for showing a document:\n"
+    "  --markup             interpret the tildes of a text file as markup\n"
+    "  --tabs N             tab stops of a text file every N columns (8; 0 keeps\n"
+    "                       a TAB as one cell showing its glyph)\n"
+    "  --cp437              take a text file as code page 437 even when it is UTF-8\n"
+    "  --mono               show the monochrome (mode 7) screen\n"
+    "  --ice                attribute bit 7 gives a bright background, not blinking\n"
+    "  --keep-screen        leave the last screen on the terminal at exit\n"
+    "  --mouse              the mouse wheel scrolls by lines (the terminal's own\n"
+    "                       text selection then needs Shift)\n"
+    "  --lpt1 CMD           print command for LPT1 (default: $SELFDOC_LPT1, or lp)\n"
+    "  --lpt2 CMD           the same for LPT2; split on spaces, run without a shell\n"
+    "  --allow-commands     run a document's commands without asking\n"
+    "  --no-commands        never run a document's commands, also when\n"
+    "                       SELFDOC_NO_COMMANDS=1; wins over --allow-commands\n"
+    "  --help               show this help and exit\n"
+    "  --version            show the version and exit\n"
+    "\n"
+    "Options of pack:\n"
+    "  --title T            the title row (the source's name by default)\n"
+    "  --attribute HH       the text colour as two hexadecimal digits (1F)\n"
+    "  --notice TEXT        the notice's owner lines (up to five, one per line)\n"
+    "  --plain              show tildes as they are instead of as markup\n"
+    "  --replace            only count the characters that became \"?\"\n"
+    "  --native             write a Linux program that shows the document\n"
+    "\n"
+    "Options of unpack: -o TEXT (standard output by default), --utf8 (UTF-8\n"
+    "with LF line ends; always so on a terminal).\n"
+    "Options of render: --keys such as 'PgDn,F1,\"abc\",Enter,wait:18' (18 timer\n"
+    "ticks, about a second; keys after a wait answer a document's pause),\n"
+    "--format (text), --size (80x25), --mono, -o OUT. Without DOCUMENT, unpack,\n"
+    "info and render take the built-in guide (or a native file's own document).\n"
+    "\n"
+    "Keys: arrows, PgUp, PgDn, Home and End move; F finds, C continues, N goes\n"
+    "to a line, T writes the text out; Ctrl+Z suspends (fg resumes); Esc quits.\n"
+    "\n"
+    "Exit status: 0 success, 1 the terminal cannot show the document, 2 bad\n"
+    "usage or an unreadable or damaged file.\n";
+
+}  // namespace
+
+int runCommandLine(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty()) {
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args[0] == "pack") return runPack(rest);
+    if (args[0] == "unpack") return runUnpack(rest);
+    if (args[0] == "info") return runInfo(rest);
+    if (args[0] == "render") return runRender(rest);
+  }
+  ViewOptions options;
+  applyOutputEnvironment(options);
+  TextSettings text;
+  std::optional<std::string> file;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::string error;
+    if (a == "--help" || a == "-h") {
+      std::fwrite(usageText.data(), 1, usageText.size(), stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("selfdoc %s\n", SELFDOC_VERSION);
+      return 0;
+    }
+    if (const OptionTaken taken = takeOutputOption(args, i, options); taken != OptionTaken::no) {
+      if (taken == OptionTaken::missingValue) return usageError("option '" + a + "' needs a command");
+      continue;
+    }
+    if (parseTextOption(args, i, text, error)) {
+      if (!error.empty()) return usageError(error);
+    } else if (a == "--mono") {
+      options.mono = true;
+    } else if (a == "--ice") {
+      options.iceColours = true;
+    } else if (a == "--keep-screen") {
+      options.keepScreen = true;
+    } else if (a == "--mouse") {
+      options.mouseWheel = true;
+    } else if (a == "--") {
+      if (i + 2 != args.size() || file) return usageError("only one file can be shown at a time");
+      file = args[++i];
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usageError("unknown option '" + a + "'");
+    } else if (!file) {
+      file = a;
+    } else {
+      return usageError("only one file can be shown at a time");
+    }
+  }
+
+  Result<OpenedDocument> document = file ? openDocument(*file, text) : openDefaultDocument();
+  if (!document) {
+    if (file) return fileError(*file, document.error());
+    std::fprintf(stderr, "selfdoc: %s\n", document.error().c_str());
+    return exitUsage;
+  }
+  if (!isTerminal(STDOUT_FILENO)) {
+    // Like a pager writing to a pipe: the text itself, nothing to view.
+    const std::string utf8 = documentTextUtf8(*document);
+    const auto failure = writeAll(STDOUT_FILENO, std::span<const std::uint8_t>(
+                                                     reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()));
+    if (failure) return fileError("standard output", *failure);
+    return 0;
+  }
+  // Left on the terminal's own screen, to be read after the viewer ends.
+  if (document->origin == DocumentOrigin::text && !document->encoded.unmapped.empty()) {
+    const std::size_t n = document->encoded.unmapped.size();
+    fileWarning(*file, std::to_string(n) + (n == 1 ? " character" : " characters") +
+                           " with no code page 437 form shown as \"?\"");
+  }
+  if (file && *file == "-" && !isTerminal(STDIN_FILENO)) {
+    // The document came down a pipe: keys come from the terminal, as a
+    // pager takes them.
+    const int terminal = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (terminal >= 0) {
+      ::dup2(terminal, STDIN_FILENO);
+      ::close(terminal);
+    }
+  }
+  return viewOnTerminal(document->image, options);
+}
+
+}  // namespace selfdoc

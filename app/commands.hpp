@@ -1,0 +1,35 @@
+// The sub-commands of selfdoc and the helpers they share for reporting.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/open_document.hpp"
+
+namespace selfdoc {
+
+// Each takes the arguments after its name and returns the exit status.
+int runPack(const std::vector<std::string>& args);
+int runUnpack(const std::vector<std::string>& args);
+int runInfo(const std::vector<std::string>& args);
+int runRender(const std::vector<std::string>& args);
+
+// "selfdoc: MESSAGE" and the hint to --help on stderr; returns exitUsage.
+int usageError(const std::string& message);
+// "selfdoc: PATH: MESSAGE" on stderr; returns exitUsage.
+int fileError(const std::string& path, const std::string& message);
+// A document that could not be opened: fileError, or "selfdoc: MESSAGE"
+// for the default document.
+int documentError(const std::optional<std::string>& path, const std::string& message);
+// "selfdoc: PATH: warning: MESSAGE" on stderr.
+void fileWarning(const std::string& path, const std::string& message);
+
+// The document's text as UTF-8 with LF line ends: a text file's own
+// characters, or an image's stored text with its markup as it stands.
+std::string documentTextUtf8(const OpenedDocument& document);
+
+// The value after an option, or empty when the arguments end.
+std::optional<std::string> optionValue(const std::vector<std::string>& args, std::size_t& i);
+
+}  // namespace selfdoc

@@ -1,0 +1,136 @@
+// Recognising and opening documents of every kind the command accepts.
+#include "app/open_document.hpp"
+
+#include <charconv>
+
+#include "app/file_io.hpp"
+#include "app/native_image.hpp"
+#include "image/markup_walk.hpp"
+
+namespace selfdoc {
+
+extern const std::uint8_t guideImage[];
+extern const std::size_t guideImageSize;
+
+std::size_t linesThatFit(std::span<const std::uint8_t> stored) {
+  std::size_t lines = 0;
+  std::size_t bytes = 0;
+  for (const auto& line : storedLines(stored)) {
+    const std::size_t next = bytes + line.size() + 2;
+    // The table holds one entry per line and one for the end.
+    if (next + 2 * (lines + 2) > maxTextAndTable) break;
+    bytes = next;
+    ++lines;
+  }
+  return lines;
+}
+
+Result<DocumentImage> buildFromStoredText(std::span<const std::uint8_t> stored, const PackOptions& options) {
+  auto image = buildImage(stored, options);
+  if (image) return image;
+  const std::size_t fit = linesThatFit(stored);
+  if (fit < storedLines(stored).size()) {
+    return Error{"too large for one image: " + image.error() + "; the first image would end at line " +
+                 std::to_string(fit) + " (split before line " + std::to_string(fit + 1) + ")"};
+  }
+  return image;
+}
+
+Result<OpenedDocument> openDocumentBytes(std::vector<std::uint8_t> bytes, const std::string& path,
+                                         const TextSettings& settings) {
+  OpenedDocument document;
+  document.path = path;
+  document.fileSize = bytes.size();
+  const auto native = findNativeImage(bytes);
+  if (!native) return Error{native.error()};
+  if (*native) {
+    const auto span = std::span<const std::uint8_t>(bytes).subspan((*native)->offset, (*native)->size);
+    auto image = DocumentImage::load(span);
+    if (!image) return Error{"damaged native document: " + image.error()};
+    document.image = std::move(*image);
+    document.origin = DocumentOrigin::native;
+    document.nativeOffset = (*native)->offset;
+    return document;
+  }
+  if (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') {
+    auto image = DocumentImage::load(bytes);
+    if (!image) return Error{image.error()};
+    document.image = std::move(*image);
+    return document;
+  }
+  document.origin = DocumentOrigin::text;
+  document.encoded = encodeText(bytes, settings.input);
+  PackOptions options;
+  options.title = utf8ToCp437(settings.title ? *settings.title : (path == "-" ? std::string() : baseName(path)));
+  options.attribute = settings.attribute;
+  for (const auto& line : settings.notice) options.owners.push_back(utf8ToCp437(line));
+  auto image = buildFromStoredText(document.encoded.stored, options);
+  if (!image) return Error{image.error()};
+  document.image = std::move(*image);
+  document.source = std::move(bytes);
+  return document;
+}
+
+Result<OpenedDocument> openDocument(const std::string& path, const TextSettings& settings) {
+  auto bytes = readWholeFile(path);
+  if (!bytes) return Error{bytes.error()};
+  return openDocumentBytes(std::move(*bytes), path, settings);
+}
+
+Result<OpenedDocument> openDefaultDocument() {
+  const auto own = ownImage();
+  if (!own) return Error{own.error()};
+  if (*own) {
+    auto document = openDocumentBytes(std::move(**own), "this program", TextSettings{});
+    if (!document) return Error{"the appended document is damaged: " + document.error()};
+    if (const auto native = findNativeImageInFile("/proc/self/exe"); native && *native) {
+      document->origin = DocumentOrigin::native;
+      document->nativeOffset = (*native)->offset;
+      document->fileSize = (*native)->offset + (*native)->size + nativeTrailerSize;
+    }
+    return document;
+  }
+  auto document = openDocumentBytes(std::vector<std::uint8_t>(guideImage, guideImage + guideImageSize),
+                                    "the built-in guide", TextSettings{});
+  if (!document) return Error{"the built-in guide is damaged: " + document.error()};
+  return document;
+}
+
+bool parseTextOption(const std::vector<std::string>& args, std::size_t& i, TextSettings& settings,
+                     std::string& error) {
+  const std::string& a = args[i];
+  if (a == "--plain") {
+    settings.input.plain = true;
+  } else if (a == "--markup") {
+    settings.input.plain = false;
+  } else if (a == "--cp437") {
+    settings.input.forceCp437 = true;
+  } else if (a == "--tabs") {
+    int n = -1;
+    if (i + 1 < args.size()) {
+      const std::string& v = args[++i];
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc{} || end != v.data() + v.size()) n = -1;
+    }
+    if (n < 0 || n > 80) {
+      error = "option '--tabs' needs a number from 0 to 80";
+    } else {
+      settings.input.tabSize = n;
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string storedTitle(const DocumentImage& image) {
+  const auto buffer = image.bytes(layout::titleBuffer, layout::titleBufferSize);
+  std::size_t first = 0;
+  std::size_t last = buffer.size();
+  while (first < last && buffer[first] == 0) ++first;
+  while (last > first && buffer[last - 1] == 0) --last;
+  return std::string(buffer.begin() + static_cast<std::ptrdiff_t>(first),
+                     buffer.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
+}  // namespace selfdoc

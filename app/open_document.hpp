@@ -1,0 +1,67 @@
+// Opening whatever a user names as a document: a native file, a document
+// image, or a text file packed in memory as `selfdoc pack` would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "image/document_image.hpp"
+#include "image/image_builder.hpp"
+#include "image/result.hpp"
+#include "image/text_encoding.hpp"
+
+namespace selfdoc {
+
+// How a text file becomes a document.
+struct TextSettings {
+  TextInputOptions input{.plain = true};
+  std::optional<std::string> title;  // UTF-8 as typed; the file's name when absent
+  std::uint8_t attribute = 0x1F;     // the starting text colour
+  std::vector<std::string> notice;   // the notice's owner lines, UTF-8 as typed
+};
+
+enum class DocumentOrigin { image, native, text };
+
+struct OpenedDocument {
+  DocumentImage image;
+  DocumentOrigin origin = DocumentOrigin::image;
+  std::string path;                  // as given
+  std::size_t fileSize = 0;
+  std::size_t nativeOffset = 0;      // where the image starts in a native file
+  std::vector<std::uint8_t> source;  // a text file's own bytes
+  EncodedText encoded;               // a text file's stored form
+};
+
+// Reads and recognises the file. A file with a native trailer or with the
+// MZ signature must hold a valid image; anything else is text.
+Result<OpenedDocument> openDocument(const std::string& path, const TextSettings& settings);
+
+// The same for bytes already read (the built-in guide, a native file's own image).
+Result<OpenedDocument> openDocumentBytes(std::vector<std::uint8_t> bytes, const std::string& path,
+                                         const TextSettings& settings);
+
+// The document a run without a file shows: the one appended to this
+// program when it is a native document, otherwise the built-in guide.
+Result<OpenedDocument> openDefaultDocument();
+
+// An image around stored text; a text too large names its size, the limit
+// and the line at which a first image would have to end.
+Result<DocumentImage> buildFromStoredText(std::span<const std::uint8_t> stored, const PackOptions& options);
+
+// The number of lines from the start of a stored text that fit in one image.
+std::size_t linesThatFit(std::span<const std::uint8_t> stored);
+
+// Reads one of the text options (--plain, --markup, --tabs N, --cp437) at
+// args[i]; advances i past a value. False when args[i] is no text option;
+// `error` is set when its value is wrong.
+bool parseTextOption(const std::vector<std::string>& args, std::size_t& i, TextSettings& settings,
+                     std::string& error);
+
+// The title stored in an image, without the NUL bytes that centre it.
+std::string storedTitle(const DocumentImage& image);
+
+}  // namespace selfdoc

@@ -1,0 +1,117 @@
+// selfdoc render: the viewer run without a terminal through a key script,
+// its final screen printed as text, ANSI colours or HTML.
+#include <cstdio>
+#include <string_view>
+
+#include "app/commands.hpp"
+#include "app/file_io.hpp"
+#include "app/key_script.hpp"
+#include "app/render.hpp"
+#include "app/screen_format.hpp"
+#include "console/headless/headless_console.hpp"
+#include "viewer/viewer.hpp"
+
+namespace selfdoc {
+
+namespace {
+
+std::optional<std::pair<int, int>> parseSize(std::string_view text) {
+  const auto x = text.find_first_of("xX");
+  if (x == std::string_view::npos) return std::nullopt;
+  const auto parse = [](std::string_view s) -> std::optional<int> {
+    if (s.empty() || s.size() > 4) return std::nullopt;
+    int n = 0;
+    for (char c : s) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + (c - '0');
+    }
+    return n;
+  };
+  const auto w = parse(text.substr(0, x));
+  const auto h = parse(text.substr(x + 1));
+  if (!w || !h || *w < 1 || *h < 1 || *w > 1000 || *h > 1000) return std::nullopt;
+  return std::pair{*w, *h};
+}
+
+}  // namespace
+
+RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings) {
+  const bool fits = settings.width >= PcScreen::columns && settings.height >= PcScreen::rows;
+  // A terminal smaller than the screen gives no text mode, as on the terminal.
+  const int mode = !fits ? 4 : settings.mono ? 7 : 3;
+  HeadlessConsole console(mode, {});
+  pushScript(console, settings.keys);
+  ViewerOptions options;
+  options.commands = CommandPolicy::deny;
+  Viewer viewer(image, console, options);
+  RenderResult result;
+  try {
+    result.status = startUp(viewer);
+  } catch (const SessionEnd&) {
+    result.status = 0;
+  }
+  if (console.terminated()) {
+    const std::string line = "selfdoc: the terminal is " + std::to_string(settings.width) + "x" +
+                             std::to_string(settings.height) + "; selfdoc needs 80x25\r\n";
+    for (char c : line) console.teletype(static_cast<std::uint8_t>(c));
+    result.status = 1;
+  }
+  result.grid = gridOf(console.screen(), settings.width, settings.height);
+  return result;
+}
+
+int runRender(const std::vector<std::string>& args) {
+  std::optional<std::string> source;
+  std::string output = "-";
+  TextSettings text;
+  RenderSettings settings;
+  ScreenFormat format = ScreenFormat::text;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::string error;
+    if (parseTextOption(args, i, text, error)) {
+      if (!error.empty()) return usageError(error);
+    } else if (a == "-o" || a == "--output") {
+      const auto value = optionValue(args, i);
+      if (!value || value->empty()) return usageError("option '" + a + "' needs a file name");
+      output = *value;
+    } else if (a == "--keys") {
+      const auto value = optionValue(args, i);
+      if (!value) return usageError("option '--keys' needs a key script");
+      auto keys = parseKeyScript(*value);
+      if (!keys) return usageError(keys.error());
+      settings.keys.insert(settings.keys.end(), keys->begin(), keys->end());
+    } else if (a == "--format") {
+      const auto value = optionValue(args, i);
+      if (value && *value == "text") format = ScreenFormat::text;
+      else if (value && *value == "ansi") format = ScreenFormat::ansi;
+      else if (value && *value == "ansi256") format = ScreenFormat::ansi256;
+      else if (value && *value == "html") format = ScreenFormat::html;
+      else return usageError("option '--format' needs text, ansi, ansi256 or html");
+    } else if (a == "--size") {
+      const auto value = optionValue(args, i);
+      const auto size = value ? parseSize(*value) : std::nullopt;
+      if (!size) return usageError("option '--size' needs a size such as 80x25");
+      settings.width = size->first;
+      settings.height = size->second;
+    } else if (a == "--mono") {
+      settings.mono = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usageError("unknown option '" + a + "' for render");
+    } else if (!source) {
+      source = a;
+    } else {
+      return usageError("render takes one document");
+    }
+  }
+  auto document = source ? openDocument(*source, text) : openDefaultDocument();
+  if (!document) return documentError(source, document.error());
+  const RenderResult result = renderDocument(document->image, settings);
+  const std::string picture = formatScreen(result.grid, format, settings.mono, baseName(document->path));
+  const auto failure = writeWholeFile(
+      output, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size()));
+  if (failure) return fileError(output == "-" ? std::string("standard output") : output, *failure);
+  return result.status;
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,39 @@
+// Pictures of the emulated screen for render: plain UTF-8 text, ANSI
+// colours, or a standalone HTML page, on a terminal of a chosen size.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/pc_screen.hpp"
+
+namespace selfdoc {
+
+enum class ScreenFormat { text, ansi, ansi256, html };
+
+// The cells of a terminal of width x height with the 80x25 screen at its top
+// left; cells beyond the screen are blank in attribute 07h.
+struct ScreenGrid {
+  int width = PcScreen::columns;
+  int height = PcScreen::rows;
+  std::vector<Cell> cells;
+  const Cell& at(int row, int column) const { return cells[static_cast<std::size_t>(row * width + column)]; }
+};
+
+ScreenGrid gridOf(const PcScreen& screen, int width, int height);
+
+// The CGA colours in PC order, as 0xRRGGBB.
+inline constexpr std::array<std::uint32_t, 16> cgaPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The entry of the fixed xterm 256-colour palette (16 to 255) nearest to a colour.
+int nearestXterm256(std::uint32_t rgb);
+
+// Every cell shows its code page 437 glyph; no byte of the document reaches
+// the output raw. `mono` renders the monochrome attributes of mode 7.
+std::string formatScreen(const ScreenGrid& grid, ScreenFormat format, bool mono, const std::string& title);
+
+}  // namespace selfdoc

@@ -1,0 +1,52 @@
+// Running the viewer on the terminal console.
+#include "app/view.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "console/terminal/terminal_console.hpp"
+
+namespace selfdoc {
+
+int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
+  if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
+    std::fprintf(stderr, "selfdoc: the standard input and output must be a terminal\n");
+    return 1;
+  }
+  std::unique_ptr<TerminalConsole> console;
+  try {
+    TerminalOptions terminal;
+    terminal.mono = options.mono;
+    terminal.printers = options.printers;
+    terminal.keepScreen = options.keepScreen;
+    terminal.mouseWheel = options.mouseWheel;
+    terminal.iceColours = options.iceColours;
+    console = std::make_unique<TerminalConsole>(std::move(terminal));
+  } catch (const TerminalUnusable& unusable) {
+    std::fprintf(stderr, "selfdoc: %s\n", unusable.reason.c_str());
+    return 1;
+  }
+  Viewer viewer(image, *console, options.viewer);
+  int status = 0;
+  try {
+    status = startUp(viewer);
+  } catch (const SessionEnd& end) {
+    status = end.status;
+  } catch (const std::exception& error) {
+    console->restore();
+    std::fprintf(stderr, "selfdoc: %s\n", error.what());
+    return 1;
+  } catch (...) {
+    console->restore();
+    std::fprintf(stderr, "selfdoc: an unexpected error ended the viewer\n");
+    return 1;
+  }
+  console->restore();
+  return status;
+}
+
+}  // namespace selfdoc

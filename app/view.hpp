@@ -1,0 +1,24 @@
+// Showing a document image on the terminal.
+#pragma once
+
+#include <string>
+
+#include "console/host_files.hpp"
+#include "image/document_image.hpp"
+#include "viewer/viewer.hpp"
+
+namespace selfdoc {
+
+struct ViewOptions {
+  bool mono = false;  // mode 7 even on a colour terminal
+  ViewerOptions viewer;
+  PrintCommands printers;  // what LPT1 and LPT2 run; empty: no printer
+  bool keepScreen = false;  // --keep-screen: the last screen stays on the terminal
+  bool mouseWheel = false;  // --mouse: the wheel scrolls by lines
+  bool iceColours = false;  // --ice: bit 7 of an attribute is a bright background
+};
+
+// Runs the viewer on the controlling terminal; returns the exit status.
+int viewOnTerminal(DocumentImage& image, const ViewOptions& options);
+
+}  // namespace selfdoc

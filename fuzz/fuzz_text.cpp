@@ -1,0 +1,46 @@
+// Fuzz target: any bytes as a text file. The stored form always has CR LF
+// line ends, plain text never holds an escape that acts, the UTF-8 form of
+// the stored text converts back to the same bytes, and the static markup
+// walks stay inside the text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "image/markup_walk.hpp"
+#include "image/text_encoding.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace selfdoc;
+  const std::span<const std::uint8_t> input(data, size);
+  const int tabs = size > 0 ? data[0] % 12 : 8;
+  for (const bool plain : {true, false}) {
+    const EncodedText e = encodeText(input, TextInputOptions{.plain = plain, .tabSize = tabs});
+    const auto& s = e.stored;
+    if (!s.empty() && (s.size() < 2 || s[s.size() - 2] != '\r' || s.back() != '\n')) std::abort();
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n')) std::abort();
+      if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) std::abort();
+    }
+    const auto escapes = collectEscapes(s);
+    if (plain) {
+      // Only shown tildes, and the blank labels that keep a pair's second
+      // tilde away from a byte that would begin an escape.
+      for (const auto& le : escapes) {
+        const bool inert = le.escape.kind == EscapeKind::literalTilde ||
+                           (le.escape.kind == EscapeKind::label && le.escape.value == ' ');
+        if (!inert) std::abort();
+      }
+    }
+    const std::string utf8 = storedTextToUtf8(s);
+    const auto back = encodeText(std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()),
+                                 TextInputOptions{.plain = false, .tabSize = 0});
+    if (back.stored != s) std::abort();
+    const auto offsets = reachableOffsets(s);
+    for (const auto& sc : shiftedCommands(s, offsets)) {
+      if (sc.line < 0 || static_cast<std::size_t>(sc.line) >= storedLines(s).size()) std::abort();
+    }
+  }
+  textFileToUtf8(input);
+  return 0;
+}

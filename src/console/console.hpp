@@ -1,0 +1,126 @@
+// Console: the PC services the viewer calls (video, keyboard, timer, DOS
+// files and programs, the two hardware accesses of direct video), provided
+// over an emulated PcScreen. The terminal and the headless consoles differ
+// only in where keys, ticks, files and programs come from.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/key.hpp"
+#include "console/pc_screen.hpp"
+
+namespace selfdoc {
+
+// Thrown by a console when no more input can come: a headless script is used
+// up, the terminal hung up, or a signal asked the program to end. The viewer
+// does not catch it; whoever started the viewer does.
+struct SessionEnd {
+  int status = 0;
+};
+
+using FileHandle = int;
+
+struct OpenResult {
+  std::optional<FileHandle> handle;  // empty on failure
+  std::string reason;                // why it failed
+};
+
+struct FileStatus {
+  bool ok = true;
+  std::string reason;  // why it failed
+};
+
+struct ProgramResult {
+  bool started = false;
+  int exitCode = 0;
+  std::string reason;  // why it did not start
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  PcScreen& screen() { return screen_; }
+  const PcScreen& screen() const { return screen_; }
+
+  // Video (BIOS INT 10h), all on display page 0.
+  virtual int getVideoMode() = 0;
+  virtual void setCursor(int row, int column) {
+    beforeVideoOperation();
+    screen_.setCursor(row, column);
+  }
+  virtual Position getCursor() const { return screen_.cursor(); }
+  virtual void writeCells(std::uint8_t character, std::uint8_t attribute, int count) {
+    beforeVideoOperation();
+    screen_.writeCells(character, attribute, count);
+  }
+  virtual void scrollWindowUp(Window window, std::uint8_t attribute) {
+    beforeVideoOperation();
+    screen_.scrollWindowUp(window, attribute);
+  }
+  // Function 07h with one line.
+  virtual void scrollWindowDown(Window window, std::uint8_t attribute) {
+    beforeVideoOperation();
+    screen_.scrollWindowDown(window, attribute);
+  }
+  // Function 07h with zero lines: the whole window is blanked.
+  virtual void clearWindow(Window window, std::uint8_t attribute) {
+    beforeVideoOperation();
+    screen_.clearWindow(window, attribute);
+  }
+  virtual void teletype(std::uint8_t character) {
+    beforeVideoOperation();
+    screen_.teletype(character);
+  }
+
+  // Keyboard (BIOS INT 16h). readKey waits; keyWaiting looks without taking.
+  virtual Key readKey() = 0;
+  virtual std::optional<Key> keyWaiting() = 0;
+
+  // Timer (BIOS INT 1Ah): ticks since midnight, 1193180/65536 a second.
+  virtual std::uint32_t readTicks() = 0;
+
+  // DOS (INT 21h): the bytes up to the "$" go out through teletype.
+  virtual void printString(std::span<const std::uint8_t> text);
+  virtual OpenResult createFile(std::string_view name) = 0;
+  virtual OpenResult openFile(std::string_view name) = 0;
+  // Writes every byte, however many pieces the system takes them in.
+  virtual FileStatus writeFile(FileHandle handle, std::span<const std::uint8_t> bytes) = 0;
+  virtual FileStatus closeFile(FileHandle handle) = 0;
+  virtual void resizeMemory(std::uint16_t /*paragraphs*/) {}
+  // Runs a program to its end with the given arguments (argv[1] on).
+  virtual ProgramResult execProgram(const std::string& program,
+                                    const std::vector<std::string>& arguments) = 0;
+  // The process environment as "name=value" strings, in order.
+  virtual std::vector<std::string> environment() const = 0;
+  // End of the program; each returns the status the process should exit with.
+  virtual int exitProcess(int code) = 0;
+  virtual int terminateProgram() = 0;
+
+  // Hardware of direct video. The status register alternates its retrace
+  // bit on every read, so that both waits of a direct write end at once.
+  virtual std::uint8_t readStatusPort(std::uint16_t port);
+  // A word store into video memory; page 0 of the segment the video mode
+  // uses is the PcScreen, anything else is memory that nobody shows.
+  virtual void storeVideoWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t word);
+  virtual void maskInterrupts() {}
+  virtual void unmaskInterrupts() {}
+
+ protected:
+  // Runs before every video operation that changes the screen or its
+  // cursor, direct stores included: where a console takes the terminal, or
+  // counts the work done.
+  virtual void beforeVideoOperation() {}
+
+  PcScreen screen_;
+
+ private:
+  std::uint8_t retrace_ = 0;
+};
+
+}  // namespace selfdoc

@@ -1,0 +1,109 @@
+// HeadlessConsole: a console for tests and rendering. Keys come from a script,
+// time from a virtual tick count that advances only when the viewer waits,
+// files go to a scratch folder, and programs are recorded, never run.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/host_files.hpp"
+
+namespace selfdoc {
+
+// Thrown when the viewer works on without ever reading a key or waiting for
+// a tick: an endless loop.
+struct RunawayViewer {};
+
+class HeadlessConsole : public Console {
+ public:
+  // The script: keys, and pauses in which the given number of ticks pass.
+  struct Event {
+    std::optional<Key> key;
+    std::uint32_t ticks = 0;
+  };
+  struct ProgramCall {
+    std::string program;
+    std::vector<std::string> arguments;
+  };
+
+  // Files go to filesFolder (confined to it); an empty path refuses all files.
+  explicit HeadlessConsole(int videoMode = 3, std::filesystem::path filesFolder = {});
+
+  void pushKey(Key key) { script_.push_back(Event{key, 0}); }
+  void pushKeys(std::initializer_list<Key> keys);
+  // Typed text: each character as the US keyboard gives it.
+  void pushText(std::string_view text);
+  // Lets ticks pass before the next scripted key.
+  void pushTicks(std::uint32_t ticks) {
+    if (ticks > 0) script_.push_back(Event{std::nullopt, ticks});
+  }
+  bool scriptEmpty() const { return script_.empty(); }
+
+  void setTicks(std::uint32_t ticks) { ticks_ = ticks; }
+  std::uint32_t ticks() const { return ticks_; }
+  void setEnvironment(std::vector<std::string> environment) { environment_ = std::move(environment); }
+  void setVideoMode(int mode) { videoMode_ = mode; }
+  void setProgramExitCode(int code) { programExitCode_ = code; }
+  // Printer ports are empty (no printer) unless a test gives them commands.
+  void setPrintCommands(PrintCommands printers) { files_.setPrintCommands(std::move(printers)); }
+
+  // Bounds the work between two keys or ticks: more video operations than
+  // this without a key read or a tick passing throws RunawayViewer. 0 is
+  // no bound.
+  void setOperationBudget(std::uint64_t operations) { budget_ = operations; }
+
+  // What the viewer did.
+  const std::vector<ProgramCall>& programCalls() const { return programCalls_; }
+  std::optional<int> exitCode() const { return exitCode_; }
+  bool terminated() const { return terminated_; }
+  // Keys taken with readKey so far.
+  std::uint64_t keysRead() const { return keysRead_; }
+
+  int getVideoMode() override { return videoMode_; }
+  std::uint8_t readStatusPort(std::uint16_t port) override;
+  Key readKey() override;
+  std::optional<Key> keyWaiting() override;
+  std::uint32_t readTicks() override;
+  OpenResult createFile(std::string_view name) override;
+  OpenResult openFile(std::string_view name) override;
+  FileStatus writeFile(FileHandle handle, std::span<const std::uint8_t> bytes) override;
+  FileStatus closeFile(FileHandle handle) override;
+  ProgramResult execProgram(const std::string& program,
+                            const std::vector<std::string>& arguments) override;
+  std::vector<std::string> environment() const override { return environment_; }
+  int exitProcess(int code) override;
+  int terminateProgram() override;
+
+ private:
+  // One tick passes because the viewer is waiting; ends the session when
+  // the script holds nothing more that could end the wait.
+  void passOneTick();
+  // Counts one video operation against the budget.
+  void spend();
+  void beforeVideoOperation() override { spend(); }
+
+  int videoMode_;
+  std::deque<Event> script_;
+  std::uint32_t ticks_ = 0;
+  // What the viewer asked last, to tell a poll from a single look.
+  enum class LastCall { other, ticks, emptyPoll };
+  LastCall lastCall_ = LastCall::other;
+  std::uint64_t keysRead_ = 0;
+  std::vector<std::string> environment_;
+  std::vector<ProgramCall> programCalls_;
+  int programExitCode_ = 0;
+  std::optional<int> exitCode_;
+  bool terminated_ = false;
+  std::uint64_t budget_ = 0;
+  std::uint64_t spent_ = 0;
+  bool filesAllowed_;
+  HostFiles files_;
+};
+
+
+}  // namespace selfdoc

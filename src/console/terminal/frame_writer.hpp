@@ -1,0 +1,150 @@
+// FrameWriter: the bytes that make a terminal show a PcScreen. It keeps a
+// picture of what the terminal shows (cells, cursor, rendition, scroll
+// region) and sends only the difference: a terminal scroll where the
+// screen's rows moved, the cells that still differ with the rendition
+// switched only where it changes, and the shortest cursor motion the
+// terminal's description offers. It writes nothing itself.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/pc_screen.hpp"
+#include "console/terminal/colour_map.hpp"
+#include "console/terminal/terminal_description.hpp"
+
+namespace selfdoc {
+
+class FrameWriter {
+ public:
+  FrameWriter(OutputCapabilities capabilities, ColourDepth depth, BlinkBit blinkBit = BlinkBit::blink);
+
+  // The terminal can be driven: it places the cursor at a row and column.
+  bool usable() const { return !caps_.cursorAddress.empty(); }
+
+  // The terminal's size. What lies beyond the 80x25 screen is left blank in
+  // the terminal's own colours. The next frame draws everything again.
+  void setSize(int rows, int columns);
+
+  // Appends what takes the terminal: its full-screen mode and the normal
+  // rendition. The next frame clears it, sets the scroll region and draws
+  // every cell.
+  void take(std::string& out);
+  // Appends what hands the terminal back: the whole screen as scroll region,
+  // the normal rendition, the cursor shown at the bottom left, full-screen
+  // mode left. take() comes before the next frame.
+  void release(std::string& out);
+  // What the terminal shows is not known: the next frame clears it and
+  // draws every cell.
+  void forget();
+
+  // Appends the bytes that make the terminal show pc: the cells, the
+  // hardware cursor where the screen has it, shown or hidden. hint is the
+  // scroll the screen made since the last frame.
+  void frame(const PcScreen& pc, std::optional<ScrollHint> hint, std::string& out);
+  // Appends a cleared screen with one line of text and no cursor; the next
+  // frame draws every cell.
+  void notice(const std::string& text, std::string& out);
+  // Appends the terminal's bell.
+  void bell(std::string& out) const;
+
+ private:
+  static constexpr int rows = PcScreen::rows;
+  static constexpr int columns = PcScreen::columns;
+  // A cell as the picture holds it: character | attribute << 8, or unknown.
+  using Packed = std::uint32_t;
+  static constexpr Packed unknown = 0x10000;
+
+  // A capability of one argument (0 to size - 1), filled in for each
+  // argument once, on first use.
+  class Filled {
+   public:
+    Filled(const std::string& capability, int size) : capability_(capability), size_(size) {}
+    bool available() const { return !capability_.empty(); }
+    const std::string& get(int argument);
+
+   private:
+    std::string capability_;
+    int size_;
+    std::vector<std::string> values_;
+  };
+
+  bool looksBlank(Packed cell) const {
+    return blankGlyph_[cell & 0xFF] || styles_[cell >> 8 & 0xFF].invisible;
+  }
+  // The two show the same on a terminal.
+  bool same(Packed want, Packed have) const;
+  // The current rendition shows cell as it should look.
+  bool renditionFits(Packed cell) const;
+  void setRendition(std::uint8_t attribute, std::string& out);
+  void setNormalRendition(std::string& out);
+  // The attribute that cells erased now look like; none when the picture
+  // cannot name it.
+  std::optional<std::uint8_t> erasedAttribute() const;
+  // Sets a rendition under which erasing gives blanks that look like cell;
+  // false when there is none.
+  bool prepareErase(Packed cell, std::string& out);
+
+  // A cursor motion: up to three strings, each sent some times over.
+  struct Motion {
+    struct Part {
+      const std::string* text = nullptr;
+      int times = 0;
+      std::size_t size() const { return text == nullptr ? 0 : text->size() * static_cast<std::size_t>(times); }
+    };
+    std::array<Part, 3> parts{};
+    std::size_t size = 0;
+    int column = -1;  // where it leaves the cursor; -1: not known
+  };
+  // The shortest motion to (row, column) from where the cursor is; column
+  // -1: any column. Valid until the next call.
+  Motion plan(int row, int column);
+  // Sends the shortest motion there.
+  void moveTo(int row, int column, std::string& out);
+  bool verticalStepsAllowed(int from, int to) const;
+  void put(int row, int column, Packed cell, std::string& out);
+  void writeRow(int row, std::string& out);
+  bool rowDirty(int row) const;
+  int firstDirty(int row) const;
+  bool scroll(const ScrollHint& hint, std::string& out);
+  void setRegion(int top, int bottom, std::string& out);
+  void park(const PcScreen& pc, std::string& out);
+  void clear(std::string& out);
+
+  OutputCapabilities caps_;
+  int terminalRows_ = rows;
+  int terminalColumns_ = columns;
+  bool autoMargins_;  // in force: am, unless it is switched off at take()
+
+  // What the attributes look like, worked out once.
+  std::array<TerminalStyle, 256> styles_{};
+  std::array<std::uint32_t, 256> styleIds_{};      // equal ids: equal styles
+  std::array<std::uint32_t, 256> blankLookIds_{};  // equal ids: blanks look alike
+  std::array<bool, 256> blankGlyph_{};
+  std::array<std::string, 256> glyphs_{};  // UTF-8
+  std::optional<std::uint8_t> normalBlankAttribute_;  // an attribute whose blanks are the terminal's own
+
+  // What the terminal shows.
+  std::array<Packed, rows * columns> shown_{};
+  std::array<Packed, rows * columns> target_{};
+  bool mustClear_ = true;
+  int cursorRow_ = -1;  // -1: unknown
+  int cursorColumn_ = -1;
+  bool pendingWrap_ = false;  // the last column was written; the cursor waits there
+  bool renditionKnown_ = false;
+  TerminalStyle rendition_{};
+  int renditionAttribute_ = -1;  // the attribute it was set for; -1: the normal one
+  std::uint32_t renditionStyleId_ = 0;
+  std::uint32_t renditionBlankId_ = 0;
+  int regionTop_ = -1;  // -1: unknown
+  int regionBottom_ = -1;
+  int cursorShown_ = -1;  // -1: unknown
+
+  std::string absolute_;  // the cup of the last plan
+  Filled hpa_, vpa_, cuf_, cub_, ech_, indn_, rin_, setaf_, setab_;
+};
+
+}  // namespace selfdoc

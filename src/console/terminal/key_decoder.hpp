@@ -1,0 +1,62 @@
+// KeyDecoder: terminal input bytes into the (ASCII, scan code) pairs that a
+// US PC keyboard gives, in the legacy encodings and in the progressive
+// keyboard protocol's (CSI u). The one place where escape sequences are
+// understood; nothing past it ever sees an escape byte.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "console/key.hpp"
+
+namespace selfdoc {
+
+class KeyDecoder {
+ public:
+  // A point in time, counted from any fixed start the caller likes.
+  using Time = std::chrono::milliseconds;
+
+  // How long an Esc waits for the rest of a sequence before it counts as
+  // the Esc key on its own.
+  static constexpr Time escapeTimeout{50};
+
+  // Bytes read from the terminal at time now. A sequence that an earlier
+  // read left unfinished and whose timeout ran out before now is settled
+  // first, so bytes typed later never join it.
+  void feed(std::span<const std::uint8_t> bytes, Time now);
+  // Time passes with no input: an unfinished sequence whose timeout has run
+  // out is settled (a lone Esc becomes the Esc key, a cut-off sequence is
+  // dropped).
+  void elapse(Time now);
+  // While bytes wait for the rest of a sequence: when elapse settles them.
+  std::optional<Time> deadline() const;
+
+  bool hasKey() const { return !keys_.empty(); }
+  std::optional<Key> peekKey() const;
+  std::optional<Key> takeKey();
+
+  // The terminal's answers to the keyboard protocol query (CSI ? u) and to
+  // the device attributes query sent after it (CSI c), taken out of the
+  // input. The flags count only when they came first: a terminal that
+  // answers the device attributes alone does not know the protocol.
+  struct Answers {
+    std::optional<unsigned> keyboardFlags;
+    bool deviceAttributes = false;
+  };
+  const Answers& answers() const { return answers_; }
+
+ private:
+  // Decodes as much of pending_ as is complete; with settle, all of it.
+  void decode(bool settle);
+
+  std::vector<std::uint8_t> pending_;  // bytes of a sequence not yet complete
+  Time lastInput_{};                   // when the last bytes arrived
+  std::deque<Key> keys_;               // decoded keys not yet taken
+  Answers answers_;                    // what the terminal answered so far
+};
+
+}  // namespace selfdoc

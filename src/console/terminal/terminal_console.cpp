@@ -1,0 +1,479 @@
+// The terminal console: lazy mirroring, the one wait for keys, ticks and
+// signals, the hand-over to child programs, and restoring the terminal.
+#include "console/terminal/terminal_console.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+
+#include "console/terminal/terminal_description.hpp"
+#include "console/terminal/tick_clock.hpp"
+#include "image/cp437.hpp"
+
+extern char** environ;
+
+namespace selfdoc {
+
+namespace {
+
+constexpr int hangUpStatus = 128 + SIGHUP;
+
+// Ctrl+Z as the PC gives it: no command, no character of a prompt.
+constexpr Key suspendKey{0x1A, 0x2C};
+
+// The progressive keyboard enhancements asked for where the terminal has
+// them: keys unambiguous (a lone Esc acts at once), every key as an escape
+// code (so that the keypad is told apart, with its Num Lock state), and
+// the text a key gives (any keyboard layout).
+constexpr unsigned keyboardEnhancements = 1 | 8 | 16;
+// How long the terminal's answer is waited for at most.
+constexpr std::chrono::milliseconds probeTimeout{100};
+
+// The glyphs go out as UTF-8, whatever the locale names; a terminal of
+// another encoding could not show the code page anyway.
+void useUtf8Characters() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// Text for the shell's screen: the code page's characters as UTF-8, with
+// BEL and LF as controls and the CR of a CR LF left out.
+std::string hostText(std::span<const std::uint8_t> text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint8_t b = text[i];
+    if (b == 0x07 || b == 0x0A) {
+      out += static_cast<char>(b);
+    } else if (b == 0x0D) {
+      if (i + 1 < text.size() && text[i + 1] == 0x0A) continue;
+      out += '\r';
+    } else {
+      appendUtf8(out, cp437Glyph(b));
+    }
+  }
+  return out;
+}
+
+void writeAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone; nothing more to tell it
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::optional<TerminalSize> measureTerminal(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return std::nullopt;
+  return TerminalSize{size.ws_row, size.ws_col};
+}
+
+TerminalConsole::Setup TerminalConsole::probe(TerminalOptions options) {
+  useUtf8Characters();
+  const auto description = describeTerminal(STDOUT_FILENO);
+  if (!description) throw TerminalUnusable{description.error()};
+  Setup setup;
+  setup.defaultSize = TerminalSize{description->defaultRows, description->defaultColumns};
+  setup.output = description->output;
+  setup.size = measureTerminal(STDOUT_FILENO).value_or(TerminalSize{});
+  if (setup.size.rows == 0 || setup.size.columns == 0) {
+    // A terminal that reports no size has the one its description gives.
+    setup.size = TerminalSize{description->defaultRows, description->defaultColumns};
+  }
+  const char* noColor = std::getenv("NO_COLOR");
+  const bool mono = options.mono || (noColor != nullptr && *noColor != '\0') ||
+                    description->colours < 8;
+  setup.depth = mono                          ? ColourDepth::none
+                : description->colours >= 256 ? ColourDepth::xterm256
+                : description->colours >= 16  ? ColourDepth::ansi16
+                                              : ColourDepth::ansi8;
+  const bool small = setup.size.rows < PcScreen::rows || setup.size.columns < PcScreen::columns;
+  setup.videoMode = small ? 4 : mono ? 7 : 3;
+  return setup;
+}
+
+TerminalConsole::TerminalConsole(TerminalOptions options)
+    : setup_(probe(options)),
+      keepScreen_(options.keepScreen),
+      mouseWheel_(options.mouseWheel),
+      size_(setup_.size),
+      curses_(setup_.depth, options.iceColours ? BlinkBit::brightBackground : BlinkBit::blink, setup_.output,
+              setup_.defaultSize.rows, setup_.defaultSize.columns) {
+  files_.setPrintCommands(std::move(options.printers));
+}
+
+TerminalConsole::~TerminalConsole() { restore(); }
+
+void TerminalConsole::restore() {
+  if (restored_) return;
+  if (curses_.started()) settleProbe();
+  restored_ = true;
+  // A screen that does not fit is not copied: the notice is on show.
+  const bool keep = keepScreen_ && !noticeShown_ && !tooSmall();
+  curses_.restore(keep ? &screen_ : nullptr);
+}
+
+int TerminalConsole::getVideoMode() { return setup_.videoMode; }
+
+// Video operations act on PcScreen at once; the terminal sees them at the
+// next frame.
+void TerminalConsole::beforeVideoOperation() { takeScreen(); }
+
+void TerminalConsole::teletype(std::uint8_t character) {
+  if (handedOver_) {
+    // After a child program: its output stays on show, and this follows it.
+    const std::uint8_t one[1] = {character};
+    writeAll(STDOUT_FILENO, hostText(one));
+    screen_.teletype(character);
+    shownBells_ = screen_.bells();
+    return;
+  }
+  Console::teletype(character);
+}
+
+void TerminalConsole::printString(std::span<const std::uint8_t> text) {
+  if (curses_.started() && !restored_) {
+    Console::printString(text);
+    return;
+  }
+  // The screen was never taken (the refusal at start): the message goes to
+  // the shell's screen through standard error.
+  std::size_t end = 0;
+  while (end < text.size() && text[end] != '$') ++end;
+  writeAll(STDERR_FILENO, hostText(text.first(end)));
+}
+
+void TerminalConsole::takeScreen() {
+  if (restored_) return;
+  if (handedOver_) {
+    handedOver_ = false;
+    curses_.takeBack();
+    shownAny_ = false;
+    if (sizePending_ || noticeShown_) applySize();
+    return;
+  }
+  if (!curses_.started()) {
+    curses_.start();
+    if (probe_ == Probe::notAsked) askKeyboardProtocol();
+    shownAny_ = false;
+    sizePending_ = false;
+    if (tooSmall()) applySize();
+  }
+}
+
+void TerminalConsole::askKeyboardProtocol() {
+  // The device attributes query follows as a fence: every terminal answers
+  // it, and one that knows the protocol answers the first query before it.
+  // The answer is not waited for: it is read with the keys.
+  writeAll(STDOUT_FILENO, "\x1b[?u\x1b[c");
+  probe_ = Probe::asked;
+  probeAskedAt_ = std::chrono::steady_clock::now();
+  curses_.setInputModes(InputModes{0, mouseWheel_});
+}
+
+void TerminalConsole::noteAnswers() {
+  if (probe_ != Probe::asked || !decoder_.answers().deviceAttributes) return;
+  probe_ = Probe::answered;
+  if (decoder_.answers().keyboardFlags) curses_.setInputModes(InputModes{keyboardEnhancements, mouseWheel_});
+}
+
+void TerminalConsole::settleProbe() {
+  // Before the terminal goes to someone else, the answer must be in: it
+  // would reach a child program or the shell as typed input.
+  const auto until = probeAskedAt_ + probeTimeout;
+  while (probe_ == Probe::asked) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = ::poll(&input, 1, static_cast<int>(left));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    std::uint8_t buffer[512];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) break;  // hung up: nobody to answer
+    decoder_.feed(std::span(buffer, static_cast<std::size_t>(n)), decoderNow());
+    noteAnswers();
+  }
+  if (probe_ == Probe::asked) probe_ = Probe::answered;  // no answer in time: none is used
+}
+
+void TerminalConsole::startInput() {
+  if (restored_ || handedOver_ || curses_.started()) return;
+  takeScreen();
+}
+
+void TerminalConsole::present() {
+  if (!curses_.running() || noticeShown_) return;
+  if (shownAny_ && screen_.changes() == shownChanges_ && screen_.bells() == shownBells_) return;
+  if (screen_.bells() != shownBells_) {
+    curses_.ring();
+    shownBells_ = screen_.bells();
+  }
+  curses_.show(screen_, screen_.takeScrollHint());
+  shownChanges_ = screen_.changes();
+  shownAny_ = true;
+}
+
+void TerminalConsole::applySize() {
+  sizePending_ = false;
+  if (!curses_.running()) {
+    sizePending_ = true;
+    return;
+  }
+  curses_.resize(size_.rows, size_.columns);
+  if (tooSmall()) {
+    curses_.showNotice("selfdoc needs 80x25; the terminal is " + std::to_string(size_.columns) +
+                       "x" + std::to_string(size_.rows));
+    noticeShown_ = true;
+    return;
+  }
+  noticeShown_ = false;
+  curses_.invalidate();
+  shownAny_ = false;
+}
+
+void TerminalConsole::measureSize() {
+  if (const auto size = measureTerminal(STDOUT_FILENO); size && size->rows > 0 && size->columns > 0) {
+    size_ = *size;
+  }
+}
+
+void TerminalConsole::checkSignals() {
+  if (const int signal = signals_.endRequest(); signal != 0) throw SessionEnd{128 + signal};
+  if (signals_.takeStopRequest()) suspend();
+  if (signals_.takeContinued()) retake();
+  if (signals_.takeResize()) {
+    measureSize();
+    applySize();
+  }
+}
+
+std::optional<Key> TerminalConsole::nextKey(bool take) {
+  while (const auto key = decoder_.peekKey()) {
+    if (*key == suspendKey) {
+      decoder_.takeKey();
+      suspend();
+      continue;
+    }
+    if (take) decoder_.takeKey();
+    return key;
+  }
+  return std::nullopt;
+}
+
+void TerminalConsole::suspend() {
+  if (restored_ || !curses_.started()) {
+    signals_.stopProcessGroup();
+    return;
+  }
+  settleProbe();
+  // After a child program its output stays on show, stopped or not.
+  const bool lent = handedOver_;
+  curses_.lend();
+  std::fflush(stdout);
+  signals_.stopProcessGroup();
+  // Continued (or never stopped: no job control could have resumed us).
+  measureSize();
+  if (lent) {
+    curses_.rawInput();
+    sizePending_ = true;
+    return;
+  }
+  curses_.takeBack();
+  shownAny_ = false;
+  applySize();
+}
+
+void TerminalConsole::retake() {
+  if (restored_ || handedOver_ || !curses_.running()) return;
+  curses_.lend();
+  curses_.takeBack();
+  shownAny_ = false;
+  measureSize();
+  applySize();
+}
+
+KeyDecoder::Time TerminalConsole::decoderNow() const {
+  return std::chrono::duration_cast<KeyDecoder::Time>(std::chrono::steady_clock::now() - epoch_);
+}
+
+void TerminalConsole::readInput() {
+  std::uint8_t buffer[512];
+  const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n > 0) {
+    decoder_.feed(std::span(buffer, static_cast<std::size_t>(n)), decoderNow());
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  // End of input or an I/O error: the terminal has hung up.
+  throw SessionEnd{hangUpStatus};
+}
+
+void TerminalConsole::wait(std::optional<Deadline> until) {
+  checkSignals();
+  int timeout = -1;
+  const auto now = std::chrono::steady_clock::now();
+  std::optional<Deadline> due = until;
+  if (const auto settle = decoder_.deadline()) {
+    const Deadline settleAt = epoch_ + *settle;
+    if (!due || settleAt < *due) due = settleAt;
+  }
+  if (due) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
+    timeout = left > 0 ? static_cast<int>(left) : 0;
+  }
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}};
+  const int ready = ::poll(fds, 2, timeout);
+  if (ready < 0 && errno != EINTR) throw SessionEnd{hangUpStatus};
+  if (ready > 0 && (fds[1].revents & POLLIN) != 0) signals_.drain();
+  checkSignals();
+  if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    readInput();
+    noteAnswers();
+  }
+  decoder_.elapse(decoderNow());
+}
+
+Key TerminalConsole::readKey() {
+  startInput();
+  lastCall_ = LastCall::other;
+  if (!decoder_.hasKey()) wait(std::chrono::steady_clock::now());  // what was typed ahead
+  while (true) {
+    if (const auto key = nextKey(true)) return *key;
+    if (!handedOver_) present();
+    wait(std::nullopt);
+  }
+}
+
+std::optional<Key> TerminalConsole::keyWaiting() {
+  startInput();
+  wait(std::chrono::steady_clock::now());
+  if (const auto key = nextKey(false)) {
+    lastCall_ = LastCall::other;
+    return key;
+  }
+  if (lastCall_ == LastCall::emptyPoll) {
+    // A second look in a row is a poll: show the screen, then sleep until
+    // a key comes or the timer ticks.
+    if (!handedOver_) present();
+    wait(std::chrono::steady_clock::now() + untilNextTick(localTimeOfDay()));
+    if (const auto key = nextKey(false)) {
+      lastCall_ = LastCall::other;
+      return key;
+    }
+  }
+  lastCall_ = LastCall::emptyPoll;
+  return std::nullopt;
+}
+
+std::uint32_t TerminalConsole::readTicks() {
+  checkSignals();
+  std::uint32_t ticks = ticksAt(localTimeOfDay());
+  if (lastCall_ == LastCall::ticks && ticks == lastTicks_) {
+    // Reading the count again is waiting for it to change: sleep until it does.
+    if (!handedOver_) present();
+    while (ticks == lastTicks_) {
+      wait(std::chrono::steady_clock::now() + untilNextTick(localTimeOfDay()));
+      ticks = ticksAt(localTimeOfDay());
+    }
+  }
+  lastCall_ = LastCall::ticks;
+  lastTicks_ = ticks;
+  return ticks;
+}
+
+ProgramResult TerminalConsole::execProgram(const std::string& program,
+                                           const std::vector<std::string>& arguments) {
+  if (restored_) return ProgramResult{false, 0, "the terminal is no longer ours"};
+  // The screen is taken first so that there is one to lend and take back;
+  // after an earlier program it is still lent.
+  if (!handedOver_) takeScreen();
+  settleProbe();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return ProgramResult{false, 0, std::strerror(errno)};
+  ProgramResult result;
+  {
+    const TerminalHandOver handOver(curses_);
+    handedOver_ = true;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Ctrl+C and Ctrl+\ now interrupt the child, not the viewer.
+    signals_.ignoreKeyboardSignals(true);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      SignalWatch::resetForChild();
+      ::execvp(argv[0], argv.data());
+      const int error = errno;
+      if (::write(report[1], &error, sizeof error) < 0) {
+      }
+      ::_exit(127);
+    }
+    ::close(report[1]);
+    if (child < 0) {
+      const int error = errno;
+      signals_.ignoreKeyboardSignals(false);
+      ::close(report[0]);
+      return ProgramResult{false, 0, std::strerror(error)};
+    }
+    int execError = 0;
+    ssize_t got;
+    do {
+      got = ::read(report[0], &execError, sizeof execError);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    signals_.ignoreKeyboardSignals(false);
+    if (got == static_cast<ssize_t>(sizeof execError)) {
+      result = ProgramResult{false, 0, program + ": " + std::strerror(execError)};
+    } else {
+      result.started = true;
+      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+  }
+  return result;
+}
+
+std::vector<std::string> TerminalConsole::environment() const {
+  std::vector<std::string> variables;
+  for (char** v = environ; v != nullptr && *v != nullptr; ++v) variables.emplace_back(*v);
+  return variables;
+}
+
+int TerminalConsole::exitProcess(int code) {
+  restore();
+  return code;
+}
+
+int TerminalConsole::terminateProgram() {
+  restore();
+  if (setup_.videoMode != 4) return 0;
+  // A refusal reported as success would mislead scripts: status 1.
+  const std::string line = "selfdoc: the terminal is " + std::to_string(setup_.size.columns) + "x" +
+                           std::to_string(setup_.size.rows) + "; selfdoc needs 80x25\n";
+  writeAll(STDERR_FILENO, line);
+  return 1;
+}
+
+}  // namespace selfdoc

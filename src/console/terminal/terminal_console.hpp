@@ -1,0 +1,153 @@
+// TerminalConsole: the console on the controlling terminal. PcScreen is
+// mirrored to the terminal (TerminalScreen) when the viewer is about to wait;
+// terminal input is decoded into PC keys; ticks come from the local clock;
+// files are the host's, relative to the current directory.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/host_files.hpp"
+#include "console/terminal/colour_map.hpp"
+#include "console/terminal/terminal_screen.hpp"
+#include "console/terminal/key_decoder.hpp"
+#include "console/terminal/signal_watch.hpp"
+#include "console/terminal/terminal_description.hpp"
+
+namespace selfdoc {
+
+struct TerminalOptions {
+  bool mono = false;  // report mode 7 and show monochrome attributes
+  PrintCommands printers;  // what LPT1 and LPT2 run; empty: no printer
+  bool keepScreen = false;   // leave the last screen on the terminal at exit
+  bool mouseWheel = false;   // mouse reporting on: the wheel gives Up and Down
+  bool iceColours = false;   // attribute bit 7 as an intense background, not blink
+};
+
+// Why the terminal cannot be used at all (no terminal type, an unknown one).
+struct TerminalUnusable {
+  std::string reason;
+};
+
+struct TerminalSize {
+  int rows = 0;
+  int columns = 0;
+};
+
+class TerminalConsole : public Console {
+ public:
+  // Measures the terminal and reads its description; takes nothing over
+  // yet. Throws TerminalUnusable when the terminal type is unknown.
+  explicit TerminalConsole(TerminalOptions options = {});
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  // Gives the terminal back as it was found. Harmless when done already.
+  void restore();
+
+  int getVideoMode() override;
+  void teletype(std::uint8_t character) override;
+  void printString(std::span<const std::uint8_t> text) override;
+
+  Key readKey() override;
+  std::optional<Key> keyWaiting() override;
+  std::uint32_t readTicks() override;
+
+  OpenResult createFile(std::string_view name) override { return files_.create(name); }
+  OpenResult openFile(std::string_view name) override { return files_.open(name); }
+  FileStatus writeFile(FileHandle handle, std::span<const std::uint8_t> bytes) override {
+    return files_.write(handle, bytes);
+  }
+  FileStatus closeFile(FileHandle handle) override { return files_.close(handle); }
+  ProgramResult execProgram(const std::string& program,
+                            const std::vector<std::string>& arguments) override;
+  std::vector<std::string> environment() const override;
+  int exitProcess(int code) override;
+  int terminateProgram() override;
+
+ private:
+  void beforeVideoOperation() override;
+  using Deadline = std::chrono::steady_clock::time_point;
+
+  // Before a video operation other than teletype: the session starts, or a
+  // hand-over to a child program ends.
+  void takeScreen();
+  // Before a key is read: raw input, the session started unless a child's
+  // output is still on show.
+  void startInput();
+  // Mirrors PcScreen to the terminal if it changed since the last frame.
+  void present();
+  // Waits for input, a signal or the deadline (none: no limit), then takes
+  // whatever input came into the decoder. Throws SessionEnd when a signal
+  // asked the program to end or the terminal hung up.
+  void wait(std::optional<Deadline> until);
+  void readInput();
+  void checkSignals();
+  // The next key, without the suspend key: Ctrl+Z, which no command uses,
+  // stops the program instead (and is not handed on). take removes it.
+  std::optional<Key> nextKey(bool take);
+  // Hands the terminal back to the shell, stops the process group, and on
+  // continuing takes the terminal again and repaints from PcScreen.
+  void suspend();
+  // After SIGCONT that did not follow a stop of ours (SIGSTOP from outside):
+  // the terminal's modes and screen may be anyone's; they are set again.
+  void retake();
+  // Asks the terminal whether it speaks the kitty keyboard protocol. The
+  // answer comes with the keys: noteAnswers() turns the protocol on once it
+  // is in; settleProbe() waits for it (a short while at most) before the
+  // terminal is handed to a child, the shell or a stop.
+  void askKeyboardProtocol();
+  void noteAnswers();
+  void settleProbe();
+  void measureSize();
+  // The terminal's size changed: the notice, or the whole screen again.
+  void applySize();
+  bool tooSmall() const { return size_.rows < PcScreen::rows || size_.columns < PcScreen::columns; }
+  KeyDecoder::Time decoderNow() const;
+
+  // What the terminal was found to be at start.
+  struct Setup {
+    TerminalSize size;
+    ColourDepth depth = ColourDepth::none;
+    int videoMode = 3;
+    TerminalSize defaultSize;    // what the description gives
+    OutputCapabilities output;   // the description's output strings
+  };
+  static Setup probe(TerminalOptions options);
+
+  const Setup setup_;
+  const bool keepScreen_;
+  const bool mouseWheel_;
+  TerminalSize size_;  // the last measured size
+  SignalWatch signals_;
+  KeyDecoder decoder_;
+  TerminalScreen curses_;
+  HostFiles files_;
+
+  // What the viewer asked last, to tell a poll from a single look.
+  enum class LastCall { other, ticks, emptyPoll };
+  LastCall lastCall_ = LastCall::other;
+  std::uint32_t lastTicks_ = 0;
+
+  bool handedOver_ = false;     // a child's output is on show; the screen is lent
+  bool sizePending_ = false;    // a resize came while the screen was not ours
+  bool noticeShown_ = false;    // the too-small notice is on show
+  std::uint64_t shownChanges_ = 0;
+  bool shownAny_ = false;       // a frame has been sent since the screen was taken
+  unsigned shownBells_ = 0;
+  bool restored_ = false;
+  enum class Probe { notAsked, asked, answered };
+  Probe probe_ = Probe::notAsked;  // the keyboard protocol query
+  std::chrono::steady_clock::time_point probeAskedAt_;
+  std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
+};
+
+// The size of the terminal on fd, by ioctl; empty when fd is no terminal.
+std::optional<TerminalSize> measureTerminal(int fd);
+
+}  // namespace selfdoc

@@ -1,0 +1,170 @@
+// Reading the terminfo entry. Kept apart because term.h defines macros
+// named after every capability (lines, columns...).
+#include "console/terminal/terminal_description.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include <curses.h>
+#include <term.h>
+
+namespace selfdoc {
+
+namespace {
+
+// The string without its padding delays ("$<5>", "$<2*/>"): they are for
+// terminals on slow lines, and sent as they stand they would show.
+std::string withoutPadding(const char* value) {
+  std::string out;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = p + 2;
+      while ((*end >= '0' && *end <= '9') || *end == '.' || *end == '*' || *end == '/') ++end;
+      if (*end == '>') {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+std::string stringCapability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  // (char*)-1 names no string capability; nullptr: absent.
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return withoutPadding(value);
+}
+
+bool flagCapability(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+OutputCapabilities outputCapabilities() {
+  OutputCapabilities c;
+  c.cursorAddress = stringCapability("cup");
+  c.columnAddress = stringCapability("hpa");
+  c.rowAddress = stringCapability("vpa");
+  c.cursorRight = stringCapability("cuf");
+  c.cursorLeft = stringCapability("cub");
+  c.cursorRightOne = stringCapability("cuf1");
+  c.cursorLeftOne = stringCapability("cub1");
+  c.cursorUpOne = stringCapability("cuu1");
+  c.cursorDownOne = stringCapability("cud1");
+  c.carriageReturn = stringCapability("cr");
+  c.scrollRegion = stringCapability("csr");
+  c.scrollForward = stringCapability("ind");
+  c.scrollReverse = stringCapability("ri");
+  c.scrollForwardLines = stringCapability("indn");
+  c.scrollReverseLines = stringCapability("rin");
+  c.clearScreen = stringCapability("clear");
+  c.clearToEndOfLine = stringCapability("el");
+  c.eraseCharacters = stringCapability("ech");
+  c.attributesOff = stringCapability("sgr0");
+  c.foreground = stringCapability("setaf");
+  c.background = stringCapability("setab");
+  c.bold = stringCapability("bold");
+  c.blink = stringCapability("blink");
+  c.underline = stringCapability("smul");
+  c.reverse = stringCapability("rev");
+  c.cursorInvisible = stringCapability("civis");
+  c.cursorNormal = stringCapability("cnorm");
+  c.enterFullScreen = stringCapability("smcup");
+  c.exitFullScreen = stringCapability("rmcup");
+  c.autoMarginsOff = stringCapability("rmam");
+  c.autoMarginsOn = stringCapability("smam");
+  c.keypadLocal = stringCapability("rmkx");
+  c.audibleBell = stringCapability("bel");
+  c.autoMargins = flagCapability("am");
+  c.newlineGlitch = flagCapability("xenl");
+  c.backColourErase = flagCapability("bce");
+  return c;
+}
+
+Result<TerminalDescription> describe(const char* type, int fd) {
+  int status = 0;
+  if (setupterm(const_cast<char*>(type), fd, &status) != OK) {
+    return Error{std::string("the terminal type '") + type + "' is not known"};
+  }
+  TerminalDescription description;
+  description.colours = std::max(0, tigetnum(const_cast<char*>("colors")));
+  description.defaultRows = std::max(0, tigetnum(const_cast<char*>("lines")));
+  description.defaultColumns = std::max(0, tigetnum(const_cast<char*>("cols")));
+  description.output = outputCapabilities();
+  // Everything needed is copied out; the entry is done with.
+  del_curterm(cur_term);
+  return description;
+}
+
+}  // namespace
+
+Result<TerminalDescription> describeTerminal(int fd) {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return Error{"TERM is not set"};
+  return describe(type, fd);
+}
+
+Result<TerminalDescription> describeTerminalType(const std::string& type) {
+  return describe(type.c_str(), -1);
+}
+
+namespace {
+
+// Fills in the strings of most terminals at a fraction of tiparm's cost:
+// literal bytes, %% and the parameter, increment and plain decimal codes
+// ("\E[%i%p1%d;%p2%dH"). False for anything else, left to tiparm.
+bool formatPlain(const std::string& capability, int first, int second, std::string& out) {
+  int parameters[2] = {first, second};
+  int stack[4];
+  int depth = 0;
+  for (std::size_t i = 0; i < capability.size(); ++i) {
+    const char c = capability[i];
+    if (c != '%') {
+      out += c;
+      continue;
+    }
+    if (++i == capability.size()) return false;
+    switch (capability[i]) {
+      case '%':
+        out += '%';
+        break;
+      case 'i':
+        ++parameters[0];
+        ++parameters[1];
+        break;
+      case 'p':
+        if (++i == capability.size() || (capability[i] != '1' && capability[i] != '2') || depth == 4) return false;
+        stack[depth++] = parameters[capability[i] - '1'];
+        break;
+      case 'd': {
+        if (depth == 0) return false;
+        const int value = stack[--depth];
+        if (value < 0) return false;
+        char digits[12];
+        int n = 0;
+        int rest = value;
+        do {
+          digits[n++] = static_cast<char>('0' + rest % 10);
+          rest /= 10;
+        } while (rest > 0);
+        while (n > 0) out += digits[--n];
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string formatCapability(const std::string& capability, int first, int second) {
+  if (capability.empty()) return {};
+  std::string plain;
+  if (formatPlain(capability, first, second, plain)) return plain;
+  const char* filled = tiparm(capability.c_str(), first, second);
+  return filled == nullptr ? std::string() : std::string(filled);
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,73 @@
+// What the terminfo description of $TERM says about the terminal, read
+// without starting anything and without writing to the terminal.
+#pragma once
+
+#include <string>
+
+#include "image/result.hpp"
+
+namespace selfdoc {
+
+// The terminal's output strings and flags, copied out of its description.
+// An empty string: the terminal has no such capability. Parameterised
+// strings are filled in with formatCapability.
+struct OutputCapabilities {
+  // Cursor motion.
+  std::string cursorAddress;   // cup: row, column
+  std::string columnAddress;   // hpa: column
+  std::string rowAddress;      // vpa: row
+  std::string cursorRight;     // cuf: count
+  std::string cursorLeft;      // cub: count
+  std::string cursorRightOne;  // cuf1
+  std::string cursorLeftOne;   // cub1
+  std::string cursorUpOne;     // cuu1
+  std::string cursorDownOne;   // cud1
+  std::string carriageReturn;  // cr
+  // Scrolling inside a region of rows.
+  std::string scrollRegion;        // csr: top row, bottom row
+  std::string scrollForward;       // ind: the region's text up a line, at its bottom row
+  std::string scrollReverse;       // ri: the region's text down a line, at its top row
+  std::string scrollForwardLines;  // indn: count
+  std::string scrollReverseLines;  // rin: count
+  // Erasing.
+  std::string clearScreen;       // clear: the whole screen, cursor home
+  std::string clearToEndOfLine;  // el
+  std::string eraseCharacters;   // ech: count, the cursor stays
+  // Renditions.
+  std::string attributesOff;  // sgr0
+  std::string foreground;     // setaf: colour
+  std::string background;     // setab: colour
+  std::string bold;           // bold
+  std::string blink;          // blink
+  std::string underline;      // smul
+  std::string reverse;        // rev
+  // Modes.
+  std::string cursorInvisible;  // civis
+  std::string cursorNormal;     // cnorm
+  std::string enterFullScreen;  // smcup: the full-screen (alternate) screen
+  std::string exitFullScreen;   // rmcup
+  std::string autoMarginsOff;   // rmam
+  std::string autoMarginsOn;    // smam
+  std::string keypadLocal;      // rmkx: the keypad sends its own codes no more
+  std::string audibleBell;      // bel
+  bool autoMargins = false;      // am: writing the last column moves to the next row
+  bool newlineGlitch = false;    // xenl: ... only when the next character comes
+  bool backColourErase = false;  // bce: erased cells take the current background
+};
+
+struct TerminalDescription {
+  int colours = 0;  // how many colours it shows; 0 when it shows none
+  int defaultRows = 0;  // its size when it reports none
+  int defaultColumns = 0;
+  OutputCapabilities output;
+};
+
+// The description of the terminal on fd (named by $TERM), or why there is none.
+Result<TerminalDescription> describeTerminal(int fd);
+// The description of a named terminal type.
+Result<TerminalDescription> describeTerminalType(const std::string& type);
+
+// A parameterised capability filled in with one or two numbers.
+std::string formatCapability(const std::string& capability, int first, int second = 0);
+
+}  // namespace selfdoc

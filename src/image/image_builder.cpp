@@ -1,0 +1,230 @@
+// Building document images: the layout of the fixed area and the filled fields.
+#include "image/image_builder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace selfdoc {
+
+namespace {
+
+void put(DocumentImage& image, Address at, std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    image.setByte(static_cast<Address>(at + i), static_cast<std::uint8_t>(bytes[i]));
+  }
+}
+
+void put(DocumentImage& image, Address at, std::span<const std::uint8_t> bytes) {
+  std::copy(bytes.begin(), bytes.end(), image.bytes(at, bytes.size()).begin());
+}
+
+// A prompt field: the maximum-length byte, that many empty slots and a NUL.
+void putField(DocumentImage& image, Address at, std::uint8_t slots) {
+  image.setByte(at, slots);
+  for (int i = 1; i <= slots + 1; ++i) image.setByte(static_cast<Address>(at + i), 0);
+}
+
+// A prompt that starts with CR and is padded with spaces to 80 bytes, then NUL.
+void putPaddedPrompt(DocumentImage& image, Address at, std::string_view words) {
+  std::string prompt = "\r";
+  prompt += words;
+  prompt.resize(80, ' ');
+  put(image, at, prompt);
+  image.setByte(static_cast<Address>(at + 80), 0);
+}
+
+// 8086 code of the entry stub: MOV SP,15DBh; CALL startUp; MOV AX,4C00h;
+// INT 21h; INT 20h; NOP.
+constexpr std::array<std::uint8_t, 14> entryStubCode = {
+    0xBC, 0xDB, 0x15,  // mov sp, 15DBh
+    0xE8, 0xE6, 0x01,  // call 02ECh (relative to 0106h)
+    0xB8, 0x00, 0x4C,  // mov ax, 4C00h
+    0xCD, 0x21,        // int 21h
+    0xCD, 0x20,        // int 20h
+    0x90,              // nop
+};
+
+// At startUp's address stands a short routine of our own: started on DOS the
+// image says where it can be shown and exits with code 0.
+constexpr std::string_view dosMessage =
+    "This document is shown with selfdoc: run \"selfdoc FILE\" on a current system.\r\n$";
+
+void putDosRoutine(DocumentImage& image) {
+  const Address message = layout::viewerCode + 13;
+  const std::array<std::uint8_t, 13> code = {
+      0xBA, static_cast<std::uint8_t>(message & 0xFF), static_cast<std::uint8_t>(message >> 8),
+      0xB4, 0x09,        // mov ah, 09h
+      0xCD, 0x21,        // int 21h: print the $-terminated message
+      0xB8, 0x00, 0x4C,  // mov ax, 4C00h
+      0xCD, 0x21,        // int 21h: exit with code 0
+      0xCC,              // int 3, never reached
+  };
+  put(image, layout::viewerCode, code);
+  put(image, message, dosMessage);
+}
+
+constexpr std::string_view statusKeys = "Esc=Quit,T=Write,F=Find,C=Cont,Keys=";
+constexpr std::string_view statusTail = "PgUp,PgDn,Home,End,Row=0000,Col=000";
+
+}  // namespace
+
+std::vector<std::uint8_t> normaliseText(std::span<const std::uint8_t> input) {
+  std::size_t size = input.size();
+  if (size > 0 && input[size - 1] == 0x1A) --size;
+  std::vector<std::uint8_t> out;
+  out.reserve(size + size / 32 + 2);
+  bool lineOpen = false;
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t b = input[i];
+    if (b == '\r') {
+      if (i + 1 < size && input[i + 1] == '\n') ++i;
+      out.push_back('\r');
+      out.push_back('\n');
+      lineOpen = false;
+    } else if (b == '\n') {
+      out.push_back('\r');
+      out.push_back('\n');
+      lineOpen = false;
+    } else {
+      out.push_back(b);
+      lineOpen = true;
+    }
+  }
+  if (lineOpen) {
+    out.push_back('\r');
+    out.push_back('\n');
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> noticeFor(const std::vector<std::string>& owners) {
+  std::vector<std::string> lines = {
+      "selfdoc document image: a text with its own full-screen viewer.",
+      "Made by selfdoc pack, written by the selfdoc developers.",
+  };
+  static const std::array<std::string_view, 5> defaults = {
+      "The document belongs to its authors.",
+      "It may be reprinted as its authors allow.",
+      "Ask them before changing it.",
+      "",
+      "To read it with its viewer,",
+  };
+  for (std::size_t i = 0; i < defaults.size(); ++i) {
+    lines.emplace_back(i < owners.size() ? owners[i] : std::string(defaults[i]));
+  }
+  const std::string_view tail = "\nenter the name of the file from the DOS prompt.\r\n\x1A";
+  std::string body;
+  for (const auto& line : lines) {
+    std::string clean;
+    for (char c : line) clean += (c == '\r' || c == '\n' || c == '\x1A') ? ' ' : c;
+    body += clean;
+    body += "\r\n";
+  }
+  const std::size_t room = layout::noticeSize - tail.size();
+  if (body.size() > room) {
+    // Keep the layout: cut the lines, and end the body with a line end.
+    body.resize(room - 2);
+    body += "\r\n";
+  } else {
+    // Pad the last line with spaces before its line end.
+    body.insert(body.size() - 2, room - body.size(), ' ');
+  }
+  std::string notice = body + std::string(tail);
+  return std::vector<std::uint8_t>(notice.begin(), notice.end());
+}
+
+void setCentredTitle(DocumentImage& image, std::string_view title) {
+  if (title.size() > 80) title = title.substr(0, 80);
+  auto buffer = image.bytes(layout::titleBuffer, layout::titleBufferSize);
+  std::fill(buffer.begin(), buffer.end(), 0);
+  const std::size_t left = (layout::titleBufferSize - title.size()) / 2;
+  std::copy(title.begin(), title.end(), buffer.begin() + static_cast<std::ptrdiff_t>(left));
+}
+
+void writeFixedArea(DocumentImage& image) {
+  put(image, layout::entryStub, entryStubCode);
+  put(image, layout::noticeText, noticeFor({}));
+  put(image, layout::pressAnyKeyMessage, "\r\nPress any key to continue.......$");
+  put(image, layout::wrongModeMessage, "\aWrong video mode, cannot display text\r\n$");
+  image.setVideoSegment(0xB000);
+  image.setStatusPort(0x03BA);
+  image.setCellOffset(0);
+  for (Address a = layout::autoScrollRequest; a <= layout::directVideo; ++a) image.setByte(a, 0);
+  putDosRoutine(image);
+  image.setScrollDirection(0);
+  image.setInsertMode(0);
+  put(image, layout::writeOutPrompt,
+      "  If you want to write to a file enter the file name.\r\n"
+      "  If you want to print the file enter LPT1 or LPT2\r\n\n  ENTER: $");
+  putField(image, layout::fileNameField, 64);
+  image.setTextAttribute(0x1F);
+
+  std::string status(statusKeys);
+  status += "\x18,\x19,\x1A,\x1B,";
+  status += statusTail;
+  status.resize(layout::statusTemplateSize, ' ');
+  put(image, layout::statusTemplate, status);
+
+  put(image, layout::commandScanCodes,
+      std::array<std::uint8_t, layout::commandScanCodeCount>{
+          0x4B, 0x4D, 0x47, 0x4F, 0x01, 0x49, 0x51, 0x50, 0x48, 0x14, 0x21, 0x2E, 0x31, 0x1F, 0x16});
+  setCentredTitle(image, "");
+  image.setSearchLength(0);
+  putField(image, layout::searchField, 63);
+  putPaddedPrompt(image, layout::gotoLinePrompt, "Enter line number:");
+  putField(image, layout::lineNumberField, 4);
+  putPaddedPrompt(image, layout::findPrompt, "Enter string:");
+
+  image.setTopLine(0);
+  image.setColumnOffset(0);
+  image.setPaintRow(0);
+  put(image, layout::execParameterBlock,
+      std::array<std::uint8_t, 14>{0x00, 0x00,                  // environment: a copy of ours
+                                   0xE5, 0x15, 0x00, 0x00,      // command tail at 15E5h
+                                   0x5C, 0x00, 0x00, 0x00,      // first FCB at 5Ch
+                                   0x6C, 0x00, 0x00, 0x00});    // second FCB at 6Ch
+}
+
+Result<DocumentImage> buildImage(std::span<const std::uint8_t> storedText,
+                                 const PackOptions& options) {
+  const std::size_t size = storedText.size();
+  if (size > 0 && (size < 2 || storedText[size - 2] != '\r' || storedText[size - 1] != '\n')) {
+    return Error{"the text does not end with a line end"};
+  }
+  std::uint32_t lines = 0;
+  for (std::size_t i = 0; i + 1 < storedText.size(); ++i) {
+    if (storedText[i] == '\r' && storedText[i + 1] == '\n') ++lines;
+  }
+  const std::uint64_t needed = storedText.size() + 2ull * (lines + 1);
+  if (needed > maxTextAndTable) {
+    return Error{"the text of " + std::to_string(storedText.size()) + " bytes in " +
+                 std::to_string(lines) + " lines needs " + std::to_string(needed) +
+                 " bytes with its line table; an image holds at most " +
+                 std::to_string(maxTextAndTable)};
+  }
+  DocumentImage image;
+  writeFixedArea(image);
+  put(image, layout::noticeText, noticeFor(options.owners));
+  setCentredTitle(image, options.title);
+  image.setTextAttribute(options.attribute);
+
+  put(image, layout::text, storedText);
+  const auto textLength = static_cast<std::uint16_t>(storedText.size());
+  const auto tableAddress = static_cast<Address>(layout::text + textLength);
+  image.setWord(layout::textLength, textLength);
+  image.setWord(layout::lineCount, static_cast<std::uint16_t>(lines + 1));
+  image.setWord(layout::lineTableAddress, tableAddress);
+
+  Address entry = tableAddress;
+  image.setWord(entry, layout::text);
+  for (std::size_t i = 0; i + 1 < storedText.size(); ++i) {
+    if (storedText[i] == '\r' && storedText[i + 1] == '\n') {
+      entry = static_cast<Address>(entry + 2);
+      image.setWord(entry, static_cast<Address>(layout::text + i + 2));
+    }
+  }
+  return image;
+}
+
+}  // namespace selfdoc

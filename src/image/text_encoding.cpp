@@ -1,0 +1,296 @@
+// Text encoding: UTF-8 and code page 437 input, tabs, tildes, UTF-8 output.
+#include "image/text_encoding.hpp"
+
+#include "image/cp437.hpp"
+#include "image/image_builder.hpp"
+#include "image/markup_walk.hpp"
+
+namespace selfdoc {
+
+namespace {
+
+constexpr std::uint8_t cr = 0x0D;
+constexpr std::uint8_t lf = 0x0A;
+constexpr std::uint8_t tab = 0x09;
+constexpr std::uint8_t endOfFile = 0x1A;
+
+// One unit of decoded input: a code page byte, or one of the control
+// characters that shape the text (TAB, CR, LF, the end-of-file byte). A
+// glyph such as U+25CB, which the code page stores as 09h, is a byte and
+// never a tab.
+struct Unit {
+  std::uint8_t byte = 0;
+  bool control = false;
+};
+
+bool isShapingControl(char32_t c) { return c == tab || c == cr || c == lf || c == endOfFile; }
+
+// Lines of units split at LF, CR LF and a lone CR; a last line without an
+// end is kept. `ended` tells whether the input's last line had an end.
+std::vector<std::vector<Unit>> splitLines(const std::vector<Unit>& units) {
+  std::vector<std::vector<Unit>> lines;
+  std::vector<Unit> current;
+  bool open = false;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const Unit u = units[i];
+    if (u.control && (u.byte == cr || u.byte == lf)) {
+      if (u.byte == cr && i + 1 < units.size() && units[i + 1].control && units[i + 1].byte == lf) ++i;
+      lines.push_back(std::move(current));
+      current.clear();
+      open = false;
+    } else {
+      current.push_back(u);
+      open = true;
+    }
+  }
+  if (open) lines.push_back(std::move(current));
+  return lines;
+}
+
+// Replaces every TAB control of a line by spaces up to the next tab stop,
+// counting cells as the painter uses them: with markup, escapes take no
+// cell; a TAB inside a command's argument is left as it stands.
+std::vector<std::uint8_t> expandLine(const std::vector<Unit>& line, int tabSize, bool markup) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(line.size());
+  bool anyTab = false;
+  for (const Unit& u : line) {
+    bytes.push_back(u.byte);
+    if (u.control && u.byte == tab) anyTab = true;
+  }
+  if (tabSize <= 0 || !anyTab) return bytes;
+
+  // The cell of each byte that takes one; -1 for the bytes of escapes.
+  std::vector<int> cellOf(bytes.size(), -1);
+  if (markup) {
+    MarkupVisitor visitor;
+    visitor.cell = [&](std::size_t offset, int, std::uint8_t) { cellOf[offset] = 0; };
+    walkLine(bytes, 0, 1 << 30, visitor);
+  } else {
+    std::fill(cellOf.begin(), cellOf.end(), 0);
+  }
+  std::vector<std::uint8_t> out;
+  out.reserve(bytes.size() + 8);
+  std::size_t cells = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const bool isCell = cellOf[i] >= 0;
+    if (isCell && line[i].control && line[i].byte == tab) {
+      const std::size_t stop = (cells / static_cast<std::size_t>(tabSize) + 1) * static_cast<std::size_t>(tabSize);
+      out.insert(out.end(), stop - cells, ' ');
+      cells = stop;
+      continue;
+    }
+    out.push_back(bytes[i]);
+    if (isCell) ++cells;
+  }
+  return out;
+}
+
+// A byte that, after a tilde, would begin an escape other than a shown tilde.
+bool beginsEscape(std::uint8_t b) {
+  return b == '~' || b == '{' || b == '/' || b == '#' || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') ||
+         (b >= 'a' && b <= 'f');
+}
+
+// A line of plain text with every tilde shown as it stands, from whatever
+// byte of the line the painter starts: a view shifted sideways, or placed
+// by a label jump, passes over bytes without reading them and can start on
+// the second tilde of a "~~" pair, which would then begin an escape with
+// the byte after it. So a tilde stays a "~~" pair only before a byte that
+// begins no escape; before one that does, the pair is followed by "~# ", an
+// invisible label whose character no key looks for, which keeps that byte
+// away from every tilde.
+void appendPlainLine(const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& stored) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    stored.push_back(bytes[i]);
+    if (bytes[i] != '~') continue;
+    stored.push_back('~');
+    if (i + 1 < bytes.size() && beginsEscape(bytes[i + 1])) {
+      stored.insert(stored.end(), {'~', '#', ' '});
+    }
+  }
+}
+
+void appendUnitsFromCp437(std::span<const std::uint8_t> input, std::vector<Unit>& units) {
+  units.reserve(input.size());
+  for (std::uint8_t b : input) units.push_back(Unit{b, isShapingControl(b)});
+}
+
+}  // namespace
+
+std::optional<std::u32string> decodeUtf8(std::span<const std::uint8_t> bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::uint8_t b = bytes[i];
+    if (b < 0x80) {
+      out += static_cast<char32_t>(b);
+      ++i;
+      continue;
+    }
+    int length = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2, c = b & 0x1F, least = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3, c = b & 0x0F, least = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4, c = b & 0x07, least = 0x10000;
+    } else {
+      return std::nullopt;
+    }
+    if (i + static_cast<std::size_t>(length) > bytes.size()) return std::nullopt;
+    for (int k = 1; k < length; ++k) {
+      const std::uint8_t t = bytes[i + static_cast<std::size_t>(k)];
+      if ((t & 0xC0) != 0x80) return std::nullopt;
+      c = (c << 6) | (t & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    out += c;
+    i += static_cast<std::size_t>(length);
+  }
+  return out;
+}
+
+bool isUtf8BeyondAscii(std::span<const std::uint8_t> bytes) {
+  bool beyond = false;
+  for (std::uint8_t b : bytes) {
+    if (b >= 0x80) {
+      beyond = true;
+      break;
+    }
+  }
+  return beyond && decodeUtf8(bytes).has_value();
+}
+
+EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptions& options) {
+  EncodedText result;
+  std::vector<Unit> units;
+  std::optional<std::u32string> characters;
+  if (!options.forceCp437 && isUtf8BeyondAscii(input)) characters = decodeUtf8(input);
+  if (characters) {
+    result.fromUtf8 = true;
+    std::size_t first = 0;
+    if (!characters->empty() && (*characters)[0] == 0xFEFF) first = 1;  // byte order mark
+    std::size_t line = 1;
+    std::size_t column = 0;
+    units.reserve(characters->size());
+    for (std::size_t i = first; i < characters->size(); ++i) {
+      const char32_t c = (*characters)[i];
+      if (c == lf || (c == cr && (i + 1 >= characters->size() || (*characters)[i + 1] != lf))) {
+        ++line;
+        column = 0;
+      } else if (c != cr) {
+        ++column;
+      }
+      if (isShapingControl(c)) {
+        units.push_back(Unit{static_cast<std::uint8_t>(c), true});
+        continue;
+      }
+      std::optional<std::uint8_t> b = unicodeToCp437(c);
+      // The glyphs of CR and LF have no place inside a line.
+      if (b && (*b == cr || *b == lf)) b.reset();
+      if (!b) {
+        result.unmapped.push_back(UnmappedCharacter{line, column, c});
+        b = '?';
+      }
+      units.push_back(Unit{*b, false});
+    }
+  } else {
+    appendUnitsFromCp437(input, units);
+  }
+  if (!units.empty() && units.back().control && units.back().byte == endOfFile) units.pop_back();
+
+  for (const auto& line : splitLines(units)) {
+    const std::vector<std::uint8_t> bytes = expandLine(line, options.tabSize, !options.plain);
+    if (options.plain) {
+      appendPlainLine(bytes, result.stored);
+    } else {
+      result.stored.insert(result.stored.end(), bytes.begin(), bytes.end());
+    }
+    result.stored.push_back(cr);
+    result.stored.push_back(lf);
+  }
+  return result;
+}
+
+std::string storedTextToUtf8(std::span<const std::uint8_t> storedText) {
+  std::string out;
+  out.reserve(storedText.size() + storedText.size() / 2);
+  for (std::size_t i = 0; i < storedText.size(); ++i) {
+    const std::uint8_t b = storedText[i];
+    if (b == cr && i + 1 < storedText.size() && storedText[i + 1] == lf) {
+      out += '\n';
+      ++i;
+    } else if (b == tab || b == 0x00) {
+      out += static_cast<char>(b);
+    } else {
+      appendUtf8(out, cp437ToUnicode(b));
+    }
+  }
+  return out;
+}
+
+std::string textFileToUtf8(std::span<const std::uint8_t> input) {
+  std::u32string characters;
+  bool utf8 = false;
+  if (isUtf8BeyondAscii(input)) {
+    characters = *decodeUtf8(input);
+    utf8 = true;
+    if (!characters.empty() && characters[0] == 0xFEFF) characters.erase(0, 1);
+  } else {
+    characters.reserve(input.size());
+    for (std::uint8_t b : input) characters += b < 0x80 ? char32_t{b} : cp437ToUnicode(b);
+  }
+  if (!characters.empty() && characters.back() == endOfFile) characters.pop_back();
+  std::string out;
+  out.reserve(input.size() + input.size() / 4);
+  bool open = false;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const char32_t c = characters[i];
+    if (c == cr || c == lf) {
+      if (c == cr && i + 1 < characters.size() && characters[i + 1] == lf) ++i;
+      out += '\n';
+      open = false;
+      continue;
+    }
+    open = true;
+    if (c == tab || c == 0) {
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      appendUtf8(out, cp437ToUnicode(static_cast<std::uint8_t>(c)));
+    } else if (utf8 && c >= 0x80 && c < 0xA0) {
+      out += '?';  // C1 controls would act on a terminal
+    } else {
+      appendUtf8(out, c);
+    }
+  }
+  if (open) out += '\n';
+  return out;
+}
+
+std::string utf8ToCp437(std::string_view text, std::size_t* unmapped) {
+  const auto bytes = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  std::string out;
+  std::size_t missing = 0;
+  if (!isUtf8BeyondAscii(bytes)) {
+    out.assign(text);
+  } else {
+    const std::u32string characters = *decodeUtf8(bytes);
+    for (char32_t c : characters) {
+      const auto b = unicodeToCp437(c);
+      if (b) {
+        out += static_cast<char>(*b);
+      } else {
+        out += '?';
+        ++missing;
+      }
+    }
+  }
+  if (unmapped) *unmapped = missing;
+  return out;
+}
+
+}  // namespace selfdoc

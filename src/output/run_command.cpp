@@ -1,0 +1,174 @@
+// Running an external command: the command tail, the reader's consent, the
+// interpreter from COMSPEC, the run and the key wait after it.
+#include "output/run_command.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "image/cp437.hpp"
+#include "render/video_call.hpp"
+
+namespace selfdoc {
+
+namespace {
+
+constexpr std::uint8_t cr = 0x0D;
+constexpr std::uint8_t commandScreenAttribute = 0x1F;
+constexpr std::uint8_t askAttribute = 0x70;
+constexpr std::size_t pressAnyKeySize = 35;
+constexpr std::size_t searchedBytes = 255;
+constexpr std::string_view comspec = "COMSPEC";
+
+constexpr std::string_view askHeader = "This document wants to run a command:";
+constexpr std::string_view askQuestion = "Run it? Press Y to run it, any other key to go on without it. ";
+
+// The command characters kept in the tail, up to a NUL, which would end the
+// command for the host anyway: what the reader is shown is what runs.
+std::vector<std::uint8_t> keptCommand(const DocumentImage& image) {
+  const int count = image.byte(layout::commandTail) - 3;
+  std::vector<std::uint8_t> command;
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t b = image.byte(static_cast<Address>(layout::commandTail + 4 + i));
+    if (b == 0) break;
+    command.push_back(b);
+  }
+  return command;
+}
+
+// The command as the host's interpreter reads it: ASCII as it stands, the
+// other code page 437 characters in UTF-8.
+std::string hostCommand(const std::vector<std::uint8_t>& command) {
+  std::string text;
+  for (std::uint8_t b : command) {
+    if (b < 0x80) text += static_cast<char>(b);
+    else appendUtf8(text, cp437ToUnicode(b));
+  }
+  return text;
+}
+
+void writeRow(Console& console, int row, std::span<const std::uint8_t> cells) {
+  for (std::size_t column = 0; column < cells.size() && column < 80; ++column) {
+    console.setCursor(row, static_cast<int>(column));
+    console.writeCells(cells[column], askAttribute, 1);
+  }
+}
+
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Shows the whole command at the bottom of the screen, one cell a byte, and
+// waits for the answer; only y or Y agrees.
+bool readerAgrees(Viewer& viewer, const std::vector<std::uint8_t>& command) {
+  Console& console = viewer.console;
+  const int commandRows = std::max<int>(1, static_cast<int>((command.size() + 79) / 80));
+  const int top = 24 - commandRows - 1;
+  console.clearWindow(Window{top, 0, 24, 79}, askAttribute);
+  writeRow(console, top, bytesOf(askHeader));
+  for (int r = 0; r < commandRows; ++r) {
+    const std::size_t from = static_cast<std::size_t>(r) * 80;
+    const std::size_t size = std::min<std::size_t>(80, command.size() - std::min(from, command.size()));
+    writeRow(console, top + 1 + r, std::span<const std::uint8_t>(command).subspan(from, size));
+  }
+  writeRow(console, 24, bytesOf(askQuestion));
+  console.setCursor(24, static_cast<int>(askQuestion.size()));
+  const Key answer = console.readKey();
+  return answer.ascii == 'y' || answer.ascii == 'Y';
+}
+
+bool mayRun(Viewer& viewer, const std::vector<std::uint8_t>& command) {
+  switch (viewer.options.commands) {
+    case CommandPolicy::allow:
+      return true;
+    case CommandPolicy::deny:
+      return false;
+    case CommandPolicy::ask:
+      break;
+  }
+  return readerAgrees(viewer, command);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> environmentBlock(const std::vector<std::string>& environment) {
+  std::vector<std::uint8_t> block;
+  for (const std::string& entry : environment) {
+    block.insert(block.end(), entry.begin(), entry.end());
+    block.push_back(0);
+  }
+  block.push_back(0);
+  return block;
+}
+
+std::optional<std::string> findInterpreter(std::span<const std::uint8_t> block) {
+  const std::size_t end = std::min(block.size(), searchedBytes);
+  for (std::size_t i = 0; i < end; ++i) {
+    if (block[i] != '=' || i < comspec.size()) continue;
+    if (!std::equal(comspec.begin(), comspec.end(), block.begin() + static_cast<std::ptrdiff_t>(i - comspec.size()))) {
+      continue;
+    }
+    std::string path;
+    for (std::size_t j = i + 1; j < block.size() && block[j] != 0; ++j) {
+      path += static_cast<char>(block[j]);
+    }
+    return path;
+  }
+  return std::nullopt;
+}
+
+void runCommand(Viewer& viewer, layout::Address& position) {
+  DocumentImage& image = viewer.image;
+  Console& console = viewer.console;
+
+  // Only the image is kept; the rest of the memory block would go to the child.
+  console.resizeMemory(static_cast<std::uint16_t>((image.imageEnd() + 15) / 16));
+
+  const auto tailByte = [&](int i, std::uint8_t b) {
+    image.setByte(static_cast<Address>(layout::commandTail + 1 + i), b);
+  };
+  tailByte(0, '/');
+  tailByte(1, 'C');
+  tailByte(2, ' ');
+  if (image.byte(position) != '{') return;
+  ++position;
+  int kept = 0;
+  // The text ends every line with CR; the bound only keeps a damaged
+  // segment from turning this into an endless walk.
+  for (std::uint32_t steps = 0; steps < layout::segmentSize; ++steps) {
+    const std::uint8_t b = image.byte(position++);
+    if (b == '}' || b == cr) break;
+    if (kept < commandLimit) tailByte(3 + kept++, b);
+  }
+  tailByte(3 + kept, cr);
+  image.setByte(layout::commandTail, static_cast<std::uint8_t>(3 + kept));
+
+  // The text is outside input: it runs only when the reader (or the
+  // reader's settings) agree to it.
+  const std::vector<std::uint8_t> command = keptCommand(image);
+  if (!mayRun(viewer, command)) return;
+
+  console.clearWindow(Window{0, 0, 24, 79}, commandScreenAttribute);
+  videoCall(viewer, SetCursorRequest{0, 0});
+
+  for (const int pointer : {4, 8, 12}) {
+    image.setWord(static_cast<Address>(layout::execParameterBlock + pointer), viewerSegment);
+  }
+
+  const std::vector<std::uint8_t> environment = environmentBlock(console.environment());
+  const std::optional<std::string> interpreter = findInterpreter(environment);
+
+  // The host keeps its own stack across the run; the words record where the
+  // viewer's stack stands, as they would on the PC.
+  image.setWord(layout::savedStackSegment, viewerSegment);
+  image.setWord(layout::savedStackPointer, layout::stackTop);
+  if (interpreter) {
+    console.execProgram(*interpreter, {"/C", hostCommand(command)});
+  } else {
+    console.execProgram("/bin/sh", {"-c", hostCommand(command)});
+  }
+
+  console.printString(image.bytes(layout::pressAnyKeyMessage, pressAnyKeySize));
+  console.readKey();
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,39 @@
+// Running a document's command through the command interpreter, after the
+// reader has seen the command and agreed to it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "image/layout.hpp"
+#include "viewer/viewer.hpp"
+
+namespace selfdoc {
+
+// The segment the viewer's segment words name: the program segment prefix
+// that a DOS loader would give the viewer, loaded low (the host has none).
+inline constexpr std::uint16_t viewerSegment = 0x1000;
+
+// The most command characters a tail keeps: "/C ", 123 characters and the
+// CR fill the 127 bytes of a child's command tail.
+inline constexpr int commandLimit = 123;
+
+// The position stands directly after the X of "~/X"; the braced command is
+// read from there. Returns after the reader has pressed a key, or at once
+// when there is nothing to run or the command is declined. A byte other
+// than "{" is left unread.
+void runCommand(Viewer& viewer, layout::Address& position);
+
+// The environment as DOS keeps it: each "name=value" string with a NUL, and
+// one more NUL at the end.
+std::vector<std::uint8_t> environmentBlock(const std::vector<std::string>& environment);
+
+// The interpreter that COMSPEC names: the string after the first "=" within
+// the first 255 bytes of the block that has the seven bytes "COMSPEC"
+// directly before it. Empty when there is none.
+std::optional<std::string> findInterpreter(std::span<const std::uint8_t> block);
+
+}  // namespace selfdoc

@@ -1,0 +1,38 @@
+// The one-shot status-row message.
+#include "output/status_message.hpp"
+
+#include <string>
+
+#include "render/frame.hpp"
+
+namespace selfdoc {
+
+void showStatusMessage(Viewer& viewer, std::string_view text) {
+  std::array<std::uint8_t, 80> cells;
+  cells.fill(' ');
+  for (std::size_t i = 0; i < text.size() && i < cells.size(); ++i) {
+    cells[i] = static_cast<std::uint8_t>(text[i]);
+  }
+  viewer.statusMessage = cells;
+}
+
+void showWriteFailure(Viewer& viewer, std::string_view name, std::string_view reason) {
+  constexpr std::size_t width = 80;
+  constexpr std::string_view prefix = "Cannot write ";
+  constexpr std::string_view ellipsis = "...";
+  std::string shown(name);
+  const std::size_t fixed = prefix.size() + 2 + reason.size();
+  if (fixed + shown.size() > width && fixed + ellipsis.size() < width) {
+    shown.resize(width - fixed - ellipsis.size());
+    shown += ellipsis;
+  }
+  showStatusMessage(viewer, std::string(prefix) + shown + ": " + std::string(reason));
+}
+
+void dismissStatusMessage(Viewer& viewer) {
+  if (!viewer.statusMessage) return;
+  viewer.statusMessage.reset();
+  drawStatusRow(viewer);
+}
+
+}  // namespace selfdoc

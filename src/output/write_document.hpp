@@ -1,0 +1,10 @@
+// Write-out: the T command copies the document text to a file or a printer.
+#pragma once
+
+#include "viewer/viewer.hpp"
+
+namespace selfdoc {
+
+ReentryPoint writeDocument(Viewer& viewer);
+
+}  // namespace selfdoc

@@ -1,0 +1,36 @@
+// The screen frame (title row, text window, status row) and the painting of
+// pages and lines from the document text.
+#pragma once
+
+#include "image/layout.hpp"
+#include "viewer/viewer.hpp"
+
+namespace selfdoc {
+
+inline constexpr int textWindowTop = 1;
+inline constexpr int textWindowBottom = 23;
+inline constexpr int pageLines = 23;
+inline constexpr int statusRow = 24;
+inline constexpr std::uint8_t frameAttribute = 0x70;
+
+// Blanks rows 1 to 23 with textAttribute, then draws the title row.
+void clearTextWindow(Viewer& viewer);
+// Row 0 from the first 80 bytes of TitleBuffer, in 70h.
+void drawTitleRow(Viewer& viewer);
+// Writes the row and column digits into StatusTemplate, then draws it.
+void updateStatus(Viewer& viewer);
+// Row 24 from the first 80 bytes of StatusTemplate, in 70h; a pending
+// status message takes the template's place.
+void drawStatusRow(Viewer& viewer);
+// Paints lines topLine to topLine + 22 on rows 1 to 23.
+PaintOutcome paintPage(Viewer& viewer);
+// Paints document line L on row r, passing over columnOffset bytes first.
+PaintOutcome paintLineAt(Viewer& viewer, int line, int row);
+// Paints from the position on row paintRow, from column 0; every tilde goes
+// to interpretEscape.
+PaintOutcome paintLine(Viewer& viewer, layout::Address position);
+// Move the text window by one row.
+void scrollTextUp(Viewer& viewer);
+void scrollTextDown(Viewer& viewer);
+
+}  // namespace selfdoc

@@ -1,0 +1,11 @@
+// Go to line: the N command.
+#pragma once
+
+#include "viewer/viewer.hpp"
+
+namespace selfdoc {
+
+// Asks for a line number on the status row and shows that line at the top.
+ReentryPoint gotoLine(Viewer& viewer);
+
+}  // namespace selfdoc

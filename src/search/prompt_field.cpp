@@ -1,0 +1,178 @@
+// Editing a prompt field: overwrite or insert typing, the arrows, Backspace
+// and Del over the slots of a PromptField, shown in place on the screen.
+#include "search/prompt_field.hpp"
+
+#include "console/key.hpp"
+#include "render/frame.hpp"
+
+namespace selfdoc {
+
+namespace {
+
+constexpr std::uint8_t blankAttribute = 0x71;    // empty cells and a character as it is typed
+constexpr std::uint8_t contentAttribute = 0x70;  // the content when the field is redrawn
+
+constexpr std::uint8_t asciiEscape = 0x1B;
+constexpr std::uint8_t asciiEnter = 0x0D;
+constexpr std::uint8_t asciiBackspace = 0x08;
+constexpr std::uint8_t firstTyped = 0x1C;
+constexpr std::uint8_t lastTyped = 0x7F;
+
+constexpr int promptBytes = 80;  // a CR and 79 characters before the NUL
+
+// One edit of one field: the field start, the editing position and the slots.
+class FieldEdit {
+ public:
+  FieldEdit(Viewer& viewer, layout::Address field)
+      : viewer_(viewer),
+        field_(field),
+        length_(viewer.image.byte(field)),
+        start_(viewer.console.getCursor()) {}
+
+  std::uint8_t run() {
+    redrawField(viewer_, field_);
+    while (true) {
+      const Key key = viewer_.console.readKey();
+      if (key.ascii == asciiEscape) {
+        clearField(viewer_, field_);
+        return asciiEscape;
+      }
+      if (key.ascii == asciiEnter) return asciiEnter;
+      switch (key.scan) {
+        case scan::del:
+          deleteAtPosition();
+          continue;
+        case scan::left:
+          moveLeft();
+          continue;
+        case scan::right:
+          moveRight();
+          continue;
+        case scan::insert:
+          viewer_.image.setInsertMode(viewer_.image.insertMode() == 0 ? 1 : 0);
+          continue;
+        case scan::home:
+        case scan::end:
+          startAgain();
+          continue;
+        default:
+          break;
+      }
+      if (key.ascii == asciiBackspace) {
+        if (p_ > 0) {
+          setPosition(p_ - 1);
+          deleteAtPosition();
+        }
+      } else if (key.ascii >= firstTyped && key.ascii <= lastTyped) {
+        type(key.ascii);
+      }
+    }
+  }
+
+ private:
+  layout::Address slotAddress(int i) const { return static_cast<layout::Address>(field_ + 1 + i); }
+  std::uint8_t slot(int i) const { return viewer_.image.byte(slotAddress(i)); }
+  void setSlot(int i, std::uint8_t b) { viewer_.image.setByte(slotAddress(i), b); }
+
+  void setPosition(int p) {
+    p_ = p;
+    viewer_.console.setCursor(start_.row, start_.column + p_);
+  }
+
+  // Shows the field as it now stands and puts the cursor back on slot p.
+  void redraw() {
+    viewer_.console.setCursor(start_.row, start_.column);
+    redrawField(viewer_, field_);
+    viewer_.console.setCursor(start_.row, start_.column + p_);
+  }
+
+  // A NUL under the cursor with a space before it: the trailing space goes.
+  void moveLeft() {
+    if (p_ == 0) return;
+    if (slot(p_) == 0 && slot(p_ - 1) == ' ') setSlot(p_ - 1, 0);
+    setPosition(p_ - 1);
+  }
+
+  // Past the end of the content a step to the right appends a space.
+  void moveRight() {
+    if (p_ >= length_) return;
+    if (slot(p_) == 0) setSlot(p_, ' ');
+    setPosition(p_ + 1);
+  }
+
+  // Home and End empty the field; typing then begins a new content on the
+  // first slot, so that nothing typed lands behind the NUL slots.
+  void startAgain() {
+    clearField(viewer_, field_);
+    p_ = 0;
+    viewer_.console.setCursor(start_.row, start_.column);
+    redrawField(viewer_, field_);
+  }
+
+  // The slots after p move one place towards the start; the terminating NUL
+  // moves into the last slot.
+  void deleteAtPosition() {
+    if (p_ < length_) {
+      for (int i = p_; i + 1 < length_; ++i) setSlot(i, slot(i + 1));
+      setSlot(length_ - 1, 0);
+    }
+    redraw();
+  }
+
+  // The slots from p move one place towards the end; the last one is lost.
+  void shiftRight() {
+    for (int i = length_ - 1; i > p_; --i) setSlot(i, slot(i - 1));
+    redraw();
+  }
+
+  void type(std::uint8_t character) {
+    if (p_ >= length_) return;
+    if (viewer_.image.insertMode() == 1) shiftRight();
+    setSlot(p_, character);
+    viewer_.console.writeCells(character, blankAttribute, 1);
+    setPosition(p_ + 1);
+  }
+
+  Viewer& viewer_;
+  const layout::Address field_;
+  const int length_;      // m, the number of character slots
+  const Position start_;  // where the cursor stood when the edit began
+  int p_ = 0;             // the slot that the next typed character fills
+};
+
+}  // namespace
+
+std::uint8_t editField(Viewer& viewer, layout::Address field) { return FieldEdit(viewer, field).run(); }
+
+void redrawField(Viewer& viewer, layout::Address field) {
+  Console& console = viewer.console;
+  const Position s = console.getCursor();
+  const int length = viewer.image.byte(field);
+  console.writeCells(' ', blankAttribute, length);
+  for (int i = 0; i < length; ++i) {
+    const std::uint8_t b = viewer.image.byte(static_cast<layout::Address>(field + 1 + i));
+    if (b == 0 || b == 0x0D) break;
+    console.setCursor(s.row, s.column + i);
+    console.writeCells(b, contentAttribute, 1);
+  }
+  console.setCursor(s.row, s.column);
+}
+
+// Writes one of the status-row prompts through teletype: its CR returns to
+// column 0 and the characters fill columns 0 to 78, keeping the row's
+// attribute. Column 79 is never reached, so nothing wraps or scrolls.
+void writePrompt(Viewer& viewer, layout::Address prompt) {
+  viewer.console.setCursor(statusRow, 0);
+  for (int i = 0; i < promptBytes; ++i) {
+    const std::uint8_t b = viewer.image.byte(static_cast<layout::Address>(prompt + i));
+    if (b == 0) break;
+    viewer.console.teletype(b);
+  }
+}
+
+void clearField(Viewer& viewer, layout::Address field) {
+  const std::uint8_t slots = viewer.image.byte(field);
+  for (int i = 1; i <= slots; ++i) viewer.image.setByte(static_cast<layout::Address>(field + i), 0);
+}
+
+}  // namespace selfdoc

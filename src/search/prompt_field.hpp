@@ -1,0 +1,22 @@
+// The prompt field editor: one line of input, edited in place on the screen
+// in one of the three PromptField buffers of the image.
+#pragma once
+
+#include <cstdint>
+
+#include "image/layout.hpp"
+#include "viewer/viewer.hpp"
+
+namespace selfdoc {
+
+// Edits the field at the cursor; returns 0Dh for Enter or 1Bh for Esc.
+std::uint8_t editField(Viewer& viewer, layout::Address field);
+// Draws the field from the cursor and leaves the cursor there.
+void redrawField(Viewer& viewer, layout::Address field);
+// Writes a status-row prompt (a CR and 79 characters, up to its NUL) from
+// column 0 of row 24 through teletype.
+void writePrompt(Viewer& viewer, layout::Address prompt);
+// Sets the field's slots to NUL.
+void clearField(Viewer& viewer, layout::Address field);
+
+}  // namespace selfdoc

@@ -1,0 +1,150 @@
+// Searching the document text for a string or a label, in the one scan
+// order of the document.
+#include "search/search.hpp"
+
+#include <algorithm>
+
+#include "console/key.hpp"
+#include "render/frame.hpp"
+#include "search/prompt_field.hpp"
+
+namespace selfdoc {
+
+namespace {
+
+constexpr std::uint8_t cr = 0x0D;
+constexpr int searchSlots = 63;
+
+std::uint8_t upperCase(std::uint8_t b) {
+  return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b;
+}
+
+layout::Address searchSlot(int i) { return static_cast<layout::Address>(layout::searchField + 1 + i); }
+
+// Where a search or a label scan starts inside the top line: one byte after
+// the horizontal offset, which counts as an unsigned distance.
+std::uint32_t offsetAfterColumn(const DocumentImage& image) {
+  return std::uint32_t{static_cast<std::uint16_t>(image.columnOffset())} + 1;
+}
+
+std::optional<layout::Address> textTest(const DocumentImage& image, layout::Address position) {
+  if (matchInLine(image, position)) return position;
+  return std::nullopt;
+}
+
+void showMatchedLine(DocumentImage& image, const std::optional<ScanHit>& hit) {
+  if (!hit) return;
+  image.setColumnOffset(0);
+  image.setTopLine(static_cast<std::int16_t>(hit->line));
+}
+
+}  // namespace
+
+layout::Address scanLimit(const DocumentImage& image) {
+  return image.lineStart(image.lineCount() - 1);
+}
+
+bool matchInLine(const DocumentImage& image, layout::Address position) {
+  const layout::Address end = scanLimit(image);
+  // A stored length beyond the segment could only be met by a text longer
+  // than the segment holds, so the string stops at the end of the segment.
+  const std::size_t length =
+      std::min<std::size_t>(image.searchLength(), layout::segmentSize - searchSlot(0));
+  if (length == 0 || position >= end) return false;
+  // The bytes from the position to the end of the text, and the string.
+  const auto text = image.bytes(position, static_cast<std::size_t>(end - position));
+  const auto string = image.bytes(searchSlot(0), length);
+  const std::size_t size = text.size();
+  const std::uint8_t first = string[0];
+  for (std::size_t at = 0; at < size; ++at) {
+    const std::uint8_t b = text[at];
+    if (b == cr) return false;
+    if (upperCase(b) != first) continue;
+    std::size_t i = 1;
+    for (; i < string.size(); ++i) {
+      if (at + i >= size) return false;
+      const std::uint8_t t = text[at + i];
+      if (t == cr) return false;
+      if (upperCase(t) != string[i]) break;
+    }
+    if (i == string.size()) return true;
+  }
+  return false;
+}
+
+std::optional<layout::Address> scanLineForLabel(const DocumentImage& image,
+                                                layout::Address position, std::uint8_t c) {
+  const layout::Address end = scanLimit(image);
+  if (position >= end) return std::nullopt;
+  const auto text = image.bytes(position, static_cast<std::size_t>(end - position));
+  const std::size_t size = text.size();
+  std::size_t at = 0;
+  while (at < size) {
+    const std::uint8_t b = text[at];
+    if (b == cr) return std::nullopt;
+    if (b != '~') {
+      ++at;
+      continue;
+    }
+    if (at + 1 >= size) return std::nullopt;
+    const std::uint8_t next = text[at + 1];
+    if (next == '~') {
+      at += 2;  // a literal tilde
+    } else if (next == cr) {
+      return std::nullopt;
+    } else if (next == '#') {
+      if (at + 2 >= size) return std::nullopt;
+      const std::uint8_t label = text[at + 2];
+      if (label == cr) return std::nullopt;
+      if (label == c) return static_cast<layout::Address>(position + at);
+      at += 2;  // the byte after "#" is walked afresh
+    } else {
+      at += 1;  // the byte after the tilde is walked afresh
+    }
+  }
+  return std::nullopt;
+}
+
+ReentryPoint findText(Viewer& viewer) {
+  writePrompt(viewer, layout::findPrompt);
+  viewer.console.setCursor(statusRow, 15);
+  const std::uint8_t ended = editField(viewer, layout::searchField);
+  if (ended == 0x1B || viewer.image.byte(searchSlot(0)) == 0) return ReentryPoint::redrawScreen;
+  return startSearch(viewer);
+}
+
+ReentryPoint startSearch(Viewer& viewer) {
+  DocumentImage& image = viewer.image;
+  int length = 0;
+  while (length < searchSlots && image.byte(searchSlot(length)) != 0) ++length;
+  // A string that fills all 63 slots has no NUL among them and is not searched.
+  if (length == 0 || length == searchSlots) return ReentryPoint::redrawScreen;
+  image.setSearchLength(static_cast<std::uint16_t>(length));
+  for (int i = 0; i < length; ++i) image.setByte(searchSlot(i), upperCase(image.byte(searchSlot(i))));
+  showMatchedLine(image, scanDocument(image, image.topLine(), offsetAfterColumn(image),
+                                      [&](layout::Address at) { return textTest(image, at); }));
+  return ReentryPoint::redrawScreen;
+}
+
+ReentryPoint findNext(Viewer& viewer) {
+  DocumentImage& image = viewer.image;
+  if (image.byte(searchSlot(0)) == 0) return ReentryPoint::redrawScreen;
+  showMatchedLine(image, scanDocument(image, image.topLine() + 1, 0,
+                                      [&](layout::Address at) { return textTest(image, at); }));
+  return ReentryPoint::redrawScreen;
+}
+
+ReentryPoint jumpToLabel(Viewer& viewer, std::uint8_t c) {
+  DocumentImage& image = viewer.image;
+  const auto hit = scanDocument(image, image.topLine(), offsetAfterColumn(image),
+                                [&](layout::Address at) { return scanLineForLabel(image, at, c); });
+  if (hit) {
+    // Unbounded: a label far to the right gives a larger shift than the
+    // Right command ever sets.
+    image.setColumnOffset(static_cast<std::int16_t>(hit->position - image.lineStart(hit->line)));
+    image.setTopLine(static_cast<std::int16_t>(hit->line));
+  }
+  return ReentryPoint::redrawScreen;
+}
+
+}  // namespace selfdoc

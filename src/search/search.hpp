@@ -1,0 +1,79 @@
+// Text search and label jumps: F, C, F1 to F10 and the document's search
+// and label commands, all over one scan order of the document.
+#pragma once
+
+#include <algorithm>
+#include <concepts>
+#include <cstdint>
+#include <optional>
+
+#include "image/document_image.hpp"
+#include "image/layout.hpp"
+#include "viewer/viewer.hpp"
+
+namespace selfdoc {
+
+// The F command: asks for a string on the status row, then startSearch.
+ReentryPoint findText(Viewer& viewer);
+// Searches for the string in searchField from topLine and columnOffset + 1.
+ReentryPoint startSearch(Viewer& viewer);
+// The C command: the next line after the top line that holds the string.
+ReentryPoint findNext(Viewer& viewer);
+// The next label with character c, in document order.
+ReentryPoint jumpToLabel(Viewer& viewer, std::uint8_t c);
+
+// Where a scan of the document succeeded: the line of the step that found
+// it, and the position that the test reported.
+struct ScanHit {
+  int line = 0;
+  layout::Address position = 0;
+};
+
+// A test run from a position up to the next CR, or to the end of the text
+// when it meets none: the position it reports, or nothing.
+template <typename Test>
+concept LineTest = requires(Test test, layout::Address position) {
+  { test(position) } -> std::same_as<std::optional<layout::Address>>;
+};
+
+// One past the last byte that a scan may read: lineStart(lineCount - 1).
+layout::Address scanLimit(const DocumentImage& image);
+
+// The one scan order of search and label jumps: line S from startOffset
+// bytes after its start (only when S is a document line), then lines S + 1
+// to the last document line, then lines 1 to S (never line 0, never beyond
+// the last document line). The first test that succeeds ends the scan.
+template <LineTest Test>
+std::optional<ScanHit> scanDocument(const DocumentImage& image, int startLine,
+                                    std::uint32_t startOffset, Test test) {
+  const int lastLine = image.lineCount() - 2;
+  if (lastLine < 0) return std::nullopt;
+  if (image.isDocumentLine(startLine)) {
+    // A start beyond the end of the text looks at nothing.
+    const std::uint32_t from = std::uint32_t{image.lineStart(startLine)} + startOffset;
+    if (from < scanLimit(image)) {
+      if (auto found = test(static_cast<layout::Address>(from))) return ScanHit{startLine, *found};
+    }
+  }
+  for (int line = std::max(startLine + 1, 0); line <= lastLine; ++line) {
+    if (auto found = test(image.lineStart(line))) return ScanHit{line, *found};
+  }
+  const int wrapEnd = std::min(startLine, lastLine);
+  for (int line = 1; line <= wrapEnd; ++line) {
+    if (auto found = test(image.lineStart(line))) return ScanHit{line, *found};
+  }
+  return std::nullopt;
+}
+
+// The text test: whether the searchLength characters of searchField occur
+// from the position on, before the next CR; only "a" to "z" of the text
+// are folded onto "A" to "Z".
+bool matchInLine(const DocumentImage& image, layout::Address position);
+
+// The label test: the position of the first tilde from the position on,
+// before the next CR, that begins the label "~#" c. A "~~" pair is a
+// literal tilde; no other escape is recognised.
+std::optional<layout::Address> scanLineForLabel(const DocumentImage& image,
+                                                layout::Address position, std::uint8_t c);
+
+}  // namespace selfdoc

@@ -1,0 +1,96 @@
+// The auto-scroll run and its tick waits.
+#include "viewer/auto_scroll.hpp"
+
+#include "console/key.hpp"
+#include "viewer/navigation.hpp"
+
+namespace selfdoc {
+
+namespace {
+
+constexpr std::uint16_t startMask = 0xFFF8;    // 8 ticks
+constexpr std::uint16_t shortestMask = 0xFFFF;  // 1 tick
+constexpr std::uint16_t longestMask = 0xFF00;   // 256 ticks
+constexpr std::uint8_t space = 0x20;
+
+constexpr std::uint8_t scrollForwardRequest = 0x01;
+constexpr std::uint8_t scrollBackwardRequest = 0xFF;
+
+// The period p is held as 10000h - p: halving p shifts a one in from the
+// top, doubling shifts a zero in from the bottom.
+std::uint16_t halvePeriod(std::uint16_t mask) {
+  return mask == shortestMask ? mask : static_cast<std::uint16_t>(mask >> 1 | 0x8000);
+}
+std::uint16_t doublePeriod(std::uint16_t mask) {
+  return mask == longestMask ? mask : static_cast<std::uint16_t>(mask << 1);
+}
+
+enum class KeyCheck { goOn, resumed, stop };
+
+// The keys waiting before a step: Ins and Del change the period and are
+// taken, Space pauses until the next key, any other key stops the run and
+// is left for mainLoop.
+KeyCheck checkKeys(Console& console, std::uint16_t& mask) {
+  while (const std::optional<Key> key = console.keyWaiting()) {
+    if (key->scan == scan::insert) {
+      console.readKey();
+      mask = halvePeriod(mask);
+    } else if (key->scan == scan::del) {
+      console.readKey();
+      mask = doublePeriod(mask);
+    } else if (key->ascii == space) {
+      console.readKey();
+      std::optional<Key> next;
+      while (!(next = console.keyWaiting())) {
+      }
+      if (next->ascii != space) return KeyCheck::stop;
+      console.readKey();
+      return KeyCheck::resumed;
+    } else {
+      return KeyCheck::stop;
+    }
+  }
+  return KeyCheck::goOn;
+}
+
+}  // namespace
+
+ReentryPoint autoScroll(Viewer& viewer, ScrollDirection direction) {
+  DocumentImage& image = viewer.image;
+  std::uint16_t tickMask = startMask;
+  image.setScrollDirection(static_cast<std::uint8_t>(direction));
+  const std::uint8_t ownRequest =
+      direction == ScrollDirection::forward ? scrollForwardRequest : scrollBackwardRequest;
+  while (true) {
+    if (checkKeys(viewer.console, tickMask) == KeyCheck::stop) {
+      image.setAutoScrollRequest(0);
+      return ReentryPoint::updateStatus;
+    }
+    waitTicks(viewer, tickMask);
+    // The run looked at the keyboard and waited: document commands that
+    // repeat from here on do so at the run's pace, not in a runaway loop.
+    viewer.guard.readerHadControl();
+    PaintOutcome outcome;
+    if (direction == ScrollDirection::forward) {
+      outcome = scrollDownOne(viewer);
+    } else {
+      if (image.topLine() == 0) return ReentryPoint::updateStatus;
+      outcome = scrollUpOne(viewer);
+    }
+    if (outcome == PaintOutcome::leave) return viewer.continuation;
+    const std::uint8_t request = image.autoScrollRequest();
+    if (request != 0 && request != ownRequest) return ReentryPoint::updateStatus;
+  }
+}
+
+void waitTicks(Viewer& viewer, std::uint16_t tickMask) {
+  const std::uint32_t start = viewer.console.readTicks();
+  const std::uint32_t high = start >> 16;
+  const std::uint32_t low = (start & 0xFFFF) & tickMask;
+  while (true) {
+    const std::uint32_t now = viewer.console.readTicks();
+    if ((now >> 16) != high || ((now & 0xFFFF) & tickMask) != low) return;
+  }
+}
+
+}  // namespace selfdoc

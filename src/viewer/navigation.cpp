@@ -1,0 +1,95 @@
+// Moving the view over the document.
+#include "viewer/navigation.hpp"
+
+#include <cassert>
+
+#include "render/frame.hpp"
+
+namespace selfdoc {
+
+namespace {
+
+// The top line that puts the last document line on row 23.
+int lastTopLine(const DocumentImage& image) { return image.lineCount() - 24; }
+
+void setTop(DocumentImage& image, int line) { image.setTopLine(static_cast<std::int16_t>(line)); }
+
+}  // namespace
+
+ReentryPoint shiftLeft(Viewer& viewer) {
+  const int offset = viewer.image.columnOffset() - shiftStep;
+  viewer.image.setColumnOffset(static_cast<std::int16_t>(offset < 0 ? 0 : offset));
+  return ReentryPoint::redrawScreen;
+}
+
+ReentryPoint shiftRight(Viewer& viewer) {
+  const int offset = viewer.image.columnOffset() + shiftStep;
+  viewer.image.setColumnOffset(static_cast<std::int16_t>(offset >= shiftLimit ? shiftLimit : offset));
+  return ReentryPoint::redrawScreen;
+}
+
+ReentryPoint gotoTop(Viewer& viewer) {
+  viewer.image.setColumnOffset(0);
+  viewer.image.setTopLine(0);
+  return ReentryPoint::restart;
+}
+
+ReentryPoint gotoEnd(Viewer& viewer) {
+  viewer.image.setColumnOffset(0);
+  setTop(viewer.image, lastTopLine(viewer.image));
+  clampTopLine(viewer);
+  return ReentryPoint::redrawScreen;
+}
+
+ReentryPoint pageUp(Viewer& viewer) {
+  if (viewer.image.topLine() == 0) return ReentryPoint::mainLoop;
+  setTop(viewer.image, viewer.image.topLine() - pageLines);
+  clampTopLine(viewer);
+  return ReentryPoint::redrawScreen;
+}
+
+ReentryPoint pageDown(Viewer& viewer) {
+  setTop(viewer.image, viewer.image.topLine() + pageLines);
+  clampTopLine(viewer);
+  return ReentryPoint::redrawScreen;
+}
+
+ReentryPoint lineUp(Viewer& viewer) {
+  if (viewer.image.topLine() == 0) return ReentryPoint::mainLoop;
+  if (scrollUpOne(viewer) == PaintOutcome::leave) return viewer.continuation;
+  return ReentryPoint::updateStatus;
+}
+
+ReentryPoint lineDown(Viewer& viewer) {
+  if (scrollDownOne(viewer) == PaintOutcome::leave) return viewer.continuation;
+  return ReentryPoint::updateStatus;
+}
+
+PaintOutcome scrollUpOne(Viewer& viewer) {
+  DocumentImage& image = viewer.image;
+  setTop(image, image.topLine() - 1);
+  scrollTextDown(viewer);
+  return paintLineAt(viewer, image.topLine(), textWindowTop);
+}
+
+PaintOutcome scrollDownOne(Viewer& viewer) {
+  DocumentImage& image = viewer.image;
+  if (image.lineCount() <= 23) return PaintOutcome::normal;
+  if (image.topLine() >= lastTopLine(image)) return PaintOutcome::normal;
+  setTop(image, image.topLine() + 1);
+  scrollTextUp(viewer);
+  return paintLineAt(viewer, image.topLine() + 22, textWindowBottom);
+}
+
+void clampTopLine(Viewer& viewer) {
+  DocumentImage& image = viewer.image;
+  if (image.topLine() < 0) {
+    image.setTopLine(0);
+  } else if (image.lineCount() <= 23) {
+    image.setTopLine(0);
+  } else if (image.topLine() > lastTopLine(image)) {
+    setTop(image, lastTopLine(image));
+  }
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,191 @@
+// selfdoc render: key scripts, the headless run and the three formats.
+#include <gtest/gtest.h>
+
+#include "app/commands.hpp"
+#include "app/key_script.hpp"
+#include "app/open_document.hpp"
+#include "app/render.hpp"
+#include "app/screen_format.hpp"
+#include "console/pc_keyboard.hpp"
+#include "support/test_support.hpp"
+#include "tests/app/app_test_support.hpp"
+
+namespace selfdoc {
+namespace {
+
+using test::ScratchFolder;
+
+std::vector<HeadlessConsole::Event> script(std::string_view text) {
+  auto events = parseKeyScript(text);
+  EXPECT_TRUE(events) << events.error();
+  return events ? *events : std::vector<HeadlessConsole::Event>{};
+}
+
+TEST(KeyScript, NamesCharactersTextAndPauses) {
+  struct Case {
+    std::string script;
+    std::vector<Key> keys;
+  };
+  const std::vector<Case> cases = {
+      {"PgDn, pgdn ,PageDown", {keys::pageDown, keys::pageDown, keys::pageDown}},
+      {"Esc,Enter,Tab,Space,Backspace", {keys::escape, keys::enter, Key{0x09, 0x0F}, keys::space, keys::backspace}},
+      {"Up,Down,Left,Right,Home,End,PgUp,Ins,Del",
+       {keys::up, keys::down, keys::left, keys::right, keys::home, keys::end, keys::pageUp, keys::insert, keys::del}},
+      {"F1,f10,Shift+F1,Ctrl+F2,Alt+F12",
+       {keys::function(1), keys::function(10), functionKey(1, Modifier::shift), functionKey(2, Modifier::control),
+        functionKey(12, Modifier::alt)}},
+      {"Ctrl+S,Alt+x,T,f,?", {keyForCharacter(0x13), *altKeyFor('x'), keyForCharacter('T'), keyForCharacter('f'),
+                              keyForCharacter('?')}},
+      {"\"a,b\",Comma,\"say \\\"hi\\\"\"",
+       {keyForCharacter('a'), keyForCharacter(','), keyForCharacter('b'), keyForCharacter(','), keyForCharacter('s'),
+        keyForCharacter('a'), keyForCharacter('y'), keyForCharacter(' '), keyForCharacter('"'), keyForCharacter('h'),
+        keyForCharacter('i'), keyForCharacter('"')}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Key> got;
+    for (const auto& e : script(c.script)) {
+      ASSERT_TRUE(e.key) << c.script;
+      got.push_back(*e.key);
+    }
+    EXPECT_EQ(got, c.keys) << c.script;
+  }
+  const auto paused = script("Down,wait:18,Up");
+  ASSERT_EQ(paused.size(), 3u);
+  EXPECT_FALSE(paused[1].key);
+  EXPECT_EQ(paused[1].ticks, 18u);
+}
+
+TEST(KeyScript, RefusesWhatItCannotType) {
+  for (const char* bad : {"PgDown", "F13", "wait:x", "Ctrl+1", "\"open", "\"a\"b", "Hyper+F1"}) {
+    EXPECT_FALSE(parseKeyScript(bad)) << bad;
+  }
+}
+
+TEST(Render, RunsTheViewerThroughTheScriptAndShowsTheFinalScreen) {
+  auto image = test::numberedImage(100, PackOptions{.title = "Numbers", .attribute = 0x1F, .owners = {}});
+  const RenderResult result = renderDocument(image, RenderSettings{.keys = script("PgDn,Down")});
+  EXPECT_EQ(result.status, 0);
+  const std::string text = formatScreen(result.grid, ScreenFormat::text, false, "t");
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto end = text.find('\n', at);
+    rows.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0], std::string(37, ' ') + "Numbers");
+  EXPECT_EQ(rows[1], "Line 25");
+  EXPECT_EQ(rows[23], "Line 47");
+  EXPECT_NE(rows[24].find("Row=0025,Col=001"), std::string::npos) << rows[24];
+  EXPECT_NE(rows[24].find("Keys=\u2191,\u2193,\u2192,\u2190,"), std::string::npos) << rows[24];
+}
+
+TEST(Render, EscEndsTheRunWithTheViewersExit) {
+  auto image = test::numberedImage(5);
+  const RenderResult result = renderDocument(image, RenderSettings{.keys = script("Esc,PgDn")});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.grid.at(24, 0).attribute, 0x17);  // the status row cleared on the way out
+}
+
+TEST(Render, SmallTerminalGetsTheRefusalAndLargeOneTheScreenAtTheTopLeft) {
+  auto image = test::numberedImage(5);
+  const RenderResult small = renderDocument(image, RenderSettings{.keys = {}, .width = 79, .height = 25, .mono = false});
+  EXPECT_EQ(small.status, 1);
+  const std::string text = formatScreen(small.grid, ScreenFormat::text, false, "t");
+  EXPECT_EQ(text.rfind("Wrong video mode, cannot display text\nselfdoc: the terminal is 79x25; selfdoc needs 80x25\n", 0),
+            0u)
+      << text;
+
+  auto other = test::numberedImage(5);
+  const RenderResult large = renderDocument(other, RenderSettings{.keys = {}, .width = 100, .height = 30, .mono = false});
+  EXPECT_EQ(large.grid.width, 100);
+  EXPECT_EQ(large.grid.height, 30);
+  EXPECT_EQ(large.grid.at(1, 0).character, 'L');
+  EXPECT_EQ(large.grid.at(1, 0).attribute, 0x1F);
+  EXPECT_EQ(large.grid.at(1, 80).attribute, 0x07);
+  EXPECT_EQ(large.grid.at(25, 0).character, ' ');
+}
+
+ScreenGrid gridOfCells(std::initializer_list<Cell> cells) {
+  ScreenGrid grid;
+  grid.width = static_cast<int>(cells.size());
+  grid.height = 1;
+  grid.cells = cells;
+  return grid;
+}
+
+TEST(ScreenFormat, AnsiUsesTheCgaPaletteAndChangesCodesOnlyWhereTheAttributeDoes) {
+  const ScreenGrid grid = gridOfCells({{'A', 0x1F}, {'B', 0x1F}, {0x01, 0x4E}, {0x1B, 0xCE}});
+  EXPECT_EQ(formatScreen(grid, ScreenFormat::ansi, false, ""),
+            "\x1b[0;38;2;255;255;255;48;2;0;0;170mAB"
+            "\x1b[0;38;2;255;255;85;48;2;170;0;0m\u263A"
+            "\x1b[0;38;2;255;255;85;48;2;170;0;0;5m\u2190\x1b[0m\n");
+  EXPECT_EQ(formatScreen(gridOfCells({{'x', 0x1F}}), ScreenFormat::ansi256, false, ""),
+            "\x1b[0;38;5;231;48;5;19mx\x1b[0m\n");
+  // Mode 7: reverse for 70h, underline for foreground 1, intense as bold.
+  EXPECT_EQ(formatScreen(gridOfCells({{'r', 0x70}, {'u', 0x01}, {'i', 0x0F}}), ScreenFormat::ansi, true, ""),
+            "\x1b[0;7mr\x1b[0;4mu\x1b[0;1mi\x1b[0m\n");
+}
+
+TEST(ScreenFormat, XtermPaletteEntriesNearestTheCgaColours) {
+  EXPECT_EQ(nearestXterm256(0x000000), 16);
+  EXPECT_EQ(nearestXterm256(0xFFFFFF), 231);
+  EXPECT_EQ(nearestXterm256(0x0000AA), 19);
+  EXPECT_EQ(nearestXterm256(0xAA5500), 130);
+  EXPECT_EQ(nearestXterm256(0x555555), 240);
+}
+
+TEST(ScreenFormat, HtmlIsAStandalonePageWithPaletteAndBlinkingCells) {
+  const ScreenGrid grid = gridOfCells({{'<', 0x1F}, {'&', 0x1F}, {'b', 0x9E}});
+  const std::string html = formatScreen(grid, ScreenFormat::html, false, "My <doc>");
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(html.find("<title>My &lt;doc&gt;</title>"), std::string::npos);
+  EXPECT_NE(html.find(".f1 { color: #0000AA; }"), std::string::npos);
+  EXPECT_NE(html.find(".b6 { background: #AA5500; }"), std::string::npos);
+  EXPECT_NE(html.find("@keyframes blink"), std::string::npos);
+  EXPECT_NE(html.find("<span class=\"fF b1\">&lt;&amp;</span><span class=\"fE b1 k\">b</span>"), std::string::npos)
+      << html;
+  EXPECT_NE(html.find("</html>"), std::string::npos);
+}
+
+TEST(Render, PlainTextKeepsItsTildesInertWhenTheViewIsShifted) {
+  ScratchFolder scratch;
+  // Shifted by 20, a bare "~~" pair would start the painter on "~/Q".
+  test::writeBytes(scratch / "t.txt", std::string(19, '.') + "~/Q quits? no " + std::string(19, ',') + "~/P\n");
+  auto document = openDocument((scratch / "t.txt").string(), TextSettings{});
+  ASSERT_TRUE(document);
+  const RenderResult result = renderDocument(document->image, RenderSettings{.keys = script("Right,Right,Left")});
+  EXPECT_EQ(result.status, 0);
+  std::string row;
+  for (int c = 0; c < 20; ++c) row += static_cast<char>(result.grid.at(1, c).character);
+  // The view starts inside the stored escape of the tilde: it shows the
+  // escape's bytes, and acts on none of them.
+  EXPECT_EQ(row, "~# /Q quits? no ,,,,");
+  EXPECT_EQ(result.grid.at(24, 0).character, 'E');  // the key help is still there: no quit
+  EXPECT_EQ(document->image.keysRestricted(), 0);
+  EXPECT_EQ(document->image.columnOffset(), 20);
+}
+
+TEST(RenderCommand, WritesTheChosenFormatAndNeverRunsACommand) {
+  ScratchFolder scratch;
+  test::writeBytes(scratch / "doc.txt", "Before\n~/X{touch ran}\nAfter\n");
+  ASSERT_EQ(runPack({(scratch / "doc.txt").string(), "-o", (scratch / "doc.exe").string()}), 0);
+  for (const char* format : {"text", "ansi", "ansi256", "html"}) {
+    const auto out = scratch / (std::string("screen.") + format);
+    const auto result = test::runSelfdoc(
+        scratch, {"render", (scratch / "doc.exe").string(), "--format", format, "--keys", "Down,Up", "-o", out.string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(test::readString(out).find("Before"), std::string::npos) << format;
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch / "ran"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "ran"));
+  const auto bad = test::runSelfdoc(scratch, {"render", (scratch / "doc.exe").string(), "--format", "pdf"});
+  EXPECT_EQ(bad.status, 2);
+  const auto refused = test::runSelfdoc(scratch, {"render", (scratch / "doc.exe").string(), "--size", "60x20"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("selfdoc needs 80x25"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace selfdoc

@@ -1,0 +1,473 @@
+// The built binary when things go wrong or the terminal changes under it:
+// signals and crashes give the terminal back, Ctrl+Z and SIGTSTP stop it
+// with the shell's terminal, a resize at any moment loses nothing, and the
+// progressive keyboard protocol where the terminal has it.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_harness.hpp"
+#include "e2e/shell_terminal.hpp"
+#include "image/image_builder.hpp"
+
+namespace selfdoc::e2e {
+namespace {
+
+// "Line 001 ..." to "Line NNN ...", lines of differing length.
+std::vector<std::uint8_t> documentImage(int lines, const std::string& extra = "") {
+  std::string text = extra;
+  for (int n = 1; n <= lines; ++n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d", n);
+    text += std::string("Line ") + number + " " + std::string(static_cast<std::size_t>(n % 50), '.') + "\r\n";
+  }
+  PackOptions options;
+  options.title = "A document of " + std::to_string(lines) + " lines";
+  auto image = buildImage(normaliseText(std::vector<std::uint8_t>(text.begin(), text.end())), options);
+  if (!image) throw std::runtime_error(image.error());
+  return image->fileBytes();
+}
+
+std::vector<std::uint8_t> imageOfText(const std::string& text) {
+  auto image = buildImage(normaliseText(std::vector<std::uint8_t>(text.begin(), text.end())), PackOptions{});
+  if (!image) throw std::runtime_error(image.error());
+  return image->fileBytes();
+}
+
+std::string line(int n) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%03d", n);
+  return std::string("Line ") + number + " " + std::string(static_cast<std::size_t>(n % 50), '.');
+}
+
+// Core files of the crashes provoked here would only litter the disk.
+void noCoreFiles() {
+  const rlimit none{0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
+}
+
+// The protocol's key forms as a terminal that speaks it sends them.
+std::string protocolKey(unsigned code, unsigned modifiers = 1) {
+  if (modifiers == 1) return "\x1b[" + std::to_string(code) + "u";
+  return "\x1b[" + std::to_string(code) + ";" + std::to_string(modifiers) + "u";
+}
+constexpr unsigned numLock = 128;
+
+TEST(FaultsEndToEnd, SigpipeFromOutsideEndsTheViewerWithTheTerminalRestored) {
+  PtySession pty(SELFDOC_BINARY, {});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.signal(SIGPIPE);
+  EXPECT_EQ(pty.waitForExit(), 128 + SIGPIPE);
+  expectShellTerminal(pty);
+}
+
+TEST(FaultsEndToEnd, CrashesGiveTheTerminalBackAndEndWithTheirSignal) {
+  noCoreFiles();
+  for (const int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(number));
+    PtyOptions options;
+    options.keyboardProtocol = true;
+    PtySession pty(SELFDOC_BINARY, {"--mouse"}, options);
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+    pty.settle();
+    ASSERT_EQ(pty.keyboardStackDepth(true), 1u);
+    const std::size_t mark = pty.bytesWritten();
+    pty.signal(number);
+    EXPECT_EQ(pty.waitForExit(), 128 + number);
+    expectShellTerminal(pty);
+    // The keyboard mode popped on the alternate screen, mouse reports off.
+    EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
+    EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
+    EXPECT_NE(pty.outputSince(mark).find("\x1b[?1000l"), std::string::npos);
+  }
+}
+
+TEST(FaultsEndToEnd, CtrlZAndSigtstpStopTheViewerWithTheShellsTerminalAndContinuingRepaints) {
+  struct Case {
+    const char* name;
+    bool protocol;
+    std::string suspend;  // empty: SIGTSTP from outside
+  };
+  const Case cases[] = {
+      {"Ctrl+Z", false, "\x1a"},
+      {"Ctrl+Z in the keyboard protocol", true, protocolKey('z', 5)},
+      {"SIGTSTP", false, ""},
+  };
+  const TempFile file(documentImage(214), ".exe");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyOptions options;
+    options.jobControl = true;
+    options.keyboardProtocol = c.protocol;
+    PtySession pty(SELFDOC_BINARY, {file.path()}, options);
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+    pty.press(VTERM_KEY_PAGEDOWN);
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0024")) << pty.screenText();
+    pty.settle();
+
+    if (c.suspend.empty()) {
+      pty.signal(SIGTSTP);
+    } else {
+      pty.send(c.suspend);
+    }
+    ASSERT_TRUE(pty.waitUntil([&] { return pty.stopped(); })) << pty.screenText();
+    pty.settle();
+    expectShellTerminal(pty);
+    EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
+
+    pty.signal(SIGCONT);
+    ASSERT_TRUE(pty.waitUntil([&] {
+      return pty.alternateScreen() && pty.rowText(24).find("Row=0024") != std::string::npos;
+    })) << pty.screenText();
+    pty.settle();
+    EXPECT_FALSE(pty.stopped());
+    EXPECT_EQ(pty.trimmedRow(1), line(24));
+    EXPECT_EQ(pty.trimmedRow(23), line(46));
+    EXPECT_EQ(pty.keyboardStackDepth(true), c.protocol ? 1u : 0u);
+    // The key went to nobody: the view is where it was, and keys act as before.
+    pty.press(VTERM_KEY_DOWN);
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0025")) << pty.screenText();
+    pty.send(c.protocol ? protocolKey(27) : "\x1b");
+    EXPECT_EQ(pty.waitForExit(), 0);
+    expectShellTerminal(pty);
+  }
+}
+
+TEST(FaultsEndToEnd, StopAndContinueFromOutsideRepaintsTheScreen) {
+  const TempFile file(documentImage(214), ".exe");
+  PtyOptions options;
+  options.jobControl = true;
+  PtySession pty(SELFDOC_BINARY, {file.path()}, options);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.settle();
+  pty.signal(SIGSTOP);
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.stopped(); }));
+  const std::size_t mark = pty.bytesWritten();
+  pty.signal(SIGCONT);
+  // Whatever the terminal showed meanwhile, the whole screen comes again.
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.outputSince(mark).find(line(23)) != std::string::npos; }))
+      << pty.outputSince(mark);
+  pty.settle();
+  EXPECT_TRUE(pty.alternateScreen());
+  EXPECT_EQ(pty.trimmedRow(1), line(1));
+  EXPECT_NE(pty.rowText(24).find("Row=0001"), std::string::npos);
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+TEST(FaultsEndToEnd, CtrlZWhereNoJobControlCouldResumeItCarriesOn) {
+  // Without job control (an orphaned process group) the kernel drops the
+  // stop: the viewer must not hang there, but take the terminal back.
+  const TempFile file(documentImage(214), ".exe");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.send("\x1a");
+  pty.settle();
+  EXPECT_FALSE(pty.stopped());
+  pty.press(VTERM_KEY_DOWN);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0002")) << pty.screenText();
+  pty.settle();
+  EXPECT_TRUE(pty.alternateScreen());
+  EXPECT_EQ(pty.trimmedRow(1), line(2));
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+TEST(FaultsEndToEnd, KeyboardProtocolWhereTheTerminalAnswersTellsTheKeypadApart) {
+  const TempFile file(documentImage(214), ".exe");
+  PtyOptions options;
+  options.keyboardProtocol = true;
+  PtySession pty(SELFDOC_BINARY, {file.path()}, options);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.settle();
+  // Asked once; pushed on the alternate screen only.
+  EXPECT_EQ(pty.keyboardQueries(), 1);
+  EXPECT_EQ(pty.keyboardStackDepth(true), 1u);
+  EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
+  EXPECT_EQ(pty.keyboardFlags(), 1u | 8u | 16u);
+
+  // Go to line: 1, 2, then keypad 4 with Num Lock (Left, by its scan code)
+  // and keypad 9 (types 9 over the 2): line 19. Taken as plain digits the
+  // keypad would make 1249, which is no line.
+  pty.send(protocolKey('n'));
+  ASSERT_TRUE(pty.waitForRow(24, "Enter line number:")) << pty.screenText();
+  pty.send(protocolKey('1') + protocolKey('2') + protocolKey(57403, 1 + numLock) +
+           protocolKey(57408, 1 + numLock) + protocolKey(13));
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0019")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(1), line(19));
+
+  // Keypad 3 without Num Lock is PgDn; a lone Esc quits at once.
+  pty.send(protocolKey(57402));
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0042")) << pty.screenText();
+  pty.send(protocolKey(27));
+  EXPECT_EQ(pty.waitForExit(), 0);
+  expectShellTerminal(pty);
+  EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
+  EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
+}
+
+TEST(FaultsEndToEnd, KeyboardProtocolIsLeftAloneWhereTheTerminalDoesNotAnswer) {
+  // libvterm answers the device attributes only: the keys stay as they were.
+  const TempFile file(documentImage(214), ".exe");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.settle();
+  const std::string all = pty.outputSince(0);
+  EXPECT_NE(all.find("\x1b[?u\x1b[c"), std::string::npos);
+  EXPECT_EQ(all.find("\x1b[>"), std::string::npos);
+  pty.press(VTERM_KEY_KP_3);  // the emulator's keypad: as the main keys
+  pty.press(VTERM_KEY_PAGEDOWN);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0024")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+  EXPECT_EQ(pty.outputSince(0).find("\x1b[<u"), std::string::npos);
+}
+
+TEST(FaultsEndToEnd, KeyboardProtocolIsPoppedForAChildProgramAndPushedAgainAfter) {
+  // The command is on the second page: the first is shown with the modes on.
+  std::string text;
+  for (int n = 1; n <= 30; ++n) text += "Line " + std::to_string(n) + "\r\n";
+  text += "~/X{echo from the child}\r\nAfter the command\r\n";
+  const TempFile file(imageOfText(text), ".exe");
+  PtyOptions options;
+  options.keyboardProtocol = true;
+  PtySession pty(SELFDOC_BINARY, {"--allow-commands", "--mouse", file.path()}, options);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.settle();
+  ASSERT_EQ(pty.keyboardStackDepth(true), 1u);
+  pty.send(protocolKey(57422));  // keypad PgDn
+  ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
+  pty.settle();
+  EXPECT_FALSE(pty.alternateScreen());
+  EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
+  EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
+  EXPECT_NE(pty.outputSince(0).find("\x1b[?1000l"), std::string::npos);
+  pty.send("x");  // the shell's keys: the protocol is off meanwhile
+  ASSERT_TRUE(pty.waitUntil([&] {
+    return pty.alternateScreen() && pty.rowText(24).find("Row=0001") != std::string::npos;
+  })) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.keyboardStackDepth(true), 1u);
+  pty.send(protocolKey(57420));  // keypad keys told apart again: Down
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0002")) << pty.screenText();
+  pty.send(protocolKey(27));
+  EXPECT_EQ(pty.waitForExit(), 0);
+  EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
+}
+
+TEST(FaultsEndToEnd, TheTerminalsAnswerNeverReachesAChildProgram) {
+  // The command runs with the first paint, right after the query: the child
+  // reads whatever input there is for a moment and shows it.
+  const std::string text =
+      "~/X{stty -icanon -echo min 0 time 3; head -c 32 | od -An -c; echo read done}\r\nThe text\r\n";
+  const TempFile file(imageOfText(text), ".exe");
+  PtySession pty(SELFDOC_BINARY, {"--allow-commands", file.path()});
+  ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(1), "read done") << pty.screenText();
+  pty.send("x");
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// A resize at any moment: the viewer's state is untouched and the screen
+// comes back from PcScreen, also after a spell below 80x25.
+void resizeAround(PtySession& pty) {
+  pty.resize(20, 70);
+  ASSERT_TRUE(pty.waitForRow(0, "selfdoc needs 80x25")) << pty.screenText();
+  pty.resize(30, 100);
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.rowText(0).find("selfdoc needs") == std::string::npos; }))
+      << pty.screenText();
+  pty.settle();
+}
+
+TEST(FaultsEndToEnd, ResizeDuringThePromptsKeepsWhatWasTyped) {
+  const TempFile file(documentImage(214), ".exe");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+
+  // Find: "Line 1", a resize, then "50" and Enter: line 150.
+  pty.send("f");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
+  pty.send("Line 1");
+  ASSERT_TRUE(pty.waitForRow(24, "Line 1")) << pty.screenText();
+  resizeAround(pty);
+  EXPECT_NE(pty.rowText(24).find("Enter string:"), std::string::npos) << pty.rowText(24);
+  EXPECT_EQ(pty.rowText(24).substr(15, 6), "Line 1");
+  EXPECT_EQ(pty.cursor().row, 24);
+  EXPECT_EQ(pty.cursor().col, 21);
+  pty.send("50\r");
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0150")) << pty.screenText();
+
+  // Go to line: "1", a resize, "2", Enter: line 12.
+  pty.send("n");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter line number:")) << pty.screenText();
+  pty.send("1");
+  pty.settle();
+  resizeAround(pty);
+  EXPECT_NE(pty.rowText(24).find("Enter line number:"), std::string::npos) << pty.rowText(24);
+  pty.send("2\r");
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0012")) << pty.screenText();
+
+  // Write-out: half a name, a resize, the rest: the file is written.
+  const std::string name = "/tmp/selfdoc-e2e-resize-" + std::to_string(::getpid()) + ".txt";
+  pty.send("t");
+  ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+  pty.press(VTERM_KEY_HOME);
+  pty.send(name.substr(0, 10));
+  pty.settle();
+  resizeAround(pty);
+  EXPECT_NE(pty.rowText(5).find("  ENTER: " + name.substr(0, 10)), std::string::npos) << pty.screenText();
+  EXPECT_NE(pty.rowText(2).find("If you want to write to a file"), std::string::npos) << pty.screenText();
+  pty.send(name.substr(10) + "\r");
+  ASSERT_TRUE(pty.waitUntil([&] { return std::filesystem::exists(name) && std::filesystem::file_size(name) > 0; }));
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0012")) << pty.screenText();
+  std::filesystem::remove(name);
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+TEST(FaultsEndToEnd, ResizeDuringAnAutoScrollRunLetsItGoOn) {
+  const TempFile file(documentImage(214), ".exe");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.send("\x13");  // Ctrl+S
+  ASSERT_TRUE(pty.waitForRow(1, "Line 002", 5s)) << pty.screenText();
+  resizeAround(pty);
+  // The run goes on from where it was, on the repainted screen.
+  const std::string top = pty.trimmedRow(1);
+  const int at = std::stoi(top.substr(5, 3));
+  ASSERT_TRUE(pty.waitForRow(1, line(at + 2), 5s)) << pty.screenText();
+  EXPECT_EQ(pty.trimmedRow(23).substr(0, 8), line(at + 24).substr(0, 8));
+  pty.send("x");  // ends the run
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.rowText(24).find("Row=0001") == std::string::npos; }))
+      << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+TEST(FaultsEndToEnd, ResizeDuringAKeyPauseKeepsThePauseAndThePartPainted) {
+  std::string text = "First line\r\nSecond line~/W\r\n";
+  for (int n = 3; n <= 30; ++n) text += "Line " + std::to_string(n) + "\r\n";
+  const TempFile file(imageOfText(text), ".exe");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(pty.waitForRow(2, "Second line")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(3), "");
+  resizeAround(pty);
+  EXPECT_EQ(pty.trimmedRow(1), "First line");
+  EXPECT_EQ(pty.trimmedRow(2), "Second line");
+  EXPECT_EQ(pty.trimmedRow(3), "");
+  // The pause still waits for its key; then the page is painted on.
+  pty.send("x");
+  ASSERT_TRUE(pty.waitForRow(3, "Line 3")) << pty.screenText();
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  EXPECT_EQ(pty.trimmedRow(23), "Line 23");
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+TEST(OptionsEndToEnd, KeepScreenLeavesTheLastScreenBelowTheShellsText) {
+  const TempFile file(documentImage(214), ".exe");
+  PtySession pty(SELFDOC_BINARY, {"--keep-screen", file.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.press(VTERM_KEY_PAGEDOWN);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0024")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+  // The shell's screen and modes, with the title row and the text window
+  // as they were; the prompt comes where the status row was.
+  EXPECT_FALSE(pty.alternateScreen());
+  EXPECT_TRUE(pty.cursorVisible());
+  EXPECT_EQ(pty.modesNow().c_lflag, pty.modesBefore().c_lflag);
+  EXPECT_NE(pty.rowText(0).find("A document of 214 lines"), std::string::npos) << pty.screenText();
+  for (int row = 1; row <= 23; ++row) EXPECT_EQ(pty.trimmedRow(row), line(row + 23)) << row;
+  EXPECT_EQ(pty.trimmedRow(24), "");
+  EXPECT_EQ(pty.cursor().row, 24);
+  EXPECT_EQ(pty.cursor().col, 0);
+  // In the PC's colours: black on light grey, white on blue.
+  EXPECT_EQ(pty.cell(0, 0).backgroundIndex, 248);
+  EXPECT_EQ(pty.cell(0, 79).foregroundIndex, 16);
+  EXPECT_EQ(pty.cell(5, 0).foregroundIndex, 231);
+  EXPECT_EQ(pty.cell(5, 79).backgroundIndex, 19);
+  EXPECT_TRUE(pty.cell(24, 0).defaultBackground);
+}
+
+TEST(OptionsEndToEnd, KeepScreenOnATallerTerminalKeepsTheShellsTextAbove) {
+  const TempFile file(documentImage(214), ".exe");
+  PtyOptions options;
+  options.rows = 40;
+  options.columns = 100;
+  PtySession pty(SELFDOC_BINARY, {"--keep-screen", file.path()}, options);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+  EXPECT_FALSE(pty.alternateScreen());
+  EXPECT_EQ(pty.trimmedRow(0), "$ selfdoc") << pty.screenText();
+  EXPECT_NE(pty.rowText(1).find("A document of 214 lines"), std::string::npos) << pty.screenText();
+  EXPECT_EQ(pty.trimmedRow(2), line(1));
+  EXPECT_EQ(pty.trimmedRow(24), line(23));
+  EXPECT_TRUE(pty.cell(5, 80).defaultBackground);  // nothing beyond the 80 columns
+  EXPECT_EQ(pty.trimmedRow(25), "");
+  EXPECT_EQ(pty.cursor().row, 25);
+}
+
+TEST(OptionsEndToEnd, MouseWheelScrollsByLinesOnlyWithMouse) {
+  const TempFile file(documentImage(214), ".exe");
+  {
+    PtySession pty(SELFDOC_BINARY, {"--mouse", file.path()});
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+    pty.settle();
+    pty.wheel(false);
+    pty.wheel(false);
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0003")) << pty.screenText();
+    pty.wheel(true);
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0002")) << pty.screenText();
+    pty.press(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(pty.waitForExit(), 0);
+    // Reporting is off again for the shell.
+    EXPECT_FALSE(pty.mouseReporting());
+  }
+  {
+    // Without it the terminal keeps the mouse for its own selection.
+    PtySession pty(SELFDOC_BINARY, {file.path()});
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+    pty.settle();
+    EXPECT_FALSE(pty.mouseReporting());
+    pty.press(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(pty.waitForExit(), 0);
+  }
+}
+
+TEST(OptionsEndToEnd, IceShowsBitSevenAsABrightBackground) {
+  // 9Fh: white on blue that blinks, or white on light blue.
+  const TempFile file(imageOfText("~9FBright or blinking\r\n"), ".exe");
+  for (const bool ice : {false, true}) {
+    SCOPED_TRACE(ice ? "--ice" : "blink");
+    std::vector<std::string> arguments;
+    if (ice) arguments.push_back("--ice");
+    arguments.push_back(file.path());
+    PtySession pty(SELFDOC_BINARY, arguments);
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+    pty.settle();
+    const ScreenCell cell = pty.cell(1, 0);
+    EXPECT_EQ(cell.blink, !ice);
+    EXPECT_EQ(cell.backgroundIndex, ice ? 63 : 19);  // 5555FF: 5F5FFF, 0000AA: 0000AF
+    EXPECT_EQ(cell.foregroundIndex, 231);
+    pty.press(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(pty.waitForExit(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace selfdoc::e2e

@@ -1,0 +1,192 @@
+// The built binary in a pseudo-terminal: T writes the document to a file or
+// a printer, and a document's command runs only after the reader says yes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_harness.hpp"
+#include "image/image_builder.hpp"
+
+namespace selfdoc::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own under /tmp (short paths: the name field holds 64).
+struct Folder {
+  fs::path path;
+  Folder() {
+    std::string pattern = "/tmp/selfdoc-out-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+  }
+  ~Folder() { fs::remove_all(path); }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // An executable shell script; returns its path.
+  std::string script(const std::string& name, const std::string& body) const {
+    std::ofstream(path / name) << "#!/bin/sh\n" << body << "\n";
+    ::chmod(file(name).c_str(), 0700);
+    return file(name);
+  }
+};
+
+std::string stored(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::unique_ptr<TempFile> imageOf(const std::string& text) {
+  PackOptions options;
+  options.title = "Output test";
+  auto image = buildImage(std::vector<std::uint8_t>(text.begin(), text.end()), options);
+  if (!image) throw std::runtime_error(image.error());
+  return std::make_unique<TempFile>(image->fileBytes(), ".exe");
+}
+
+bool fileHolds(const Folder& folder, const std::string& name, const std::string& text) {
+  return fs::exists(folder.path / name) && folder.read(name) == text;
+}
+
+TEST(OutputEndToEnd, WriteOutCopiesTheTextToAFileAndToAPrinter) {
+  Folder folder;
+  std::vector<std::string> lines = {"First line ~~ with a tilde", "~4Ecoloured~1F text",
+                                    "code page 437: \xB0\xB1\xB2 \x01"};
+  for (int i = 4; i <= 40; ++i) lines.push_back("line " + std::to_string(i));
+  const std::string text = stored(lines);
+  const auto image = imageOf(text);
+  const std::string printer = folder.script("print.sh", "cat > \"$1\"");
+
+  PtySession pty(SELFDOC_BINARY, {"--lpt1", printer + " " + folder.file("printed"), image->path()});
+  ASSERT_TRUE(pty.waitForRow(1, "First line ~ with a tilde")) << pty.screenText();
+
+  pty.send("t");
+  ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+  pty.send(folder.file("copy.txt") + "\r");
+  ASSERT_TRUE(pty.waitUntil([&] { return fileHolds(folder, "copy.txt", text); })) << folder.read("copy.txt");
+  ASSERT_TRUE(pty.waitForRow(1, "First line ~ with a tilde")) << pty.screenText();
+  EXPECT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.trimmedRow(24);
+
+  pty.send("t");
+  ASSERT_TRUE(pty.waitForRow(5, "  ENTER: " + folder.file("copy.txt"))) << pty.screenText();
+  pty.press(VTERM_KEY_HOME);  // empties the field
+  pty.send("lpt1\r");
+  EXPECT_TRUE(pty.waitUntil([&] { return fileHolds(folder, "printed", text); })) << folder.read("printed");
+  EXPECT_FALSE(fs::exists("lpt1"));
+
+  // A name that cannot be written says why on the status row.
+  pty.send("t");
+  ASSERT_TRUE(pty.waitForRow(5, "  ENTER: lpt1")) << pty.screenText();
+  pty.press(VTERM_KEY_HOME);
+  pty.send(folder.path.string() + "\r");
+  EXPECT_TRUE(pty.waitForRow(24, "Cannot write " + folder.path.string() + ": Is a directory"))
+      << pty.screenText();
+
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// The stand-in interpreter records its arguments and says that it ran.
+struct CommandDocument {
+  Folder folder;
+  std::string interpreter = folder.script("command.sh", "printf '%s|%s\\n' \"$1\" \"$2\" >> \"" +
+                                                            folder.file("ran") + "\"\necho stand-in ran");
+  std::unique_ptr<TempFile> image =
+      imageOf(stored({"The first line", "~/X{hello world}", "the third line"}));
+
+  // Only the first 255 bytes of the environment are searched for COMSPEC,
+  // so it has to come first: a bare environment with COMSPEC at its head.
+  std::unique_ptr<PtySession> start(const std::vector<std::string>& options = {},
+                                    const std::vector<std::string>& environment = {}) const {
+    std::vector<std::string> arguments{"-i", "COMSPEC=" + interpreter, "TERM=xterm-256color",
+                                       "LANG=C.UTF-8"};
+    arguments.insert(arguments.end(), environment.begin(), environment.end());
+    arguments.push_back(SELFDOC_BINARY);
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(image->path());
+    return std::make_unique<PtySession>("/usr/bin/env", arguments);
+  }
+};
+
+TEST(OutputEndToEnd, DocumentCommandRunsOnlyAfterYesAndTheFirstPageComesBack) {
+  CommandDocument doc;
+  const auto session = doc.start();
+  PtySession& pty = *session;
+  ASSERT_TRUE(pty.waitForText("This document wants to run a command:")) << pty.screenText();
+  EXPECT_EQ(pty.trimmedRow(23), "hello world");
+  EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
+
+  pty.send("y");
+  ASSERT_TRUE(pty.waitForText("Press any key to continue.......")) << pty.screenText();
+  EXPECT_NE(pty.screenText().find("stand-in ran"), std::string::npos) << pty.screenText() << pty.errorText();
+  EXPECT_EQ(doc.folder.read("ran"), "/C|hello world\n");
+
+  pty.send("q");
+  ASSERT_TRUE(pty.waitForRow(1, "The first line")) << pty.screenText();
+  EXPECT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.trimmedRow(24);
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(3), "the third line");
+  // It does not come back by itself: the viewer waits for a key.
+  EXPECT_EQ(pty.screenText().find("wants to run"), std::string::npos);
+  EXPECT_EQ(doc.folder.read("ran"), "/C|hello world\n");
+
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+TEST(OutputEndToEnd, DeclinedOrRefusedCommandsRunNothing) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    const char* answer;  // nothing: no question is expected
+  } cases[] = {
+      {{}, {}, "n"},
+      {{}, {}, "\x1B"},
+      {{"--no-commands"}, {}, nullptr},
+      {{"--allow-commands"}, {"SELFDOC_NO_COMMANDS=1"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    CommandDocument doc;
+    const auto session = doc.start(c.arguments, c.environment);
+    PtySession& pty = *session;
+    if (c.answer != nullptr) {
+      ASSERT_TRUE(pty.waitForText("This document wants to run a command:")) << pty.screenText();
+      pty.send(c.answer);
+    }
+    ASSERT_TRUE(pty.waitForRow(1, "The first line")) << pty.screenText();
+    pty.settle();
+    EXPECT_EQ(pty.screenText().find("wants to run"), std::string::npos) << pty.screenText();
+    EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
+    pty.press(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(pty.waitForExit(), 0);
+  }
+}
+
+// COMSPEC beyond the searched bytes, as in most host environments: the
+// host's shell runs the command.
+TEST(OutputEndToEnd, WithoutComspecTheShellRunsTheCommand) {
+  Folder folder;
+  const auto image = imageOf(stored({"The first line", "~/X{echo by the shell > " + folder.file("ran") + "}"}));
+  PtySession pty("/usr/bin/env", {"-i", "FILLER=" + std::string(300, 'x'),
+                                  "COMSPEC=" + folder.file("missing.sh"), "TERM=xterm-256color",
+                                  "LANG=C.UTF-8", SELFDOC_BINARY, "--allow-commands", image->path()});
+  ASSERT_TRUE(pty.waitForText("Press any key to continue.......")) << pty.screenText() << pty.errorText();
+  EXPECT_EQ(folder.read("ran"), "by the shell\n");
+  pty.send(" ");
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace selfdoc::e2e

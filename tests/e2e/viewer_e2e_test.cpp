@@ -1,0 +1,272 @@
+// The built selfdoc binary in a pseudo-terminal, its output decoded by a
+// terminal emulator: what a reader sees, the keys, the exit and the refusals.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_harness.hpp"
+#include "e2e/shell_terminal.hpp"
+#include "image/image_builder.hpp"
+
+namespace selfdoc::e2e {
+namespace {
+
+// The entries of the fixed xterm palette nearest to the CGA colours used here.
+constexpr int white = 231;      // FFFFFF
+constexpr int blue = 19;        // 0000AA: 0000AF
+constexpr int black = 16;       // 000000
+constexpr int lightGrey = 248;  // AAAAAA: A8A8A8
+
+// The cell shows the two palette entries, as the emulator renders them.
+void expectColours(const PtySession& pty, int row, int column, int foreground, int background) {
+  const ScreenCell c = pty.cell(row, column);
+  SCOPED_TRACE(testing::Message() << "cell " << row << "," << column);
+  EXPECT_EQ(c.foregroundIndex, foreground);
+  EXPECT_EQ(c.backgroundIndex, background);
+  EXPECT_EQ(c.foreground, pty.paletteRgb(foreground));
+  EXPECT_EQ(c.background, pty.paletteRgb(background));
+}
+
+// "Line 001 ..." to "Line 214 ...", lines of differing length.
+std::vector<std::uint8_t> documentText(int lines) {
+  std::string text;
+  for (int n = 1; n <= lines; ++n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d", n);
+    text += std::string("Line ") + number + " " + std::string(static_cast<std::size_t>(n % 50), '.') + "\r\n";
+  }
+  return {text.begin(), text.end()};
+}
+
+std::vector<std::uint8_t> documentImage(int lines) {
+  PackOptions options;
+  options.title = "A document of " + std::to_string(lines) + " lines";
+  auto image = buildImage(normaliseText(documentText(lines)), options);
+  if (!image) throw std::runtime_error(image.error());
+  return image->fileBytes();
+}
+
+TEST(ViewerEndToEnd, GuideShowsItsFirstPageInPcColoursAndEscRestoresTheTerminal) {
+  PtySession pty(SELFDOC_BINARY, {});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
+  pty.settle();
+  EXPECT_TRUE(pty.alternateScreen());
+  EXPECT_NE(pty.rowText(0).find("selfdoc"), std::string::npos) << pty.rowText(0);
+  EXPECT_NE(pty.screenText().find("Welcome to selfdoc"), std::string::npos);
+  // The guide sets its own footer; the row and column numbers follow it.
+  EXPECT_EQ(pty.trimmedRow(24),
+            " F1-F9 Sections  F10 Contents  PgUp PgDn Pages  Esc Quit       Row=0001,Col=001");
+  // Title and status rows black on light grey (70h), the text white on blue (1Fh).
+  for (const int row : {0, 24}) {
+    for (const int column : {0, 40, 79}) expectColours(pty, row, column, black, lightGrey);
+  }
+  for (const int row : {1, 8, 23}) {
+    for (const int column : {0, 79}) expectColours(pty, row, column, white, blue);
+  }
+  // The hardware cursor stays where the status row's last cell was written.
+  EXPECT_TRUE(pty.cursorVisible());
+  EXPECT_EQ(pty.cursor().row, 24);
+  EXPECT_EQ(pty.cursor().col, 79);
+
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+  expectShellTerminal(pty);
+  EXPECT_EQ(pty.errorText(), "");
+}
+
+struct Size {
+  int rows;
+  int columns;
+};
+
+class ViewerMoves : public testing::TestWithParam<Size> {};
+
+TEST_P(ViewerMoves, DownPgDnAndEndOnA214LineDocument) {
+  const TempFile file(documentImage(214), ".exe");
+  PtyOptions options;
+  options.rows = GetParam().rows;
+  options.columns = GetParam().columns;
+  PtySession pty(SELFDOC_BINARY, {file.path()}, options);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
+  pty.settle();
+  EXPECT_NE(pty.rowText(0).find("A document of 214 lines"), std::string::npos);
+  EXPECT_EQ(pty.trimmedRow(1), "Line 001 .");
+  EXPECT_EQ(pty.trimmedRow(23), "Line 023 " + std::string(23, '.'));
+
+  pty.press(VTERM_KEY_DOWN);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0002,Col=001")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(1), "Line 002 ..");
+  EXPECT_EQ(pty.trimmedRow(23), "Line 024 " + std::string(24, '.'));
+
+  pty.press(VTERM_KEY_PAGEDOWN);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0025,Col=001")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(1), "Line 025 " + std::string(25, '.'));
+
+  pty.press(VTERM_KEY_END);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0192,Col=001")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(23), "Line 214 " + std::string(14, '.'));
+  expectColours(pty, 23, 0, white, blue);
+
+  // The 80x25 screen sits at the top left; the rest of a larger terminal is blank.
+  if (pty.columns() > 80) {
+    EXPECT_EQ(pty.cell(5, 80).character, U' ');
+    EXPECT_TRUE(pty.cell(5, 80).defaultBackground);
+  }
+  if (pty.rows() > 25) {
+    EXPECT_EQ(pty.trimmedRow(25), "");
+  }
+
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+  expectShellTerminal(pty);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ViewerMoves, testing::Values(Size{25, 80}, Size{30, 100}),
+                         [](const testing::TestParamInfo<Size>& size) {
+                           return std::to_string(size.param.columns) + "x" +
+                                  std::to_string(size.param.rows);
+                         });
+
+TEST(ViewerEndToEnd, TooSmallTerminalIsRefusedWithoutTouchingTheScreen) {
+  PtyOptions options;
+  options.columns = 79;
+  PtySession pty(SELFDOC_BINARY, {}, options);
+  EXPECT_EQ(pty.waitForExit(), 1);
+  EXPECT_EQ(pty.errorText(),
+            "\aWrong video mode, cannot display text\n"
+            "selfdoc: the terminal is 79x25; selfdoc needs 80x25\n");
+  EXPECT_EQ(pty.bytesWritten(), 0u);
+  expectShellTerminal(pty);
+}
+
+TEST(ViewerEndToEnd, DamagedImageIsRefusedWithOneLineAndTheTerminalUntouched) {
+  std::vector<std::uint8_t> bytes = documentImage(214);
+  bytes.resize(bytes.size() / 2);
+  const TempFile file(bytes, ".exe");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  EXPECT_EQ(pty.waitForExit(), 2);
+  const std::string& error = pty.errorText();
+  EXPECT_EQ(error.rfind("selfdoc: " + file.path() + ": ", 0), 0u) << error;
+  EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+  EXPECT_EQ(pty.bytesWritten(), 0u);
+  expectShellTerminal(pty);
+}
+
+TEST(ViewerEndToEnd, EndRequestsGiveTheirSignalStatusWithTheTerminalRestored) {
+  for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(number);
+    PtySession pty(SELFDOC_BINARY, {});
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+    pty.signal(number);
+    EXPECT_EQ(pty.waitForExit(), 128 + number);
+    expectShellTerminal(pty);
+  }
+}
+
+TEST(ViewerEndToEnd, CtrlCAndCtrlSArriveAsKeysNotAsSignalsOrFlowControl) {
+  const TempFile file(documentImage(214), ".exe");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  // Ctrl+C is the C command (find next), not an interrupt.
+  pty.send("\x03");
+  pty.settle();
+  EXPECT_FALSE(pty.waitForExit(300ms).has_value());
+  // Ctrl+S starts the text scrolling by itself rather than stopping output.
+  pty.send("\x13");
+  EXPECT_TRUE(pty.waitForRow(1, "Line 003", 5s)) << pty.screenText();
+  // Esc ends the run, then the program.
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+  expectShellTerminal(pty);
+}
+
+TEST(ViewerEndToEnd, ResizeBelow80x25ShowsANoticeAndBackRepaintsWithNothingLost) {
+  const TempFile file(documentImage(214), ".exe");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.press(VTERM_KEY_PAGEDOWN);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0024")) << pty.screenText();
+
+  pty.resize(20, 70);
+  ASSERT_TRUE(pty.waitForRow(0, "selfdoc needs 80x25; the terminal is 70x20")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(1), "");
+
+  pty.resize(25, 80);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0024")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(1), "Line 024 " + std::string(24, '.'));
+  EXPECT_NE(pty.rowText(0).find("A document of 214 lines"), std::string::npos);
+  expectColours(pty, 1, 0, white, blue);
+
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+TEST(ViewerEndToEnd, RunningACommandHandsTheTerminalToItAndTakesItBack) {
+  // The child reports the terminal's modes: the shell's, with line editing.
+  const std::string text =
+      "Before the command\r\n"
+      "~/X{echo hello from the child; stty -a | tr ' ;' '\\n\\n' | grep -x -- '-*icanon'}\r\n"
+      "After the command\r\n";
+  PackOptions pack;
+  pack.title = "Commands";
+  auto image = buildImage(normaliseText(std::vector<std::uint8_t>(text.begin(), text.end())), pack);
+  ASSERT_TRUE(image) << image.error();
+  const TempFile file(image->fileBytes(), ".exe");
+  PtySession pty(SELFDOC_BINARY, {"--allow-commands", file.path()});
+  ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
+  pty.settle();
+  // The shell's screen, with the child's output and then the viewer's message.
+  EXPECT_FALSE(pty.alternateScreen());
+  EXPECT_EQ(pty.trimmedRow(0), "$ selfdoc") << pty.screenText();
+  EXPECT_EQ(pty.trimmedRow(1), "hello from the child") << pty.screenText();
+  EXPECT_EQ(pty.trimmedRow(2), "icanon");
+  EXPECT_EQ(pty.trimmedRow(4), "Press any key to continue.......");
+  // Waiting for the key: raw input again, but nothing repainted.
+  EXPECT_EQ(pty.modesNow().c_lflag & (ICANON | ECHO), 0u);
+
+  pty.send("x");
+  ASSERT_TRUE(pty.waitUntil([&] {
+    return pty.alternateScreen() && pty.rowText(24).find("Row=0001") != std::string::npos;
+  })) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(1), "Before the command");
+  EXPECT_EQ(pty.trimmedRow(3), "After the command");
+  expectColours(pty, 1, 0, white, blue);
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+  expectShellTerminal(pty);
+}
+
+TEST(ViewerEndToEnd, MonochromeWithMonoOrNoColor) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+  };
+  const Case cases[] = {{{"--mono"}, {}}, {{}, {"NO_COLOR=1"}}};
+  for (const Case& c : cases) {
+    PtyOptions options;
+    options.environment = c.environment;
+    PtySession pty(SELFDOC_BINARY, c.arguments, options);
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+    pty.settle();
+    // 70h is reverse video, 1Fh intense; no colour is set anywhere.
+    EXPECT_TRUE(pty.cell(0, 5).reverse);
+    EXPECT_TRUE(pty.cell(24, 5).reverse);
+    EXPECT_FALSE(pty.cell(3, 5).reverse);
+    EXPECT_TRUE(pty.cell(3, 5).bold);
+    EXPECT_TRUE(pty.cell(3, 5).defaultBackground);
+    EXPECT_TRUE(pty.cell(0, 5).defaultForeground);
+    pty.press(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(pty.waitForExit(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace selfdoc::e2e

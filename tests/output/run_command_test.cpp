@@ -1,0 +1,317 @@
+// Running a document's command: the tail, the parameter block, the
+// interpreter search, the order of the steps, and the reader's consent.
+#include "output/run_command.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.hpp"
+
+namespace selfdoc {
+namespace {
+
+using test::rowAttributes;
+using test::trimmedRow;
+
+const std::map<std::uint8_t, char> legend = {{0x1F, '.'}, {0x70, 'T'}};
+
+// Records the services runCommand uses, in order; consecutive teletype
+// output is one "print" entry.
+class RecordingConsole : public HeadlessConsole {
+ public:
+  std::vector<std::string> log;
+
+  void resizeMemory(std::uint16_t paragraphs) override {
+    log.push_back("resize " + std::to_string(paragraphs));
+  }
+  void clearWindow(Window w, std::uint8_t attribute) override {
+    log.push_back("clear " + std::to_string(w.top) + "," + std::to_string(w.left) + "," +
+                  std::to_string(w.bottom) + "," + std::to_string(w.right) + " " +
+                  std::to_string(attribute));
+    HeadlessConsole::clearWindow(w, attribute);
+  }
+  void setCursor(int row, int column) override {
+    log.push_back("cursor " + std::to_string(row) + "," + std::to_string(column));
+    HeadlessConsole::setCursor(row, column);
+  }
+  void teletype(std::uint8_t character) override {
+    if (log.empty() || log.back() != "print") log.push_back("print");
+    HeadlessConsole::teletype(character);
+  }
+  ProgramResult execProgram(const std::string& program,
+                            const std::vector<std::string>& arguments) override {
+    std::string entry = "exec " + program;
+    for (const auto& a : arguments) entry += " [" + a + "]";
+    log.push_back(entry);
+    return HeadlessConsole::execProgram(program, arguments);
+  }
+  Key readKey() override {
+    log.push_back("key");
+    return HeadlessConsole::readKey();
+  }
+};
+
+// One document line holding the command; runCommand starts after its X.
+struct Command {
+  DocumentImage image;
+  RecordingConsole console;
+  Viewer viewer;
+  Address position;
+
+  explicit Command(const std::string& afterX, CommandPolicy policy = CommandPolicy::allow)
+      : image(test::makeImage({"go ~/X" + afterX, "next line"})),
+        viewer(image, console, ViewerOptions{policy}),
+        position(static_cast<Address>(image.lineStart(0) + 6)) {
+    // A mark where the page would be, to see whether the screen was cleared.
+    console.setCursor(5, 0);
+    console.writeCells('P', 0x1F, 1);
+    console.log.clear();
+  }
+
+  // Runs the command; false when the script ran out while it waited.
+  bool run() {
+    try {
+      runCommand(viewer, position);
+      return true;
+    } catch (const SessionEnd&) {
+      return false;
+    }
+  }
+  std::string tail() const {
+    const int count = image.byte(layout::commandTail);
+    std::string t;
+    for (int i = 0; i <= count; ++i) t += static_cast<char>(image.byte(static_cast<Address>(layout::commandTail + 1 + i)));
+    return t;
+  }
+};
+
+TEST(RunCommand, CommandTailFromTheBracedText) {
+  const std::string long130(130, 'a');
+  const struct {
+    std::string afterX;
+    std::string tail;   // the tail with its CR
+    int count;
+    std::string host;   // the command the host interpreter gets
+  } cases[] = {
+      {"{dir}", "/C dir\r", 6, "dir"},
+      {"{}", "/C \r", 3, ""},
+      {"{dir", "/C dir\r", 6, "dir"},  // ends at the CR of its line
+      {"{dir /w} more", "/C dir /w\r", 9, "dir /w"},
+      {"{a~/Q~~b}", "/C a~/Q~~b\r", 10, "a~/Q~~b"},
+      {"{a\nb}", "/C a\nb\r", 6, "a\nb"},
+      {"{" + long130 + "}", "/C " + long130.substr(0, 123) + "\r", 126, long130.substr(0, 123)},
+      {"{echo caf\x82}", "/C echo caf\x82\r", 12, "echo caf\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    Command command(c.afterX);
+    command.console.pushKey(keys::escape);
+    ASSERT_TRUE(command.run()) << c.afterX;
+    EXPECT_EQ(command.image.byte(layout::commandTail), c.count) << c.afterX;
+    EXPECT_EQ(command.tail(), c.tail) << c.afterX;
+    ASSERT_EQ(command.console.programCalls().size(), 1u) << c.afterX;
+    const auto& call = command.console.programCalls()[0];
+    EXPECT_EQ(call.program, "/bin/sh");
+    EXPECT_EQ(call.arguments, (std::vector<std::string>{"-c", c.host})) << c.afterX;
+  }
+}
+
+TEST(RunCommand, WithoutABraceNothingRuns) {
+  Command command("dir");
+  const PcScreen before = command.console.screen();
+  EXPECT_TRUE(command.run());
+  EXPECT_TRUE(command.console.programCalls().empty());
+  EXPECT_EQ(command.console.keysRead(), 0u);
+  // Only the memory step has happened; the byte after the X is left unread.
+  ASSERT_EQ(command.console.log.size(), 1u);
+  EXPECT_EQ(command.console.log[0].rfind("resize ", 0), 0u);
+  EXPECT_EQ(command.position, command.image.lineStart(0) + 6);
+  EXPECT_EQ(command.console.screen().cell(5, 0), before.cell(5, 0));
+  EXPECT_EQ(before.cell(5, 0).character, 'P');
+}
+
+TEST(RunCommand, StepsInOrderAndTheScreenAfterwards) {
+  Command command("{dir}");
+  command.console.setEnvironment({"PATH=/bin", "COMSPEC=C:\\COMMAND.COM", "X=1"});
+  command.console.pushKey(keys::escape);
+  ASSERT_TRUE(command.run());
+
+  const DocumentImage& image = command.image;
+  const auto paragraphs = (layout::text + image.textLength() + 2 * image.lineCount() + 15) / 16;
+  EXPECT_EQ(command.console.log,
+            (std::vector<std::string>{"resize " + std::to_string(paragraphs), "clear 0,0,24,79 31",
+                                      "cursor 0,0", "exec C:\\COMMAND.COM [/C] [dir]", "print",
+                                      "key"}));
+  // The parameter block: offsets as stored, segment words set.
+  const std::uint16_t expected[] = {0, 0x15E5, viewerSegment, 0x5C, viewerSegment, 0x6C, viewerSegment};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(image.word(static_cast<Address>(layout::execParameterBlock + 2 * i)), expected[i]) << i;
+  }
+  EXPECT_EQ(image.word(layout::savedStackSegment), viewerSegment);
+
+  const PcScreen& s = command.console.screen();
+  EXPECT_EQ(trimmedRow(s, 0), "");
+  EXPECT_EQ(trimmedRow(s, 1), "Press any key to continue.......");
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(rowAttributes(s, row, legend), std::string(80, '.')) << row;
+  EXPECT_EQ(s.cursor(), (Position{1, 32}));
+  // The key after the message is taken here; Esc did not quit.
+  EXPECT_TRUE(command.console.scriptEmpty());
+  EXPECT_EQ(image.quitRequest(), 0);
+  EXPECT_EQ(image.topLine(), 0);
+}
+
+TEST(RunCommand, WithDirectVideoTheOutputStartsAtTheHardwareCursor) {
+  Command command("{dir}");
+  command.image.setDirectVideo(1);
+  command.image.setCellOffset(1234);
+  command.console.setCursor(23, 0);  // where a status-row draw leaves it
+  command.console.pushKey(keys::space);
+  ASSERT_TRUE(command.run());
+  const PcScreen& s = command.console.screen();
+  EXPECT_EQ(command.image.cellOffset(), 0);
+  EXPECT_EQ(trimmedRow(s, 23), "");
+  EXPECT_EQ(trimmedRow(s, 24), "Press any key to continue.......");
+  EXPECT_EQ(s.hardwareCursor(), (Position{24, 32}));
+  EXPECT_EQ(command.image.directVideo(), 1);
+}
+
+TEST(RunCommand, InterpreterSearchCoversTheFirst255Bytes) {
+  // A filler variable puts the "=" of COMSPEC at a chosen offset.
+  const auto withEqualsAt = [](std::size_t offset) {
+    return std::vector<std::string>{"F=" + std::string(offset - 10, 'x'), "COMSPEC=/i/cmd"};
+  };
+  using Found = std::optional<std::string>;
+  const struct {
+    std::vector<std::string> environment;
+    Found interpreter;
+  } cases[] = {
+      {{"COMSPEC=/bin/cmd"}, "/bin/cmd"},
+      {{"A=1", "PATH=/a=b", "COMSPEC=C:\\DOS\\COMMAND.COM"}, "C:\\DOS\\COMMAND.COM"},
+      {{"comspec=/lower"}, std::nullopt},
+      {{"COMSPE=/short"}, std::nullopt},
+      {{"XCOMSPEC=/suffix"}, "/suffix"},
+      {{"COMSPEC="}, ""},
+      {{}, std::nullopt},
+      {withEqualsAt(254), "/i/cmd"},
+      {withEqualsAt(255), std::nullopt},
+      {{"F=" + std::string(240, 'x'), "COMSPEC=/a/path/that/runs/past/the/end/of/the/searched/bytes"},
+       "/a/path/that/runs/past/the/end/of/the/searched/bytes"},
+  };
+  for (const auto& c : cases) {
+    const auto block = environmentBlock(c.environment);
+    EXPECT_EQ(findInterpreter(block), c.interpreter) << (c.environment.empty() ? "" : c.environment.back());
+  }
+  EXPECT_EQ(environmentBlock({"A=1", "B=2"}), (std::vector<std::uint8_t>{'A', '=', '1', 0, 'B', '=', '2', 0, 0}));
+
+  // Beyond the searched bytes the host's shell runs the command.
+  Command command("{ls}");
+  command.console.setEnvironment(withEqualsAt(255));
+  command.console.pushKey(keys::enter);
+  ASSERT_TRUE(command.run());
+  ASSERT_EQ(command.console.programCalls().size(), 1u);
+  EXPECT_EQ(command.console.programCalls()[0].program, "/bin/sh");
+}
+
+TEST(RunCommand, AsksBeforeRunningAndShowsTheWholeCommand) {
+  const std::string command123 = "echo \x1B[2J" + std::string(114, 'c');
+  Command command("{" + command123 + "tail dropped}", CommandPolicy::ask);
+  EXPECT_FALSE(command.run());  // the script ran out at the question
+
+  const PcScreen& s = command.console.screen();
+  EXPECT_TRUE(command.console.programCalls().empty());
+  EXPECT_EQ(trimmedRow(s, 21), "This document wants to run a command:");
+  EXPECT_EQ(test::rowText(s, 22), command123.substr(0, 80));
+  EXPECT_EQ(trimmedRow(s, 23), command123.substr(80));
+  EXPECT_EQ(trimmedRow(s, 24), "Run it? Press Y to run it, any other key to go on without it.");
+  EXPECT_EQ(s.cell(22, 5).character, 0x1B);  // shown as a cell, never sent raw
+  for (int row = 21; row <= 24; ++row) EXPECT_EQ(rowAttributes(s, row, legend), std::string(80, 'T'));
+  EXPECT_EQ(s.cursor().row, 24);
+  // The screen above the question is untouched until the reader agrees.
+  EXPECT_EQ(command.console.log[1], "clear 21,0,24,79 112");
+
+  Command shortOne("{dir}", CommandPolicy::ask);
+  EXPECT_FALSE(shortOne.run());
+  EXPECT_EQ(trimmedRow(shortOne.console.screen(), 22), "This document wants to run a command:");
+  EXPECT_EQ(trimmedRow(shortOne.console.screen(), 23), "dir");
+}
+
+TEST(RunCommand, OnlyYesRunsAndThePolicyDecidesWithoutAsking) {
+  const struct {
+    CommandPolicy policy;
+    std::optional<Key> answer;
+    bool runs;
+  } cases[] = {
+      {CommandPolicy::ask, Key{'y', 0x15}, true},
+      {CommandPolicy::ask, Key{'Y', 0x15}, true},
+      {CommandPolicy::ask, Key{'n', 0x31}, false},
+      {CommandPolicy::ask, keys::escape, false},
+      {CommandPolicy::ask, keys::enter, false},
+      {CommandPolicy::ask, Key{0x00, 0x15}, false},  // Alt+Y
+      {CommandPolicy::ask, Key{'s', 0x1F}, false},
+      {CommandPolicy::allow, std::nullopt, true},
+      {CommandPolicy::deny, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    Command command("{dir}", c.policy);
+    if (c.answer) command.console.pushKey(*c.answer);
+    command.console.pushKey(keys::space);  // for the wait after a run
+    const std::string label = std::to_string(static_cast<int>(c.policy)) + " " +
+                              std::to_string(c.answer ? c.answer->ascii : -1);
+    ASSERT_TRUE(command.run()) << label;
+    EXPECT_EQ(command.console.programCalls().size(), c.runs ? 1u : 0u) << label;
+    EXPECT_EQ(command.console.keysRead(), (c.answer ? 1u : 0u) + (c.runs ? 1u : 0u)) << label;
+    // The tail is filled either way; a declined command leaves the page.
+    EXPECT_EQ(command.image.byte(layout::commandTail), 6) << label;
+    EXPECT_EQ(command.console.screen().cell(5, 0).character, c.runs ? ' ' : 'P') << label;
+    EXPECT_EQ(command.image.directVideo(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+// Through the viewer: the question interrupts the paint of the first page;
+// whatever the answer, the first page comes back and waits for a key, and
+// the command asks again only when a later key repaints its line.
+TEST(RunCommand, FromTheDocumentTheFirstPageComesBackAfterTheAnswer) {
+  const Key yes{'y', 0x15};
+  const Key no{'n', 0x31};
+  const struct {
+    const char* label;
+    std::vector<Key> keys;
+    std::size_t runs;
+    int questions;  // how often the question was drawn
+  } cases[] = {
+      {"yes", {yes, keys::space}, 1, 1},
+      {"no", {no}, 0, 1},
+      {"no, then a scroll", {no, keys::down}, 0, 1},
+      {"no, then a repaint", {no, keys::pageDown, keys::pageUp, no}, 0, 2},
+      {"yes, then a repaint", {yes, keys::escape, keys::pageDown, keys::pageUp, yes, keys::space}, 2, 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 60; ++i) lines.push_back("Line " + std::to_string(i));
+    lines[9] = "run ~/X{echo hi} here";
+    DocumentImage image = test::makeImage(lines);
+    RecordingConsole console;
+    Viewer viewer(image, console, ViewerOptions{CommandPolicy::ask});
+    for (const Key& k : c.keys) console.pushKey(k);
+    EXPECT_EQ(test::runViewer(viewer), -1) << c.label;
+
+    EXPECT_EQ(console.programCalls().size(), c.runs) << c.label;
+    EXPECT_EQ(std::count(console.log.begin(), console.log.end(), "clear 22,0,24,79 112"), c.questions)
+        << c.label;
+    const PcScreen& s = console.screen();
+    const int top = image.topLine();
+    EXPECT_EQ(trimmedRow(s, 1), "Line " + std::to_string(top + 1)) << c.label;
+    EXPECT_EQ(trimmedRow(s, 10 - top), "run  here") << c.label;
+    EXPECT_EQ(rowAttributes(s, 23, legend), std::string(80, '.')) << c.label << test::screenText(s);
+    EXPECT_NE(test::rowText(s, 24).find("Row=000" + std::to_string(top + 1)), std::string::npos)
+        << c.label;
+    EXPECT_TRUE(console.scriptEmpty()) << c.label;
+  }
+}
+
+}  // namespace
+}  // namespace selfdoc

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that selfdoc needs to build, test and run,
+# when they are missing: with apt-get as root, otherwise with sudo,
+# otherwise it names the packages and stops.
+set -euo pipefail
+
+packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
+          libbenchmark-dev libvterm-dev "$@")
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "selfdoc: installing missing packages: ${missing[*]}" >&2
+if [ "$(id -u)" -eq 0 ]; then
+  apt-get update -qq >&2
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
+elif command -v sudo >/dev/null 2>&1; then
+  sudo apt-get update -qq >&2
+  sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
+else
+  echo "selfdoc: please install these Debian packages: ${missing[*]}" >&2
+  exit 1
+fi
