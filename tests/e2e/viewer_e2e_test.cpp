@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,8 @@ struct Size {
   int rows;
   int columns;
 };
+
+void PrintTo(const Size& size, std::ostream* os) { *os << size.columns << "x" << size.rows; }
 
 class ViewerMoves : public testing::TestWithParam<Size> {};
 

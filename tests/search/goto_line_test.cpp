@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "search/search.hpp"
@@ -35,6 +36,9 @@ struct NumberCase {
   std::string slots;
   std::optional<int> top;
 };
+
+// Test names carry the case's name; gtest prints it instead of the bytes.
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
 
 class LineNumbers : public testing::TestWithParam<NumberCase> {};
 

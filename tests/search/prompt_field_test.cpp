@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ struct EditCase {
   std::string after;
   int cursor;
 };
+
+// Test names carry the case's name; gtest prints it instead of the bytes.
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 Key typed(char c) { return keyForCharacter(static_cast<std::uint8_t>(c)); }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ struct ScanCase {
   int top, column;
   int expectedTop, expectedColumn;
 };
+
+// Test names carry the case's name; gtest prints it instead of the bytes.
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
 
 class ScanOrder : public testing::TestWithParam<ScanCase> {};
 
@@ -195,6 +199,9 @@ struct LabelCase {
   std::uint8_t label;
   std::optional<int> at;  // offset of the label's tilde
 };
+
+// Test names carry the case's name; gtest prints it instead of the bytes.
+void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.name; }
 
 class LabelTest : public testing::TestWithParam<LabelCase> {};
 
