@@ -116,21 +116,22 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
 Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
   ShowRequest request;
   applyOutputEnvironment(request.options);
-  const auto error = parseArguments(args, {mainOptions, outputOptions, textOptions}, "",
-                                    [&](const Argument& a) -> std::optional<std::string> {
-                                      if (a.in(textOptions)) return applyTextOption(a, request.text);
-                                      if (a.in(outputOptions)) {
-                                        applyOutputOption(a, request.options);
-                                      } else if (a.option) {
-                                        applyShowOption(a, request);
-                                      } else if (request.file) {
-                                        return "only one file can be shown at a time";
-                                      } else {
-                                        request.file = a.spelling;
-                                      }
-                                      return std::nullopt;
-                                    });
-  if (error) return Error{*error};
+  const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.in(textOptions)) return applyTextOption(a, request.text);
+    if (a.in(outputOptions)) {
+      applyOutputOption(a, request.options);
+    } else if (a.option) {
+      applyShowOption(a, request);
+    } else if (request.file) {
+      return "only one file can be shown at a time";
+    } else {
+      request.file = a.spelling;
+    }
+    return std::nullopt;
+  };
+  if (const auto error = parseArguments(args, {mainOptions, outputOptions, textOptions}, "", take)) {
+    return Error{*error};
+  }
   return request;
 }
 

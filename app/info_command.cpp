@@ -99,14 +99,13 @@ const char* originName(DocumentOrigin origin) {
 int runInfo(const std::vector<std::string>& args) {
   std::optional<std::string> source;
   TextSettings settings;
-  const auto error =
-      parseArguments(args, {textOptions}, " for info", [&](const Argument& a) -> std::optional<std::string> {
-        if (a.option) return applyTextOption(a, settings);
-        if (source) return "info takes one document";
-        source = a.spelling;
-        return std::nullopt;
-      });
-  if (error) return usageError(*error);
+  const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.option) return applyTextOption(a, settings);
+    if (source) return "info takes one document";
+    source = a.spelling;
+    return std::nullopt;
+  };
+  if (const auto error = parseArguments(args, {textOptions}, " for info", take)) return usageError(*error);
   const auto document = source ? openDocument(*source, settings) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
   const DocumentImage& image = document->image;

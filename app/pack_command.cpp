@@ -136,15 +136,14 @@ std::optional<std::string> applyPackOption(const Argument& a, PackRequest& reque
 Result<PackRequest> parsePackArguments(const std::vector<std::string>& args) {
   PackRequest request;
   request.settings.input.plain = false;
-  const auto error = parseArguments(args, {textOptions, packOptions}, " for pack",
-                                    [&](const Argument& a) -> std::optional<std::string> {
-                                      if (a.in(textOptions)) return applyTextOption(a, request.settings);
-                                      if (a.option) return applyPackOption(a, request);
-                                      if (request.source) return "pack takes one source file";
-                                      request.source = a.spelling;
-                                      return std::nullopt;
-                                    });
-  if (error) return Error{*error};
+  const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.in(textOptions)) return applyTextOption(a, request.settings);
+    if (a.option) return applyPackOption(a, request);
+    if (request.source) return "pack takes one source file";
+    request.source = a.spelling;
+    return std::nullopt;
+  };
+  if (const auto error = parseArguments(args, {textOptions, packOptions}, " for pack", take)) return Error{*error};
   if (!request.source) return Error{"pack needs a source file"};
   if (!request.output) return Error{"pack needs an output file (-o OUT)"};
   if (request.settings.notice.size() > 5) return Error{"the notice holds at most five lines"};

@@ -107,15 +107,16 @@ int runRender(const std::vector<std::string>& args) {
   TextSettings text;
   RenderSettings settings;
   ScreenFormat format = ScreenFormat::text;
-  const auto error = parseArguments(args, {textOptions, renderOptions}, " for render",
-                                    [&](const Argument& a) -> std::optional<std::string> {
-                                      if (a.in(textOptions)) return applyTextOption(a, text);
-                                      if (a.option) return applyRenderOption(a, output, settings, format);
-                                      if (source) return "render takes one document";
-                                      source = a.spelling;
-                                      return std::nullopt;
-                                    });
-  if (error) return usageError(*error);
+  const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.in(textOptions)) return applyTextOption(a, text);
+    if (a.option) return applyRenderOption(a, output, settings, format);
+    if (source) return "render takes one document";
+    source = a.spelling;
+    return std::nullopt;
+  };
+  if (const auto error = parseArguments(args, {textOptions, renderOptions}, " for render", take)) {
+    return usageError(*error);
+  }
   auto document = source ? openDocument(*source, text) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
   const RenderResult result = renderDocument(document->image, settings);

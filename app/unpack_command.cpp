@@ -20,22 +20,23 @@ int runUnpack(const std::vector<std::string>& args) {
   std::string output = "-";
   bool utf8 = false;
   TextSettings settings;
-  const auto error = parseArguments(args, {textOptions, unpackOptions}, " for unpack",
-                                    [&](const Argument& a) -> std::optional<std::string> {
-                                      if (a.in(textOptions)) return applyTextOption(a, settings);
-                                      if (a.is("--output")) {
-                                        if (a.value.empty()) return a.needsValue();
-                                        output = a.value;
-                                      } else if (a.is("--utf8")) {
-                                        utf8 = true;
-                                      } else if (source) {
-                                        return "unpack takes one document";
-                                      } else {
-                                        source = a.spelling;
-                                      }
-                                      return std::nullopt;
-                                    });
-  if (error) return usageError(*error);
+  const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.in(textOptions)) return applyTextOption(a, settings);
+    if (a.is("--output")) {
+      if (a.value.empty()) return a.needsValue();
+      output = a.value;
+    } else if (a.is("--utf8")) {
+      utf8 = true;
+    } else if (source) {
+      return "unpack takes one document";
+    } else {
+      source = a.spelling;
+    }
+    return std::nullopt;
+  };
+  if (const auto error = parseArguments(args, {textOptions, unpackOptions}, " for unpack", take)) {
+    return usageError(*error);
+  }
   const auto document = source ? openDocument(*source, settings) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
   // Raw code page bytes would reach the terminal as controls: a terminal
