@@ -99,19 +99,13 @@ const char* originName(DocumentOrigin origin) {
 int runInfo(const std::vector<std::string>& args) {
   std::optional<std::string> source;
   TextSettings settings;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    std::string error;
-    if (parseTextOption(args, i, settings, error)) {
-      if (!error.empty()) return usageError(error);
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usageError("unknown option '" + a + "' for info");
-    } else if (!source) {
-      source = a;
-    } else {
-      return usageError("info takes one document");
-    }
-  }
+  const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.option) return applyTextOption(a, settings);
+    if (source) return "info takes one document";
+    source = a.spelling;
+    return std::nullopt;
+  };
+  if (const auto error = parseArguments(args, {textOptions}, " for info", take)) return usageError(*error);
   const auto document = source ? openDocument(*source, settings) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
   const DocumentImage& image = document->image;
