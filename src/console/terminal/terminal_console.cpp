@@ -349,9 +349,8 @@ void TerminalConsole::wait(std::optional<Deadline> until) {
   decoder_.elapse(decoderNow());
 }
 
-Key TerminalConsole::readKey() {
+Key TerminalConsole::waitForKey() {
   startInput();
-  lastCall_ = LastCall::other;
   if (!decoder_.hasKey()) wait(std::chrono::steady_clock::now());  // what was typed ahead
   while (true) {
     if (const auto key = nextKey(true)) return *key;
@@ -360,41 +359,27 @@ Key TerminalConsole::readKey() {
   }
 }
 
-std::optional<Key> TerminalConsole::keyWaiting() {
+std::optional<Key> TerminalConsole::lookForKey() {
   startInput();
   wait(std::chrono::steady_clock::now());
-  if (const auto key = nextKey(false)) {
-    lastCall_ = LastCall::other;
-    return key;
-  }
-  if (lastCall_ == LastCall::emptyPoll) {
-    // A second look in a row is a poll: show the screen, then sleep until
-    // a key comes or the timer ticks.
-    if (!handedOver_) present();
-    wait(std::chrono::steady_clock::now() + untilNextTick(localTimeOfDay()));
-    if (const auto key = nextKey(false)) {
-      lastCall_ = LastCall::other;
-      return key;
-    }
-  }
-  lastCall_ = LastCall::emptyPoll;
-  return std::nullopt;
+  return nextKey(false);
 }
 
-std::uint32_t TerminalConsole::readTicks() {
+std::optional<Key> TerminalConsole::sleepForKey() {
+  // The screen is shown before the sleep: the viewer waits on it.
+  if (!handedOver_) present();
+  wait(std::chrono::steady_clock::now() + untilNextTick(localTimeOfDay()));
+  return nextKey(false);
+}
+
+std::uint32_t TerminalConsole::lookAtTicks() {
   checkSignals();
-  std::uint32_t ticks = ticksAt(localTimeOfDay());
-  if (lastCall_ == LastCall::ticks && ticks == lastTicks_) {
-    // Reading the count again is waiting for it to change: sleep until it does.
-    if (!handedOver_) present();
-    while (ticks == lastTicks_) {
-      wait(std::chrono::steady_clock::now() + untilNextTick(localTimeOfDay()));
-      ticks = ticksAt(localTimeOfDay());
-    }
-  }
-  lastCall_ = LastCall::ticks;
-  lastTicks_ = ticks;
-  return ticks;
+  return ticksAt(localTimeOfDay());
+}
+
+void TerminalConsole::sleepForTick() {
+  if (!handedOver_) present();
+  wait(std::chrono::steady_clock::now() + untilNextTick(localTimeOfDay()));
 }
 
 ProgramResult TerminalConsole::execProgram(const std::string& program,

@@ -54,10 +54,6 @@ class TerminalConsole : public Console {
   void teletype(std::uint8_t character) override;
   void printString(std::span<const std::uint8_t> text) override;
 
-  Key readKey() override;
-  std::optional<Key> keyWaiting() override;
-  std::uint32_t readTicks() override;
-
   OpenResult createFile(std::string_view name) override { return files_.create(name); }
   OpenResult openFile(std::string_view name) override { return files_.open(name); }
   FileStatus writeFile(FileHandle handle, std::span<const std::uint8_t> bytes) override {
@@ -72,6 +68,13 @@ class TerminalConsole : public Console {
 
  private:
   void beforeVideoOperation() override;
+  // The waits: each sleep is a poll() on the terminal and the signals, the
+  // screen shown before it.
+  Key waitForKey() override;
+  std::optional<Key> lookForKey() override;
+  std::optional<Key> sleepForKey() override;
+  std::uint32_t lookAtTicks() override;
+  void sleepForTick() override;
   using Deadline = std::chrono::steady_clock::time_point;
 
   // Before a video operation other than teletype: the session starts, or a
@@ -128,11 +131,6 @@ class TerminalConsole : public Console {
   KeyDecoder decoder_;
   TerminalScreen curses_;
   HostFiles files_;
-
-  // What the viewer asked last, to tell a poll from a single look.
-  enum class LastCall { other, ticks, emptyPoll };
-  LastCall lastCall_ = LastCall::other;
-  std::uint32_t lastTicks_ = 0;
 
   bool handedOver_ = false;     // a child's output is on show; the screen is lent
   bool sizePending_ = false;    // a resize came while the screen was not ours
