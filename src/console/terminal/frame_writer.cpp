@@ -80,16 +80,22 @@ void appendRepeated(std::string& out, const std::string& text, int times) {
 
 }  // namespace
 
-const std::string& FrameWriter::Filled::get(int argument) {
-  if (values_.empty()) values_.resize(static_cast<std::size_t>(size_));
-  std::string& value = values_[static_cast<std::size_t>(argument)];
-  if (value.empty()) value = formatCapability(capability_, argument);
+const std::string& FrameWriter::Filled::get(int first, int second) {
+  if (first < 0 || first >= firstSize_ || second < 0 || second >= secondSize_) {
+    other_ = formatCapability(capability_, first, second);
+    return other_;
+  }
+  if (values_.empty()) values_.resize(static_cast<std::size_t>(firstSize_ * secondSize_));
+  std::string& value = values_[static_cast<std::size_t>(first * secondSize_ + second)];
+  if (value.empty()) value = formatCapability(capability_, first, second);
   return value;
 }
 
 FrameWriter::FrameWriter(OutputCapabilities capabilities, ColourDepth depth, BlinkBit blinkBit)
     : caps_(std::move(capabilities)),
       autoMargins_(caps_.autoMargins),
+      cup_(caps_.cursorAddress, rows, columns),
+      csr_(caps_.scrollRegion, rows, rows),
       hpa_(caps_.columnAddress, columns),
       vpa_(caps_.rowAddress, rows),
       cuf_(caps_.cursorRight, columns + 1),
@@ -152,11 +158,11 @@ void FrameWriter::take(std::string& out) {
 void FrameWriter::release(std::string& out) {
   const bool wholeRegion = regionTop_ == 0 && regionBottom_ == terminalRows_ - 1;
   if (!caps_.scrollRegion.empty() && !wholeRegion) {
-    out += formatCapability(caps_.scrollRegion, 0, terminalRows_ - 1);
+    out += csr_.get(0, terminalRows_ - 1);
   }
   setNormalRendition(out);
   if (cursorShown_ != 1) out += caps_.cursorNormal;
-  out += formatCapability(caps_.cursorAddress, terminalRows_ - 1, 0);
+  out += cup_.get(terminalRows_ - 1, 0);
   if (caps_.autoMargins && !autoMargins_) out += caps_.autoMarginsOn;
   out += caps_.exitFullScreen;
   autoMargins_ = caps_.autoMargins;
@@ -194,6 +200,32 @@ void FrameWriter::notice(const std::string& text, std::string& out) {
     cursorShown_ = 0;
   }
   cursorRow_ = cursorColumn_ = -1;
+  mustClear_ = true;
+}
+
+void FrameWriter::copyOut(const PcScreen& pc, std::string& out) {
+  // Beyond the 80 columns a wider terminal may still show the shell's text.
+  // (On an 80-column one the cursor stands on the last cell, which would go.)
+  const std::string& clearToEnd = terminalColumns_ > columns ? caps_.clearToEndOfLine : noString_;
+  // A terminal that wraps at once after the last column needs no newline.
+  const bool wrapsItself = terminalColumns_ <= columns && caps_.autoMargins && !caps_.newlineGlitch;
+  // The status row, which the viewer blanks as it quits, is left for the
+  // shell's prompt: it comes on the next line, below the text.
+  for (int row = 0; row < rows - 1; ++row) {
+    renditionKnown_ = false;  // each row sets its rendition from the normal one
+    for (int column = 0; column < columns; ++column) {
+      const Cell& cell = pc.cell(row, column);
+      const Packed packedCell = cell.character | static_cast<Packed>(cell.attribute) << 8;
+      if (!renditionFits(packedCell)) setRendition(cell.attribute, out);
+      out += looksBlank(packedCell) ? std::string_view(" ") : std::string_view(glyphs_[cell.character]);
+    }
+    out += caps_.attributesOff;
+    if (!wrapsItself) out += clearToEnd + "\r\n";
+  }
+  out += caps_.clearToEndOfLine;
+  renditionKnown_ = false;
+  cursorRow_ = cursorColumn_ = -1;
+  pendingWrap_ = false;
   mustClear_ = true;
 }
 
@@ -293,9 +325,9 @@ bool FrameWriter::verticalStepsAllowed(int from, int to) const {
 FrameWriter::Motion FrameWriter::plan(int row, int column) {
   Motion best;
   const int absoluteColumn = column < 0 ? 0 : column;
-  absolute_ = formatCapability(caps_.cursorAddress, row, absoluteColumn);
-  best.parts[0] = {&absolute_, 1};
-  best.size = absolute_.size();
+  const std::string& absolute = cup_.get(row, absoluteColumn);
+  best.parts[0] = {&absolute, 1};
+  best.size = absolute.size();
   best.column = absoluteColumn;
   if (cursorRow_ < 0) return best;
   // From the cursor as it is, and from the start of its row. A cursor that
@@ -404,64 +436,94 @@ int FrameWriter::firstDirty(int row) const {
   return c;
 }
 
-void FrameWriter::writeRow(int row, std::string& out) {
+int FrameWriter::lastToWrite(int row) const {
   const Packed* want = &target_[static_cast<std::size_t>(row * columns)];
-  Packed* have = &shown_[static_cast<std::size_t>(row * columns)];
+  const Packed* have = &shown_[static_cast<std::size_t>(row * columns)];
   int last = columns - 1;
   while (last >= 0 && same(want[last], have[last])) --last;
-  if (last < 0) return;
-  int c = 0;
-  while (same(want[c], have[c])) ++c;
   // The last column of the bottom margin or bottom row would scroll on a
   // terminal that moves on as soon as it is written.
   const bool lastColumnUnsafe = terminalColumns_ == columns && autoMargins_ && !caps_.newlineGlitch &&
                                 (row == regionBottom_ || row == terminalRows_ - 1 || regionBottom_ < 0);
   if (lastColumnUnsafe && last == columns - 1) --last;
-  // The blanks that end the row, all alike.
-  int tail = columns;
-  if (looksBlank(want[columns - 1])) {
-    const std::uint32_t look = blankLookIds_[want[columns - 1] >> 8 & 0xFF];
-    tail = columns - 1;
-    while (tail > 0 && looksBlank(want[tail - 1]) && blankLookIds_[want[tail - 1] >> 8 & 0xFF] == look) --tail;
-  }
+  return last;
+}
+
+int FrameWriter::blankRunEnd(const Packed* want, int from, int last) const {
+  const std::uint32_t look = blankLookIds_[want[from] >> 8 & 0xFF];
+  int end = from + 1;
+  while (end <= last && looksBlank(want[end]) && blankLookIds_[want[end] >> 8 & 0xFF] == look) ++end;
+  return end;
+}
+
+int FrameWriter::blankTailStart(const Packed* want) const {
+  if (!looksBlank(want[columns - 1])) return columns;
+  const std::uint32_t look = blankLookIds_[want[columns - 1] >> 8 & 0xFF];
+  int tail = columns - 1;
+  while (tail > 0 && looksBlank(want[tail - 1]) && blankLookIds_[want[tail - 1] >> 8 & 0xFF] == look) --tail;
+  return tail;
+}
+
+const std::string* FrameWriter::eraseToEndOfRow(int column) {
   // Erasing to the end of the row reaches past the screen on a wider
   // terminal when erasing fills with colour.
   const bool eraseToEnd = !caps_.clearToEndOfLine.empty() &&
                           (terminalColumns_ == columns || !caps_.backColourErase);
+  if (eraseToEnd) return &caps_.clearToEndOfLine;
+  if (ech_.available()) return &ech_.get(columns - column);
+  return nullptr;
+}
+
+std::size_t FrameWriter::eraseRunCost(int column, int run, int last) {
+  // The erase, and the step over the erased cells when more follow.
+  const std::size_t step = column + run <= last ? cuf_.available() ? cuf_.get(run).size() : 8 : 0;
+  return ech_.get(run).size() + step;
+}
+
+std::size_t FrameWriter::rewriteCost(const Packed* want, int from, int to) const {
+  std::size_t cost = 0;
+  for (int k = from; k < to; ++k) {
+    if (!renditionFits(want[k])) return std::string::npos;
+    cost += looksBlank(want[k]) ? 1 : glyphs_[want[k] & 0xFF].size();
+  }
+  return cost;
+}
+
+bool FrameWriter::erase(int row, int column, int count, const std::string& erase, std::string& out) {
+  const Packed* want = &target_[static_cast<std::size_t>(row * columns)];
+  Packed* have = &shown_[static_cast<std::size_t>(row * columns)];
+  moveTo(row, column, out);
+  if (!prepareErase(want[column], out)) return false;
+  out += erase;
+  const Packed blank = ' ' | static_cast<Packed>(*erasedAttribute()) << 8;
+  std::fill(have + column, have + column + count, blank);
+  return true;
+}
+
+void FrameWriter::writeRow(int row, std::string& out) {
+  const Packed* want = &target_[static_cast<std::size_t>(row * columns)];
+  const Packed* have = &shown_[static_cast<std::size_t>(row * columns)];
+  const int last = lastToWrite(row);
+  const int tail = blankTailStart(want);
+  int c = 0;
+  while (c <= last && same(want[c], have[c])) ++c;
   while (c <= last) {
     if (c >= tail) {
       // The rest of the row in one erase, when that is shorter than its blanks.
-      const std::string* erase = eraseToEnd          ? &caps_.clearToEndOfLine
-                                 : ech_.available() ? &ech_.get(columns - c)
-                                                    : nullptr;
-      if (erase != nullptr && erase->size() < static_cast<std::size_t>(last - c + 1)) {
-        moveTo(row, c, out);
-        if (prepareErase(want[c], out)) {
-          out += *erase;
-          const Packed blank = ' ' | static_cast<Packed>(*erasedAttribute()) << 8;
-          std::fill(have + c, have + columns, blank);
-          return;
-        }
+      const std::string* rest = eraseToEndOfRow(c);
+      if (rest != nullptr && rest->size() < static_cast<std::size_t>(last - c + 1) &&
+          erase(row, c, columns - c, *rest, out)) {
+        return;
       }
     }
     if (looksBlank(want[c]) && ech_.available()) {
       // Blanks in the middle: erased, and stepped over.
-      const std::uint32_t look = blankLookIds_[want[c] >> 8 & 0xFF];
-      int run = 1;
-      while (c + run <= last && looksBlank(want[c + run]) && blankLookIds_[want[c + run] >> 8 & 0xFF] == look) ++run;
-      if (run >= 8) {
-        const std::size_t cost = ech_.get(run).size() + (c + run <= last ? cuf_.available() ? cuf_.get(run).size() : 8 : 0);
-        if (cost < static_cast<std::size_t>(run)) {
-          moveTo(row, c, out);
-          if (prepareErase(want[c], out)) {
-            out += ech_.get(run);
-            const Packed blank = ' ' | static_cast<Packed>(*erasedAttribute()) << 8;
-            std::fill(have + c, have + c + run, blank);
-            c += run;
-            while (c <= last && same(want[c], have[c])) ++c;
-            continue;
-          }
-        }
+      const int run = blankRunEnd(want, c, last) - c;
+      if (run >= 8 && eraseRunCost(c, run, last) < static_cast<std::size_t>(run) &&
+          erase(row, c, run, ech_.get(run), out)) {
+        c += run;
+        while (c <= last && same(want[c], have[c])) ++c;
+        continue;
       }
     }
     moveTo(row, c, out);
@@ -470,20 +532,10 @@ void FrameWriter::writeRow(int row, std::string& out) {
     int next = c;
     while (next <= last && same(want[next], have[next])) ++next;
     if (next > last) break;
-    if (next > c) {
-      // Cells that are right already: written again when that is shorter
-      // than stepping over them.
-      std::size_t rewrite = 0;
-      for (int k = c; k < next && rewrite != std::string::npos; ++k) {
-        if (!renditionFits(want[k])) {
-          rewrite = std::string::npos;
-        } else {
-          rewrite += looksBlank(want[k]) ? 1 : glyphs_[want[k] & 0xFF].size();
-        }
-      }
-      if (rewrite != std::string::npos && rewrite <= plan(row, next).size) {
-        for (int k = c; k < next; ++k) put(row, k, want[k], out);
-      }
+    // Cells that are right already: written again when that is shorter
+    // than stepping over them.
+    if (next > c && rewriteCost(want, c, next) <= plan(row, next).size) {
+      for (int k = c; k < next; ++k) put(row, k, want[k], out);
     }
     c = next;
   }
@@ -553,7 +605,7 @@ bool FrameWriter::scroll(const ScrollHint& hint, std::string& out) {
 
 void FrameWriter::setRegion(int top, int bottom, std::string& out) {
   if (regionTop_ == top && regionBottom_ == bottom) return;
-  out += formatCapability(caps_.scrollRegion, top, bottom);
+  out += csr_.get(top, bottom);
   regionTop_ = top;
   regionBottom_ = bottom;
   cursorRow_ = cursorColumn_ = -1;  // terminals differ in where this leaves it

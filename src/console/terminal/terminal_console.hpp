@@ -100,6 +100,9 @@ class TerminalConsole : public Console {
   // After SIGCONT that did not follow a stop of ours (SIGSTOP from outside):
   // the terminal's modes and screen may be anyone's; they are set again.
   void retake();
+  // Back from a stop: the screen repainted, or, after a child program, its
+  // output left on show until the viewer draws.
+  void afterResume();
   // Asks the terminal whether it speaks the kitty keyboard protocol. The
   // answer comes with the keys: noteAnswers() turns the protocol on once it
   // is in; settleProbe() waits for it (a short while at most) before the
@@ -129,16 +132,14 @@ class TerminalConsole : public Console {
   TerminalSize size_;  // the last measured size
   SignalWatch signals_;
   KeyDecoder decoder_;
-  TerminalScreen curses_;
+  TerminalScreen terminal_;  // who has the terminal, and the mirror
   HostFiles files_;
 
-  bool handedOver_ = false;     // a child's output is on show; the screen is lent
   bool sizePending_ = false;    // a resize came while the screen was not ours
   bool noticeShown_ = false;    // the too-small notice is on show
   std::uint64_t shownChanges_ = 0;
   bool shownAny_ = false;       // a frame has been sent since the screen was taken
   unsigned shownBells_ = 0;
-  bool restored_ = false;
   enum class Probe { notAsked, asked, answered };
   Probe probe_ = Probe::notAsked;  // the keyboard protocol query
   std::chrono::steady_clock::time_point probeAskedAt_;
