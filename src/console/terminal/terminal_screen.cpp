@@ -42,14 +42,14 @@ void TerminalScreen::start() {
   if (state_ != TerminalState::asFound) return;
   if (!writer_.usable()) throw std::runtime_error("cannot start the terminal: it cannot place the cursor");
   std::fflush(stdout);
-  modesKnown_ = ::tcgetattr(STDOUT_FILENO, &shellModes_) == 0;
+  modesKnown_ = ::tcgetattr(fd_, &shellModes_) == 0;
   if (!modesKnown_) shellModes_ = termios{};
   programModes_ = rawModes(shellModes_);
   setModes(programModes_);
   winsize size{};
   rows_ = defaultRows_ > 0 ? defaultRows_ : PcScreen::rows;
   columns_ = defaultColumns_ > 0 ? defaultColumns_ : PcScreen::columns;
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+  if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
   }
@@ -144,11 +144,11 @@ void TerminalScreen::enter(TerminalState state) {
 
 // ---------------------------------------------------------------- what they change
 
-void TerminalScreen::send(const std::string& out) const { sendToTerminal(STDOUT_FILENO, out); }
+void TerminalScreen::send(const std::string& out) const { sendToTerminal(fd_, out); }
 
 void TerminalScreen::setModes(const termios& modes) const {
   if (!modesKnown_) return;
-  while (::tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+  while (::tcsetattr(fd_, TCSADRAIN, &modes) != 0 && errno == EINTR) {
   }
 }
 
@@ -194,7 +194,7 @@ std::string TerminalScreen::restoreSequence() const {
 void TerminalScreen::armCrashGuard() {
   // Armed where the terminal is in the program's modes.
   if (state_ == TerminalState::ours || state_ == TerminalState::childDone) {
-    crashGuard_.arm(STDOUT_FILENO, restoreSequence(), shellModes_);
+    crashGuard_.arm(fd_, restoreSequence(), shellModes_);
   } else {
     crashGuard_.disarm();
   }

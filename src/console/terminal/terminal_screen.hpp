@@ -8,6 +8,7 @@
 #pragma once
 
 #include <termios.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -50,13 +51,14 @@ enum class TerminalState {
 class TerminalScreen {
  public:
   // output: the terminal's strings; defaultRows and defaultColumns: its size
-  // when it reports none.
+  // when it reports none; fd: the terminal.
   TerminalScreen(ColourDepth depth, BlinkBit blinkBit, OutputCapabilities output, int defaultRows = 0,
-                 int defaultColumns = 0)
+                 int defaultColumns = 0, int fd = STDOUT_FILENO)
       : caps_(output),
         writer_(std::move(output), depth, blinkBit),
         defaultRows_(defaultRows),
-        defaultColumns_(defaultColumns) {}
+        defaultColumns_(defaultColumns),
+        fd_(fd) {}
   ~TerminalScreen() { end(); }
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -66,6 +68,8 @@ class TerminalScreen {
   bool ours() const { return state_ == TerminalState::ours; }
   // A child program's run or its output holds the terminal.
   bool lent() const { return state_ == TerminalState::lentToChild || state_ == TerminalState::childDone; }
+  // A crash now would give the terminal back (the program's modes are on).
+  bool crashGuarded() const { return crashGuard_.armed(); }
 
   // The transitions; each does nothing from a state the diagram does not
   // leave it from.
@@ -135,6 +139,7 @@ class TerminalScreen {
   FrameWriter writer_;
   int defaultRows_;
   int defaultColumns_;
+  int fd_;
   int rows_ = PcScreen::rows;  // the terminal's size
   int columns_ = PcScreen::columns;
   TerminalState state_ = TerminalState::asFound;
