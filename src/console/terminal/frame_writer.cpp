@@ -322,6 +322,46 @@ bool FrameWriter::verticalStepsAllowed(int from, int to) const {
   return !(from >= regionTop_ && to < regionTop_);
 }
 
+std::optional<FrameWriter::Motion::Part> FrameWriter::horizontalMotion(int from, int target, bool pending) {
+  if (target < 0) return std::nullopt;
+  Motion::Part best{};
+  std::size_t size = std::string::npos;
+  const auto consider = [&](const std::string& text, int times) {
+    if (!text.empty() && text.size() * static_cast<std::size_t>(times) < size) {
+      best = {&text, times};
+      size = text.size() * static_cast<std::size_t>(times);
+    }
+  };
+  if (target == 0) consider(caps_.carriageReturn, 1);
+  if (hpa_.available() && target < columns) consider(hpa_.get(target), 1);
+  if (!pending && from >= 0 && target > from) {
+    const int d = target - from;
+    if (d <= 4) consider(caps_.cursorRightOne, d);
+    if (cuf_.available() && d <= columns) consider(cuf_.get(d), 1);
+  } else if (!pending && from >= 0 && target < from) {
+    const int d = from - target;
+    if (d <= 4) consider(caps_.cursorLeftOne, d);
+    if (cub_.available() && d <= columns) consider(cub_.get(d), 1);
+  }
+  if (size == std::string::npos) return std::nullopt;
+  return best;
+}
+
+int FrameWriter::verticalMotions(int row, bool pending, Motion::Part (&verticals)[2]) {
+  int count = 0;
+  if (row == cursorRow_) {
+    verticals[count++] = {};
+    return count;
+  }
+  if (vpa_.available() && row < rows) verticals[count++] = {&vpa_.get(row), 1};
+  const int steps = std::abs(row - cursorRow_);
+  const std::string& step = row > cursorRow_ ? caps_.cursorDownOne : caps_.cursorUpOne;
+  if (!pending && !step.empty() && steps <= 4 && verticalStepsAllowed(cursorRow_, row)) {
+    verticals[count++] = {&step, steps};
+  }
+  return count;
+}
+
 FrameWriter::Motion FrameWriter::plan(int row, int column) {
   Motion best;
   const int absoluteColumn = column < 0 ? 0 : column;
@@ -343,41 +383,14 @@ FrameWriter::Motion FrameWriter::plan(int row, int column) {
       pending = false;
     }
     Motion::Part verticals[2];
-    int verticalCount = 0;
-    if (row == cursorRow_) {
-      verticals[verticalCount++] = {};
-    } else {
-      if (vpa_.available() && row < rows) verticals[verticalCount++] = {&vpa_.get(row), 1};
-      const int steps = std::abs(row - cursorRow_);
-      const std::string& step = row > cursorRow_ ? caps_.cursorDownOne : caps_.cursorUpOne;
-      if (!pending && !step.empty() && steps <= 4 && verticalStepsAllowed(cursorRow_, row)) {
-        verticals[verticalCount++] = {&step, steps};
-      }
-    }
+    const int verticalCount = verticalMotions(row, pending, verticals);
     const int target = column >= 0 ? column : from;
     const bool horizontalNeeded = pending || (column >= 0 && from != column);
     Motion::Part horizontal{};
     if (horizontalNeeded) {
-      std::size_t size = std::string::npos;
-      const auto consider = [&](const std::string& text, int times) {
-        if (!text.empty() && text.size() * static_cast<std::size_t>(times) < size) {
-          horizontal = {&text, times};
-          size = text.size() * static_cast<std::size_t>(times);
-        }
-      };
-      if (target < 0) continue;
-      if (target == 0) consider(caps_.carriageReturn, 1);
-      if (hpa_.available() && target < columns) consider(hpa_.get(target), 1);
-      if (!pending && from >= 0 && target > from) {
-        const int d = target - from;
-        if (d <= 4) consider(caps_.cursorRightOne, d);
-        if (cuf_.available() && d <= columns) consider(cuf_.get(d), 1);
-      } else if (!pending && from >= 0 && target < from) {
-        const int d = from - target;
-        if (d <= 4) consider(caps_.cursorLeftOne, d);
-        if (cub_.available() && d <= columns) consider(cub_.get(d), 1);
-      }
-      if (size == std::string::npos) continue;
+      const auto found = horizontalMotion(from, target, pending);
+      if (!found) continue;
+      horizontal = *found;
     }
     for (int v = 0; v < verticalCount; ++v) {
       const std::size_t size = prefix.size() + verticals[v].size() + horizontal.size();
@@ -543,15 +556,7 @@ void FrameWriter::writeRow(int row, std::string& out) {
 
 // ---------------------------------------------------------------- scrolling
 
-bool FrameWriter::scroll(const ScrollHint& hint, std::string& out) {
-  const Window& w = hint.window;
-  const int lines = hint.lines;
-  const int count = std::abs(lines);
-  if (lines == 0 || w.left != 0 || w.right != columns - 1 || count > w.bottom - w.top) return false;
-  if (caps_.scrollRegion.empty()) return false;
-  const std::string& single = lines > 0 ? caps_.scrollForward : caps_.scrollReverse;
-  Filled& many = lines > 0 ? indn_ : rin_;
-  if (single.empty() && !many.available()) return false;
+bool FrameWriter::scrollPays(const Window& w, int lines) const {
   // It pays when more rows of the window are right after the move than before.
   int rightAfter = 0;
   int rightBefore = 0;
@@ -566,7 +571,33 @@ bool FrameWriter::scroll(const ScrollHint& hint, std::string& out) {
       ++rightBefore;
     }
   }
-  if (rightAfter <= rightBefore) return false;
+  return rightAfter > rightBefore;
+}
+
+void FrameWriter::scrollPicture(const Window& w, int lines) {
+  const int count = std::abs(lines);
+  const auto erased = erasedAttribute();
+  const Packed blank = erased ? ' ' | static_cast<Packed>(*erased) << 8 : unknown;
+  const auto rowAt = [&](int r) { return shown_.begin() + r * columns; };
+  if (lines > 0) {
+    std::copy(rowAt(w.top + count), rowAt(w.bottom + 1), rowAt(w.top));
+    std::fill(rowAt(w.bottom + 1 - count), rowAt(w.bottom + 1), blank);
+  } else {
+    std::copy_backward(rowAt(w.top), rowAt(w.bottom + 1 - count), rowAt(w.bottom + 1));
+    std::fill(rowAt(w.top), rowAt(w.top + count), blank);
+  }
+}
+
+bool FrameWriter::scroll(const ScrollHint& hint, std::string& out) {
+  const Window& w = hint.window;
+  const int lines = hint.lines;
+  const int count = std::abs(lines);
+  if (lines == 0 || w.left != 0 || w.right != columns - 1 || count > w.bottom - w.top) return false;
+  if (caps_.scrollRegion.empty()) return false;
+  const std::string& single = lines > 0 ? caps_.scrollForward : caps_.scrollReverse;
+  Filled& many = lines > 0 ? indn_ : rin_;
+  if (single.empty() && !many.available()) return false;
+  if (!scrollPays(w, lines)) return false;
 
   // The rows that come in blank take the rendition's background: the one
   // their blanks need, or the terminal's own where colour would spill past
@@ -589,17 +620,7 @@ bool FrameWriter::scroll(const ScrollHint& hint, std::string& out) {
   }
   cursorColumn_ = -1;
   pendingWrap_ = false;
-
-  const auto erased = erasedAttribute();
-  const Packed blank = erased ? ' ' | static_cast<Packed>(*erased) << 8 : unknown;
-  const auto rowAt = [&](int r) { return shown_.begin() + r * columns; };
-  if (lines > 0) {
-    std::copy(rowAt(w.top + count), rowAt(w.bottom + 1), rowAt(w.top));
-    std::fill(rowAt(w.bottom + 1 - count), rowAt(w.bottom + 1), blank);
-  } else {
-    std::copy_backward(rowAt(w.top), rowAt(w.bottom + 1 - count), rowAt(w.bottom + 1));
-    std::fill(rowAt(w.top), rowAt(w.top + count), blank);
-  }
+  scrollPicture(w, lines);
   return true;
 }
 

@@ -110,6 +110,12 @@ class FrameWriter {
   // The shortest motion to (row, column) from where the cursor is; column
   // -1: any column.
   Motion plan(int row, int column);
+  // The shortest way along the row from column from to target; none when
+  // the terminal has none.
+  std::optional<Motion::Part> horizontalMotion(int from, int target, bool pending);
+  // The ways from the cursor's row to row (none needed: one empty part);
+  // returns how many there are.
+  int verticalMotions(int row, bool pending, Motion::Part (&verticals)[2]);
   // Sends the shortest motion there.
   void moveTo(int row, int column, std::string& out);
   bool verticalStepsAllowed(int from, int to) const;
@@ -135,7 +141,13 @@ class FrameWriter {
   bool erase(int row, int column, int count, const std::string& erase, std::string& out);
   bool rowDirty(int row) const;
   int firstDirty(int row) const;
+  // Scrolls the terminal as the screen scrolled, where that pays; false
+  // when it does not or cannot.
   bool scroll(const ScrollHint& hint, std::string& out);
+  // More rows of the window are right after the scroll than before it.
+  bool scrollPays(const Window& window, int lines) const;
+  // The picture as the terminal shows it after the scroll.
+  void scrollPicture(const Window& window, int lines);
   void setRegion(int top, int bottom, std::string& out);
   void park(const PcScreen& pc, std::string& out);
   void clear(std::string& out);
