@@ -6,16 +6,16 @@
 #include <string_view>
 
 #include "image/cp437.hpp"
+#include "image/format.hpp"
 #include "render/video_call.hpp"
 
 namespace selfdoc {
 
 namespace {
 
-constexpr std::uint8_t cr = 0x0D;
+using format::cr;
 constexpr std::uint8_t commandScreenAttribute = 0x1F;
 constexpr std::uint8_t askAttribute = 0x70;
-constexpr std::size_t pressAnyKeySize = 35;
 constexpr std::size_t searchedBytes = 255;
 constexpr std::string_view comspec = "COMSPEC";
 
@@ -129,15 +129,15 @@ void runCommand(Viewer& viewer, layout::Address& position) {
   tailByte(0, '/');
   tailByte(1, 'C');
   tailByte(2, ' ');
-  if (image.byte(position) != '{') return;
+  if (image.byte(position) != format::argumentOpen) return;
   ++position;
   int kept = 0;
   // The text ends every line with CR; the bound only keeps a damaged
   // segment from turning this into an endless walk.
   for (std::uint32_t steps = 0; steps < layout::segmentSize; ++steps) {
     const std::uint8_t b = image.byte(position++);
-    if (b == '}' || b == cr) break;
-    if (kept < commandLimit) tailByte(3 + kept++, b);
+    if (b == format::argumentClose || b == cr) break;
+    if (kept < format::commandLimit) tailByte(3 + kept++, b);
   }
   tailByte(3 + kept, cr);
   image.setByte(layout::commandTail, static_cast<std::uint8_t>(3 + kept));
@@ -167,7 +167,7 @@ void runCommand(Viewer& viewer, layout::Address& position) {
     console.execProgram("/bin/sh", {"-c", hostCommand(command)});
   }
 
-  console.printString(image.bytes(layout::pressAnyKeyMessage, pressAnyKeySize));
+  console.printString(image.bytes(layout::pressAnyKeyMessage, layout::pressAnyKeyMessageSize));
   console.readKey();
 }
 
