@@ -78,7 +78,9 @@ inline constexpr Address text = 0x1768;
 
 // Offsets inside the status template.
 inline constexpr int statusReplaceable = 63;  // bytes a document footer may replace
-inline constexpr int statusRowDigits = 67;    // four row digits, 67 to 70
-inline constexpr int statusColumnDigits = 76; // three column digits, 76 to 78
+inline constexpr int statusRowDigits = 67;  // the row digits, 67 to 70
+inline constexpr int statusRowDigitCount = 4;
+inline constexpr int statusColumnDigits = 76;  // the column digits, 76 to 78
+inline constexpr int statusColumnDigitCount = 3;
 
 }  // namespace selfdoc::layout

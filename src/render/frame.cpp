@@ -39,9 +39,10 @@ void drawTitleRow(Viewer& viewer) {
 
 void updateStatus(Viewer& viewer) {
   DocumentImage& image = viewer.image;
-  putDigits(image, layout::statusRowDigits, static_cast<std::uint16_t>(image.topLine() + 1), 4);
+  putDigits(image, layout::statusRowDigits, static_cast<std::uint16_t>(image.topLine() + 1),
+            layout::statusRowDigitCount);
   putDigits(image, layout::statusColumnDigits,
-            static_cast<std::uint16_t>(image.columnOffset() + 1), 3);
+            static_cast<std::uint16_t>(image.columnOffset() + 1), layout::statusColumnDigitCount);
   drawStatusRow(viewer);
 }
 
