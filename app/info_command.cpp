@@ -244,7 +244,9 @@ void describeCommands(Report& report, const std::vector<const LineEscape*>& comm
   for (const LineEscape* le : commands) {
     std::string entry = "    line " + std::to_string(le->line + 1) + ": " + commandSource(le->escape) + "  " +
                         describeCommand(le->escape);
-    if (le->escape.cell >= 80) entry += " (beyond column 80: acts only with the view shifted)";
+    if (le->escape.cell >= format::screenColumns) {
+      entry += " (beyond column " + std::to_string(format::screenColumns) + ": acts only with the view shifted)";
+    }
     report.line(entry);
   }
 }

@@ -56,6 +56,10 @@ inline constexpr int commandLimit = 123;
 inline constexpr int shiftStep = 20;
 inline constexpr int shiftLimit = 1020;
 
+// The text screen the viewer draws on: a painted line fills at most one row.
+inline constexpr int screenRows = 25;
+inline constexpr int screenColumns = 80;
+
 // Video: the text modes the viewer runs in, and where each keeps its video
 // memory and its status port (bit 0 set during a retrace).
 inline constexpr int greyTextMode = 2;  // 80x25 text without colour, on a colour card

@@ -31,7 +31,7 @@ void putField(DocumentImage& image, Address at, std::uint8_t slots) {
   for (int i = 1; i <= slots + 1; ++i) image.setByte(static_cast<Address>(at + i), 0);
 }
 
-// A prompt that starts with CR and is padded with spaces to 80 bytes, then NUL.
+// A prompt that starts with CR and is padded with spaces to promptBytes, then NUL.
 void putPaddedPrompt(DocumentImage& image, Address at, std::string_view words) {
   std::string prompt(1, static_cast<char>(format::cr));
   prompt += words;
@@ -141,7 +141,7 @@ std::vector<std::uint8_t> noticeFor(const std::vector<std::string>& owners) {
 }
 
 void setCentredTitle(DocumentImage& image, std::string_view title) {
-  if (title.size() > 80) title = title.substr(0, 80);
+  if (title.size() > static_cast<std::size_t>(format::titleLimit)) title = title.substr(0, format::titleLimit);
   auto buffer = image.bytes(layout::titleBuffer, layout::titleBufferSize);
   std::fill(buffer.begin(), buffer.end(), 0);
   const std::size_t left = (layout::titleBufferSize - title.size()) / 2;

@@ -227,7 +227,7 @@ std::vector<ShiftedCommand> shiftedCommands(std::span<const std::uint8_t> stored
         if (e.kind != EscapeKind::command || !seen.insert({e.offset, e.value}).second) return;
         found.push_back(ShiftedCommand{static_cast<int>(l), shift, e});
       };
-      walkLine(line, shift, 80, shifted);
+      walkLine(line, shift, format::screenColumns, shifted);
     }
   }
   return found;

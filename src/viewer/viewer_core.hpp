@@ -16,14 +16,15 @@
 
 #include "console/console.hpp"
 #include "image/document_image.hpp"
+#include "image/format.hpp"
 #include "viewer/repetition_guard.hpp"
 
 namespace selfdoc {
 
 // The PC text screen and the frame drawn on it: the title row, the text
 // window (rows 1 to 23) and the status row.
-inline constexpr int screenRows = 25;
-inline constexpr int screenColumns = 80;
+inline constexpr int screenRows = format::screenRows;
+inline constexpr int screenColumns = format::screenColumns;
 inline constexpr int titleRow = 0;
 inline constexpr int textWindowTop = 1;
 inline constexpr int textWindowBottom = 23;
