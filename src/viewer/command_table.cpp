@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "console/key.hpp"
 #include "output/write_document.hpp"
 #include "search/goto_line.hpp"
 #include "search/search.hpp"
@@ -37,6 +38,20 @@ constexpr std::array<CommandHandler, keyCommandCount> commandHandlers = {
     [](Viewer& v, std::uint8_t) { return autoScroll(v, ScrollDirection::backward); }, // scrollBackward
 };
 static_assert(static_cast<std::size_t>(KeyCommand::scrollBackward) + 1 == commandHandlers.size());
+
+// The key table's scan codes are the keyboard's (console/key.hpp).
+constexpr std::uint8_t scanOf(KeyCommand command) {
+  for (const CommandKeyRow& row : commandKeys) {
+    if (row.command == command) return row.scan;
+  }
+  return 0;
+}
+static_assert(scanOf(KeyCommand::shiftLeft) == scan::left && scanOf(KeyCommand::shiftRight) == scan::right &&
+              scanOf(KeyCommand::gotoTop) == scan::home && scanOf(KeyCommand::gotoEnd) == scan::end &&
+              scanOf(KeyCommand::quit) == scan::escape && scanOf(KeyCommand::pageUp) == scan::pageUp &&
+              scanOf(KeyCommand::pageDown) == scan::pageDown && scanOf(KeyCommand::lineDown) == scan::down &&
+              scanOf(KeyCommand::lineUp) == scan::up);
+static_assert(labelKeyFirstScan == scan::f1 && labelKeyLastScan == scan::f10);
 
 }  // namespace
 
