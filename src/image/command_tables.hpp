@@ -45,7 +45,7 @@ enum class CommandAction : std::uint8_t {
   runProgram,    // runCommand with the argument, then as goToTop
   search,        // the argument becomes the search string; topLine + 1, then startSearch
 };
-inline constexpr std::size_t commandActionCount = 10;
+inline constexpr std::size_t commandActionCount = 10;  // the number of actions above
 
 struct PresentationCommand {
   std::uint8_t first;  // the command character (first == last but for the label digits)
@@ -104,6 +104,15 @@ inline constexpr std::array<PresentationCommand, 17> presentationCommands = {{
      format::searchLimit, 0, 0, true, "searches for the text", "moves down one line (empty search)"},
 }};
 
+// Every row's action is one that the painter binds.
+constexpr bool actionsInRange() {
+  for (const PresentationCommand& row : presentationCommands) {
+    if (static_cast<std::size_t>(row.action) >= commandActionCount) return false;
+  }
+  return true;
+}
+static_assert(actionsInRange(), "commandActionCount counts every CommandAction");
+
 // The row of a command character; none for a byte that is no command
 // (after "~/" it is consumed and ignored). Lower-case letters are no commands.
 constexpr const PresentationCommand* findPresentationCommand(std::uint8_t character) {
@@ -121,7 +130,7 @@ enum class KeyCommand : std::uint8_t {
   jumpToLabel, shiftLeft, shiftRight, gotoTop, gotoEnd, quit, pageUp, pageDown,
   lineDown, lineUp, writeDocument, findText, findNext, gotoLine, scrollForward, scrollBackward,
 };
-inline constexpr std::size_t keyCommandCount = 16;
+inline constexpr std::size_t keyCommandCount = 16;  // the number of commands above
 
 struct CommandKeyRow {
   std::uint8_t scan;       // the PC keyboard's scan code of the key

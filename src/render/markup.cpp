@@ -107,14 +107,13 @@ EscapeOutcome search(CommandCall call) {
   return EscapeOutcome::leave(stored == 0 ? ReentryPoint::redrawScreen : ReentryPoint::startSearch);
 }
 
-using CommandHandler = EscapeOutcome (*)(CommandCall call);
-
 // The handlers of the command table's actions, in CommandAction order.
-constexpr std::array<CommandHandler, commandActionCount> commandHandlers = {
+constexpr std::array commandHandlers = {
     setStateByte, requestLabel, replaceTitle, replaceFooter, waitForKey,
     scrollUp,     scrollDown,   goToTop,      runProgram,    search,
 };
-static_assert(static_cast<std::size_t>(CommandAction::search) + 1 == commandHandlers.size());
+static_assert(commandHandlers.size() == commandActionCount,
+              "one handler for every CommandAction");
 
 // A repeating command that is refused consumes what it would have consumed.
 EscapeOutcome skipCommand(Viewer& viewer, const PresentationCommand& row, Address& position) {

@@ -1,6 +1,7 @@
 // The dispatch table: one line per KeyCommand.
 #include "viewer/command_table.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "console/key.hpp"
@@ -37,7 +38,8 @@ constexpr std::array<CommandHandler, keyCommandCount> commandHandlers = {
     [](Viewer& v, std::uint8_t) { return autoScroll(v, ScrollDirection::forward); },  // scrollForward
     [](Viewer& v, std::uint8_t) { return autoScroll(v, ScrollDirection::backward); }, // scrollBackward
 };
-static_assert(static_cast<std::size_t>(KeyCommand::scrollBackward) + 1 == commandHandlers.size());
+static_assert(std::ranges::none_of(commandHandlers, [](CommandHandler h) { return h == nullptr; }),
+              "one handler for every KeyCommand");
 
 // The key table's scan codes are the keyboard's (console/key.hpp).
 constexpr std::uint8_t scanOf(KeyCommand command) {
