@@ -1,6 +1,8 @@
 // The console services that every console provides the same way.
 #include "console/console.hpp"
 
+#include "image/format.hpp"
+
 namespace selfdoc {
 
 void Console::printString(std::span<const std::uint8_t> text) {
@@ -43,7 +45,8 @@ std::uint8_t Console::readStatusPort(std::uint16_t /*port*/) {
 }
 
 void Console::storeVideoWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) {
-  const std::uint16_t shown = getVideoMode() == 7 ? 0xB000 : 0xB800;
+  const std::uint16_t shown =
+      getVideoMode() == format::monoTextMode ? format::monoVideoSegment : format::colourVideoSegment;
   if (segment != shown) return;
   beforeVideoOperation();
   screen_.storeWord(offset, word);
