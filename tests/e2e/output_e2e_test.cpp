@@ -83,6 +83,10 @@ TEST(OutputEndToEnd, WriteOutCopiesTheTextToAFileAndToAPrinter) {
   pty.send("lpt1\r");
   EXPECT_TRUE(pty.waitUntil([&] { return fileHolds(folder, "printed", text); })) << folder.read("printed");
   EXPECT_FALSE(fs::exists("lpt1"));
+  // Keys typed while the print command still runs are not commands: wait
+  // until it has ended and the page is back.
+  ASSERT_TRUE(pty.waitForRow(1, "First line ~ with a tilde")) << pty.screenText();
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.trimmedRow(24);
 
   // A name that cannot be written says why on the status row.
   pty.send("t");
@@ -92,6 +96,11 @@ TEST(OutputEndToEnd, WriteOutCopiesTheTextToAFileAndToAPrinter) {
   EXPECT_TRUE(pty.waitForRow(24, "Cannot write " + folder.path.string() + ": Is a directory"))
       << pty.screenText();
 
+  // Esc takes the message away and does nothing more; the next Esc quits.
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.trimmedRow(24);
+  pty.settle();
+  EXPECT_TRUE(pty.waitForRow(1, "First line ~ with a tilde")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
 }

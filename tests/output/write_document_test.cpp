@@ -98,6 +98,8 @@ TEST_F(WriteOut, WritesTheStoredTextByteForByteAndShowsTheSamePage) {
   c.pushText("t");
   c.pushText("existing.txt");
   c.pushKey(keys::enter);
+  c.pushTicks(1);  // the question is on the screen before the answer comes
+  c.pushText("y");
   c.pushKey(keys::pageUp);
   c.pushText("t");
   c.pushKey(keys::home);  // empties the field, which offers the last name
@@ -231,6 +233,8 @@ TEST_F(WriteOut, OpenWhenCreateFailsWritesOverTheStartOfTheTarget) {
   c.pushText("t");
   c.pushText("target");
   c.pushKey(keys::enter);
+  c.pushTicks(1);
+  c.pushText("y");
   test::runViewer(v);
   const std::string text = storedText(lines);
   EXPECT_EQ(c.opens, 1);
@@ -262,6 +266,7 @@ TEST_F(WriteOut, WriteAndCloseFailuresAreShownAndTheFileIsClosed) {
       {true, true, "Cannot write out.txt: No space left on device"},
   };
   for (const auto& k : cases) {
+    fs::remove(scratch.path / "out.txt");  // no question about the last case's file
     FaultyConsole c(3, scratch.path);
     c.writeFails = k.writeFails;
     c.closeFails = k.closeFails;
