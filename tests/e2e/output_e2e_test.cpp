@@ -105,6 +105,89 @@ TEST(OutputEndToEnd, WriteOutCopiesTheTextToAFileAndToAPrinter) {
   EXPECT_EQ(pty.waitForExit(), 0);
 }
 
+TEST(OutputEndToEnd, AnExistingFileIsReplacedOnlyAfterYes) {
+  Folder folder;
+  const std::vector<std::string> lines = {"First line", "second line"};
+  const auto image = imageOf(stored(lines));
+  std::ofstream(folder.file("old.txt")) << "old";
+  PtySession pty(SELFDOC_BINARY, {image->path()});
+  ASSERT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+
+  const std::string question = folder.file("old.txt") + " exists. Overwrite? (y/N)";
+  pty.send("t");
+  ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+  pty.send(folder.file("old.txt") + "\r");
+  ASSERT_TRUE(pty.waitForRow(24, question)) << pty.screenText();
+  pty.send("n");
+  ASSERT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
+  EXPECT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+  EXPECT_EQ(folder.read("old.txt"), "old");
+
+  pty.send("t");
+  ASSERT_TRUE(pty.waitForRow(5, "  ENTER: " + folder.file("old.txt"))) << pty.screenText();
+  pty.send("\r");
+  ASSERT_TRUE(pty.waitForRow(24, question)) << pty.screenText();
+  pty.send("y");
+  EXPECT_TRUE(pty.waitUntil([&] { return fileHolds(folder, "old.txt", stored(lines)); })) << folder.read("old.txt");
+  EXPECT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
+
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// A text file: T writes its own bytes, and never over the file itself.
+TEST(OutputEndToEnd, ATextFileIsWrittenAsItIsAndNotOverItself) {
+  Folder folder;
+  const std::string own = "caf\xC3\xA9\tcolumns\n\xE2\x80\x9Cquoted\xE2\x80\x9D\n";
+  std::ofstream(folder.file("notes.txt"), std::ios::binary) << own;
+  PtySession pty(SELFDOC_BINARY, {folder.file("notes.txt")});
+  ASSERT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
+
+  pty.send("t");
+  ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+  pty.send(folder.file("copy.txt") + "\r");
+  EXPECT_TRUE(pty.waitUntil([&] { return fileHolds(folder, "copy.txt", own); })) << folder.read("copy.txt");
+
+  pty.send("t");
+  ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+  pty.press(VTERM_KEY_HOME);
+  pty.send(folder.path.string() + "/./notes.txt\r");
+  EXPECT_TRUE(pty.waitForRow(24, "Cannot write " + folder.path.string() + "/./notes.txt: it is the document being shown"))
+      << pty.screenText();
+  EXPECT_EQ(folder.read("notes.txt"), own);
+  pty.press(VTERM_KEY_ESCAPE);
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+TEST(OutputEndToEnd, ASlowPrintCommandCanBeCancelledWithEsc) {
+  Folder folder;
+  const auto image = imageOf(stored({"First line", "second line"}));
+  // It never reads and never ends by itself.
+  const std::string printer = folder.script("slow.sh", "echo $$ > \"$1\"\nexec sleep 30");
+  PtySession pty(SELFDOC_BINARY, {"--lpt1", printer + " " + folder.file("pid"), image->path()});
+  ASSERT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+
+  pty.send("t");
+  ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+  pty.send("LPT1\r");
+  ASSERT_TRUE(pty.waitForRow(24, "Printing on LPT1...")) << pty.screenText();
+  ASSERT_TRUE(pty.waitUntil([&] { return !folder.read("pid").empty(); }));
+  const std::string command = "/proc/" + std::to_string(std::stoi(folder.read("pid")));
+  // Keys other than Esc do not end it.
+  pty.press(VTERM_KEY_PAGEDOWN);
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(24), "Printing on LPT1...");
+
+  pty.press(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(pty.waitForRow(24, "Esc=Quit", 2s)) << pty.screenText();
+  EXPECT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+  EXPECT_TRUE(pty.waitUntil([&] { return !fs::exists(command); })) << command;
+
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
 // The stand-in interpreter records its arguments and says that it ran.
 struct CommandDocument {
   Folder folder;
