@@ -391,11 +391,12 @@ TEST(HostFiles, AnAbandonedPrintIsEndedWithTheFiles) {
   Scratch scratch;
   const std::string waits = scratch.script("waits.sh", "echo $$ > \"$1\"\nexec sleep 30");
   pid_t command = 0;
+  const std::string text = "x";  // outlives the output, as the caller's bytes must
   {
     HostFiles files(scratch.path, false, PrintCommands{waits + " " + (scratch.path / "pid").string(), ""});
     const OpenResult printer = files.create("LPT1");
     ASSERT_TRUE(printer.handle) << printer.reason;
-    files.beginOutput(*printer.handle, bytesOf(std::string("x")));
+    files.beginOutput(*printer.handle, bytesOf(text));
     for (int i = 0; i < 2000 && scratch.get("pid").empty(); ++i) {
       files.stepOutput(*printer.handle);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
