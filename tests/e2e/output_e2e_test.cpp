@@ -4,13 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/shell_terminal.hpp"
 #include "image/image_builder.hpp"
 
 namespace selfdoc::e2e {
@@ -52,6 +55,13 @@ std::unique_ptr<TempFile> imageOf(const std::string& text) {
   auto image = buildImage(std::vector<std::uint8_t>(text.begin(), text.end()), options);
   if (!image) throw std::runtime_error(image.error());
   return std::make_unique<TempFile>(image->fileBytes(), ".exe");
+}
+
+// A process that is gone, or ended and not yet reaped by whoever inherited it.
+bool hasEnded(const std::string& process) {
+  std::ifstream stat(process + "/stat");
+  std::string pid, name, state;
+  return !(stat >> pid >> name >> state) || state == "Z";
 }
 
 bool fileHolds(const Folder& folder, const std::string& name, const std::string& text) {
@@ -186,6 +196,36 @@ TEST(OutputEndToEnd, ASlowPrintCommandCanBeCancelledWithEsc) {
 
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// An end request while a print command runs ends the viewer as at any other
+// time, and the print command with it: one that ends on the request, and one
+// that ignores it and keeps a child of its own.
+TEST(OutputEndToEnd, AnEndRequestDuringAPrintEndsThePrintCommandAndRestoresTheTerminal) {
+  const std::vector<std::pair<std::string, std::string>> printers = {
+      {"ends on the request", "echo $$ > \"$1\"\nexec sleep 30"},
+      {"ignores it", "trap '' TERM\nsleep 30 &\necho $! > \"$1\"\nwait\nsleep 30"},
+  };
+  for (const auto& [what, body] : printers) {
+    SCOPED_TRACE(what);
+    Folder folder;
+    const auto image = imageOf(stored({"First line", "second line"}));
+    const std::string printer = folder.script("slow.sh", body);
+    PtySession pty(SELFDOC_BINARY, {"--lpt1", printer + " " + folder.file("pid"), image->path()});
+    ASSERT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+
+    pty.send("t");
+    ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+    pty.send("LPT1\r");
+    ASSERT_TRUE(pty.waitForRow(24, "Printing on LPT1...")) << pty.screenText();
+    ASSERT_TRUE(pty.waitUntil([&] { return folder.read("pid").find('\n') != std::string::npos; }));
+    const std::string process = "/proc/" + std::to_string(std::stoi(folder.read("pid")));
+
+    pty.signal(SIGTERM);
+    EXPECT_EQ(pty.waitForExit(), 128 + SIGTERM);
+    expectShellTerminal(pty);
+    EXPECT_TRUE(pty.waitUntil([&] { return hasEnded(process); })) << process;
+  }
 }
 
 // The stand-in interpreter records its arguments and says that it ran.
