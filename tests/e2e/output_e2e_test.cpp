@@ -1,9 +1,13 @@
 // The built binary in a pseudo-terminal: T writes the document to a file or
 // a printer, and a document's command runs only after the reader says yes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +145,92 @@ TEST(OutputEndToEnd, AnExistingFileIsReplacedOnlyAfterYes) {
   EXPECT_TRUE(pty.waitUntil([&] { return fileHolds(folder, "old.txt", stored(lines)); })) << folder.read("old.txt");
   EXPECT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
 
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// Names that are not files: what would block or takes no text is refused
+// with the reason, and the viewer goes on; the null device takes the text.
+TEST(OutputEndToEnd, TargetsThatWouldBlockAreRefusedAndTheViewerGoesOn) {
+  Folder folder;
+  const auto image = imageOf(stored({"First line", "second line"}));
+  ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = folder.file("socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  fs::create_directory(folder.path / "folder");
+
+  const struct {
+    std::string name;
+    std::string status;  // empty: written, the key help comes back
+  } cases[] = {
+      {folder.file("pipe"), "Cannot write " + folder.file("pipe") + ": nothing reads from this pipe"},
+      {folder.file("socket"), "Cannot write " + folder.file("socket") + ": it is a socket"},
+      {folder.file("folder"), "Cannot write " + folder.file("folder") + ": Is a directory"},
+      {"/dev/zero", "Cannot write /dev/zero: it is a device"},
+      {"/dev/tty", "Cannot write /dev/tty: it is a device"},
+      {"/dev/null", ""},
+  };
+  PtySession pty(SELFDOC_BINARY, {image->path()});
+  ASSERT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    pty.send("t");
+    ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+    pty.press(VTERM_KEY_HOME);
+    pty.send(k.name + "\r");
+    if (k.status.empty()) {
+      EXPECT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+      EXPECT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
+      continue;
+    }
+    EXPECT_TRUE(pty.waitForRow(24, k.status)) << pty.screenText();
+    EXPECT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+    // Esc takes the reason away and leaves the viewer running.
+    pty.press(VTERM_KEY_ESCAPE);
+    EXPECT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
+  }
+  ::close(sock);
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// A pipe with a reader takes the text, also when the reader is slow: the
+// status row says so meanwhile, and the viewer comes back once it is read.
+TEST(OutputEndToEnd, APipeWithASlowReaderTakesTheWholeText) {
+  Folder folder;
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 400; ++i) lines.push_back("line " + std::to_string(i) + std::string(40, '.'));
+  const std::string text = stored(lines);
+  const auto image = imageOf(text);
+  ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
+  const int reader = ::open(folder.file("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  // A small pipe: the text does not fit at once.
+  ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+
+  PtySession pty(SELFDOC_BINARY, {image->path()});
+  ASSERT_TRUE(pty.waitForRow(1, "line 1.")) << pty.screenText();
+  pty.send("t");
+  ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+  pty.send(folder.file("pipe") + "\r");
+  ASSERT_TRUE(pty.waitForRow(24, "Writing " + folder.file("pipe") + "...")) << pty.screenText();
+
+  std::string received;
+  char buffer[4096];
+  EXPECT_TRUE(pty.waitUntil([&] {
+    ssize_t n = 0;
+    while ((n = ::read(reader, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+    return n == 0;  // the viewer closed its end
+  }));
+  ::close(reader);
+  EXPECT_EQ(received, text);
+  EXPECT_TRUE(pty.waitForRow(1, "line 1.")) << pty.screenText();
+  EXPECT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
 }
