@@ -171,6 +171,7 @@ int showDocument(const ShowRequest& request) {
   if (file && *file == "-" && !isTerminal(STDIN_FILENO)) takeKeysFromTerminal();
   ViewOptions options = request.options;
   options.unmappedCharacters = document->encoded.unmapped.size();
+  options.source = sourceOf(*document);
   return viewOnTerminal(document->image, options);
 }
 
