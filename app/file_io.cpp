@@ -129,7 +129,16 @@ std::optional<std::string> writeWholeFile(const std::string& path, std::span<con
   if (!failure && ::fchmod(fd, replacementMode(exists ? &existing : nullptr, mode)) != 0) failure = reason();
   if (!failure && ::fsync(fd) != 0) failure = reason();
   if (::close(fd) != 0 && !failure) failure = reason();
-  if (!failure && ::rename(temporary.c_str(), target.c_str()) != 0) failure = reason();
+  if (!failure && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    const int renameError = errno;
+    ::unlink(temporary.c_str());
+    // A file that may be written but not replaced (another user's file in a
+    // sticky folder such as /tmp, a file mounted on its own): in place.
+    if (exists && (renameError == EPERM || renameError == EACCES || renameError == EBUSY)) {
+      return writeInPlace(target, bytes);
+    }
+    return std::string(std::strerror(renameError));
+  }
   if (failure) ::unlink(temporary.c_str());
   return failure;
 }
