@@ -8,6 +8,7 @@
 
 #include "app/file_io.hpp"
 #include "app/native_image.hpp"
+#include "image/format.hpp"
 #include "image/markup_walk.hpp"
 
 namespace selfdoc {
@@ -152,7 +153,8 @@ std::optional<std::string> applyTextOption(const Argument& argument, TextSetting
 }
 
 std::string storedTitle(const DocumentImage& image) {
-  const auto buffer = image.bytes(layout::titleBuffer, layout::titleBufferSize);
+  // Row 0 shows the first 80 bytes; the buffer's last byte never appears.
+  const auto buffer = image.bytes(layout::titleBuffer, format::titleLimit);
   std::size_t first = 0;
   std::size_t last = buffer.size();
   while (first < last && buffer[first] == 0) ++first;

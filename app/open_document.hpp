@@ -70,7 +70,8 @@ extern const std::span<const OptionSpec> textOptions;
 // Applies one of textOptions; the message when its value is wrong.
 std::optional<std::string> applyTextOption(const Argument& argument, TextSettings& settings);
 
-// The title stored in an image, without the NUL bytes that centre it.
+// The title an image shows on row 0 (the first 80 bytes of its buffer),
+// without the NUL bytes that centre it.
 std::string storedTitle(const DocumentImage& image);
 
 }  // namespace selfdoc

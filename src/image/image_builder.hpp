@@ -36,7 +36,9 @@ Result<DocumentImage> buildImage(std::span<const std::uint8_t> storedText,
 // the scan-code table, with the state record at its initial values.
 void writeFixedArea(DocumentImage& image);
 
-// The notice of exactly 389 bytes that a listing of the file shows.
+// The notice of exactly 389 bytes that a listing of the file shows. Without
+// owner lines it holds five default ones; with fewer than five, the others
+// are empty.
 std::vector<std::uint8_t> noticeFor(const std::vector<std::string>& owners);
 
 // Sets the title: centred in the 81-byte buffer between NUL bytes.
