@@ -93,6 +93,7 @@ constexpr OptionSpec mainOptions[] = {
     {.name = "--ice"},
     {.name = "--keep-screen"},
     {.name = "--mouse"},
+    {.name = "--pc-keys"},
 };
 
 // What the main command line asks for.
@@ -110,11 +111,13 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
   else if (a.is("--ice")) request.options.iceColours = true;
   else if (a.is("--keep-screen")) request.options.keepScreen = true;
   else if (a.is("--mouse")) request.options.mouseWheel = true;
+  else if (a.is("--pc-keys")) request.options.viewer.pagerKeys = false;
 }
 
 // The request the arguments make, or the message that says why they make none.
 Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
   ShowRequest request;
+  request.options.viewer.pagerKeys = true;
   applyOutputEnvironment(request.options);
   const auto take = [&](const Argument& a) -> std::optional<std::string> {
     if (a.in(textOptions)) return applyTextOption(a, request.text);

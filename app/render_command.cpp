@@ -40,6 +40,7 @@ constexpr OptionSpec renderOptions[] = {
     {.name = "--format", .valueNeeds = "text, ansi, ansi256 or html"},
     {.name = "--size", .valueNeeds = "a size such as 80x25"},
     {.name = "--mono"},
+    {.name = "--pc-keys"},
 };
 
 std::optional<ScreenFormat> parseFormat(std::string_view name) {
@@ -71,6 +72,8 @@ std::optional<std::string> applyRenderOption(const Argument& a, std::string& out
     settings.height = size->second;
   } else if (a.is("--mono")) {
     settings.mono = true;
+  } else if (a.is("--pc-keys")) {
+    settings.pcKeys = true;
   }
   return std::nullopt;
 }
@@ -85,6 +88,7 @@ RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings
   pushScript(console, settings.keys);
   ViewerOptions options;
   options.commands = CommandPolicy::deny;
+  options.pagerKeys = !settings.pcKeys;
   Viewer viewer(image, console, options);
   showUnmappedCount(viewer, settings.unmappedCharacters);
   RenderResult result;
@@ -99,7 +103,8 @@ RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings
     for (char c : line) console.teletype(static_cast<std::uint8_t>(c));
     result.status = 1;
   }
-  result.grid = gridOf(console.screen(), settings.width, settings.height);
+  // What the terminal would show: a key help still on show, or the screen.
+  result.grid = gridOf(console.overlay() ? *console.overlay() : console.screen(), settings.width, settings.height);
   return result;
 }
 
