@@ -6,6 +6,7 @@
 #include "app/cli.hpp"
 #include "app/commands.hpp"
 #include "app/file_io.hpp"
+#include "image/markup_walk.hpp"
 
 namespace selfdoc {
 
@@ -44,7 +45,7 @@ void fileWarning(const std::string& path, const std::string& message) {
 
 std::string documentTextUtf8(const OpenedDocument& document) {
   if (document.origin == DocumentOrigin::text) return textFileToUtf8(document.source);
-  return storedTextToUtf8(document.image.text());
+  return storedTextToUtf8(shownText(document.image.text()));
 }
 
 }  // namespace selfdoc

@@ -32,13 +32,16 @@ TEST(CommandLine, TextFileToAPipeComesOutAsItsOwnText) {
   }
 }
 
-TEST(CommandLine, ImageToAPipeComesOutAsItsStoredTextWithMarkup) {
+TEST(CommandLine, ImageToAPipeComesOutAsTheTextAReaderSees) {
   ScratchFolder scratch;
-  writeBytes(scratch / "t.txt", "~1EYellow \xC9\xCD\n~/H{Title}\n");
+  writeBytes(scratch / "t.txt", "~1EYellow \xC9\xCD ~~\n~#1~/H{Title}Rest~/X{rm x}\n");
   ASSERT_EQ(runPack({(scratch / "t.txt").string(), "-o", (scratch / "t.exe").string(), "--cp437"}), 0);
   const auto result = runSelfdoc(scratch, {(scratch / "t.exe").string()});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "~1EYellow \u2554\u2550\n~/H{Title}\n");
+  EXPECT_EQ(result.out, "Yellow \u2554\u2550 ~\nRest\n");
+  // unpack still gives the stored text byte for byte.
+  const auto unpacked = runSelfdoc(scratch, {"unpack", (scratch / "t.exe").string()});
+  EXPECT_EQ(unpacked.out, "~1EYellow \xC9\xCD ~~\r\n~#1~/H{Title}Rest~/X{rm x}\r\n");
 }
 
 TEST(CommandLine, BuiltInGuideToAPipeIsItsText) {
