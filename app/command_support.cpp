@@ -22,6 +22,10 @@ int fileError(const std::string& path, const std::string& message) {
 }
 
 int documentError(const std::optional<std::string>& path, const std::string& message) {
+  if (path && message == binaryDataMessage) {
+    std::fprintf(stderr, "selfdoc: %s %s\n", path->c_str(), message.c_str());
+    return exitUsage;
+  }
   if (path) return fileError(*path, message);
   std::fprintf(stderr, "selfdoc: %s\n", message.c_str());
   return exitUsage;

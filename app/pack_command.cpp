@@ -134,6 +134,9 @@ std::optional<std::string> applyPackOption(const Argument& a, PackRequest& reque
 Result<PackRequest> parsePackArguments(const std::vector<std::string>& args) {
   PackRequest request;
   request.settings.input.plain = false;
+  // The source is a text whatever its first bytes: an image or a program
+  // packs as the bytes it is.
+  request.settings.asText = true;
   const auto take = [&](const Argument& a) -> std::optional<std::string> {
     if (a.in(textOptions)) return applyTextOption(a, request.settings);
     if (a.option) return applyPackOption(a, request);
@@ -154,16 +157,6 @@ std::vector<std::string> ownerLines(const TextSettings& settings) {
   std::vector<std::string> owners;
   for (const auto& line : settings.notice) owners.push_back(utf8ToCp437(line));
   return owners;
-}
-
-// Repacking an image keeps what the options do not change.
-void applyToImage(DocumentImage& image, const PackRequest& request) {
-  if (request.settings.title) setCentredTitle(image, utf8ToCp437(*request.settings.title));
-  if (request.attribute) image.setTextAttribute(*request.attribute);
-  if (request.noticeGiven) {
-    const auto notice = noticeFor(ownerLines(request.settings));
-    std::copy(notice.begin(), notice.end(), image.bytes(layout::noticeText, layout::noticeSize).begin());
-  }
 }
 
 // Warns about a title or notice that the image cannot hold as given.
@@ -207,11 +200,7 @@ int runPack(const std::vector<std::string>& args) {
   if (const auto refused = refuseOverwritingSource(request->source, *request->output)) return *refused;
   auto document = openDocument(*request->source, request->settings);
   if (!document) return fileError(*request->source, document.error());
-  if (document->origin == DocumentOrigin::text) {
-    reportUnmapped(*request->source, document->encoded, request->replace);
-  } else {
-    applyToImage(document->image, *request);
-  }
+  reportUnmapped(*request->source, document->encoded, request->replace);
   warnAboutCuts(*request);
   return writePacked(document->image, *request);
 }

@@ -149,5 +149,91 @@ TEST(CommandLine, HelpAndVersionEndTheCommandLine) {
   EXPECT_EQ(late.status, 2);
 }
 
+// An executable header of another DOS program: 32 paragraphs (512 bytes), as
+// linkers write it, then some code.
+std::string otherDosProgram() {
+  std::string file(600, '\x90');
+  file.replace(0, 0x1C, std::string("MZ\x58\x02\x02\x00\x00\x00\x20\x00\x00\x00\xFF\xFF\x00\x00"
+                                    "\xB8\x00\x00\x00\x00\x00\x00\x00\x1C\x00\x00\x00", 0x1C));
+  return file;
+}
+
+// A picture with a SAUCE record at its end: NULs there are no binary data.
+std::string ansiWithSauce() {
+  std::string record = "SAUCE00Title";
+  record.resize(128, '\0');
+  return std::string("\x1B[31mred\x1B[0m\r\n\x1A", 15) + record;
+}
+
+TEST(CommandLine, ProgramsAndBinaryDataAreRefusedUnlessShownAsText) {
+  ScratchFolder scratch;
+  struct Case {
+    std::string what;
+    std::string bytes;
+    std::string refusal;  // after "selfdoc: FILE"; empty: shown as a text
+  };
+  const std::string elf("\x7F" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x3E\x00", 20);
+  const std::string png("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR", 16);
+  const std::vector<Case> cases = {
+      {"another DOS program", otherDosProgram(), ": a DOS program, not a self-displaying document"},
+      {"a Linux program", elf, " looks like binary data; show it with --text"},
+      {"a picture", png, " looks like binary data; show it with --text"},
+      {"UTF-16", std::string("\xFF\xFE" "a\0b\0\r\0\n\0", 10), " looks like binary data; show it with --text"},
+      {"control bytes without a NUL", std::string(40, '\x02') + "text", " looks like binary data; show it with --text"},
+      {"a NUL after the first 4 KiB", std::string(5000, 'x') + std::string(1, '\0'), ""},
+      {"code page 437 glyphs of controls", "\x01 smile \x02, arrows \x18\x19\x1A\x1B\r\n\x10 go\r\n", ""},
+      {"an ANSI picture with SAUCE", ansiWithSauce(), ""},
+      {"an empty file", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto file = (scratch / "f").string();
+    writeBytes(scratch / "f", c.bytes);
+    for (const auto& command : std::vector<std::vector<std::string>>{{file}, {"info", file}, {"render", file}}) {
+      const auto refused = runSelfdoc(scratch, command);
+      if (c.refusal.empty()) {
+        EXPECT_EQ(refused.status, 0) << refused.err;
+      } else {
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err, "selfdoc: " + file + c.refusal + "\n");
+        EXPECT_EQ(refused.out, "");
+      }
+    }
+    // --text shows any file as a text, an MZ file too.
+    const auto shown = runSelfdoc(scratch, {"--text", file});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.err, "");
+    if (c.bytes.starts_with("MZ")) {
+      EXPECT_EQ(shown.out.rfind("MZ", 0), 0u);
+    }
+  }
+}
+
+TEST(CommandLine, DamagedImageIsNoOtherProgram) {
+  // The header size of a document image: the image is damaged, and says where.
+  ScratchFolder scratch;
+  std::string file = otherDosProgram();
+  file.resize(8000, '\x90');
+  file[8] = 4;
+  writeBytes(scratch / "d.exe", file);
+  const auto result = runSelfdoc(scratch, {(scratch / "d.exe").string()});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err.find("DOS program"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("line table"), std::string::npos) << result.err;
+}
+
+TEST(CommandLine, PackTakesAnySourceAsText) {
+  ScratchFolder scratch;
+  const auto program = scratch / "prog.exe";
+  writeBytes(program, otherDosProgram());
+  ASSERT_EQ(runPack({program.string(), "-o", (scratch / "a.exe").string()}), 0);
+  // An image packed again is the text of its bytes, not the image.
+  ASSERT_EQ(runPack({(scratch / "a.exe").string(), "-o", (scratch / "b.exe").string(), "--title", "x"}), 0);
+  const auto unpacked = runSelfdoc(scratch, {"unpack", (scratch / "b.exe").string()});
+  EXPECT_EQ(unpacked.status, 0);
+  EXPECT_EQ(unpacked.out.rfind("MZ", 0), 0u);
+  EXPECT_GT(unpacked.out.size(), 4000u);  // the whole first image, as text
+}
+
 }  // namespace
 }  // namespace selfdoc
