@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/cli.hpp"
+#include "app/command_help.hpp"
 #include "app/commands.hpp"
 #include "app/file_io.hpp"
 #include "app/native_image.hpp"
@@ -95,6 +96,7 @@ struct PackRequest {
   bool native = false;
   bool replace = false;
   bool noticeGiven = false;
+  bool help = false;  // -h or --help: the help, nothing made
 };
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -138,13 +140,20 @@ Result<PackRequest> parsePackArguments(const std::vector<std::string>& args) {
   // packs as the bytes it is.
   request.settings.asText = true;
   const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.in(helpOptions)) {
+      request.help = true;
+      return std::nullopt;
+    }
     if (a.in(textOptions)) return applyTextOption(a, request.settings);
     if (a.option) return applyPackOption(a, request);
     if (request.source) return "pack takes one source file";
     request.source = a.spelling;
     return std::nullopt;
   };
-  if (const auto error = parseArguments(args, {textOptions, packOptions}, " for pack", take)) return Error{*error};
+  if (const auto error = parseArguments(args, {helpOptions, textOptions, packOptions}, " for pack", take)) {
+    return Error{*error};
+  }
+  if (request.help) return request;
   if (!request.source) return Error{"pack needs a source file"};
   if (!request.output) return Error{"pack needs an output file (-o OUT)"};
   if (request.settings.notice.size() > 5) return Error{"the notice holds at most five lines"};
@@ -197,6 +206,7 @@ int writePacked(const DocumentImage& image, const PackRequest& request) {
 int runPack(const std::vector<std::string>& args) {
   const auto request = parsePackArguments(args);
   if (!request) return usageError(request.error());
+  if (request->help) return printHelp(*commandHelp("pack"));
   if (const auto refused = refuseOverwritingSource(request->source, *request->output)) return *refused;
   auto document = openDocument(*request->source, request->settings);
   if (!document) return fileError(*request->source, document.error());

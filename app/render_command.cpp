@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/command_help.hpp"
 #include "app/commands.hpp"
 #include "app/file_io.hpp"
 #include "app/key_script.hpp"
@@ -114,16 +115,22 @@ int runRender(const std::vector<std::string>& args) {
   TextSettings text;
   RenderSettings settings;
   ScreenFormat format = ScreenFormat::text;
+  bool help = false;
   const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.in(helpOptions)) {
+      help = true;
+      return std::nullopt;
+    }
     if (a.in(textOptions)) return applyTextOption(a, text);
     if (a.option) return applyRenderOption(a, output, settings, format);
     if (source) return "render takes one document";
     source = a.spelling;
     return std::nullopt;
   };
-  if (const auto error = parseArguments(args, {textOptions, renderOptions}, " for render", take)) {
+  if (const auto error = parseArguments(args, {helpOptions, textOptions, renderOptions}, " for render", take)) {
     return usageError(*error);
   }
+  if (help) return printHelp(*commandHelp("render"));
   if (const auto refused = refuseOverwritingSource(source, output)) return *refused;
   auto document = source ? openDocument(*source, text) : openDefaultDocument();
   if (!document) return documentError(source, document.error());

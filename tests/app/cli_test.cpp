@@ -235,5 +235,118 @@ TEST(CommandLine, PackTakesAnySourceAsText) {
   EXPECT_GT(unpacked.out.size(), 4000u);  // the whole first image, as text
 }
 
+TEST(CommandLine, EveryCommandHasItsHelpThreeWays) {
+  ScratchFolder scratch;
+  for (const std::string command : {"pack", "unpack", "info", "render"}) {
+    SCOPED_TRACE(command);
+    const auto asked = runSelfdoc(scratch, {command, "--help"});
+    EXPECT_EQ(asked.status, 0);
+    EXPECT_EQ(asked.err, "");
+    EXPECT_EQ(asked.out.rfind("Usage: selfdoc " + command + " ", 0), 0u) << asked.out;
+    EXPECT_NE(asked.out.find("Exit status: 0"), std::string::npos);
+    EXPECT_NE(asked.out.find("-h, --help"), std::string::npos);
+    // Help ends the command line: what follows is not looked at.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {command, "-h"}, {"help", command}, {command, "a", "--help", "--bogus", "b"}}) {
+      const auto again = runSelfdoc(scratch, args);
+      EXPECT_EQ(again.status, 0) << args.back();
+      EXPECT_EQ(again.out, asked.out) << args.back();
+    }
+  }
+  const auto main = runSelfdoc(scratch, {"--help"});
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"help"}, {"help", "help"}, {"-h"}}) {
+    EXPECT_EQ(runSelfdoc(scratch, args).out, main.out);
+  }
+  EXPECT_NE(main.out.find("128+N"), std::string::npos);
+  EXPECT_NE(main.out.find("--pc-keys"), std::string::npos);
+  EXPECT_NE(main.out.find("--text"), std::string::npos);
+}
+
+TEST(CommandLine, HelpMisusedAndHelpAsAValueOrAFileName) {
+  ScratchFolder scratch;
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"help", "nope"}, "selfdoc: no command 'nope'; the commands are pack, unpack, info, render\n"},
+      {{"help", "pack", "info"}, "selfdoc: help takes one command\n"},
+      // An option's value is never help, and after "--" nothing is an option.
+      {{"pack", "-o", "--help"}, "selfdoc: pack needs a source file\n"},
+      {{"render", "--keys", "-h", "--bogus"}, "selfdoc: unknown key '-h' in the key script\n"},
+      {{"--", "--help"}, "selfdoc: --help: "},
+      {{"--", "help"}, "selfdoc: help: "},
+      {{"info", "--", "-h"}, "selfdoc: -h: "},
+  };
+  for (const auto& c : cases) {
+    const auto result = runSelfdoc(scratch, c.args);
+    EXPECT_EQ(result.status, 2) << c.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
+  }
+}
+
+TEST(CommandLine, EveryOptionWithAValueTakesItAfterAnEqualsSign) {
+  ScratchFolder scratch;
+  writeBytes(scratch / "t.txt", "a\tb\n~1Ec\n");
+  const std::string text = (scratch / "t.txt").string();
+  const std::string out = (scratch / "out").string();
+  struct Case {
+    std::vector<std::string> before;  // the command and its operand
+    std::string option;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {{text}, "--tabs", "4"},
+      {{text}, "--lpt1", "cat"},
+      {{text}, "--lpt2", "cat"},
+      {{"pack", text}, "--output", out},
+      {{"pack", text, "-o", out}, "--title", "T"},
+      {{"pack", text, "-o", out}, "--attribute", "4e"},
+      {{"pack", text, "-o", out}, "--notice", "N"},
+      {{"pack", text, "-o", out}, "--tabs", "2"},
+      {{"unpack", text}, "--output", out},
+      {{"unpack", text}, "--tabs", "4"},
+      {{"info", text}, "--tabs", "4"},
+      {{"render", text}, "--tabs", "4"},
+      {{"render", text}, "--keys", "Down"},
+      {{"render", text}, "--format", "html"},
+      {{"render", text}, "--size", "90x30"},
+      {{"render", text}, "--output", out},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option + "=" + c.value);
+    auto spaced = c.before;
+    spaced.insert(spaced.end(), {c.option, c.value});
+    auto joined = c.before;
+    joined.push_back(c.option + "=" + c.value);
+    const auto a = runSelfdoc(scratch, spaced);
+    const std::string fileA = test::readString(scratch / "out");
+    std::filesystem::remove(scratch / "out");
+    const auto b = runSelfdoc(scratch, joined);
+    const std::string fileB = test::readString(scratch / "out");
+    std::filesystem::remove(scratch / "out");
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(b.status, a.status) << b.err;
+    EXPECT_EQ(b.out, a.out);
+    EXPECT_EQ(b.err, a.err);
+    EXPECT_EQ(fileB, fileA);
+  }
+  // The value counts: tab stops of 4 are no tab stops of 8.
+  EXPECT_NE(runSelfdoc(scratch, {"render", text, "--tabs=4"}).out, runSelfdoc(scratch, {"render", text}).out);
+}
+
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+  ScratchFolder scratch;
+  writeBytes(scratch / "-o", "a file named like an option\n");
+  const auto shown = runSelfdoc(scratch, {"--", (scratch / "-o").string()});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out, "a file named like an option\n");
+  // A bare "-o" after "--" is the source's name, not the output option.
+  const auto packed = runSelfdoc(scratch, {"pack", "--output", (scratch / "x.exe").string(), "--", "-o"});
+  EXPECT_EQ(packed.status, 2);
+  EXPECT_EQ(packed.err.rfind("selfdoc: -o: ", 0), 0u) << packed.err;
+}
+
 }  // namespace
 }  // namespace selfdoc
