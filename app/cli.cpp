@@ -51,6 +51,7 @@ constexpr std::string_view usageText =
     "\n"
     "Options for showing a document:\n"
     "  --markup             interpret the tildes of a text file as markup\n"
+    "  --plain              show them as they are (the default)\n"
     "  --tabs N             tab stops of a text file every N columns (8; 0 keeps\n"
     "                       a TAB as one cell showing its glyph)\n"
     "  --cp437              take a text file as code page 437 even when it is UTF-8\n"

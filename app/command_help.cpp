@@ -34,6 +34,7 @@ constexpr std::string_view packHelp =
     "  --attribute HH       the text colour as two hexadecimal digits (1F)\n"
     "  --notice TEXT        the notice's owner lines (up to five, one per line)\n"
     "  --plain              store tildes as they are instead of as markup\n"
+    "  --markup             take them as markup (the default)\n"
     "  --tabs N             tab stops every N columns (8; 0 keeps a TAB byte)\n"
     "  --cp437              take SOURCE as code page 437 even when it is UTF-8\n"
     "  --replace            only count the characters stored as \"?\"\n"
