@@ -1,15 +1,16 @@
 // The shell completions offer exactly the options that each command's help
 // lists, in bash and fish as the shells themselves complete them; the zsh
-// one parses and names every option.
+// one parses and names every option. The man page and the README name every
+// option and key too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "image/command_tables.hpp"
 #include "tests/app/app_test_support.hpp"
 
 namespace selfdoc {
@@ -20,31 +21,6 @@ using test::runSelfdoc;
 using test::ScratchFolder;
 
 const std::string completions = SELFDOC_COMPLETIONS_DIR;
-
-// The options a help text lists in its option blocks ("-o, --output OUT"
-// gives -o and --output). The main help's own block is the first one.
-std::set<std::string> helpOptions(const std::string& help, bool firstBlockOnly) {
-  std::set<std::string> options;
-  std::istringstream lines(help);
-  std::string line;
-  bool inBlock = false;
-  int blocks = 0;
-  static const std::regex option(R"(^  (-[a-z]), (--[a-z0-9-]+)|^  (--[a-z0-9-]+))");
-  while (std::getline(lines, line)) {
-    if (line.starts_with("Options")) {
-      inBlock = !firstBlockOnly || blocks == 0;
-      ++blocks;
-      continue;
-    }
-    if (line.empty()) inBlock = false;
-    std::smatch m;
-    if (!inBlock || !std::regex_search(line, m, option)) continue;
-    for (int i = 1; i <= 3; ++i) {
-      if (m[i].matched) options.insert(m[i]);
-    }
-  }
-  return options;
-}
 
 std::set<std::string> wordsOf(const std::string& text) {
   std::set<std::string> words;
@@ -82,7 +58,7 @@ TEST(Completions, BashOffersTheOptionsOfEachCommandsHelp) {
   ScratchFolder scratch;
   for (const auto& c : commands) {
     SCOPED_TRACE(joined(c.words));
-    const auto expected = helpOptions(runSelfdoc(scratch, c.help).out, c.mainBlock);
+    const auto expected = test::helpListedOptions(runSelfdoc(scratch, c.help).out, c.mainBlock);
     ASSERT_GT(expected.size(), 2u);
     std::string words = "selfdoc";
     for (const auto& w : c.words) words += " " + w;
@@ -127,7 +103,7 @@ TEST(Completions, FishOffersTheOptionsOfEachCommandsHelp) {
   ScratchFolder scratch;
   for (const auto& c : commands) {
     SCOPED_TRACE(joined(c.words));
-    const auto expected = helpOptions(runSelfdoc(scratch, c.help).out, c.mainBlock);
+    const auto expected = test::helpListedOptions(runSelfdoc(scratch, c.help).out, c.mainBlock);
     std::set<std::string> offered;
     for (const std::string dash : {"-", "--"}) {
       const auto run = runProgram(scratch, "/usr/bin/fish",
@@ -152,10 +128,52 @@ TEST(Completions, ZshParsesAndNamesEveryOption) {
   EXPECT_EQ(parsed.status, 0) << parsed.err;
   const std::string script = test::readString(completions + "/_selfdoc");
   for (const auto& c : commands) {
-    for (const auto& option : helpOptions(runSelfdoc(scratch, c.help).out, c.mainBlock)) {
+    for (const auto& option : test::helpListedOptions(runSelfdoc(scratch, c.help).out, c.mainBlock)) {
       EXPECT_NE(script.find(option), std::string::npos) << option;
     }
   }
+}
+
+TEST(Documentation, ManPageNamesEveryOptionOfTheHelp) {
+  ScratchFolder scratch;
+  std::string man = test::readString(std::string(SELFDOC_COMPLETIONS_DIR) + "/../docs/selfdoc.1");
+  for (std::size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
+  for (const auto& c : commands) {
+    for (const auto& option : test::helpListedOptions(runSelfdoc(scratch, c.help).out, c.mainBlock)) {
+      EXPECT_NE(man.find(option), std::string::npos) << joined(c.words) << " " << option;
+    }
+  }
+}
+
+TEST(Documentation, ManPageAndReadmeListBothSetsOfKeys) {
+  const std::string man = test::readString(std::string(SELFDOC_COMPLETIONS_DIR) + "/../docs/selfdoc.1");
+  const std::string readme = test::readString(std::string(SELFDOC_COMPLETIONS_DIR) + "/../README.md");
+  // A key stands in a man page as bold text, in the README in a table cell or a list.
+  const auto inMan = [&](const std::string& key) {
+    return man.find("\\fB" + key + "\\fR") != std::string::npos || man.find(".B " + key + "\\fR") != std::string::npos ||
+           man.find(".B " + key + "\n") != std::string::npos || man.find("\\fB" + key + "\n") != std::string::npos;
+  };
+  const auto inReadme = [&](const std::string& key) {
+    for (const std::string before : {"| ", ", ", "or "}) {
+      for (const std::string after : {" |", ",", " "}) {
+        if (readme.find(before + key + after) != std::string::npos) return true;
+      }
+    }
+    return false;
+  };
+  for (const PagerKeyRow& row : pagerKeys) {
+    for (const char c : row.characters) {
+      const std::string key = c == ' ' ? "Space" : std::string(1, c);
+      EXPECT_TRUE(inMan(key)) << "man page: " << key;
+      EXPECT_TRUE(inReadme(key)) << "README: " << key;
+    }
+  }
+  for (const CommandKeyRow& row : commandKeys) {
+    EXPECT_NE(man.find(std::string(row.key)), std::string::npos) << row.key;
+    EXPECT_NE(readme.find(std::string(row.key)), std::string::npos) << row.key;
+  }
+  EXPECT_NE(man.find("pc\\-keys"), std::string::npos);
+  EXPECT_NE(readme.find("--pc-keys"), std::string::npos);
 }
 
 }  // namespace
