@@ -91,8 +91,9 @@ constexpr std::string_view usageText =
     "the top and the end, / finds, ? shows every key (not with --pc-keys).\n"
     "\n"
     "Exit status: 0 success; 1 the terminal cannot show the document (too small,\n"
-    "or no terminal); 2 bad usage, or an unreadable or damaged file; 128+N\n"
-    "signal N ended selfdoc (after giving the terminal back).\n";
+    "or no terminal); 2 bad usage, an unreadable or damaged file, or an output\n"
+    "that cannot be written; 128+N signal N ended selfdoc (after giving the\n"
+    "terminal back).\n";
 
 constexpr OptionSpec mainOptions[] = {
     {.name = "--help", .shortName = "-h", .endsCommandLine = true},

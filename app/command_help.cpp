@@ -90,11 +90,12 @@ constexpr std::string_view renderHelp =
 
 constexpr std::string_view documentStatus =
     "\n"
-    "Exit status: 0 success; 2 bad usage, or an unreadable or damaged document.\n";
+    "Exit status: 0 success; 2 bad usage, an unreadable or damaged document, or\n"
+    "an output that cannot be written.\n";
 constexpr std::string_view renderStatus =
     "\n"
     "Exit status: 0 success; 1 the emulated terminal is too small; 2 bad usage,\n"
-    "or an unreadable or damaged document.\n";
+    "an unreadable or damaged document, or an output that cannot be written.\n";
 
 struct HelpTopic {
   std::string_view name;
