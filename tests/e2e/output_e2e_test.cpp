@@ -376,6 +376,11 @@ TEST(OutputEndToEnd, DeclinedOrRefusedCommandsRunNothing) {
       {{}, {}, "\x1B"},
       {{"--no-commands"}, {}, nullptr},
       {{"--allow-commands"}, {"SELFDOC_NO_COMMANDS=1"}, nullptr},
+      // Set at all refuses, whatever --allow-commands says; only 0 does not.
+      {{"--allow-commands"}, {"SELFDOC_NO_COMMANDS="}, nullptr},
+      {{}, {"SELFDOC_NO_COMMANDS="}, nullptr},
+      {{}, {"SELFDOC_NO_COMMANDS=no"}, nullptr},
+      {{}, {"SELFDOC_NO_COMMANDS=0"}, "n"},
   };
   for (const auto& c : cases) {
     CommandDocument doc;
