@@ -115,6 +115,11 @@ class Console {
   std::optional<Key> keyWaiting();
   // Ticks since midnight, 1193180/65536 a second.
   std::uint32_t readTicks();
+  // Drops every key typed so far, as a loop of keyWaiting and readKey
+  // does, so that only a key typed from now on is read. A console that
+  // shows the screen late shows it first: the keys dropped are those typed
+  // before the reader could see what it shows.
+  virtual void emptyKeyboardBuffer();
 
   // DOS (INT 21h): the bytes up to the "$" go out through teletype.
   virtual void printString(std::span<const std::uint8_t> text);

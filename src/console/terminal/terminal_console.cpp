@@ -391,6 +391,19 @@ Key TerminalConsole::waitForKey() {
   }
 }
 
+void TerminalConsole::emptyKeyboardBuffer() {
+  startInput();
+  present();
+  // Everything the terminal has sent until now was typed before the screen
+  // above was on show.
+  bool dropped = true;
+  while (dropped) {
+    wait(std::chrono::steady_clock::now());
+    dropped = false;
+    while (nextKey(true)) dropped = true;
+  }
+}
+
 std::optional<Key> TerminalConsole::lookForKey() {
   startInput();
   wait(std::chrono::steady_clock::now());

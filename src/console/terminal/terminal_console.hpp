@@ -50,6 +50,8 @@ class TerminalConsole : public Console {
   // Gives the terminal back as it was found. Harmless when done already.
   void restore();
 
+  void emptyKeyboardBuffer() override;
+
   int getVideoMode() override;
   void teletype(std::uint8_t character) override;
   void printString(std::span<const std::uint8_t> text) override;
