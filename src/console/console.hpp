@@ -22,6 +22,7 @@ namespace selfdoc {
 // does not catch it; whoever started the viewer does.
 struct SessionEnd {
   int status = 0;
+  int signal = 0;  // the signal that asked for the end, if one did: the program ends by it
 };
 
 using FileHandle = int;
@@ -117,8 +118,8 @@ class Console {
   std::uint32_t readTicks();
   // Drops every key typed so far, as a loop of keyWaiting and readKey
   // does, so that only a key typed from now on is read. A console that
-  // shows the screen late shows it first: the keys dropped are those typed
-  // before the reader could see what it shows.
+  // shows the screen late shows it right after: a key read later was
+  // typed with the screen in view.
   virtual void emptyKeyboardBuffer();
 
   // DOS (INT 21h): the bytes up to the "$" go out through teletype.

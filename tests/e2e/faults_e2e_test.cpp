@@ -90,6 +90,81 @@ TEST(FaultsEndToEnd, CrashesGiveTheTerminalBackAndEndWithTheirSignal) {
   }
 }
 
+// Every signal whose default action ends the program: the terminal is given
+// back (modes, screen, keyboard and mouse modes), and the program ends by
+// that signal, so that its parent sees it so.
+TEST(FaultsEndToEnd, EverySignalThatWouldEndTheProgramGivesTheTerminalBackAndEndsByIt) {
+  noCoreFiles();
+  const std::vector<int> signals = {SIGTERM, SIGHUP,  SIGINT,  SIGPIPE, SIGUSR1,   SIGUSR2,  SIGALRM,
+                                    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,   SIGSYS,   SIGTRAP,
+                                    SIGSTKFLT, SIGIO,   SIGRTMIN, SIGRTMIN + 7, SIGRTMAX};
+  for (const int number : signals) {
+    SCOPED_TRACE(std::to_string(number) + " " + strsignal(number));
+    PtyOptions options;
+    options.keyboardProtocol = true;
+    PtySession pty(SELFDOC_BINARY, {"--mouse"}, options);
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+    pty.settle();
+    ASSERT_EQ(pty.keyboardStackDepth(true), 1u);
+    const std::size_t mark = pty.bytesWritten();
+    pty.signal(number);
+    EXPECT_EQ(pty.waitForExit(), 128 + number);
+    EXPECT_EQ(pty.endSignal(), number);
+    expectShellTerminal(pty);
+    EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
+    EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
+    EXPECT_NE(pty.outputSince(mark).find("\x1b[?1000l"), std::string::npos);
+  }
+}
+
+// A request to end that the program was started with ignored (nohup, a
+// background job) stays ignored.
+TEST(FaultsEndToEnd, ASignalIgnoredAtStartStaysIgnored) {
+  PtyOptions options;
+  options.ignoredSignals = {SIGUSR1, SIGHUP};
+  PtySession pty(SELFDOC_BINARY, {}, options);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.signal(SIGUSR1);
+  pty.signal(SIGHUP);
+  pty.settle();
+  pty.press(VTERM_KEY_DOWN);
+  EXPECT_TRUE(pty.waitForRow(24, "Row=0002")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// An end request while a document's program runs: the program is ended
+// with it (killed if it does not go) and the viewer ends at once by it.
+TEST(FaultsEndToEnd, AnEndRequestWhileADocumentsProgramRunsEndsBoth) {
+  const struct {
+    const char* label;
+    const char* command;  // writes its process number to the file named PIDFILE
+  } cases[] = {
+      {"a program that ends when asked", "echo $$ > PIDFILE; echo started; exec sleep 20"},
+      {"a program that ignores the request", "trap '' TERM; echo $$ > PIDFILE; echo started; while :; do sleep 1; done"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    char folder[] = "/tmp/selfdoc-end-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string pidFile = std::string(folder) + "/pid";
+    std::string command = c.command;
+    command.replace(command.find("PIDFILE"), 7, pidFile);
+    const TempFile file(imageOfText("~/X{" + command + "}\r\nThe text\r\n"), ".exe");
+    PtySession pty(SELFDOC_BINARY, {"--allow-commands", file.path()});
+    ASSERT_TRUE(pty.waitForText("started")) << pty.screenText();
+    int pid = 0;
+    std::ifstream(pidFile) >> pid;
+    ASSERT_GT(pid, 0);
+    pty.signal(SIGTERM);
+    EXPECT_EQ(pty.waitForExit(2s), 128 + SIGTERM);
+    EXPECT_EQ(pty.endSignal(), SIGTERM);
+    expectShellTerminal(pty);
+    EXPECT_NE(::kill(pid, 0), 0) << "the program still runs";
+    std::filesystem::remove_all(folder);
+  }
+}
+
 TEST(FaultsEndToEnd, CtrlZAndSigtstpStopTheViewerWithTheShellsTerminalAndContinuingRepaints) {
   struct Case {
     const char* name;

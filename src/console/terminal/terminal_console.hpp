@@ -99,6 +99,10 @@ class TerminalConsole : public Console {
   void wait(std::optional<Deadline> until);
   void readInput();
   void checkSignals();
+  // Runs argv to its end in a child process; report is a close-on-exec
+  // pipe through which the child tells why exec failed. Throws SessionEnd,
+  // the child ended first, when a signal asks the program to end.
+  ProgramResult runChild(std::vector<char*>& argv, int report[2]);
   // The next key, without the suspend key: Ctrl+Z, which no command uses,
   // stops the program instead (and is not handed on). take removes it.
   std::optional<Key> nextKey(bool take);

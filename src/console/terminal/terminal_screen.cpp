@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "console/end_request.hpp"
 #include "console/terminal/terminal_write.hpp"
 
 namespace selfdoc {
@@ -151,7 +152,11 @@ void TerminalScreen::send(const std::string& out) const { sendToTerminal(fd_, ou
 
 void TerminalScreen::setModes(const termios& modes) const {
   if (!modesKnown_) return;
-  while (::tcsetattr(fd_, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+  // The modes change once the output has gone out; when a request to end
+  // interrupts that wait, they change at once.
+  int when = TCSADRAIN;
+  while (::tcsetattr(fd_, when, &modes) != 0 && errno == EINTR) {
+    if (requestedEnd() != 0) when = TCSANOW;
   }
 }
 
