@@ -116,6 +116,12 @@ class Console {
   std::optional<Key> keyWaiting();
   // Ticks since midnight, 1193180/65536 a second.
   std::uint32_t readTicks();
+  // Text the terminal pastes is never a command: where the viewer reads
+  // keys, a console that tells pasted text from typed keys drops it, but
+  // while a prompt field takes typing (this set), the printable characters
+  // of a paste come as typed keys.
+  void setPastedTextTyped(bool typed) { pastedTextTyped_ = typed; }
+  bool pastedTextTyped() const { return pastedTextTyped_; }
   // Drops every key typed so far, as a loop of keyWaiting and readKey
   // does, so that only a key typed from now on is read. A console that
   // shows the screen late shows it right after: a key read later was
@@ -201,9 +207,25 @@ class Console {
   // The last of the three calls of the waits, to tell a loop from a look.
   enum class LastCall { other, ticks, emptyLook };
   LastCall lastCall_ = LastCall::other;
+  bool pastedTextTyped_ = false;
   std::uint32_t lastTicks_ = 0;  // what the last readTicks gave
   std::uint8_t retrace_ = 0;
   std::map<FileHandle, FileStatus> finishedOutputs_;
+};
+
+// Pasted text typed into a prompt field for the span of an edit.
+class PastedTextTyped {
+ public:
+  explicit PastedTextTyped(Console& console) : console_(console), before_(console.pastedTextTyped()) {
+    console_.setPastedTextTyped(true);
+  }
+  ~PastedTextTyped() { console_.setPastedTextTyped(before_); }
+  PastedTextTyped(const PastedTextTyped&) = delete;
+  PastedTextTyped& operator=(const PastedTextTyped&) = delete;
+
+ private:
+  Console& console_;
+  bool before_;
 };
 
 }  // namespace selfdoc

@@ -87,6 +87,7 @@ TEST(FaultsEndToEnd, CrashesGiveTheTerminalBackAndEndWithTheirSignal) {
     EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
     EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
     EXPECT_NE(pty.outputSince(mark).find("\x1b[?1000l"), std::string::npos);
+    EXPECT_NE(pty.outputSince(mark).find("\x1b[?2004l"), std::string::npos);  // bracketed paste off
   }
 }
 
@@ -114,6 +115,7 @@ TEST(FaultsEndToEnd, EverySignalThatWouldEndTheProgramGivesTheTerminalBackAndEnd
     EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
     EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
     EXPECT_NE(pty.outputSince(mark).find("\x1b[?1000l"), std::string::npos);
+    EXPECT_NE(pty.outputSince(mark).find("\x1b[?2004l"), std::string::npos);  // bracketed paste off
   }
 }
 

@@ -172,6 +172,12 @@ void PtySession::press(VTermKey key, VTermModifier modifier) {
   vterm_keyboard_key(terminal_, key, modifier);
 }
 
+void PtySession::paste(std::string_view text) {
+  vterm_keyboard_start_paste(terminal_);
+  send(text);
+  vterm_keyboard_end_paste(terminal_);
+}
+
 void PtySession::signal(int number) { ::kill(program_, number); }
 
 void PtySession::wheel(bool up, int row, int column) {

@@ -70,6 +70,9 @@ class PtySession {
   // A key as the emulator sends it in its current modes (cursor keys follow
   // the application-cursor mode a program may have set).
   void press(VTermKey key, VTermModifier modifier = VTERM_MOD_NONE);
+  // Text pasted as the emulator pastes it: between the brackets of a
+  // bracketed paste when the program has turned that on, bare otherwise.
+  void paste(std::string_view text);
   void signal(int number);
   // The terminal changes size; the program gets SIGWINCH.
   void resize(int rows, int columns);

@@ -1,6 +1,6 @@
 // KeyDecoder: terminal input bytes into the (ASCII, scan code) pairs that a
 // US PC keyboard gives, in the legacy encodings and in the progressive
-// keyboard protocol's (CSI u). The one place where escape sequences are
+// keyboard protocol's (CSI u); keys of a bracketed paste marked as pasted. The one place where escape sequences are
 // understood; nothing past it ever sees an escape byte.
 #pragma once
 
@@ -38,6 +38,9 @@ class KeyDecoder {
   bool hasKey() const { return !keys_.empty(); }
   std::optional<Key> peekKey() const;
   std::optional<Key> takeKey();
+  // Whether the next key came inside a bracketed paste (between CSI 200 ~
+  // and CSI 201 ~): text the terminal pasted, not keys the reader pressed.
+  bool nextKeyPasted() const { return !keys_.empty() && keys_.front().pasted; }
 
   // The terminal's answers to the keyboard protocol query (CSI ? u) and to
   // the device attributes query sent after it (CSI c), taken out of the
@@ -53,9 +56,15 @@ class KeyDecoder {
   // Decodes as much of pending_ as is complete; with settle, all of it.
   void decode(bool settle);
 
+  struct Decoded {
+    Key key;
+    bool pasted = false;  // inside a bracketed paste
+  };
+
   std::vector<std::uint8_t> pending_;  // bytes of a sequence not yet complete
   Time lastInput_{};                   // when the last bytes arrived
-  std::deque<Key> keys_;               // decoded keys not yet taken
+  std::deque<Decoded> keys_;           // decoded keys not yet taken
+  bool inPaste_ = false;               // between the start and the end of a paste
   Answers answers_;                    // what the terminal answered so far
 };
 

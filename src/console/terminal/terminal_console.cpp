@@ -30,6 +30,9 @@ constexpr int hangUpStatus = 128 + SIGHUP;
 // Ctrl+Z as the PC gives it: no command, no character of a prompt.
 constexpr Key suspendKey{0x1A, 0x2C};
 
+// A key that types a character: no control code, no key without one.
+bool printable(Key key) { return key.ascii >= 0x20 && key.ascii != 0x7F; }
+
 // The progressive keyboard enhancements asked for where the terminal has
 // them: keys unambiguous (a lone Esc acts at once), every key as an escape
 // code (so that the keypad is told apart, with its Num Lock state), and
@@ -219,13 +222,15 @@ void TerminalConsole::askKeyboardProtocol() {
   sendToTerminal(STDOUT_FILENO, "\x1b[?u\x1b[c");
   probe_ = Probe::asked;
   probeAskedAt_ = std::chrono::steady_clock::now();
-  terminal_.setInputModes(InputModes{0, mouseWheel_});
+  terminal_.setInputModes(InputModes{0, mouseWheel_, true});
 }
 
 void TerminalConsole::noteAnswers() {
   if (probe_ != Probe::asked || !decoder_.answers().deviceAttributes) return;
   probe_ = Probe::answered;
-  if (decoder_.answers().keyboardFlags) terminal_.setInputModes(InputModes{keyboardEnhancements, mouseWheel_});
+  if (decoder_.answers().keyboardFlags) {
+    terminal_.setInputModes(InputModes{keyboardEnhancements, mouseWheel_, true});
+  }
 }
 
 void TerminalConsole::settleProbe() {
@@ -309,6 +314,12 @@ void TerminalConsole::checkSignals() {
 
 std::optional<Key> TerminalConsole::nextKey(bool take) {
   while (const auto key = decoder_.peekKey()) {
+    if (decoder_.nextKeyPasted() && !(pastedTextTyped() && printable(*key))) {
+      // Pasted text is never a command: dropped, but where a prompt field
+      // takes its characters.
+      decoder_.takeKey();
+      continue;
+    }
     if (*key == suspendKey) {
       decoder_.takeKey();
       suspend();

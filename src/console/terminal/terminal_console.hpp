@@ -104,7 +104,9 @@ class TerminalConsole : public Console {
   // the child ended first, when a signal asks the program to end.
   ProgramResult runChild(std::vector<char*>& argv, int report[2]);
   // The next key, without the suspend key: Ctrl+Z, which no command uses,
-  // stops the program instead (and is not handed on). take removes it.
+  // stops the program instead (and is not handed on). Pasted keys are
+  // dropped unless the printable ones are typed into a prompt. take
+  // removes it.
   std::optional<Key> nextKey(bool take);
   // Hands the terminal back to the shell, stops the process group, and on
   // continuing takes the terminal again and repaints from PcScreen.

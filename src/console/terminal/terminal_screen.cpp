@@ -23,6 +23,9 @@ constexpr std::string_view mouseOff = "\x1b[?1006l\x1b[?1000l";
 // The progressive keyboard enhancements: push a set of flags, pop it again.
 std::string keyboardPush(unsigned flags) { return "\x1b[>" + std::to_string(flags) + "u"; }
 constexpr std::string_view keyboardPop = "\x1b[<u";
+// Bracketed paste: the terminal puts CSI 200 ~ and CSI 201 ~ around a paste.
+constexpr std::string_view pasteOn = "\x1b[?2004h";
+constexpr std::string_view pasteOff = "\x1b[?2004l";
 
 // The shell's modes with every key as typed (Ctrl+C, Ctrl+S and Ctrl+Q among
 // them), Enter as CR, nothing echoed, and a line feed that only moves down.
@@ -179,6 +182,7 @@ void TerminalScreen::withdrawInputModes() {
   std::string out;
   if (modesSent_.keyboardFlags != 0) out += keyboardPop;
   if (modesSent_.mouseWheel) out += mouseOff;
+  if (modesSent_.bracketedPaste) out += pasteOff;
   modesSent_ = InputModes{};
   modesDue_ = false;
   send(out);
@@ -188,6 +192,7 @@ std::string TerminalScreen::restoreSequence() const {
   if (state_ != TerminalState::ours) return {};  // the shell's screen is on show
   std::string out;
   if (modesSent_.mouseWheel) out += mouseOff;
+  if (modesSent_.bracketedPaste) out += pasteOff;
   // Popped on the alternate screen, whose stack it is.
   if (modesSent_.keyboardFlags != 0) out += keyboardPop;
   // The scroll region is the terminal's, not the alternate screen's.
@@ -267,6 +272,7 @@ void TerminalScreen::afterFlush() {
   modesDue_ = false;
   std::string out;
   if (modesSent_.mouseWheel != modes_.mouseWheel) out += modes_.mouseWheel ? mouseOn : mouseOff;
+  if (modesSent_.bracketedPaste != modes_.bracketedPaste) out += modes_.bracketedPaste ? pasteOn : pasteOff;
   if (modesSent_.keyboardFlags != modes_.keyboardFlags) {
     if (modesSent_.keyboardFlags != 0) out += keyboardPop;
     if (modes_.keyboardFlags != 0) out += keyboardPush(modes_.keyboardFlags);

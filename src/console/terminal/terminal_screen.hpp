@@ -26,6 +26,7 @@ namespace selfdoc {
 struct InputModes {
   unsigned keyboardFlags = 0;  // progressive keyboard enhancements pushed; 0: none
   bool mouseWheel = false;     // mouse reporting on, for the wheel
+  bool bracketedPaste = false;  // pasted text comes between brackets, told apart from keys
   friend bool operator==(const InputModes&, const InputModes&) = default;
 };
 
