@@ -324,7 +324,7 @@ TEST(FaultsEndToEnd, KeyboardProtocolIsPoppedForAChildProgramAndPushedAgainAfter
   pty.send(protocolKey(57422));  // keypad PgDn
   ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
   pty.settle();
-  EXPECT_FALSE(pty.alternateScreen());
+  EXPECT_TRUE(pty.alternateScreen());  // the PC's screen, cleared for the child
   EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
   EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
   EXPECT_NE(pty.outputSince(0).find("\x1b[?1000l"), std::string::npos);
@@ -350,7 +350,7 @@ TEST(FaultsEndToEnd, TheTerminalsAnswerNeverReachesAChildProgram) {
   PtySession pty(SELFDOC_BINARY, {"--allow-commands", file.path()});
   ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
   pty.settle();
-  EXPECT_EQ(pty.trimmedRow(1), "read done") << pty.screenText();
+  EXPECT_EQ(pty.trimmedRow(0), "read done") << pty.screenText();
   pty.send("x");
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);

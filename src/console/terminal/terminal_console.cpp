@@ -179,7 +179,8 @@ void TerminalConsole::teletype(std::uint8_t character) {
   if (terminal_.lent()) {
     // After a child program: its output stays on show, and this follows it.
     const std::uint8_t one[1] = {character};
-    sendToTerminal(STDOUT_FILENO, hostText(one));
+    const Position at = screen_.cursor();
+    terminal_.writeAfterChild(hostText(one), screen_.cell(at.row, at.column).attribute);
     screen_.teletype(character);
     shownBells_ = screen_.bells();
     return;
@@ -355,7 +356,8 @@ void TerminalConsole::retake() {
 
 void TerminalConsole::afterResume() {
   if (terminal_.lent()) {
-    // After a child program its output stays on show, stopped or not.
+    // After a child program the PC's screen as it lent it, until the viewer draws.
+    terminal_.showAgainAfterStop(screen_);
     sizePending_ = true;
     return;
   }
@@ -518,7 +520,7 @@ ProgramResult TerminalConsole::execProgram(const std::string& program,
 
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return ProgramResult{false, 0, std::strerror(errno)};
-  const TerminalHandOver handOver(terminal_);
+  const TerminalHandOver handOver(terminal_, screen_);
   std::fflush(stdout);
   std::fflush(stderr);
   const KeyboardSignalsToChild keyboard(signals_);

@@ -62,18 +62,18 @@ void TerminalScreen::start() {
   enter(TerminalState::ours);
 }
 
-void TerminalScreen::lendToChild() {
+void TerminalScreen::lendToChild(const PcScreen& pc) {
   switch (state_) {
     case TerminalState::ours:
-      leaveScreen();
-      setModes(shellModes_);
+      withdrawInputModes();
       break;
     case TerminalState::childDone:
-      setModes(shellModes_);
       break;
     default:
       return;
   }
+  showChildScreen(pc);
+  setModes(shellModes_);
   enter(TerminalState::lentToChild);
 }
 
@@ -86,7 +86,8 @@ void TerminalScreen::childEnded() {
 void TerminalScreen::takeBack() {
   if (state_ != TerminalState::lentToChild && state_ != TerminalState::childDone) return;
   if (state_ == TerminalState::lentToChild) setModes(programModes_);
-  // The shell's screen is there now.
+  // The child's screen is there now; the next frame leaves and enters the
+  // full-screen mode again (a child may have left it) and draws it all.
   prepareScreen();
   enter(TerminalState::ours);
 }
@@ -94,9 +95,8 @@ void TerminalScreen::takeBack() {
 bool TerminalScreen::suspend() {
   switch (state_) {
     case TerminalState::ours:
-      leaveScreen();
-      break;
     case TerminalState::childDone:
+      leaveScreen();
       break;
     default:
       return false;
@@ -119,14 +119,14 @@ void TerminalScreen::end(const PcScreen* keep) {
   const bool wasShown = wasTaken && flushed_;
   switch (state_) {
     case TerminalState::ours:
+    case TerminalState::childDone:
       leaveScreen();
       setModes(shellModes_);
       break;
-    case TerminalState::childDone:
-      setModes(shellModes_);
+    case TerminalState::lentToChild:
+      leaveScreen();
       break;
     case TerminalState::asFound:
-    case TerminalState::lentToChild:
     case TerminalState::stopped:
       break;
     case TerminalState::ended:
@@ -165,12 +165,44 @@ void TerminalScreen::setModes(const termios& modes) const {
 
 void TerminalScreen::leaveScreen() {
   withdrawInputModes();
-  if (flushed_) {
+  if (fullScreen_) {
     out_.clear();
     writer_.release(out_);
     send(out_);
   }
+  fullScreen_ = false;
   flushed_ = false;
+}
+
+void TerminalScreen::enterScreen(std::string& out) {
+  // Left first if it is still on (after a child program): each enter has
+  // its leave, and whatever the child did to the screen is undone.
+  if (fullScreen_) writer_.release(out);
+  writer_.take(out);
+  fullScreen_ = true;
+}
+
+void TerminalScreen::showChildScreen(const PcScreen& pc) {
+  out_.clear();
+  if (!fullScreen_) {
+    writer_.take(out_);
+    fullScreen_ = true;
+  }
+  writer_.frame(pc, std::nullopt, out_);
+  writer_.lend(pc, out_);
+  send(out_);
+}
+
+void TerminalScreen::showAgainAfterStop(const PcScreen& pc) {
+  if (state_ == TerminalState::childDone && !fullScreen_) showChildScreen(pc);
+}
+
+void TerminalScreen::writeAfterChild(std::string_view text, std::uint8_t attribute) {
+  if (!lent()) return;
+  out_.clear();
+  writer_.textRendition(attribute, out_);
+  out_ += text;
+  send(out_);
 }
 
 void TerminalScreen::prepareScreen() {
@@ -189,7 +221,7 @@ void TerminalScreen::withdrawInputModes() {
 }
 
 std::string TerminalScreen::restoreSequence() const {
-  if (state_ != TerminalState::ours) return {};  // the shell's screen is on show
+  if (state_ != TerminalState::ours && !lent()) return {};  // the shell's screen is on show
   std::string out;
   if (modesSent_.mouseWheel) out += mouseOff;
   if (modesSent_.bracketedPaste) out += pasteOff;
@@ -199,14 +231,14 @@ std::string TerminalScreen::restoreSequence() const {
   out += formatCapability(caps_.scrollRegion, 0, rows_ - 1);
   out += caps_.attributesOff;
   out += caps_.cursorNormal;
-  if (flushed_) out += caps_.exitFullScreen;
+  if (fullScreen_) out += caps_.exitFullScreen;
   out += caps_.keypadLocal;
   return out;
 }
 
 void TerminalScreen::armCrashGuard() {
-  // Armed where the terminal is in the program's modes.
-  if (state_ == TerminalState::ours || state_ == TerminalState::childDone) {
+  // Armed where the terminal is in the program's modes or shows its screen.
+  if (state_ == TerminalState::ours || lent()) {
     crashGuard_.arm(fd_, restoreSequence(), shellModes_);
   } else {
     crashGuard_.disarm();
@@ -218,7 +250,7 @@ void TerminalScreen::armCrashGuard() {
 void TerminalScreen::show(const PcScreen& pc, std::optional<ScrollHint> hint) {
   if (!ours()) return;
   out_.clear();
-  if (!flushed_) writer_.take(out_);
+  if (!flushed_) enterScreen(out_);
   writer_.frame(pc, hint, out_);
   send(out_);
   afterFlush();
@@ -227,7 +259,7 @@ void TerminalScreen::show(const PcScreen& pc, std::optional<ScrollHint> hint) {
 void TerminalScreen::showNotice(const std::string& text) {
   if (!ours()) return;
   out_.clear();
-  if (!flushed_) writer_.take(out_);
+  if (!flushed_) enterScreen(out_);
   writer_.notice(text, out_);
   send(out_);
   afterFlush();
