@@ -141,9 +141,14 @@ TEST(FaultsEndToEnd, AnEndRequestWhileADocumentsProgramRunsEndsBoth) {
   const struct {
     const char* label;
     const char* command;  // writes its process number to the file named PIDFILE
+    int signal;
   } cases[] = {
-      {"a program that ends when asked", "echo $$ > PIDFILE; echo started; exec sleep 20"},
-      {"a program that ignores the request", "trap '' TERM; echo $$ > PIDFILE; echo started; while :; do sleep 1; done"},
+      {"a program that ends when asked", "echo $$ > PIDFILE; echo started; exec sleep 20", SIGTERM},
+      {"a program that ignores the request",
+       "trap '' TERM; echo $$ > PIDFILE; echo started; while :; do sleep 1; done", SIGTERM},
+      // Sent by another process, not typed: the viewer's to act on.
+      {"SIGINT from outside", "echo $$ > PIDFILE; echo started; exec sleep 20", SIGINT},
+      {"SIGHUP", "echo $$ > PIDFILE; echo started; exec sleep 20", SIGHUP},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -158,13 +163,40 @@ TEST(FaultsEndToEnd, AnEndRequestWhileADocumentsProgramRunsEndsBoth) {
     int pid = 0;
     std::ifstream(pidFile) >> pid;
     ASSERT_GT(pid, 0);
-    pty.signal(SIGTERM);
-    EXPECT_EQ(pty.waitForExit(2s), 128 + SIGTERM);
-    EXPECT_EQ(pty.endSignal(), SIGTERM);
+    pty.signal(c.signal);
+    EXPECT_EQ(pty.waitForExit(2s), 128 + c.signal);
+    EXPECT_EQ(pty.endSignal(), c.signal);
     expectShellTerminal(pty);
     EXPECT_NE(::kill(pid, 0), 0) << "the program still runs";
     std::filesystem::remove_all(folder);
   }
+}
+
+// Ctrl+C typed while a document's program runs interrupts that program,
+// not the viewer, which goes on to its message.
+TEST(FaultsEndToEnd, CtrlCTypedWhileADocumentsProgramRunsEndsOnlyIt) {
+  char folder[] = "/tmp/selfdoc-ctrlc-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string pidFile = std::string(folder) + "/pid";
+  const TempFile file(imageOfText("~/X{echo $$ > " + pidFile + "; exec sleep 20}\r\nThe text\r\n"), ".exe");
+  PtySession pty(SELFDOC_BINARY, {"--allow-commands", file.path()});
+  // Typed once the program is the sleep (a shell between its commands may
+  // hold the interrupt back).
+  ASSERT_TRUE(pty.waitUntil([&] {
+    int pid = 0;
+    std::ifstream(pidFile) >> pid;
+    std::string command;
+    if (pid > 0) std::ifstream("/proc/" + std::to_string(pid) + "/comm") >> command;
+    return command == "sleep";
+  })) << pty.screenText();
+  pty.send("\x03");
+  ASSERT_TRUE(pty.waitForText("Press any key to continue", 3s)) << pty.screenText();
+  pty.send("x");
+  ASSERT_TRUE(pty.waitForRow(2, "The text")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+  expectShellTerminal(pty);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(FaultsEndToEnd, CtrlZAndSigtstpStopTheViewerWithTheShellsTerminalAndContinuingRepaints) {

@@ -21,6 +21,8 @@ std::atomic<bool> resized{false};
 std::atomic<bool> stopAsked{false};
 std::atomic<bool> continued{false};
 std::atomic<int> wakeWriteFd{-1};
+// A child program runs: the keyboard's interrupt is the child's.
+std::atomic<bool> keyboardToChild{false};
 
 // The signals whose default action ends the program at once and that a
 // program can go on after: each is a request to end, acted on where the
@@ -34,8 +36,7 @@ constexpr std::array sessionSignals = {SIGWINCH, SIGTSTP, SIGCONT};
 // Every signal watched, its disposition before, and whether it is watched.
 std::array<struct sigaction, NSIG> previous{};
 std::array<bool, NSIG> watched{};
-struct sigaction previousInterrupt{};  // while a child runs
-struct sigaction previousQuit{};
+struct sigaction previousQuit{};  // while a child runs
 struct sigaction previousStop{};
 bool installed = false;
 
@@ -57,6 +58,11 @@ void onSignal(int signal, siginfo_t* info, void*) {
   if (signal == SIGPIPE && !sentFromOutside(info)) {
     // A write to a pipe whose reader is gone: the write reports EPIPE to
     // whoever wrote, and the program goes on.
+    errno = savedErrno;
+    return;
+  }
+  if (signal == SIGINT && keyboardToChild && !sentFromOutside(info)) {
+    // Ctrl+C typed while a child program runs: it interrupts the child.
     errno = savedErrno;
     return;
   }
@@ -173,18 +179,17 @@ void SignalWatch::stopProcessGroup() {
 }
 
 void SignalWatch::ignoreKeyboardSignals(bool ignore) {
+  keyboardToChild = ignore;
   if (ignore) {
     struct sigaction action {};
     action.sa_handler = SIG_IGN;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previousInterrupt);
     sigaction(SIGQUIT, &action, &previousQuit);
     // The suspend key stops the child and this program together, as in any
     // job; the shell's fg continues both.
     const struct sigaction fallback = defaultAction();
     sigaction(SIGTSTP, &fallback, &previousStop);
   } else {
-    sigaction(SIGINT, &previousInterrupt, nullptr);
     sigaction(SIGQUIT, &previousQuit, nullptr);
     sigaction(SIGTSTP, &previousStop, nullptr);
   }
@@ -197,7 +202,6 @@ void SignalWatch::resetForChild() {
   for (int signal = 1; signal < NSIG; ++signal) {
     if (watched[static_cast<std::size_t>(signal)]) sigaction(signal, &fallback, nullptr);
   }
-  sigaction(SIGINT, wasIgnored(SIGINT) ? &previous[SIGINT] : &fallback, nullptr);
   sigaction(SIGQUIT, &fallback, nullptr);
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigaction(signal, &fallback, nullptr);
   sigset_t none;
