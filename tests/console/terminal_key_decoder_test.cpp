@@ -361,6 +361,23 @@ TEST(KeyDecoder, KeysOfABracketedPasteAreMarkedAsPasted) {
     }
     EXPECT_EQ(marks, c.marks) << c.label;
   }
+  // A paste whose end never comes ends after a while without input: the
+  // keys typed after it act.
+  {
+    KeyDecoder decoder;
+    decoder.feed(bytesOf("\x1b[200~ab"), Time{0});
+    EXPECT_EQ(decoder.deadline(), KeyDecoder::pasteTimeout);
+    decoder.elapse(KeyDecoder::pasteTimeout - Time{1});
+    decoder.feed(bytesOf("c"), KeyDecoder::pasteTimeout - Time{1});  // still the paste
+    decoder.feed(bytesOf("d"), 2 * KeyDecoder::pasteTimeout);
+    std::string marks;
+    while (decoder.hasKey()) {
+      marks += decoder.nextKeyPasted() ? 'p' : 't';
+      decoder.takeKey();
+    }
+    EXPECT_EQ(marks, "pppt");
+    EXPECT_EQ(decoder.deadline(), std::nullopt);
+  }
   // The pasted keys are the keys the same bytes give when typed.
   KeyDecoder decoder;
   decoder.feed(bytesOf("\x1b[200~tN\r\x1b[201~"), Time{0});

@@ -543,12 +543,16 @@ void KeyDecoder::feed(std::span<const std::uint8_t> bytes, Time now) {
 }
 
 void KeyDecoder::elapse(Time now) {
-  if (const auto due = deadline(); due && now >= *due) decode(true);
+  if (!pending_.empty() && now >= lastInput_ + escapeTimeout) decode(true);
+  // A paste whose end never came (cut off, or lost with a child program)
+  // would keep every later key from acting.
+  if (inPaste_ && now >= lastInput_ + pasteTimeout) inPaste_ = false;
 }
 
 std::optional<KeyDecoder::Time> KeyDecoder::deadline() const {
-  if (pending_.empty()) return std::nullopt;
-  return lastInput_ + escapeTimeout;
+  if (!pending_.empty()) return lastInput_ + escapeTimeout;
+  if (inPaste_) return lastInput_ + pasteTimeout;
+  return std::nullopt;
 }
 
 std::optional<Key> KeyDecoder::peekKey() const {

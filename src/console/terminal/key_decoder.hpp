@@ -23,6 +23,9 @@ class KeyDecoder {
   // How long an Esc waits for the rest of a sequence before it counts as
   // the Esc key on its own.
   static constexpr Time escapeTimeout{50};
+  // How long a paste goes on without input before it counts as ended: a
+  // terminal sends a paste in one go, its end included.
+  static constexpr Time pasteTimeout{1000};
 
   // Bytes read from the terminal at time now. A sequence that an earlier
   // read left unfinished and whose timeout ran out before now is settled
@@ -30,9 +33,10 @@ class KeyDecoder {
   void feed(std::span<const std::uint8_t> bytes, Time now);
   // Time passes with no input: an unfinished sequence whose timeout has run
   // out is settled (a lone Esc becomes the Esc key, a cut-off sequence is
-  // dropped).
+  // dropped), and so is a paste whose end has not come.
   void elapse(Time now);
-  // While bytes wait for the rest of a sequence: when elapse settles them.
+  // While bytes wait for the rest of a sequence, or a paste for its end:
+  // when elapse settles them.
   std::optional<Time> deadline() const;
 
   bool hasKey() const { return !keys_.empty(); }
