@@ -222,6 +222,7 @@ TEST(FaultsEndToEnd, CtrlZAndSigtstpStopTheViewerWithTheShellsTerminalAndContinu
     ASSERT_TRUE(pty.waitForRow(24, "Row=0024")) << pty.screenText();
     pty.settle();
 
+    std::size_t mark = pty.bytesWritten();
     if (c.suspend.empty()) {
       pty.signal(SIGTSTP);
     } else {
@@ -231,12 +232,15 @@ TEST(FaultsEndToEnd, CtrlZAndSigtstpStopTheViewerWithTheShellsTerminalAndContinu
     pty.settle();
     expectShellTerminal(pty);
     EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
+    EXPECT_NE(pty.outputSince(mark).find("\x1b[?2004l"), std::string::npos);  // bracketed paste off
 
+    mark = pty.bytesWritten();
     pty.signal(SIGCONT);
     ASSERT_TRUE(pty.waitUntil([&] {
       return pty.alternateScreen() && pty.rowText(24).find("Row=0024") != std::string::npos;
     })) << pty.screenText();
     pty.settle();
+    EXPECT_NE(pty.outputSince(mark).find("\x1b[?2004h"), std::string::npos);  // and on again
     EXPECT_FALSE(pty.stopped());
     EXPECT_EQ(pty.trimmedRow(1), line(24));
     EXPECT_EQ(pty.trimmedRow(23), line(46));
