@@ -162,8 +162,11 @@ TEST(PasteEndToEnd, APasteNeverEndsAPauseAnsweredTheQuestionOrStopsAutoScroll) {
 
 // A document's program gets the terminal without bracketed paste: what is
 // pasted into it arrives as the program expects plain text; afterwards the
-// viewer turns it on again.
+// viewer turns it on again, for the key wait after the program too, where a
+// paste neither ends the wait nor reaches the commands.
 TEST(PasteEndToEnd, BracketedPasteIsOffWhileADocumentsProgramRuns) {
+  Folder folder;
+  const std::string notes = folder.file("notes.txt");
   std::vector<std::string> lines = numberedLines(30);
   lines.push_back("~/X{echo child runs; head -c 6 | od -An -c}");
   const auto withCommand = imageOf(lines);
@@ -173,17 +176,24 @@ TEST(PasteEndToEnd, BracketedPasteIsOffWhileADocumentsProgramRuns) {
   pty.press(VTERM_KEY_PAGEDOWN);
   ASSERT_TRUE(pty.waitForText("child runs")) << pty.screenText();
   pty.paste("hello\n");
+  const std::size_t lent = pty.bytesWritten();
   ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
   pty.settle();
   // Plain text, with no brackets around it.
   EXPECT_NE(pty.screenText().find("h   e   l   l   o"), std::string::npos) << pty.screenText();
-  const std::size_t mark = pty.bytesWritten();
+  EXPECT_NE(pty.outputSince(lent).find(pasteOn), std::string::npos);
+  pty.paste("xt" + notes + "\r");
+  pty.settle(300ms);
+  EXPECT_NE(pty.screenText().find("Press any key to continue"), std::string::npos) << pty.screenText();
   pty.send("x");
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
   pty.settle();
-  EXPECT_NE(pty.outputSince(mark).find(pasteOn), std::string::npos);
+  EXPECT_EQ(pty.screenText().find("ENTER:"), std::string::npos) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
+  EXPECT_FALSE(fs::exists(notes));
+  const std::string all = pty.outputSince(0);
+  EXPECT_EQ(count(all, pasteOn), count(all, pasteOff));
 }
 
 }  // namespace

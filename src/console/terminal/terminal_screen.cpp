@@ -63,15 +63,8 @@ void TerminalScreen::start() {
 }
 
 void TerminalScreen::lendToChild(const PcScreen& pc) {
-  switch (state_) {
-    case TerminalState::ours:
-      withdrawInputModes();
-      break;
-    case TerminalState::childDone:
-      break;
-    default:
-      return;
-  }
+  if (state_ != TerminalState::ours && state_ != TerminalState::childDone) return;
+  withdrawInputModes();
   showChildScreen(pc);
   setModes(shellModes_);
   enter(TerminalState::lentToChild);
@@ -80,6 +73,12 @@ void TerminalScreen::lendToChild(const PcScreen& pc) {
 void TerminalScreen::childEnded() {
   if (state_ != TerminalState::lentToChild) return;
   setModes(programModes_);
+  // The key wait after the child reads keys too: a paste there is told
+  // apart as well. (The other input modes wait for the viewer's screen.)
+  if (modes_.bracketedPaste) {
+    send(std::string(pasteOn));
+    modesSent_.bracketedPaste = true;
+  }
   enter(TerminalState::childDone);
 }
 
