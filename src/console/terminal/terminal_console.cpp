@@ -172,8 +172,12 @@ void TerminalConsole::restore() {
 int TerminalConsole::getVideoMode() { return setup_.videoMode; }
 
 // Video operations act on PcScreen at once; the terminal sees them at the
-// next frame.
-void TerminalConsole::beforeVideoOperation() { takeScreen(); }
+// next frame. A request to end is acted on here too: a document's commands
+// may keep the viewer painting for a while without a key read.
+void TerminalConsole::beforeVideoOperation() {
+  if (const int signal = signals_.endRequest(); signal != 0) throw SessionEnd{128 + signal, signal};
+  takeScreen();
+}
 
 void TerminalConsole::teletype(std::uint8_t character) {
   if (terminal_.lent()) {
