@@ -1,0 +1,391 @@
+// Finding, counting, encoding and searching the lines of a text of any size.
+#include "image/text_lines.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "image/format.hpp"
+
+namespace selfdoc {
+
+namespace {
+
+using format::cr;
+using format::lf;
+constexpr std::uint8_t tab = 0x09;
+// Counting runs in chunks of this size, so that a checkpoint is found by
+// walking one chunk line by line.
+constexpr std::size_t chunkSize = 4096;
+
+std::uint8_t upperCase(std::uint8_t b) {
+  return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b;
+}
+
+std::uint64_t loadWord(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The number of LF bytes in [p, p + n), eight at a time.
+std::size_t countLf(const std::uint8_t* p, std::size_t n) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+  std::size_t count = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t x = loadWord(p + i) ^ (ones * lf);
+    // A byte of x is zero exactly where the text holds an LF.
+    const std::uint64_t nonZero = ((x & low7) + low7) | x;
+    count += static_cast<std::size_t>(std::popcount(~nonZero & ~low7));
+  }
+  for (; i < n; ++i) count += p[i] == lf ? 1 : 0;
+  return count;
+}
+
+bool hasCr(const std::uint8_t* p, std::size_t n) { return n > 0 && std::memchr(p, cr, n) != nullptr; }
+
+// The line ends in [a, b) of a block, b being a line start or the block's
+// end after a complete line end.
+std::size_t countEnds(const std::uint8_t* block, std::size_t a, std::size_t b) {
+  if (!hasCr(block + a, b - a)) return countLf(block + a, b - a);
+  std::size_t count = 0;
+  for (std::size_t i = a; i < b; ++i) {
+    if (block[i] == lf) ++count;
+    else if (block[i] == cr && !(i + 1 < b && block[i + 1] == lf)) ++count;
+  }
+  return count;
+}
+
+// Whether the stored line, from `from` up to its CR, holds the string.
+bool storedMatch(std::span<const std::uint8_t> stored, std::span<const std::uint8_t> string, std::size_t from) {
+  if (string.empty()) return false;
+  const std::size_t size = stored.size();
+  for (std::size_t at = from; at < size; ++at) {
+    if (stored[at] == cr) return false;
+    if (upperCase(stored[at]) != string[0]) continue;
+    std::size_t i = 1;
+    for (; i < string.size(); ++i) {
+      if (at + i >= size || stored[at + i] == cr) return false;
+      if (upperCase(stored[at + i]) != string[i]) break;
+    }
+    if (i == string.size()) return true;
+  }
+  return false;
+}
+
+// A string whose every match in a stored line is a match in the raw line
+// and the other way round, apart from lines with the bytes that the stored
+// form changes: printable ASCII, no tilde (stored doubled) and no "?" (what
+// an unmapped character becomes).
+bool isPlainString(std::span<const std::uint8_t> string) {
+  return std::ranges::all_of(string, [](std::uint8_t b) { return b >= 0x20 && b < 0x7F && b != '~' && b != '?'; });
+}
+
+// Horspool's search for the string in text[from, to), "a" to "z" of the
+// text folded onto the string's upper case.
+class FoldedSearch {
+ public:
+  explicit FoldedSearch(std::span<const std::uint8_t> string) : string_(string) {
+    const std::size_t m = string.size();
+    skip_.fill(m);
+    for (std::size_t i = 0; i + 1 < m; ++i) {
+      skip_[string[i]] = m - 1 - i;
+      if (string[i] >= 'A' && string[i] <= 'Z') skip_[string[i] | 0x20u] = m - 1 - i;
+    }
+  }
+
+  std::size_t find(const std::uint8_t* text, std::size_t from, std::size_t to) const {
+    const std::size_t m = string_.size();
+    const std::uint8_t lastByte = string_[m - 1];
+    std::size_t pos = from;
+    while (pos + m <= to) {
+      const std::uint8_t b = text[pos + m - 1];
+      if (upperCase(b) == lastByte) {
+        std::size_t i = 0;
+        while (i + 1 < m && upperCase(text[pos + i]) == string_[i]) ++i;
+        if (i + 1 >= m) return pos;
+      }
+      pos += skip_[b];
+    }
+    return to;
+  }
+
+ private:
+  std::span<const std::uint8_t> string_;
+  std::array<std::size_t, 256> skip_{};
+};
+
+// The first byte in [from, to) that the stored form may change in a way a
+// plain string could match: a TAB or a tilde (spaces and "~# " appear) when
+// the string holds a space or "#", and any byte beyond ASCII of a UTF-8 text.
+std::size_t nextChangedByte(const std::uint8_t* text, std::size_t from, std::size_t to, bool tabsAndTildes,
+                            bool beyondAscii) {
+  std::size_t best = to;
+  if (tabsAndTildes) {
+    for (std::uint8_t b : {tab, format::tilde}) {
+      if (const void* p = std::memchr(text + from, b, best - from)) {
+        best = static_cast<std::size_t>(static_cast<const std::uint8_t*>(p) - text);
+      }
+    }
+  }
+  if (beyondAscii) {
+    std::size_t i = from;
+    for (; i + 8 <= best; i += 8) {
+      if ((loadWord(text + i) & 0x8080808080808080ull) != 0) break;
+    }
+    for (; i < best; ++i) {
+      if (text[i] >= 0x80) return i;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::size_t MemoryTextSource::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
+  if (offset >= bytes_.size()) return 0;
+  const std::size_t n = std::min<std::size_t>(into.size(), bytes_.size() - static_cast<std::size_t>(offset));
+  std::memcpy(into.data(), bytes_.data() + offset, n);
+  return n;
+}
+
+TextLines::TextLines(TextSource& source, TextInputOptions options, std::size_t block, std::uint64_t checkpoint)
+    : block_size_(std::max<std::size_t>(block, 4)),
+      checkpoint_every_(std::max<std::uint64_t>(checkpoint, 1)),
+      source_(source),
+      options_(options),
+      checkpoints_{0},
+      block_(block_size_) {
+  if (!options_.forceCp437) {
+    const std::size_t got = read(0, block_);
+    std::span<const std::uint8_t> head(block_.data(), got);
+    // The block may end inside a character.
+    bool valid = decodeUtf8(head).has_value();
+    for (std::size_t cut = 1; !valid && got == block_size_ && cut <= 3; ++cut) {
+      valid = decodeUtf8(head.first(got - cut)).has_value();
+    }
+    options_.forceCp437 = !valid;
+  }
+}
+
+std::optional<std::size_t> TextLines::lineEnd(const std::uint8_t* block, std::size_t at, std::size_t size,
+                                              bool last) {
+  const auto* lfAt = static_cast<const std::uint8_t*>(std::memchr(block + at, lf, size - at));
+  const std::size_t lfPos = lfAt ? static_cast<std::size_t>(lfAt - block) : size;
+  const auto* crAt = static_cast<const std::uint8_t*>(std::memchr(block + at, cr, lfPos - at));
+  if (crAt) {
+    const auto crPos = static_cast<std::size_t>(crAt - block);
+    if (crPos + 1 < size) return crPos + 1 + (block[crPos + 1] == lf ? 1 : 0);
+    if (last) return crPos + 1;
+    return std::nullopt;
+  }
+  if (lfAt) return lfPos + 1;
+  return std::nullopt;
+}
+
+bool TextLines::indexBlock() {
+  if (ended_) return false;
+  const std::size_t got = read(scanned_, block_);
+  const bool last = got < block_size_;
+  // A CR as the block's last byte is looked at with the byte after it.
+  const std::size_t size = !last && block_[got - 1] == cr ? got - 1 : got;
+  const std::uint8_t* block = block_.data();
+  std::size_t pos = 0;
+  while (pos < size) {
+    const std::size_t chunkEnd = std::min(pos + chunkSize, size);
+    const std::uint64_t nextCheckpoint = checkpoints_.size() * checkpoint_every_;
+    if (!hasCr(block + pos, chunkEnd - pos)) {
+      const std::size_t n = countLf(block + pos, chunkEnd - pos);
+      if (indexedLines_ + n < nextCheckpoint) {
+        indexedLines_ += n;
+        pos = chunkEnd;
+        continue;
+      }
+    }
+    // The chunk holds the next checkpoint or a CR: walked end by end.
+    while (pos < chunkEnd) {
+      // The whole block is looked at, so that a CR sees the byte after it.
+      const std::optional<std::size_t> end = lineEnd(block, pos, got, last);
+      if (!end || *end > chunkEnd) {
+        pos = chunkEnd;
+        break;
+      }
+      pos = *end;
+      ++indexedLines_;
+      if (indexedLines_ == checkpoints_.size() * checkpoint_every_) checkpoints_.push_back(scanned_ + pos);
+    }
+  }
+  scanned_ += size;
+  if (last) {
+    ended_ = true;
+    end_ = scanned_;
+    std::array<std::uint8_t, 2> lastBytes{};
+    const std::size_t n = end_ >= 2 ? read(end_ - 2, lastBytes) : read(0, std::span(lastBytes).first(end_));
+    std::span<const std::uint8_t> tail(lastBytes.data(), n);
+    if (!tail.empty() && tail.back() == format::endOfFile) {
+      --end_;
+      tail = tail.first(tail.size() - 1);
+    }
+    tail_ = !tail.empty() && tail.back() != lf && tail.back() != cr;
+  }
+  return true;
+}
+
+bool TextLines::reach(std::uint64_t lines) {
+  while (known() < lines && indexBlock()) {
+  }
+  return known() >= lines;
+}
+
+std::uint64_t TextLines::count() {
+  while (indexBlock()) {
+  }
+  return known();
+}
+
+std::uint64_t TextLines::lineOffset(std::uint64_t line) {
+  reach(line);
+  if (line == 0) return 0;
+  if (line > indexedLines_) return end_;
+  const std::uint64_t k = line / checkpoint_every_;
+  std::uint64_t offset = checkpoints_[k];
+  std::uint64_t ends = line - k * checkpoint_every_;
+  while (ends > 0) {
+    const std::size_t got = read(offset, block_);
+    const bool last = got < block_size_;
+    std::size_t at = 0;
+    while (ends > 0) {
+      const std::optional<std::size_t> end = lineEnd(block_.data(), at, got, last);
+      if (!end) break;
+      at = *end;
+      --ends;
+    }
+    if (at == 0 && ends > 0) {
+      // A line longer than a block, or a CR LF across blocks.
+      at = got > 1 ? got - 1 : got;
+      if (at == 0) return end_;
+    }
+    offset += at;
+  }
+  return offset;
+}
+
+std::vector<std::uint8_t> TextLines::storedLine(std::span<const std::uint8_t> raw,
+                                                std::optional<std::size_t> limit) const {
+  std::vector<std::uint8_t> stored;
+  if (raw.empty() || (raw.back() != lf && raw.back() != cr)) {
+    // A line without its end (the last, or one cut): a 1Ah in it is a character.
+    std::vector<std::uint8_t> ended(raw.begin(), raw.end());
+    ended.push_back(lf);
+    stored = encodeText(ended, options_).stored;
+  } else {
+    stored = encodeText(raw, options_).stored;
+  }
+  if (stored.size() < 2) stored = {cr, lf};
+  if (limit && stored.size() > *limit) {
+    std::size_t cut = *limit - 2;
+    // Never between a tilde and what it escapes.
+    while (cut > 0 && (stored[cut - 1] == format::tilde ||
+                       (cut >= 2 && stored[cut - 1] == format::labelMark && stored[cut - 2] == format::tilde))) {
+      --cut;
+    }
+    stored.resize(cut);
+    stored.push_back(cr);
+    stored.push_back(lf);
+  }
+  return stored;
+}
+
+bool TextLines::storedLineMatches(std::span<const std::uint8_t> raw, std::span<const std::uint8_t> string,
+                                  std::uint32_t fromOffset) const {
+  return storedMatch(storedLine(raw), string, fromOffset);
+}
+
+std::optional<std::uint64_t> TextLines::find(std::span<const std::uint8_t> string, std::uint64_t start,
+                                             std::uint32_t startOffset) {
+  if (string.empty()) return std::nullopt;
+  if (reach(start + 1)) {
+    bool found = false;
+    forEachLine(start, [&](std::uint64_t, std::span<const std::uint8_t> raw) {
+      found = storedLineMatches(raw, string, startOffset);
+      return false;
+    });
+    if (found) return start;
+  }
+  if (reach(start + 2)) {
+    if (auto hit = findInRange(string, start + 1, UINT64_MAX)) return hit;
+  }
+  const std::uint64_t wrapEnd = std::min(start, known() == 0 ? 0 : known() - 1);
+  if (wrapEnd >= 1) return findInRange(string, 1, wrapEnd + 1);
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t> string, std::uint64_t line,
+                                                    std::uint64_t endLine) {
+  if (!isPlainString(string)) {
+    std::optional<std::uint64_t> hit;
+    forEachLine(line, [&](std::uint64_t l, std::span<const std::uint8_t> raw) {
+      if (l >= endLine) return false;
+      if (storedLineMatches(raw, string, 0)) hit = l;
+      return !hit;
+    });
+    return hit;
+  }
+  const FoldedSearch search(string);
+  const bool tabsAndTildes = std::ranges::any_of(string, [](std::uint8_t b) { return b == ' ' || b == '#'; });
+  const bool beyondAscii = !options_.forceCp437;
+  std::vector<std::uint8_t> buffer(block_size_);
+  const std::uint8_t* block = buffer.data();
+  std::uint64_t offset = lineOffset(line);
+  const std::uint64_t to = endLine == UINT64_MAX ? UINT64_MAX : lineOffset(endLine);
+  while (offset < to) {
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block_size_, to - offset));
+    const std::size_t got = read(offset, std::span(buffer).first(wanted));
+    if (got == 0) break;
+    const bool last = got < block_size_;
+    // Only whole lines: the block is cut after its last line end.
+    std::size_t cut = got;
+    if (!last) {
+      std::size_t i = block[got - 1] == cr ? got - 1 : got;  // a last CR may begin a CR LF
+      while (i > 0 && block[i - 1] != lf && block[i - 1] != cr) --i;
+      cut = i;
+    }
+    if (cut == 0) {
+      // A line longer than a block is searched in its first block only.
+      forEachLine(line, [&](std::uint64_t, std::span<const std::uint8_t> raw) {
+        cut = storedLineMatches(raw, string, 0) ? 1 : 0;
+        return false;
+      });
+      if (cut == 1) return line;
+      ++line;
+      if (!reach(line + 1)) return std::nullopt;
+      offset = lineOffset(line);
+      continue;
+    }
+    std::size_t cursor = 0;  // a line start in the block, of line `line`
+    std::size_t pos = 0;
+    while (pos < cut) {
+      const std::size_t hit = search.find(block, pos, cut);
+      const std::size_t changed = nextChangedByte(block, pos, hit, tabsAndTildes, beyondAscii);
+      const std::size_t candidate = std::min(hit, changed);
+      if (candidate >= cut) break;
+      std::size_t lineStart = candidate;
+      while (lineStart > cursor && block[lineStart - 1] != lf && block[lineStart - 1] != cr) --lineStart;
+      line += countEnds(block, cursor, lineStart);
+      const std::size_t lineStop = lineEnd(block, candidate, cut, true).value_or(cut);
+      if (storedLineMatches(std::span<const std::uint8_t>(block + lineStart, lineStop - lineStart), string, 0)) {
+        return line;
+      }
+      ++line;
+      cursor = pos = lineStop;
+    }
+    line += countEnds(block, cursor, cut);
+    offset += cut;
+  }
+  return std::nullopt;
+}
+
+}  // namespace selfdoc
