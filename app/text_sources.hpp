@@ -17,14 +17,19 @@ namespace selfdoc {
 // A file read with pread; it owns the descriptor.
 class FileTextSource final : public TextSource {
  public:
-  explicit FileTextSource(int fd) : fd_(fd) {}
+  explicit FileTextSource(int fd);
   ~FileTextSource() override;
   FileTextSource(const FileTextSource&) = delete;
   FileTextSource& operator=(const FileTextSource&) = delete;
   std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
+  // Maps the piece; what a loan maps is unmapped when it is given back, so
+  // that memory stays bounded whatever the file's size.
+  std::optional<std::span<const std::uint8_t>> lend(std::uint64_t offset, std::size_t size) override;
+  void giveBack(std::span<const std::uint8_t> piece) override;
 
  private:
   int fd_;
+  std::uint64_t size_ = 0;  // the file's size when opened
 };
 
 // A stream (a pipe) read as far as a reader asks: what has been read stays

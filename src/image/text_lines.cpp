@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "image/format.hpp"
@@ -29,21 +28,78 @@ std::uint64_t loadWord(const std::uint8_t* p) {
   return w;
 }
 
-// The number of LF bytes in [p, p + n), eight at a time.
+// 16 bytes compared at once, as every processor's vector unit does it.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// The number of LF bytes in [p, p + n).
 std::size_t countLf(const std::uint8_t* p, std::size_t n) {
-  constexpr std::uint64_t ones = 0x0101010101010101ull;
-  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
   std::size_t count = 0;
   std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const std::uint64_t x = loadWord(p + i) ^ (ones * lf);
-    // A byte of x is zero exactly where the text holds an LF.
-    const std::uint64_t nonZero = ((x & low7) + low7) | x;
-    count += static_cast<std::size_t>(std::popcount(~nonZero & ~low7));
+  const Bytes16 newline = Bytes16{} + lf;
+  while (i + 16 <= n) {
+    // Each lane counts up to 255 matches before the lanes are added up.
+    Bytes16 lanes{};
+    const std::size_t rounds = std::min<std::size_t>((n - i) / 16, 255);
+    for (std::size_t r = 0; r < rounds; ++r, i += 16) {
+      Bytes16 v;
+      std::memcpy(&v, p + i, sizeof v);
+      lanes -= reinterpret_cast<Bytes16>(v == newline);  // a match is all ones: minus -1
+    }
+    for (int k = 0; k < 16; ++k) count += lanes[k];
   }
   for (; i < n; ++i) count += p[i] == lf ? 1 : 0;
   return count;
 }
+
+// Whether the bytes are valid UTF-8 as decodeUtf8 takes it (no overlong
+// forms, no surrogates, nothing beyond U+10FFFF), without decoding them.
+bool isValidUtf8(std::span<const std::uint8_t> bytes) {
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n && (loadWord(bytes.data() + i) & 0x8080808080808080ull) == 0) {
+      i += 8;
+      continue;
+    }
+    const std::uint8_t b = bytes[i];
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    std::uint32_t c = 0;
+    std::uint32_t least = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2, c = b & 0x1Fu, least = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3, c = b & 0x0Fu, least = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4, c = b & 0x07u, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + length > n) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+      c = (c << 6) | (bytes[i + k] & 0x3Fu);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+// A line of printable ASCII without tildes: its stored form is itself.
+bool isStoredAsItStands(std::span<const std::uint8_t> line) {
+  return std::ranges::all_of(line, [](std::uint8_t b) { return b >= 0x20 && b < 0x7F && b != format::tilde; });
+}
+
+// The line index reads this much at a time, or borrows this much in place.
+constexpr std::size_t indexPiece = 128 * 1024;
+constexpr std::size_t lentPiece = 16u << 20;
+
+// The decision between UTF-8 and code page 437 looks at this much of the text.
+constexpr std::size_t encodingSample = 64 * 1024;
 
 bool hasCr(const std::uint8_t* p, std::size_t n) { return n > 0 && std::memchr(p, cr, n) != nullptr; }
 
@@ -152,20 +208,27 @@ std::size_t MemoryTextSource::readAt(std::uint64_t offset, std::span<std::uint8_
   return n;
 }
 
+std::optional<std::span<const std::uint8_t>> MemoryTextSource::lend(std::uint64_t offset, std::size_t size) {
+  if (offset >= bytes_.size()) return std::span<const std::uint8_t>();
+  return std::span<const std::uint8_t>(bytes_).subspan(static_cast<std::size_t>(offset),
+                                                        std::min<std::size_t>(size, bytes_.size() - offset));
+}
+
 TextLines::TextLines(TextSource& source, TextInputOptions options, std::size_t block, std::uint64_t checkpoint)
     : block_size_(std::max<std::size_t>(block, 4)),
       checkpoint_every_(std::max<std::uint64_t>(checkpoint, 1)),
       source_(source),
       options_(options),
       checkpoints_{0},
-      block_(block_size_) {
+      block_(std::min(block_size_, indexPiece)) {
   if (!options_.forceCp437) {
-    const std::size_t got = read(0, block_);
+    const std::size_t sample = std::min(block_.size(), encodingSample);
+    const std::size_t got = read(0, std::span(block_).first(sample));
     std::span<const std::uint8_t> head(block_.data(), got);
-    // The block may end inside a character.
-    bool valid = decodeUtf8(head).has_value();
-    for (std::size_t cut = 1; !valid && got == block_size_ && cut <= 3; ++cut) {
-      valid = decodeUtf8(head.first(got - cut)).has_value();
+    // The sample may end inside a character.
+    bool valid = isValidUtf8(head);
+    for (std::size_t cut = 1; !valid && got == sample && cut <= 3; ++cut) {
+      valid = isValidUtf8(head.first(got - cut));
     }
     options_.forceCp437 = !valid;
   }
@@ -188,11 +251,17 @@ std::optional<std::size_t> TextLines::lineEnd(const std::uint8_t* block, std::si
 
 bool TextLines::indexBlock() {
   if (ended_) return false;
-  const std::size_t got = read(scanned_, block_);
-  const bool last = got < block_size_;
+  // Pieces that stay in the processor's cache: counting is as fast as the copy.
+  // A lent piece is counted where it lies; a copy is kept small, in cache.
+  // The first pieces are copied: a view of the text's start needs no more.
+  const std::optional<std::span<const std::uint8_t>> lent =
+      scanned_ >= 4 * block_size_ ? source_.lend(scanned_, lentPiece) : std::nullopt;
+  const std::size_t piece = lent ? lentPiece : block_.size();
+  const std::size_t got = lent ? lent->size() : read(scanned_, std::span(block_).first(piece));
+  const bool last = got < piece;
+  const std::uint8_t* block = lent ? lent->data() : block_.data();
   // A CR as the block's last byte is looked at with the byte after it.
-  const std::size_t size = !last && block_[got - 1] == cr ? got - 1 : got;
-  const std::uint8_t* block = block_.data();
+  const std::size_t size = !last && block[got - 1] == cr ? got - 1 : got;
   std::size_t pos = 0;
   while (pos < size) {
     const std::size_t chunkEnd = std::min(pos + chunkSize, size);
@@ -219,6 +288,7 @@ bool TextLines::indexBlock() {
     }
   }
   scanned_ += size;
+  if (lent) source_.giveBack(*lent);
   if (last) {
     ended_ = true;
     end_ = scanned_;
@@ -255,7 +325,7 @@ std::uint64_t TextLines::lineOffset(std::uint64_t line) {
   std::uint64_t ends = line - k * checkpoint_every_;
   while (ends > 0) {
     const std::size_t got = read(offset, block_);
-    const bool last = got < block_size_;
+    const bool last = got < block_.size();
     std::size_t at = 0;
     while (ends > 0) {
       const std::optional<std::size_t> end = lineEnd(block_.data(), at, got, last);
@@ -276,7 +346,15 @@ std::uint64_t TextLines::lineOffset(std::uint64_t line) {
 std::vector<std::uint8_t> TextLines::storedLine(std::span<const std::uint8_t> raw,
                                                 std::optional<std::size_t> limit) const {
   std::vector<std::uint8_t> stored;
-  if (raw.empty() || (raw.back() != lf && raw.back() != cr)) {
+  std::span<const std::uint8_t> body = raw;
+  while (!body.empty() && (body.back() == lf || body.back() == cr)) body = body.first(body.size() - 1);
+  if (raw.size() - body.size() <= 2 && isStoredAsItStands(body)) {
+    // The common line: nothing to convert (a raw line holds at most one line end).
+    stored.reserve(body.size() + 2);
+    stored.assign(body.begin(), body.end());
+    stored.push_back(cr);
+    stored.push_back(lf);
+  } else if (raw.empty() || (raw.back() != lf && raw.back() != cr)) {
     // A line without its end (the last, or one cut): a 1Ah in it is a character.
     std::vector<std::uint8_t> ended(raw.begin(), raw.end());
     ended.push_back(lf);

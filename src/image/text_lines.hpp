@@ -22,6 +22,11 @@ class TextSource {
  public:
   virtual ~TextSource() = default;
   virtual std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
+  // A source that can show its bytes in place (a file mapped into memory)
+  // lends up to `size` of them from `offset`, fewer only at the end, and
+  // saves the copy; the loan lasts until giveBack.
+  virtual std::optional<std::span<const std::uint8_t>> lend(std::uint64_t, std::size_t) { return std::nullopt; }
+  virtual void giveBack(std::span<const std::uint8_t>) {}
 };
 
 // A text held in memory, for tests and for input that was read whole.
@@ -29,6 +34,7 @@ class MemoryTextSource final : public TextSource {
  public:
   explicit MemoryTextSource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
   std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
+  std::optional<std::span<const std::uint8_t>> lend(std::uint64_t offset, std::size_t size) override;
 
  private:
   std::vector<std::uint8_t> bytes_;
@@ -123,7 +129,8 @@ void TextLines::forEachLine(std::uint64_t first, Fn fn) {
   if (!reach(first + 1)) return;
   std::uint64_t line = first;
   std::uint64_t offset = lineOffset(first);
-  std::vector<std::uint8_t> buffer(block_size_);
+  // Reads start small, for the few lines a window takes, and grow for long lines.
+  std::vector<std::uint8_t> buffer(std::min<std::size_t>(block_size_, 64 * 1024));
   while (true) {
     const std::size_t got = read(offset, buffer);
     const bool last = got < buffer.size();
