@@ -82,6 +82,8 @@ constexpr std::string_view usageText =
     "  --plain              show tildes as they are instead of as markup\n"
     "  --replace            only count the characters that became \"?\"\n"
     "  --native             write a Linux program that shows the document\n"
+    "  --split              a text too large for one image becomes numbered\n"
+    "                       images OUT1, OUT2... cut at line ends\n"
     "\n"
     "Options of unpack: -o TEXT (standard output by default), --utf8 (UTF-8\n"
     "with LF line ends; always so on a terminal).\n"
