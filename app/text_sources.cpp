@@ -58,8 +58,8 @@ std::optional<std::span<const std::uint8_t>> FileTextSource::lend(std::uint64_t 
   // A mapping starts on a page: the loan starts inside it.
   const std::uint64_t skip = offset % pageSize();
   const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
-  void* mapped = ::mmap(nullptr, length + skip, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_,
-                        static_cast<off_t>(offset - skip));
+  void* mapped =
+      ::mmap(nullptr, length + skip, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, static_cast<off_t>(offset - skip));
   if (mapped == MAP_FAILED) return std::nullopt;
   return std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapped) + skip, length);
 }

@@ -30,7 +30,8 @@ constexpr const char* word = "zebraquartz";
 // Line n of the generated text: 56 bytes with its LF.
 std::string lineText(std::uint64_t n) {
   char line[80];
-  std::snprintf(line, sizeof line, "%010llu the quick brown fox jumps over the lazy dog", static_cast<unsigned long long>(n));
+  std::snprintf(line, sizeof line, "%010llu the quick brown fox jumps over the lazy dog",
+                static_cast<unsigned long long>(n));
   return line;
 }
 
@@ -105,7 +106,10 @@ Figures measure(bool selfdoc, const Generated& g) {
     if (!pty.waitUntil([&] { return pty.trimmedRow(23) == g.last; }, 120s)) return f;
     f.endMs = msSince(end);
     f.peakRssKib = peakRssKib(pty.pid());
-    if (selfdoc) pty.press(VTERM_KEY_ESCAPE); else pty.send("q");
+    if (selfdoc)
+      pty.press(VTERM_KEY_ESCAPE);
+    else
+      pty.send("q");
     pty.waitForExit(10s);
   }
   {
@@ -124,10 +128,19 @@ Figures measure(bool selfdoc, const Generated& g) {
     pty.settle(50ms);
     const auto start = Clock::now();
     pty.send("\r");
-    if (!pty.waitUntil([&] { return pty.trimmedRow(1) == g.last || (!selfdoc && anyRowHolds(pty, word) && pty.trimmedRow(24).find('/') == std::string::npos); }, 120s)) return f;
+    if (!pty.waitUntil(
+            [&] {
+              return pty.trimmedRow(1) == g.last ||
+                     (!selfdoc && anyRowHolds(pty, word) && pty.trimmedRow(24).find('/') == std::string::npos);
+            },
+            120s))
+      return f;
     f.findMs = msSince(start);
     f.peakRssKib = std::max(f.peakRssKib, peakRssKib(pty.pid()));
-    if (selfdoc) pty.press(VTERM_KEY_ESCAPE); else pty.send("q");
+    if (selfdoc)
+      pty.press(VTERM_KEY_ESCAPE);
+    else
+      pty.send("q");
     pty.waitForExit(10s);
   }
   return f;
@@ -145,14 +158,18 @@ double firstScreenMs(bool selfdoc, const Generated& g) {
   std::vector<double> times;
   for (int run = 0; run < 7; ++run) {
     PtyOptions options;
-    if (!selfdoc) options.environment = {"LESS=", "LESSOPEN=", "LESSCLOSE=", "LESSHISTFILE=-", "LESSKEYIN=", "LESSKEY="};
+    if (!selfdoc)
+      options.environment = {"LESS=", "LESSOPEN=", "LESSCLOSE=", "LESSHISTFILE=-", "LESSKEYIN=", "LESSKEY="};
     const std::string line23 = lineText(selfdoc ? 23 : 24);
     const auto start = Clock::now();
     PtySession pty(selfdoc ? SELFDOC_BINARY : LESS_BINARY, {g.path}, options);
     if (!pty.waitUntil([&] { return pty.trimmedRow(23) == line23; }, 60s)) return -1;
     times.push_back(msSince(start));
     pty.settle(50ms);
-    if (selfdoc) pty.press(VTERM_KEY_ESCAPE); else pty.send("q");
+    if (selfdoc)
+      pty.press(VTERM_KEY_ESCAPE);
+    else
+      pty.send("q");
     pty.waitForExit(10s);
   }
   std::sort(times.begin(), times.end());

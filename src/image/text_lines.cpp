@@ -18,9 +18,7 @@ constexpr std::uint8_t tab = 0x09;
 // walking one chunk line by line.
 constexpr std::size_t chunkSize = 4096;
 
-std::uint8_t upperCase(std::uint8_t b) {
-  return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b;
-}
+std::uint8_t upperCase(std::uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b; }
 
 std::uint64_t loadWord(const std::uint8_t* p) {
   std::uint64_t w;
@@ -109,8 +107,10 @@ std::size_t countEnds(const std::uint8_t* block, std::size_t a, std::size_t b) {
   if (!hasCr(block + a, b - a)) return countLf(block + a, b - a);
   std::size_t count = 0;
   for (std::size_t i = a; i < b; ++i) {
-    if (block[i] == lf) ++count;
-    else if (block[i] == cr && !(i + 1 < b && block[i + 1] == lf)) ++count;
+    if (block[i] == lf)
+      ++count;
+    else if (block[i] == cr && !(i + 1 < b && block[i + 1] == lf))
+      ++count;
   }
   return count;
 }
@@ -132,6 +132,18 @@ bool storedMatch(std::span<const std::uint8_t> stored, std::span<const std::uint
   return false;
 }
 
+// A piece lent by the source, given back when it goes out of scope.
+struct Loan {
+  Loan(TextSource& from, std::optional<std::span<const std::uint8_t>> lent) : source(from), piece(lent) {}
+  TextSource& source;
+  std::optional<std::span<const std::uint8_t>> piece;
+  Loan(const Loan&) = delete;
+  Loan& operator=(const Loan&) = delete;
+  ~Loan() {
+    if (piece) source.giveBack(*piece);
+  }
+};
+
 // A string whose every match in a stored line is a match in the raw line
 // and the other way round, apart from lines with the bytes that the stored
 // form changes: printable ASCII, no tilde (stored doubled) and no "?" (what
@@ -140,38 +152,56 @@ bool isPlainString(std::span<const std::uint8_t> string) {
   return std::ranges::all_of(string, [](std::uint8_t b) { return b >= 0x20 && b < 0x7F && b != '~' && b != '?'; });
 }
 
-// Horspool's search for the string in text[from, to), "a" to "z" of the
-// text folded onto the string's upper case.
+// A search for the string in text[from, to), "a" to "z" of the text folded
+// onto the string's upper case: the string's first and last bytes are looked
+// for 16 places at a time, and only where both stand is the string compared.
 class FoldedSearch {
  public:
   explicit FoldedSearch(std::span<const std::uint8_t> string) : string_(string) {
-    const std::size_t m = string.size();
-    skip_.fill(m);
-    for (std::size_t i = 0; i + 1 < m; ++i) {
-      skip_[string[i]] = m - 1 - i;
-      if (string[i] >= 'A' && string[i] <= 'Z') skip_[string[i] | 0x20u] = m - 1 - i;
-    }
+    const auto foldOf = [](std::uint8_t b) { return static_cast<std::uint8_t>(b >= 'A' && b <= 'Z' ? 0x20 : 0); };
+    firstFold_ = Bytes16{} + foldOf(string.front());
+    lastFold_ = Bytes16{} + foldOf(string.back());
+    first_ = Bytes16{} + static_cast<std::uint8_t>(string.front() | foldOf(string.front()));
+    last_ = Bytes16{} + static_cast<std::uint8_t>(string.back() | foldOf(string.back()));
   }
 
   std::size_t find(const std::uint8_t* text, std::size_t from, std::size_t to) const {
     const std::size_t m = string_.size();
-    const std::uint8_t lastByte = string_[m - 1];
     std::size_t pos = from;
-    while (pos + m <= to) {
-      const std::uint8_t b = text[pos + m - 1];
-      if (upperCase(b) == lastByte) {
-        std::size_t i = 0;
-        while (i + 1 < m && upperCase(text[pos + i]) == string_[i]) ++i;
-        if (i + 1 >= m) return pos;
+    while (pos + m - 1 + 16 <= to) {
+      Bytes16 head;
+      Bytes16 tail;
+      std::memcpy(&head, text + pos, sizeof head);
+      std::memcpy(&tail, text + pos + m - 1, sizeof tail);
+      const auto both = reinterpret_cast<Bytes16>(((head | firstFold_) == first_) & ((tail | lastFold_) == last_));
+      std::uint64_t halves[2];
+      std::memcpy(halves, &both, sizeof halves);
+      if ((halves[0] | halves[1]) != 0) {
+        for (std::size_t k = 0; k < 16; ++k) {
+          if (both[k] != 0 && matchesAt(text + pos + k)) return pos + k;
+        }
       }
-      pos += skip_[b];
+      pos += 16;
+    }
+    for (; pos + m <= to; ++pos) {
+      if (matchesAt(text + pos)) return pos;
     }
     return to;
   }
 
  private:
+  bool matchesAt(const std::uint8_t* at) const {
+    for (std::size_t i = 0; i < string_.size(); ++i) {
+      if (upperCase(at[i]) != string_[i]) return false;
+    }
+    return true;
+  }
+
   std::span<const std::uint8_t> string_;
-  std::array<std::size_t, 256> skip_{};
+  Bytes16 firstFold_{};  // 20h in every lane when the first byte is a letter
+  Bytes16 lastFold_{};
+  Bytes16 first_{};  // the first byte, folded, in every lane
+  Bytes16 last_{};
 };
 
 // The first byte in [from, to) that the stored form may change in a way a
@@ -189,8 +219,15 @@ std::size_t nextChangedByte(const std::uint8_t* text, std::size_t from, std::siz
   }
   if (beyondAscii) {
     std::size_t i = from;
-    for (; i + 8 <= best; i += 8) {
-      if ((loadWord(text + i) & 0x8080808080808080ull) != 0) break;
+    for (; i + 32 <= best; i += 32) {
+      Bytes16 a;
+      Bytes16 b;
+      std::memcpy(&a, text + i, sizeof a);
+      std::memcpy(&b, text + i + 16, sizeof b);
+      const Bytes16 high = (a | b) & 0x80;
+      std::uint64_t halves[2];
+      std::memcpy(halves, &high, sizeof halves);
+      if ((halves[0] | halves[1]) != 0) break;
     }
     for (; i < best; ++i) {
       if (text[i] >= 0x80) return i;
@@ -211,7 +248,7 @@ std::size_t MemoryTextSource::readAt(std::uint64_t offset, std::span<std::uint8_
 std::optional<std::span<const std::uint8_t>> MemoryTextSource::lend(std::uint64_t offset, std::size_t size) {
   if (offset >= bytes_.size()) return std::span<const std::uint8_t>();
   return std::span<const std::uint8_t>(bytes_).subspan(static_cast<std::size_t>(offset),
-                                                        std::min<std::size_t>(size, bytes_.size() - offset));
+                                                       std::min<std::size_t>(size, bytes_.size() - offset));
 }
 
 TextLines::TextLines(TextSource& source, TextInputOptions options, std::size_t block, std::uint64_t checkpoint)
@@ -234,8 +271,7 @@ TextLines::TextLines(TextSource& source, TextInputOptions options, std::size_t b
   }
 }
 
-std::optional<std::size_t> TextLines::lineEnd(const std::uint8_t* block, std::size_t at, std::size_t size,
-                                              bool last) {
+std::optional<std::size_t> TextLines::lineEnd(const std::uint8_t* block, std::size_t at, std::size_t size, bool last) {
   const auto* lfAt = static_cast<const std::uint8_t*>(std::memchr(block + at, lf, size - at));
   const std::size_t lfPos = lfAt ? static_cast<std::size_t>(lfAt - block) : size;
   const auto* crAt = static_cast<const std::uint8_t*>(std::memchr(block + at, cr, lfPos - at));
@@ -415,15 +451,21 @@ std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t
   const FoldedSearch search(string);
   const bool tabsAndTildes = std::ranges::any_of(string, [](std::uint8_t b) { return b == ' ' || b == '#'; });
   const bool beyondAscii = !options_.forceCp437;
-  std::vector<std::uint8_t> buffer(block_size_);
-  const std::uint8_t* block = buffer.data();
+  std::vector<std::uint8_t> buffer;
+  // Pieces lent in place save the copy; they are as large as the index's.
+  const std::size_t pieceSize = block_size_ == blockSize ? lentPiece : block_size_;
   std::uint64_t offset = lineOffset(line);
   const std::uint64_t to = endLine == UINT64_MAX ? UINT64_MAX : lineOffset(endLine);
   while (offset < to) {
-    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block_size_, to - offset));
-    const std::size_t got = read(offset, std::span(buffer).first(wanted));
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, to - offset));
+    const Loan loan{source_, source_.lend(offset, wanted)};
+    if (!loan.piece && buffer.empty()) buffer.resize(std::min(pieceSize, blockSize));
+    const std::size_t got =
+        loan.piece ? loan.piece->size() : read(offset, std::span(buffer).first(std::min(wanted, buffer.size())));
     if (got == 0) break;
-    const bool last = got < block_size_;
+    const std::uint8_t* block = loan.piece ? loan.piece->data() : buffer.data();
+    // At the text's end, or at `to`, which is a line start.
+    const bool last = got < std::min(wanted, loan.piece ? wanted : buffer.size()) || offset + got == to;
     // Only whole lines: the block is cut after its last line end.
     std::size_t cut = got;
     if (!last) {

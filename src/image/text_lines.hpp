@@ -106,8 +106,7 @@ class TextLines {
   // One past the line end at or after `at` in a block of `size` bytes; none
   // when the block holds no complete end (a CR as its last byte may begin a
   // CR LF, unless the block is the text's last).
-  static std::optional<std::size_t> lineEnd(const std::uint8_t* block, std::size_t at, std::size_t size,
-                                            bool last);
+  static std::optional<std::size_t> lineEnd(const std::uint8_t* block, std::size_t at, std::size_t size, bool last);
   // Indexes one more block; false at the end of the source.
   bool indexBlock();
 

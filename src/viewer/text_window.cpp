@@ -89,7 +89,7 @@ void keepViewInWindow(Viewer& viewer) {
 bool showTextLine(Viewer& viewer, std::uint64_t line) {
   TextWindow& window = *viewer.textWindow;
   TextLines& lines = window.lines();
-  if (line > 0 && !lines.reach(line) ) return false;
+  if (line > 0 && !lines.reach(line)) return false;
   const bool inside = line >= window.first() && line <= window.first() + window.lineCount() &&
                       (window.first() == 0 || line >= window.first() + windowMargin) &&
                       (window.reachesEnd() || line + pageLines + windowMargin <= window.first() + window.lineCount());
@@ -109,8 +109,8 @@ void moveWindowToEnd(Viewer& viewer) {
   setTop(viewer, top);
 }
 
-std::optional<std::uint64_t> findInText(Viewer& viewer, std::span<const std::uint8_t> string,
-                                        std::uint64_t start, std::uint32_t startOffset) {
+std::optional<std::uint64_t> findInText(Viewer& viewer, std::span<const std::uint8_t> string, std::uint64_t start,
+                                        std::uint32_t startOffset) {
   return viewer.textWindow->lines().find(string, start, startOffset);
 }
 

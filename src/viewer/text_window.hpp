@@ -57,8 +57,8 @@ void moveWindowToEnd(Viewer& viewer);
 // The line of the whole text, in the scan order of search from the top line,
 // whose stored form holds the search string: from stored byte `startOffset`
 // of line `start` (a line of the whole text), then on, then from line 1.
-std::optional<std::uint64_t> findInText(Viewer& viewer, std::span<const std::uint8_t> string,
-                                        std::uint64_t start, std::uint32_t startOffset);
+std::optional<std::uint64_t> findInText(Viewer& viewer, std::span<const std::uint8_t> string, std::uint64_t start,
+                                        std::uint32_t startOffset);
 
 // The whole text's line of window line `line`.
 std::uint64_t textLineOf(const Viewer& viewer, int line);

@@ -38,15 +38,12 @@ TEST(LargeText, PipesAndFiltersGiveTheTextAsUtf8) {
     const std::string& text;
   };
   const Case cases[] = {
-      {selfdoc + " big.txt", big},
-      {"cat big.txt | " + selfdoc, big},
-      {"cat big.txt | " + selfdoc + " -", big},
-      {selfdoc + " - < big.txt", big},
-      {"cat small.txt | " + selfdoc, small},
-      {selfdoc + " < small.txt", small},
+      {selfdoc + " big.txt", big},     {"cat big.txt | " + selfdoc, big},     {"cat big.txt | " + selfdoc + " -", big},
+      {selfdoc + " - < big.txt", big}, {"cat small.txt | " + selfdoc, small}, {selfdoc + " < small.txt", small},
   };
   for (const auto& c : cases) {
-    const auto result = runProgram(scratch, "/bin/sh", {"-c", "cd " + quoted(scratch.path().string()) + " && " + c.command});
+    const auto result =
+        runProgram(scratch, "/bin/sh", {"-c", "cd " + quoted(scratch.path().string()) + " && " + c.command});
     EXPECT_EQ(result.status, 0) << c.command << ": " << result.err;
     const std::vector<std::uint8_t> bytes(c.text.begin(), c.text.end());
     EXPECT_TRUE(result.out == textFileToUtf8(bytes)) << c.command << ": " << result.out.size() << " bytes";
@@ -59,7 +56,8 @@ TEST(LargeText, APipeGetsTheFirstLinesAtOnce) {
   for (int n = 1; n <= 400000; ++n) text += "line " + std::to_string(n) + "\n";
   test::writeBytes(scratch / "big.txt", text);
   const auto result = runProgram(
-      scratch, "/bin/sh", {"-c", "cd " + quoted(scratch.path().string()) + " && " + quoted(SELFDOC_BINARY) + " big.txt | head -2"});
+      scratch, "/bin/sh",
+      {"-c", "cd " + quoted(scratch.path().string()) + " && " + quoted(SELFDOC_BINARY) + " big.txt | head -2"});
   EXPECT_EQ(result.out, "line 1\nline 2\n");
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,7 +24,26 @@ struct Geometry {
   std::size_t block;
   std::uint64_t checkpoint;
 };
-constexpr Geometry geometries[] = {{4, 1}, {7, 2}, {16, 3}, {64, 1000}, {TextLines::blockSize, TextLines::checkpointEvery}};
+constexpr Geometry geometries[] = {
+    {4, 1}, {7, 2}, {16, 3}, {64, 1000}, {TextLines::blockSize, TextLines::checkpointEvery}};
+
+// A source that only copies, as a spooled pipe does: no piece is lent in place.
+class CopyingSource final : public TextSource {
+ public:
+  explicit CopyingSource(std::vector<std::uint8_t> bytes) : inner_(std::move(bytes)) {}
+  std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    return inner_.readAt(offset, into);
+  }
+
+ private:
+  MemoryTextSource inner_;
+};
+
+// Both kinds of source over the same bytes.
+std::unique_ptr<TextSource> sourceOf(const std::vector<std::uint8_t>& text, bool lends) {
+  if (lends) return std::make_unique<MemoryTextSource>(text);
+  return std::make_unique<CopyingSource>(text);
+}
 
 // Texts whose line ends, end-of-file bytes, tildes and tabs the stored form treats specially.
 const std::vector<std::string> edgeTexts = {
@@ -65,20 +85,23 @@ std::vector<std::string> linesFrom(TextLines& lines, std::uint64_t first) {
 void expectSameLines(const std::vector<std::uint8_t>& text, const TextInputOptions& options, const std::string& what) {
   const auto expected = wholeStoredLines(text, options);
   for (const Geometry g : geometries) {
-    MemoryTextSource source(text);
-    TextLines lines(source, options, g.block, g.checkpoint);
-    SCOPED_TRACE(what + " block " + std::to_string(g.block) + " checkpoint " + std::to_string(g.checkpoint));
-    // From every line, each after counting or before it.
-    for (std::uint64_t first = 0; first <= expected.size(); ++first) {
-      const auto got = linesFrom(lines, first);
-      ASSERT_EQ(got, std::vector<std::string>(expected.begin() + static_cast<std::ptrdiff_t>(first), expected.end()))
-          << "from line " << first;
+    for (const bool lends : {true, false}) {
+      const auto source = sourceOf(text, lends);
+      TextLines lines(*source, options, g.block, g.checkpoint);
+      SCOPED_TRACE(what + " block " + std::to_string(g.block) + " checkpoint " + std::to_string(g.checkpoint) +
+                   (lends ? " lent" : " copied"));
+      // From every line, each after counting or before it.
+      for (std::uint64_t first = 0; first <= expected.size(); ++first) {
+        const auto got = linesFrom(lines, first);
+        ASSERT_EQ(got, std::vector<std::string>(expected.begin() + static_cast<std::ptrdiff_t>(first), expected.end()))
+            << "from line " << first;
+      }
+      EXPECT_EQ(lines.count(), expected.size());
+      const auto again = sourceOf(text, lends);
+      TextLines counted(*again, options, g.block, g.checkpoint);
+      EXPECT_EQ(counted.count(), expected.size());
+      EXPECT_EQ(linesFrom(counted, expected.size() / 2).size(), expected.size() - expected.size() / 2);
     }
-    EXPECT_EQ(lines.count(), expected.size());
-    MemoryTextSource again(text);
-    TextLines counted(again, options, g.block, g.checkpoint);
-    EXPECT_EQ(counted.count(), expected.size());
-    EXPECT_EQ(linesFrom(counted, expected.size() / 2).size(), expected.size() - expected.size() / 2);
   }
 }
 
@@ -129,12 +152,10 @@ TEST(TextLines, AWindowLineIsCutWhereNoEscapeIsSplit) {
     std::string stored;
   };
   const Case cases[] = {
-      {"abcdef\n", 6, "abcd\r\n"},
-      {"abc~def\n", 7, "abc\r\n"},      // "abc~~" would leave half a pair
-      {"abc~~def\n", 9, "abc\r\n"},  // backs off over every tilde
-      {"ab~{cd\n", 8, "ab\r\n"},        // "~~~#" would open a label
-      {"ab~{cd\n", 9, "ab~~~# \r\n"},
-      {"short\n", 80, "short\r\n"},
+      {"abcdef\n", 6, "abcd\r\n"},    {"abc~def\n", 7, "abc\r\n"},  // "abc~~" would leave half a pair
+      {"abc~~def\n", 9, "abc\r\n"},                                 // backs off over every tilde
+      {"ab~{cd\n", 8, "ab\r\n"},                                    // "~~~#" would open a label
+      {"ab~{cd\n", 9, "ab~~~# \r\n"}, {"short\n", 80, "short\r\n"},
   };
   for (const auto& c : cases) {
     const auto stored = lines.storedLine(bytesOf(c.raw), c.limit);
@@ -164,20 +185,23 @@ std::optional<std::uint64_t> referenceFind(const std::vector<std::string>& lines
 TEST(TextLines, FindFollowsTheScanOrderOfTheStoredText) {
   std::mt19937 random(5);
   const std::vector<std::string> strings = {"A", "X", "AB", "B A", "# ", "#", "~", "~~", "?", "\xE9", "A\xE9", "XA"};
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 120; ++round) {
     const bool utf8 = round % 2 == 0;
     const auto text = randomText(random, utf8);
     const TextInputOptions options{.plain = true, .forceCp437 = !utf8};
     const auto expected = wholeStoredLines(text, options);
     for (const Geometry g : geometries) {
-      MemoryTextSource source(text);
-      TextLines lines(source, options, g.block, g.checkpoint);
-      for (const auto& string : strings) {
-        for (std::uint64_t start = 0; start <= expected.size(); ++start) {
-          const std::uint32_t offset = static_cast<std::uint32_t>(start % 3);
-          ASSERT_EQ(lines.find(bytesOf(string), start, offset), referenceFind(expected, string, start, offset))
-              << "round " << round << " block " << g.block << " string " << testing::PrintToString(string)
-              << " from " << start << "+" << offset << " text " << testing::PrintToString(std::string(text.begin(), text.end()));
+      for (const bool lends : {true, false}) {
+        const auto source = sourceOf(text, lends);
+        TextLines lines(*source, options, g.block, g.checkpoint);
+        for (const auto& string : strings) {
+          for (std::uint64_t start = 0; start <= expected.size(); ++start) {
+            const std::uint32_t offset = static_cast<std::uint32_t>(start % 3);
+            ASSERT_EQ(lines.find(bytesOf(string), start, offset), referenceFind(expected, string, start, offset))
+                << "round " << round << " block " << g.block << " string " << testing::PrintToString(string) << " from "
+                << start << "+" << offset << (lends ? " lent" : " copied") << " text "
+                << testing::PrintToString(std::string(text.begin(), text.end()));
+          }
         }
       }
     }

@@ -40,8 +40,12 @@ std::vector<std::uint8_t> numberedText() {
 // The viewer over a window of the numbered text.
 struct WindowSession {
   explicit WindowSession(std::filesystem::path folder = {})
-      : source(numberedText()), lines(source, TextInputOptions{.plain = true}), window(lines),
-        image(*buildImage({}, PackOptions{})), console(3, std::move(folder)), viewer(image, console) {
+      : source(numberedText()),
+        lines(source, TextInputOptions{.plain = true}),
+        window(lines),
+        image(*buildImage({}, PackOptions{})),
+        console(3, std::move(folder)),
+        viewer(image, console) {
     window.load(image, 0);
     viewer.textWindow = &window;
   }
