@@ -115,7 +115,7 @@ std::size_t countEnds(const std::uint8_t* block, std::size_t a, std::size_t b) {
   return count;
 }
 
-// Whether the stored line, from `from` up to its CR, holds the string.
+// Whether the stored text, from `from` up to the next CR, holds the string.
 bool storedMatch(std::span<const std::uint8_t> stored, std::span<const std::uint8_t> string, std::size_t from) {
   if (string.empty()) return false;
   const std::size_t size = stored.size();
@@ -422,12 +422,15 @@ std::optional<std::uint64_t> TextLines::find(std::span<const std::uint8_t> strin
                                              std::uint32_t startOffset) {
   if (string.empty()) return std::nullopt;
   if (reach(start + 1)) {
-    bool found = false;
+    // As in an image, a start beyond the line's end reads on into the
+    // lines after it, up to the next CR, and a match there is the line's.
+    std::vector<std::uint8_t> stored;
     forEachLine(start, [&](std::uint64_t, std::span<const std::uint8_t> raw) {
-      found = storedLineMatches(raw, string, startOffset);
-      return false;
+      const auto line = storedLine(raw);
+      stored.insert(stored.end(), line.begin(), line.end());
+      return stored.size() <= startOffset + 1;
     });
-    if (found) return start;
+    if (storedMatch(stored, string, startOffset)) return start;
   }
   if (reach(start + 2)) {
     if (auto hit = findInRange(string, start + 1, UINT64_MAX)) return hit;

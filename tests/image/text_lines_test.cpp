@@ -164,13 +164,17 @@ TEST(TextLines, AWindowLineIsCutWhereNoEscapeIsSplit) {
 }
 
 // The scan order of search on the whole stored text: line `start` from
-// byte `offset`, the lines after it, then lines 1 to start.
+// byte `offset` up to the next CR (beyond its end, into the lines after
+// it), the lines after it, then lines 1 to start.
 std::optional<std::uint64_t> referenceFind(const std::vector<std::string>& lines, const std::string& string,
                                            std::uint64_t start, std::uint32_t offset) {
   const auto holds = [&](std::uint64_t l, std::size_t from) {
-    std::string line = lines[l].substr(0, lines[l].find('\r'));
+    std::string text;
+    for (std::uint64_t k = l; k < lines.size(); ++k) text += lines[k];
+    if (from >= text.size()) return false;
+    std::string line = text.substr(from, text.find('\r', from) - from);
     for (char& c : line) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
-    return from < line.size() && line.find(string, from) != std::string::npos;
+    return line.find(string) != std::string::npos;
   };
   if (start < lines.size() && holds(start, offset)) return start;
   for (std::uint64_t l = start + 1; l < lines.size(); ++l) {
