@@ -134,15 +134,33 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
                                      const TextSettings& settings) {
   const std::string& path = document.path;
   document.origin = DocumentOrigin::text;
-  document.encoded = encodeText(bytes, settings.input);
+  const SaucedFile sauced = splitSauce(bytes);
+  document.sauce = sauced.record;
+  document.ansiArt = settings.ansi == AnsiMode::ansi ||
+                     (settings.ansi == AnsiMode::automatic &&
+                      (hasAnsiExtension(path) || (sauced.record && sauced.record->isAnsi())));
   PackOptions options;
-  options.title = utf8ToCp437(settings.title ? *settings.title : (path == "-" ? std::string() : baseName(path)));
   options.attribute = settings.attribute;
+  if (document.ansiArt) {
+    ArtDocument art = documentOfCanvas(drawAnsi(sauced.content), document.iceColours());
+    options.attribute = art.textAttribute;
+    document.rowsLeavingColour = std::move(art.rowsLeavingColour);
+    document.encoded.stored = std::move(art.stored);
+  } else {
+    document.encoded = encodeText(sauced.content, settings.input);
+  }
+  if (settings.title) {
+    options.title = utf8ToCp437(*settings.title);
+  } else if (sauced.record && !sauced.record->title.empty()) {
+    options.title = sauced.record->title;  // already code page 437
+  } else {
+    options.title = utf8ToCp437(path == "-" ? std::string() : baseName(path));
+  }
   for (const auto& line : settings.notice) options.owners.push_back(utf8ToCp437(line));
   auto image = buildFromStoredText(document.encoded.stored, options);
   if (!image) return Error{image.error()};
   document.image = std::move(*image);
-  document.source = std::move(bytes);
+  document.source.assign(sauced.content.begin(), sauced.content.end());
   return document;
 }
 
@@ -194,6 +212,8 @@ constexpr OptionSpec textOptionTable[] = {
     {.name = "--plain"},
     {.name = "--markup"},
     {.name = "--cp437"},
+    {.name = "--ansi"},
+    {.name = "--raw"},
     {.name = "--tabs", .valueNeeds = "a number from 0 to 80"},
     {.name = "--text"},
 };
@@ -207,6 +227,10 @@ std::optional<std::string> applyTextOption(const Argument& argument, TextSetting
     settings.input.plain = true;
   } else if (argument.is("--markup")) {
     settings.input.plain = false;
+  } else if (argument.is("--ansi")) {
+    settings.ansi = AnsiMode::ansi;
+  } else if (argument.is("--raw")) {
+    settings.ansi = AnsiMode::raw;
   } else if (argument.is("--cp437")) {
     settings.input.forceCp437 = true;
   } else if (argument.is("--text")) {

@@ -6,7 +6,7 @@
 # Further arguments name more packages.
 set -euo pipefail
 
-packages=(cmake make g++ libncurses-dev)
+packages=(cmake make g++ libncurses-dev libansilove-dev)
 if [ "${1:-}" = "--run" ]; then
   shift
 else
