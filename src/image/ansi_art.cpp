@@ -226,23 +226,52 @@ int lastShownColumn(const AnsiCanvas& canvas, int row, std::uint8_t base, bool i
   return last;
 }
 
-// The base attribute: one in which the 80th cell of as many rows as
-// possible can be painted, so that each of those rows still ends in it;
-// 07h when it does as well as any, else the commonest attribute that does.
+// What the document knows of textAttribute while a line is painted: the
+// attribute itself; only that its background is the base's, so that a
+// blank shows right; or nothing.
+struct Known {
+  enum Kind { exact, baseBackground, nothing } kind = exact;
+  std::uint8_t attribute = ansi::defaultAttribute;
+};
+
+bool showsRight(const ArtCell& cell, const Known& known, std::uint8_t base, bool ice) {
+  switch (known.kind) {
+    case Known::exact: return looksAlike(cell, known.attribute, ice);
+    case Known::baseBackground:
+      return isBlankGlyph(cell.character) && backgroundOf(cell.attribute, ice) == backgroundOf(base, ice);
+    case Known::nothing: return false;
+  }
+  return false;
+}
+
+// What a full row leaves in textAttribute: its 80th cell has to be painted
+// in an attribute that looks right for it, and nothing after the 80th cell
+// is read, so the row cannot return to the base when that cell differs.
+Known::Kind leftByFullRow(const ArtCell& last, std::uint8_t base, bool ice) {
+  if (looksAlike(last, base, ice)) return Known::exact;
+  if (backgroundOf(last.attribute, ice) == backgroundOf(base, ice)) return Known::baseBackground;
+  return Known::nothing;
+}
+
+// The base attribute: one that as few full rows as possible leave with
+// another background, then with another attribute at all; 07h when it does
+// as well as any, else the commonest such attribute.
 std::uint8_t chooseBase(const AnsiCanvas& canvas, bool ice) {
-  std::array<int, 256> misses{};
+  std::array<long, 256> cost{};
   std::array<int, 256> uses{};
   for (const ArtCell& c : canvas.cells) ++uses[c.attribute];
-  for (int a = 0; a < 256; ++a) {
+  for (std::size_t a = 0; a < cost.size(); ++a) {
     for (int r = 0; r < canvas.rows(); ++r) {
-      if (!looksAlike(canvas.at(r, ansi::columns - 1), static_cast<std::uint8_t>(a), ice)) ++misses[static_cast<std::size_t>(a)];
+      const Known::Kind left = leftByFullRow(canvas.at(r, ansi::columns - 1), static_cast<std::uint8_t>(a), ice);
+      cost[a] += left == Known::nothing ? 1L << 20 : left == Known::baseBackground ? 1 : 0;
     }
   }
-  const int fewest = *std::min_element(misses.begin(), misses.end());
-  if (misses[ansi::defaultAttribute] == fewest) return ansi::defaultAttribute;
-  int best = -1;
-  for (int a = 0; a < 256; ++a) {
-    if (misses[static_cast<std::size_t>(a)] == fewest && (best < 0 || uses[static_cast<std::size_t>(a)] > uses[static_cast<std::size_t>(best)])) best = a;
+  const long least = *std::min_element(cost.begin(), cost.end());
+  if (cost[ansi::defaultAttribute] == least) return ansi::defaultAttribute;
+  std::size_t best = 0;
+  bool found = false;
+  for (std::size_t a = 0; a < cost.size(); ++a) {
+    if (cost[a] == least && (!found || uses[a] > uses[best])) best = a, found = true;
   }
   return static_cast<std::uint8_t>(best);
 }
@@ -279,37 +308,37 @@ ArtDocument documentOfCanvas(const AnsiCanvas& canvas, bool ice) {
   ArtDocument document;
   const std::uint8_t base = chooseBase(canvas, ice);
   document.textAttribute = base;
-  std::vector<std::uint8_t>& out = document.stored;
-  // The attribute in force where the row starts; none when the row before
-  // could not return to the base, so that the first cell says its own.
-  constexpr int unknown = -1;
-  int current = base;
+  // A line can be painted after any other (a page starts anywhere, a
+  // scroll brings in a line after the one at the other end): so every line
+  // starts knowing only what the worst row leaves behind.
+  Known::Kind atLineStart = Known::exact;
   for (int r = 0; r < canvas.rows(); ++r) {
+    if (lastShownColumn(canvas, r, base, ice) < ansi::columns - 1) continue;
+    const Known::Kind left = leftByFullRow(canvas.at(r, ansi::columns - 1), base, ice);
+    if (left == Known::nothing) document.rowsLeavingColour.push_back(r);
+    atLineStart = std::max(atLineStart, left);
+  }
+  std::vector<std::uint8_t>& out = document.stored;
+  for (int r = 0; r < canvas.rows(); ++r) {
+    Known known{atLineStart, base};
     const int last = lastShownColumn(canvas, r, base, ice);
     for (int c = 0; c <= last; ++c) {
       const ArtCell& cell = canvas.at(r, c);
-      if (current == unknown || !looksAlike(cell, static_cast<std::uint8_t>(current), ice)) {
+      if (!showsRight(cell, known, base, ice)) {
         const std::uint8_t wanted = looksAlike(cell, base, ice) ? base : cell.attribute;
-        if (r == 0 && out.empty() && wanted != base) {
+        if (out.empty() && wanted != base) {
           // A colour code at the very start of the text is applied before
           // the window is cleared; the base in front keeps the clear in it.
           appendColour(out, base);
         }
         appendColour(out, wanted);
-        current = wanted;
+        known = Known{Known::exact, wanted};
       }
       out.push_back(cell.character);
       if (cell.character == '~') out.push_back('~');
     }
-    if (current != base) {
-      if (last < ansi::columns - 1) {
-        appendColour(out, base);
-        current = base;
-      } else {
-        document.rowsLeavingColour.push_back(r);
-        current = unknown;
-      }
-    }
+    const bool endsInBase = known.kind == Known::exact && known.attribute == base;
+    if (!endsInBase && last < ansi::columns - 1) appendColour(out, base);
     out.push_back(cr);
     out.push_back(lf);
   }

@@ -64,8 +64,11 @@ struct ArtDocument {
   // image's textAttribute: so the viewer's clears and scrolls always blank
   // rows in it, whatever was painted last.
   std::uint8_t textAttribute = ansi::defaultAttribute;
-  // Rows whose 80th cell needs another attribute: the viewer reads nothing
-  // after the 80th cell, so the colour cannot return before the row ends.
+  // Rows whose 80th cell needs another background than the base's: the
+  // viewer reads nothing after the 80th cell, so the row cannot return to
+  // the base, and a clear or scroll after it blanks rows in that colour.
+  // (A row that leaves only another foreground is harmless: every line then
+  // states its first colour.)
   std::vector<int> rowsLeavingColour;
 };
 
