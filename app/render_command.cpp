@@ -1,5 +1,7 @@
 // selfdoc render: the viewer run without a terminal through a key script,
 // its final screen printed as text, ANSI colours or HTML.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string_view>
 
@@ -8,10 +10,8 @@
 #include "app/file_io.hpp"
 #include "app/key_script.hpp"
 #include "app/png_picture.hpp"
-#include "app/png_picture.hpp"
 #include "app/render.hpp"
 #include "app/screen_format.hpp"
-#include "app/whole_document.hpp"
 #include "app/whole_document.hpp"
 #include "console/headless/headless_console.hpp"
 #include "output/status_message.hpp"
@@ -165,6 +165,11 @@ int runRender(const std::vector<std::string>& args) {
   const std::string& output = choices.output;
   std::vector<std::uint8_t> bytes;
   if (choices.png) {
+    // A picture is binary: not for a terminal.
+    if (output == "-" && isatty(STDOUT_FILENO)) {
+      return usageError("render does not write a PNG picture to a terminal; name a file with -o");
+    }
+    if (result.grid.cells.empty()) return documentError(source, "the document has no lines to draw");
     PngOptions picture = choices.picture;
     picture.ice = picture.ice || document->iceColours();
     picture.nineColumns = picture.nineColumns || document->nineColumnFont();

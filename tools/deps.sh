@@ -10,8 +10,10 @@ packages=(cmake make g++ libncurses-dev libansilove-dev)
 if [ "${1:-}" = "--run" ]; then
   shift
 else
-  # zsh and fish check the shell completions.
-  packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev zsh fish)
+  # zsh and fish check the shell completions; ansilove, libpng and chromium
+  # check the pictures and the HTML.
+  packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev zsh fish
+            ansilove libpng-dev chromium)
 fi
 packages+=("$@")
 
