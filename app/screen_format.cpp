@@ -110,14 +110,21 @@ std::string hexColour(std::uint32_t rgb) {
   return buffer;
 }
 
+// Rows are blocks of a whole number of pixels, and each run of one
+// attribute is a block inside its row that carries its own background: so
+// backgrounds meet edge to edge at any zoom, with no seam between rows.
+// The font size makes the monospace font's full height (ascent and
+// descent, 1.164 em for DejaVu Sans Mono) the row height, so that block
+// glyphs reach from row to row; a row clips what a wider font would spill.
 std::string htmlPage(const ScreenGrid& grid, bool mono, const std::string& title) {
   std::string out =
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + htmlEscaped(title) +
       "</title>\n<style>\n"
       "body { background: #000000; margin: 0; padding: 16px; }\n"
-      "pre { font-family: \"DejaVu Sans Mono\", \"Courier New\", monospace; font-size: 16px;"
-      " line-height: 1.2; margin: 0; }\n"
-      "pre span { white-space: pre; }\n";
+      ".screen { display: inline-block; font-family: \"DejaVu Sans Mono\", \"Courier New\", monospace;"
+      " font-size: 13.75px; line-height: 16px; }\n"
+      ".r { display: flex; height: 16px; overflow: hidden; }\n"
+      ".r span { display: block; flex: none; height: 16px; white-space: pre; }\n";
   for (int i = 0; i < 16; ++i) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, ".f%X { color: %s; }\n", i, hexColour(cgaPalette[static_cast<std::size_t>(i)]).c_str());
@@ -138,8 +145,9 @@ std::string htmlPage(const ScreenGrid& grid, bool mono, const std::string& title
       "/* Blinking cells show their foreground half of the time, as on the PC. */\n"
       ".k { animation: blink 0.53s step-end infinite; }\n"
       "@keyframes blink { 50% { color: transparent; } }\n"
-      "</style>\n</head>\n<body>\n<pre>";
+      "</style>\n</head>\n<body>\n<div class=\"screen\">\n";
   for (int r = 0; r < grid.height; ++r) {
+    out += "<div class=\"r\">";
     int c = 0;
     while (c < grid.width) {
       const std::uint8_t a = grid.at(r, c).attribute;
@@ -147,9 +155,9 @@ std::string htmlPage(const ScreenGrid& grid, bool mono, const std::string& title
       while (c < grid.width && grid.at(r, c).attribute == a) run += glyphOf(grid.at(r, c++).character);
       out += "<span class=\"" + htmlClasses(a, mono) + "\">" + htmlEscaped(run) + "</span>";
     }
-    out += "\n";
+    out += "</div>\n";
   }
-  out += "</pre>\n</body>\n</html>\n";
+  out += "</div>\n</body>\n</html>\n";
   return out;
 }
 
