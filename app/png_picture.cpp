@@ -26,7 +26,7 @@ struct Ansilove {
 const Ansilove& loadAnsilove() {
   static const Ansilove library = [] {
     Ansilove a;
-    void* handle = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(libraryName, RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr) {
       const char* why = dlerror();
       a.failure = std::string("PNG pictures need ") + libraryName + " (Debian package libansilove1)" +
