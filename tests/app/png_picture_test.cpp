@@ -93,6 +93,51 @@ TEST(PngPicture, WholeAnsiArtIsThePeersPicturePixelForPixel) {
   }
 }
 
+// Small pieces of art of our own: where the driver and the peer agree, the
+// pictures are the same; where the peer does not do what the driver does,
+// they differ, and each case says how.
+TEST(PngPicture, SmallArtIsThePeersPictureExceptWhereThePeerLeavesTheDriver) {
+  ScratchFolder scratch;
+  struct Case {
+    const char* name;
+    std::string art;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"backspace is a glyph", "AB\x08" "C", true},
+      {"cursor down", "A\x1b[3BB", true},
+      {"cursor position", "\x1b[3;5HX\x1b[1;1HY\x1b[10;70fZ", true},
+      {"erase display", "ABC\r\nDEF\x1b[2JX", true},
+      {"reverse, bold and blink", "A\x1b[7mB\x1b[1;34mC\x1b[5mD\x1b[0mE", true},
+      {"save and restore", "AB\x1b[s\r\nCD\x1b[uE", true},
+      {"wrap then a line end", std::string(80, 'x') + "\r\ny", true},
+      // The peer ignores a lone CR; the driver returns to column 1.
+      {"lone CR", "ABCDE\rX", false},
+      // The peer moves the cursor beyond column 80 and loses what is drawn
+      // there; the driver stops the cursor at column 80.
+      {"cursor forward past the edge", "A\x1b[100CB\x1b[5DC", false},
+      // The peer does not erase in line; the driver does, in the colour of the moment.
+      {"erase in line", "ABCDEFGH\x1b[4D\x1b[KZ\r\n\x1b[44mQQQQ\x1b[2D\x1b[1K\x1b[0m", false},
+      {"an erased last row", "A\r\n\x1b[44m\x1b[K\x1b[0m", false},
+      // DOS writes a TAB to the console as spaces, in the colour of the
+      // moment; the peer moves on without drawing.
+      {"TAB on a background", "A\tB\x1b[44m\tC\x1b[0m\r\nD", false},
+  };
+  for (const Case& c : cases) {
+    const auto art = scratch / "art.ans";
+    test::writeBytes(art, c.art);
+    const auto ours = scratch / "ours.png";
+    const auto peers = scratch / "peer.png";
+    ASSERT_EQ(runSelfdoc(scratch, {"render", art.string(), "--format", "png", "--whole", "-o", ours.string()}).status, 0)
+        << c.name;
+    ASSERT_EQ(runProgram(scratch, SELFDOC_ANSILOVE, {"-q", "-o", peers.string(), art.string()}).status, 0) << c.name;
+    const auto a = decodePng(readBytes(ours));
+    const auto b = decodePng(readBytes(peers));
+    ASSERT_TRUE(a && b) << c.name;
+    EXPECT_EQ(firstDifference(*a, *b).empty(), c.same) << c.name;
+  }
+}
+
 TEST(PngPicture, AScreenIsTheFrameInThePcsColours) {
   auto document = openDocument(corpusPath("enigma-WELCOME1.ANS"), TextSettings{});
   ASSERT_TRUE(document);
