@@ -40,8 +40,11 @@ inline constexpr std::uint8_t fileTypeAnsimation = 2;
 // Flags of character files.
 inline constexpr std::uint8_t flagIceColours = 0x01;       // bit 7 of an attribute: bright background
 inline constexpr std::uint8_t letterSpacingMask = 0x06;    // 01: 8-pixel, 10: 9-pixel columns
+inline constexpr std::uint8_t letterSpacingEight = 0x02;
 inline constexpr std::uint8_t letterSpacingNine = 0x04;
-inline constexpr std::uint8_t aspectRatioMask = 0x18;      // 01: legacy device (stretched)
+inline constexpr std::uint8_t aspectRatioMask = 0x18;      // 01: legacy device (stretched), 10: square
+inline constexpr std::uint8_t aspectRatioLegacy = 0x08;
+inline constexpr std::uint8_t aspectRatioSquare = 0x10;
 
 }  // namespace sauce
 
