@@ -164,6 +164,8 @@ int runRender(const std::vector<std::string>& args) {
   }
   const std::string& output = choices.output;
   std::vector<std::uint8_t> bytes;
+  // The art's own SAUCE record asks for bright backgrounds.
+  const bool ice = choices.picture.ice || document->iceColours();
   if (choices.png) {
     // A picture is binary: not for a terminal.
     if (output == "-" && isatty(STDOUT_FILENO)) {
@@ -171,13 +173,14 @@ int runRender(const std::vector<std::string>& args) {
     }
     if (result.grid.cells.empty()) return documentError(source, "the document has no lines to draw");
     PngOptions picture = choices.picture;
-    picture.ice = picture.ice || document->iceColours();
+    picture.ice = ice;
     picture.nineColumns = picture.nineColumns || document->nineColumnFont();
     auto drawn = drawCellsAsPng(result.grid.cells, result.grid.width, picture);
     if (!drawn) return fileError(output == "-" ? std::string("standard output") : output, drawn.error());
     bytes = std::move(*drawn);
   } else {
-    const std::string formatted = formatScreen(result.grid, choices.format, settings.mono, baseName(document->path));
+    const std::string formatted =
+        formatScreen(result.grid, choices.format, settings.mono, baseName(document->path), ice);
     bytes.assign(formatted.begin(), formatted.end());
   }
   const auto failure = writeWholeFile(output, bytes);

@@ -142,5 +142,29 @@ TEST(AnsiDocument, TheSauceTitleIsTheTitleRowUnlessOneIsGiven) {
   EXPECT_EQ(storedTitle(given->image), "Mine");
 }
 
+// The iCE flag of the SAUCE record turns on --ice for every format: the
+// blinking red of "ESC[5;41m" is a bright red background, and nothing blinks.
+TEST(AnsiDocument, TheIceFlagGivesBrightBackgroundsInEveryFormat) {
+  ScratchFolder scratch;
+  const std::string art = "\x1b[5;41mX\x1b[0m\r\n";
+  writeBytes(scratch / "ice.ans", art + sauceOf("", 0x01));
+  writeBytes(scratch / "blink.ans", art + sauceOf("", 0x00));
+  struct Case {
+    const char* file;
+    std::vector<std::string> options;
+    bool bright;
+  };
+  for (const Case& c : {Case{"ice.ans", {}, true}, Case{"blink.ans", {}, false}, Case{"blink.ans", {"--ice"}, true}}) {
+    std::vector<std::string> args = {"render", (scratch / c.file).string(), "--whole", "--format", "ansi",
+                                     "-o", (scratch / "out").string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto result = test::runSelfdoc(scratch, args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string out = test::readString(scratch / "out");
+    EXPECT_EQ(out.find(";48;2;255;85;85mX") != std::string::npos, c.bright) << c.file << out;
+    EXPECT_EQ(out.find(";48;2;170;0;0;5mX") != std::string::npos, !c.bright) << c.file << out;
+  }
+}
+
 }  // namespace
 }  // namespace selfdoc
