@@ -9,8 +9,8 @@ namespace selfdoc {
 
 namespace {
 
-constexpr std::uint8_t cr = 0x0D;
-constexpr std::uint8_t lf = 0x0A;
+using format::cr;
+using format::lf;
 constexpr std::uint8_t tab = 0x09;
 constexpr std::size_t maxParameters = 16;
 constexpr int parameterCeiling = 9999;
@@ -278,7 +278,7 @@ std::uint8_t chooseBase(const AnsiCanvas& canvas, bool ice) {
 
 void appendColour(std::vector<std::uint8_t>& out, std::uint8_t attribute) {
   static constexpr char hex[] = "0123456789ABCDEF";
-  out.push_back('~');
+  out.push_back(format::tilde);
   out.push_back(static_cast<std::uint8_t>(hex[attribute >> 4]));
   out.push_back(static_cast<std::uint8_t>(hex[attribute & 0x0F]));
 }
@@ -335,7 +335,7 @@ ArtDocument documentOfCanvas(const AnsiCanvas& canvas, bool ice) {
         known = Known{Known::exact, wanted};
       }
       out.push_back(cell.character);
-      if (cell.character == '~') out.push_back('~');
+      if (cell.character == format::tilde) out.push_back(format::tilde);  // "~~" shows one
     }
     const bool endsInBase = known.kind == Known::exact && known.attribute == base;
     if (!endsInBase && last < ansi::columns - 1) appendColour(out, base);

@@ -9,18 +9,20 @@
 #include <string_view>
 #include <vector>
 
+#include "image/format.hpp"
+
 namespace selfdoc {
 
 namespace ansi {
 
-inline constexpr int columns = 80;
+inline constexpr int columns = format::screenColumns;  // the driver wraps where the screen ends
 // The canvas stops growing here; cursor moves and text beyond it land on
 // its last row. More rows than this would not fit one image anyway.
 inline constexpr int maxRows = 32768;
 inline constexpr int tabStop = 8;
 inline constexpr std::uint8_t defaultAttribute = 0x07;
-inline constexpr std::uint8_t escape = 0x1B;
-inline constexpr std::uint8_t endOfFile = 0x1A;
+inline constexpr std::uint8_t escape = format::esc;
+inline constexpr std::uint8_t endOfFile = format::endOfFile;
 
 }  // namespace ansi
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "image/format.hpp"
+
 namespace selfdoc {
 
 namespace sauce {
@@ -16,7 +18,7 @@ namespace sauce {
 inline constexpr std::size_t recordSize = 128;
 inline constexpr std::size_t commentLineSize = 64;
 inline constexpr std::size_t commentIdSize = 5;  // "COMNT" before the comment lines
-inline constexpr std::uint8_t endOfFile = 0x1A;  // usually stands before the comments or the record
+inline constexpr std::uint8_t endOfFile = format::endOfFile;  // usually stands before the comments or the record
 
 // Offsets inside the record.
 inline constexpr std::size_t titleOffset = 7, titleSize = 35;
