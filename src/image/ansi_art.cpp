@@ -257,13 +257,25 @@ Known::Kind leftByFullRow(const ArtCell& last, std::uint8_t base, bool ice) {
 // another background, then with another attribute at all; 07h when it does
 // as well as any, else the commonest such attribute.
 std::uint8_t chooseBase(const AnsiCanvas& canvas, bool ice) {
-  std::array<long, 256> cost{};
   std::array<int, 256> uses{};
   for (const ArtCell& c : canvas.cells) ++uses[c.attribute];
+  // What a row leaves depends on its 80th cell alone: its attribute and
+  // whether it is blank. So the rows are counted by those, once.
+  std::array<std::array<long, 2>, 256> lastCells{};
+  for (int r = 0; r < canvas.rows(); ++r) {
+    const ArtCell& last = canvas.at(r, ansi::columns - 1);
+    ++lastCells[last.attribute][isBlankGlyph(last.character) ? 1 : 0];
+  }
+  std::array<long, 256> cost{};
   for (std::size_t a = 0; a < cost.size(); ++a) {
-    for (int r = 0; r < canvas.rows(); ++r) {
-      const Known::Kind left = leftByFullRow(canvas.at(r, ansi::columns - 1), static_cast<std::uint8_t>(a), ice);
-      cost[a] += left == Known::nothing ? 1L << 20 : left == Known::baseBackground ? 1 : 0;
+    for (std::size_t attribute = 0; attribute < lastCells.size(); ++attribute) {
+      for (const int blank : {0, 1}) {
+        const long rows = lastCells[attribute][static_cast<std::size_t>(blank)];
+        if (rows == 0) continue;
+        const ArtCell last{blank ? std::uint8_t{' '} : std::uint8_t{'x'}, static_cast<std::uint8_t>(attribute)};
+        const Known::Kind left = leftByFullRow(last, static_cast<std::uint8_t>(a), ice);
+        cost[a] += rows * (left == Known::nothing ? 1L << 20 : left == Known::baseBackground ? 1 : 0);
+      }
     }
   }
   const long least = *std::min_element(cost.begin(), cost.end());
