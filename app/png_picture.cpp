@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <future>
+#include <mutex>
 #include <string>
 
 namespace selfdoc {
@@ -43,7 +45,19 @@ const Ansilove& loadAnsilove() {
   return library;
 }
 
+// The load that preparePngDrawing started; the process waits for it
+// before it ends, so that no thread is inside the loader at exit.
+std::future<void>& pendingLoad() {
+  static std::future<void> load;
+  return load;
+}
+
 }  // namespace
+
+void preparePngDrawing() {
+  static std::once_flag started;
+  std::call_once(started, [] { pendingLoad() = std::async(std::launch::async, [] { loadAnsilove(); }); });
+}
 
 Result<std::vector<std::uint8_t>> drawCellsAsPng(std::span<const Cell> cells, int columns, const PngOptions& options) {
   if (columns <= 0 || cells.empty() || cells.size() % static_cast<std::size_t>(columns) != 0) {

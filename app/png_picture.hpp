@@ -16,6 +16,11 @@ struct PngOptions {
   bool ice = false;          // bit 7 of an attribute: bright background, not blink
 };
 
+// Starts loading libansilove on a thread of its own, so that the libraries
+// it brings load while the document is read and painted. drawCellsAsPng
+// waits for it; calling this first is never needed, only quicker.
+void preparePngDrawing();
+
 // Rows of `columns` cells, top to bottom, as one picture of 8 (or 9) by 16
 // pixels a cell. Without ice a blinking cell is drawn in its visible phase:
 // its foreground on the dark background. Fails when libansilove cannot be

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace selfdoc {
 
@@ -261,21 +262,28 @@ std::uint8_t chooseBase(const AnsiCanvas& canvas, bool ice) {
   for (const ArtCell& c : canvas.cells) ++uses[c.attribute];
   // What a row leaves depends on its 80th cell alone: its attribute and
   // whether it is blank. So the rows are counted by those, once.
-  std::array<std::array<long, 2>, 256> lastCells{};
+  struct LastCell {
+    ArtCell cell;
+    long rows = 0;
+  };
+  std::array<std::array<long, 2>, 256> counts{};
   for (int r = 0; r < canvas.rows(); ++r) {
     const ArtCell& last = canvas.at(r, ansi::columns - 1);
-    ++lastCells[last.attribute][isBlankGlyph(last.character) ? 1 : 0];
+    ++counts[last.attribute][isBlankGlyph(last.character) ? 1 : 0];
+  }
+  std::vector<LastCell> lastCells;
+  for (std::size_t attribute = 0; attribute < counts.size(); ++attribute) {
+    for (const std::size_t blank : {0U, 1U}) {
+      if (counts[attribute][blank] == 0) continue;
+      const std::uint8_t character = blank != 0 ? ' ' : 'x';
+      lastCells.push_back({ArtCell{character, static_cast<std::uint8_t>(attribute)}, counts[attribute][blank]});
+    }
   }
   std::array<long, 256> cost{};
   for (std::size_t a = 0; a < cost.size(); ++a) {
-    for (std::size_t attribute = 0; attribute < lastCells.size(); ++attribute) {
-      for (const int blank : {0, 1}) {
-        const long rows = lastCells[attribute][static_cast<std::size_t>(blank)];
-        if (rows == 0) continue;
-        const ArtCell last{blank ? std::uint8_t{' '} : std::uint8_t{'x'}, static_cast<std::uint8_t>(attribute)};
-        const Known::Kind left = leftByFullRow(last, static_cast<std::uint8_t>(a), ice);
-        cost[a] += rows * (left == Known::nothing ? 1L << 20 : left == Known::baseBackground ? 1 : 0);
-      }
+    for (const LastCell& last : lastCells) {
+      const Known::Kind left = leftByFullRow(last.cell, static_cast<std::uint8_t>(a), ice);
+      cost[a] += last.rows * (left == Known::nothing ? 1L << 20 : left == Known::baseBackground ? 1 : 0);
     }
   }
   const long least = *std::min_element(cost.begin(), cost.end());
