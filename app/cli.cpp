@@ -181,6 +181,8 @@ int showDocument(const ShowRequest& request) {
   ViewOptions options = request.options;
   options.unmappedCharacters = document->encoded.unmapped.size();
   options.source = sourceOf(*document);
+  // The art's SAUCE record asks for bright backgrounds.
+  options.iceColours = options.iceColours || document->iceColours();
   return viewOnTerminal(document->image, options);
 }
 

@@ -38,7 +38,8 @@ class ColourMatch {
   std::map<std::uint32_t, int> byShown_;
 };
 
-std::string firstWrongCell(const PtySession& pty, const AnsiCanvas& canvas, int topLine) {
+// With ice, bit 7 of an attribute is part of the background.
+std::string firstWrongCell(const PtySession& pty, const AnsiCanvas& canvas, int topLine, bool ice) {
   ColourMatch colours;
   for (int row = 1; row <= 23; ++row) {
     const int line = topLine + row - 1;
@@ -46,7 +47,10 @@ std::string firstWrongCell(const PtySession& pty, const AnsiCanvas& canvas, int 
       const ArtCell art = line < canvas.rows() ? canvas.at(line, c) : ArtCell{};
       const ScreenCell shown = pty.cell(row, c);
       const std::string where = "row " + std::to_string(row) + " column " + std::to_string(c);
-      if (!colours.same((art.attribute >> 4) & 7, shown.background)) return where + ": background";
+      if (!colours.same(ice ? art.attribute >> 4 : (art.attribute >> 4) & 7, shown.background)) {
+        return where + ": background";
+      }
+      if (shown.blink != (!ice && (art.attribute & 0x80) != 0)) return where + ": blink";
       if (isBlank(art.character)) {
         if (shown.character != U' ' && shown.character != 0) return where + ": not blank";
         continue;
@@ -60,12 +64,14 @@ std::string firstWrongCell(const PtySession& pty, const AnsiCanvas& canvas, int 
 
 TEST(AnsiEndToEnd, TheArtShowsCellByCellAndNoneOfItsBytesReachTheTerminal) {
   const auto bytes = corpusBytes("enigma-MATRIX.ANS");
-  const AnsiCanvas canvas = drawAnsi(splitSauce(bytes).content);
+  const SaucedFile sauced = splitSauce(bytes);
+  const AnsiCanvas canvas = drawAnsi(sauced.content);
+  const bool ice = sauced.record && sauced.record->iceColours();
   const TempFile file(bytes, ".ANS");
   PtySession pty(SELFDOC_BINARY, {file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
   pty.settle();
-  EXPECT_EQ(firstWrongCell(pty, canvas, 0), "") << pty.screenText();
+  EXPECT_EQ(firstWrongCell(pty, canvas, 0, ice), "") << pty.screenText();
   // The SAUCE record's blank title leaves the file's name; its bytes and the
   // art's sequences show nowhere.
   EXPECT_EQ(pty.screenText().find("SAUCE"), std::string::npos);
@@ -74,9 +80,32 @@ TEST(AnsiEndToEnd, TheArtShowsCellByCellAndNoneOfItsBytesReachTheTerminal) {
   pty.press(VTERM_KEY_DOWN);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0002,Col=001")) << pty.screenText();
   pty.settle();
-  EXPECT_EQ(firstWrongCell(pty, canvas, 1), "") << pty.screenText();
+  EXPECT_EQ(firstWrongCell(pty, canvas, 1, ice), "") << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// The iCE flag of a SAUCE record: "ESC[5;41m" is a bright red background
+// that does not blink, beside the plain red one; without the flag it blinks.
+TEST(AnsiEndToEnd, TheSauceIceFlagGivesBrightBackgroundsOnTheTerminal) {
+  const std::string art = "\x1b[41mA\x1b[5mB\x1b[0m\r\n";
+  for (const bool flag : {true, false}) {
+    std::string file = art + "\x1a" "SAUCE00" + std::string(75, ' ') + "20240101" + std::string(4, '\0') + "\x01\x01";
+    file += std::string(8, '\0') + '\0' + static_cast<char>(flag ? 0x01 : 0x00) + std::string(22, '\0');
+    const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+    const TempFile document(bytes, ".ans");
+    PtySession pty(SELFDOC_BINARY, {document.path()});
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
+    pty.settle();
+    const ScreenCell plain = pty.cell(1, 0);
+    const ScreenCell marked = pty.cell(1, 1);
+    EXPECT_EQ(marked.character, U'B');
+    EXPECT_FALSE(plain.blink);
+    EXPECT_EQ(marked.blink, !flag) << flag;
+    EXPECT_EQ(marked.background != plain.background, flag) << std::hex << marked.background << " " << plain.background;
+    pty.press(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(pty.waitForExit(), 0);
+  }
 }
 
 }  // namespace
