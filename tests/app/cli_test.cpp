@@ -32,6 +32,20 @@ TEST(CommandLine, TextFileToAPipeComesOutAsItsOwnText) {
   }
 }
 
+// ANSI art comes out as the rows it draws; its SAUCE record never does.
+TEST(CommandLine, AnsiArtToAPipeComesOutAsItsDrawnRows) {
+  ScratchFolder scratch;
+  using namespace std::string_literals;
+  writeBytes(scratch / "a.ans", "\x1b[1;31mAB\x1b[5C\xDB\x1b[0m  \r\n\x1b[2Bx\x1b[1;1Hy\x00\xFFz\r\n\x1a"
+                                "SAUCE00"s + std::string(121, ' '));
+  const auto result = runSelfdoc(scratch, {(scratch / "a.ans").string()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "y  z   \u2588\n\n\nx\n");
+  const auto raw = runSelfdoc(scratch, {(scratch / "a.ans").string(), "--raw"});
+  EXPECT_EQ(raw.out.rfind("\u2190[1;31mAB", 0), 0u) << raw.out;
+  EXPECT_EQ(raw.out.find("SAUCE"), std::string::npos) << raw.out;
+}
+
 TEST(CommandLine, ImageToAPipeComesOutAsTheTextAReaderSees) {
   ScratchFolder scratch;
   writeBytes(scratch / "t.txt", "~1EYellow \xC9\xCD ~~\n~#1~/H{Title}Rest~/X{rm x}\n");
