@@ -130,15 +130,20 @@ std::optional<Result<OpenedDocument>> openImageBytes(std::span<const std::uint8_
   return std::move(document);
 }
 
+// Whether the text is drawn as ANSI art: asked for, or by its name or its
+// SAUCE record unless --raw.
+bool takenAsAnsiArt(const SaucedFile& sauced, const std::string& path, const TextSettings& settings) {
+  if (settings.ansi != AnsiMode::automatic) return settings.ansi == AnsiMode::ansi;
+  return hasAnsiExtension(path) || (sauced.record && sauced.record->isAnsi());
+}
+
 Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocument document,
                                      const TextSettings& settings) {
   const std::string& path = document.path;
   document.origin = DocumentOrigin::text;
   const SaucedFile sauced = splitSauce(bytes);
   document.sauce = sauced.record;
-  document.ansiArt = settings.ansi == AnsiMode::ansi ||
-                     (settings.ansi == AnsiMode::automatic &&
-                      (hasAnsiExtension(path) || (sauced.record && sauced.record->isAnsi())));
+  document.ansiArt = takenAsAnsiArt(sauced, path, settings);
   PackOptions options;
   options.attribute = settings.attribute;
   if (document.ansiArt) {
@@ -173,7 +178,10 @@ Result<OpenedDocument> openDocumentBytes(std::vector<std::uint8_t> bytes, const 
   document.fileSize = bytes.size();
   if (!settings.asText) {
     if (auto opened = openImageBytes(bytes, document)) return std::move(*opened);
-    if (looksLikeBinaryData(bytes)) return Error{std::string(binaryDataMessage)};
+    // ANSI art is no binary data: its NULs are blanks that the driver draws.
+    if (!takenAsAnsiArt(splitSauce(bytes), path, settings) && looksLikeBinaryData(bytes)) {
+      return Error{std::string(binaryDataMessage)};
+    }
   }
   return openTextBytes(std::move(bytes), std::move(document), settings);
 }

@@ -41,7 +41,9 @@ TEST(CommandLine, AnsiArtToAPipeComesOutAsItsDrawnRows) {
   const auto result = runSelfdoc(scratch, {(scratch / "a.ans").string()});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "y  z   \u2588\n\n\nx\n");
-  const auto raw = runSelfdoc(scratch, {(scratch / "a.ans").string(), "--raw"});
+  // Not drawn, its NUL makes it binary data unless --text says otherwise.
+  EXPECT_EQ(runSelfdoc(scratch, {(scratch / "a.ans").string(), "--raw"}).status, 2);
+  const auto raw = runSelfdoc(scratch, {(scratch / "a.ans").string(), "--raw", "--text"});
   EXPECT_EQ(raw.out.rfind("\u2190[1;31mAB", 0), 0u) << raw.out;
   EXPECT_EQ(raw.out.find("SAUCE"), std::string::npos) << raw.out;
 }
