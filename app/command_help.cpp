@@ -24,7 +24,7 @@ constexpr std::string_view textOptionsHelp =
 constexpr std::string_view packHelp =
     "Usage: selfdoc pack SOURCE -o OUT [--title T] [--attribute HH]\n"
     "                    [--notice TEXT] [--plain] [--tabs N] [--cp437]\n"
-                    [--replace] [--native] [--split] [--ansi] [--raw]
+    "                    [--replace] [--native] [--split] [--ansi] [--raw]\n"
     "\n"
     "Makes a document image OUT from the text SOURCE (\"-\": standard input).\n"
     "SOURCE is always taken as a text, whatever its first bytes. UTF-8 is\n"
