@@ -45,7 +45,6 @@ class PcServices {
   std::map<std::string, std::uint64_t> calls_;
   // DOS handles (5 on) and the console's handles behind them.
   std::map<std::uint16_t, FileHandle> handles_;
-  std::uint16_t nextHandle_ = 5;
   int childExitCode_ = 0;
   std::optional<std::uint32_t> lastTicks_;
 };
