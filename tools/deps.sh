@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libvterm-dev "$@")
+          libbenchmark-dev libvterm-dev nasm "$@")
 
 missing=()
 for p in "${packages[@]}"; do
