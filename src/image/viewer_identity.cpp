@@ -4,13 +4,12 @@
 #include <array>
 #include <string_view>
 
+#include "image/dos_viewer.hpp"
+
 namespace selfdoc {
 
 namespace {
 
-// At the start of selfdoc's viewer code: this text, then the version in
-// decimal digits.
-constexpr std::string_view signature = "selfdoc DOS viewer ";
 constexpr int versionDigits = 5;
 
 bool holds(const DocumentImage& image, Address at, std::string_view text) {
@@ -35,10 +34,11 @@ bool isPlaceholder(const DocumentImage& image) {
 }  // namespace
 
 DosViewerIdentity identifyDosViewer(const DocumentImage& image) {
-  if (holds(image, layout::viewerCode, signature)) {
+  if (holds(image, dosViewerSignatureAddress, dosViewerSignature)) {
     int version = 0;
     int digits = 0;
-    for (auto at = static_cast<Address>(layout::viewerCode + signature.size()); digits < versionDigits;
+    for (auto at = static_cast<Address>(dosViewerSignatureAddress + dosViewerSignature.size());
+         digits < versionDigits;
          ++at, ++digits) {
       const std::uint8_t b = image.byte(at);
       if (b < '0' || b > '9') break;

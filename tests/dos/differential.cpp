@@ -82,6 +82,13 @@ std::string positionText(const Position& p) {
 
 char shown(std::uint8_t character) { return character >= 0x20 && character < 0x7F ? static_cast<char>(character) : '.'; }
 
+// The host viewer refuses a wrong video mode through terminateProgram, which
+// the terminal reports with status 1; INT 20h carries no code, so the DOS
+// viewer ends with function 4Ch and code 1 instead.
+bool sameEnding(const std::string& host, const std::string& dos) {
+  return host == dos || (host == "terminated" && dos == "exit 1");
+}
+
 }  // namespace
 
 const std::vector<StateRegion>& stateRegions() {
@@ -222,7 +229,7 @@ std::optional<std::string> compareRuns(const ViewerRun& host, const ViewerRun& d
     return "the host viewer read " + std::to_string(host.snapshots.size() - 1) + " keys, the DOS viewer " +
            std::to_string(dos.snapshots.size() - 1) + " (host: " + host.ending + ", DOS: " + dos.ending + ")";
   }
-  if (host.ending != dos.ending) return "the host viewer ended with " + host.ending + ", the DOS viewer with " + dos.ending;
+  if (!sameEnding(host.ending, dos.ending)) return "the host viewer ended with " + host.ending + ", the DOS viewer with " + dos.ending;
   if (host.programCalls.size() != dos.programCalls.size()) {
     return "the host viewer ran " + std::to_string(host.programCalls.size()) + " programs, the DOS viewer " +
            std::to_string(dos.programCalls.size());
