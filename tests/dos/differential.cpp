@@ -170,6 +170,7 @@ ViewerRun runDosViewer(const DocumentImage& image, const std::vector<HeadlessCon
   run.files = filesIn(folder.path);
   run.instructions = machine.instructions();
   run.lowestStackWrite = machine.lowestStackWrite();
+  run.lowestServiceStack = machine.lowestServiceStack();
   return run;
 }
 

@@ -54,7 +54,8 @@ struct ViewerRun {
   std::vector<HeadlessConsole::ProgramCall> programCalls;
   std::map<std::string, std::string> files;  // written by the viewer: name, bytes
   std::uint64_t instructions = 0;
-  std::optional<std::uint16_t> lowestStackWrite;
+  std::optional<std::uint16_t> lowestStackWrite;    // see PcMachine
+  std::optional<std::uint16_t> lowestServiceStack;
   bool faulted = false;  // the DOS viewer made an unserved call or the CPU stopped
 };
 

@@ -11,6 +11,7 @@
 
 #include "app/key_script.hpp"
 #include "app/open_document.hpp"
+#include "image/dos_viewer.hpp"
 #include "image/image_builder.hpp"
 #include "image/viewer_identity.hpp"
 #include "support/recording_console.hpp"
@@ -129,6 +130,24 @@ const std::vector<DifferentialCase>& differentialCases() {
   return cases;
 }
 
+// The DOS viewer's stack keeps at least 256 bytes free above whatever the
+// viewer keeps in the low part of the stack area, with room for the frame
+// (6 bytes) and own use (taken as 64 bytes) of a real BIOS or DOS service.
+void expectStackRoom(const ViewerRun& dos) {
+  constexpr int required = 256;
+  constexpr int serviceUse = 6 + 64;
+  Address lowEnd = layout::stackArea;
+  for (const DosViewerPart& part : dosViewerParts()) {
+    if (part.address == layout::stackArea) lowEnd = static_cast<Address>(part.address + part.bytes.size());
+  }
+  if (dos.lowestStackWrite) {
+    EXPECT_GE(*dos.lowestStackWrite - lowEnd, required) << "stack writes reach too low";
+  }
+  if (dos.lowestServiceStack) {
+    EXPECT_GE(*dos.lowestServiceStack - serviceUse - lowEnd, required) << "service calls reach too low";
+  }
+}
+
 class BothViewers : public testing::TestWithParam<DifferentialCase> {};
 
 TEST_P(BothViewers, ShowAndKeepTheSame) {
@@ -144,6 +163,7 @@ TEST_P(BothViewers, ShowAndKeepTheSame) {
   ASSERT_FALSE(dos.faulted) << dos.ending;
   const auto difference = compareRuns(host, dos);
   EXPECT_FALSE(difference) << *difference;
+  expectStackRoom(dos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, BothViewers, testing::ValuesIn(differentialCases()),

@@ -78,6 +78,10 @@ struct PcMachine::Hooks {
 
   static void interrupt(uc_engine* cpu, std::uint32_t number, void* data) {
     auto& m = *static_cast<PcMachine*>(data);
+    if (m.reg(Reg::ss) == m.program_.psp) {
+      const std::uint16_t sp = m.reg(Reg::sp);
+      if (!m.lowestServiceStack_ || sp < *m.lowestServiceStack_) m.lowestServiceStack_ = sp;
+    }
     try {
       if (!m.interrupt_ || !m.interrupt_(static_cast<int>(number))) {
         if (!m.stopped_) {
@@ -135,10 +139,16 @@ struct PcMachine::Hooks {
     }
   }
 
+  // A write in the watched range counts as stack use when it lands at or
+  // just below the stack pointer (a push stores before SP moves); writes far
+  // below it are to variables that share the range.
   static void stackWrite(uc_engine* /*cpu*/, uc_mem_type /*type*/, std::uint64_t address, int /*size*/,
                          std::int64_t /*value*/, void* data) {
+    constexpr std::uint64_t pushReach = 8;
     auto& m = *static_cast<PcMachine*>(data);
     if (address < m.stackLow_ || address >= m.stackHigh_) return;
+    if (m.reg(Reg::ss) != m.program_.psp) return;
+    if (address + pushReach < linear(m.program_.psp, m.reg(Reg::sp))) return;
     const auto offset = static_cast<std::uint16_t>(address - (std::uint32_t{m.program_.psp} << 4));
     if (!m.lowestStackWrite_ || offset < *m.lowestStackWrite_) m.lowestStackWrite_ = offset;
   }
@@ -398,3 +408,9 @@ RunResult PcMachine::run() {
 }
 
 }  // namespace selfdoc::dos
+
+// libunicorn 2.0.1 keeps a page's code bitmap (made when a program writes
+// into a page it runs code from, as the viewer does with its variables)
+// past uc_close. The leak checker is told about that leak of the library,
+// and only that one.
+extern "C" const char* __lsan_default_suppressions() { return "leak:tb_invalidate_phys_page_fast\n"; }

@@ -103,15 +103,19 @@ class PcMachine {
                                                       std::uint8_t terminator, std::size_t limit) const;
 
   // Instructions executed in the program's own code: every instruction the
-  // CPU ran (services run on the host and are not counted).
+  // CPU ran (services run on the host and are not counted); a repeated
+  // string instruction counts once for every element it moves.
   std::uint64_t instructions() const { return instructions_; }
   // The program waited for a key or a tick: restarts the runaway count.
   void noteProgress() { sinceProgress_ = 0; }
   // More instructions than this without progress end the run as a runaway.
   void setRunawayLimit(std::uint64_t instructions) { runawayLimit_ = instructions; }
-  // The lowest offset written in the program's stack segment below the
-  // initial SP, so a test can tell how deep the stack went.
+  // The lowest offset of the watched range written as stack (at or just
+  // below SP in the program's segment), so a test can tell how deep the
+  // stack went; and the lowest SP at a service call, below which a real
+  // BIOS or DOS would push its frame and use some stack of its own.
   std::optional<std::uint16_t> lowestStackWrite() const { return lowestStackWrite_; }
+  std::optional<std::uint16_t> lowestServiceStack() const { return lowestServiceStack_; }
   // Watches the stack segment between these offsets (stack area, stack top).
   void watchStack(std::uint16_t low, std::uint16_t high);
 
@@ -145,6 +149,7 @@ class PcMachine {
   std::uint32_t stackLow_ = 0;
   std::uint32_t stackHigh_ = 0;
   std::optional<std::uint16_t> lowestStackWrite_;
+  std::optional<std::uint16_t> lowestServiceStack_;
   std::vector<std::uint64_t> hookHandles_;
 };
 
