@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libvterm-dev nasm "$@")
+          libbenchmark-dev libvterm-dev libunicorn-dev nasm dosbox "$@")
 
 missing=()
 for p in "${packages[@]}"; do
