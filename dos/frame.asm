@@ -12,17 +12,10 @@ clearTextWindow:
 drawTitleRow:
   push si
   push dx
-  xor dx, dx
-  call videoSetCursor
   mov si, titleBuffer
-.cell:
-  lodsb
-  mov bl, frameAttribute
-  call videoWriteCell
-  inc dx
-  call videoSetCursor
-  cmp dl, 80
-  jb .cell
+  xor dh, dh
+  call drawFrameRow
+  call videoSetCursor       ; row 0, column 80
   pop dx
   pop si
   ret
@@ -54,17 +47,38 @@ drawStatusRow:
   je .draw
   mov si, statusMessage
 .draw:
-  mov dx, statusRowNumber << 8
-.cell:
-  call videoSetCursor
-  lodsb
+  mov dh, statusRowNumber
+  call drawFrameRow
+  pop dx
+  pop si
+  ret
+
+; The 80 bytes from SI on row DH in 70h, each cell placed, then written.
+; Ends with DL = 80.
+drawFrameRow:
+  xor dl, dl
   mov bl, frameAttribute
-  call videoWriteCell
+  cmp byte [directVideo], 0
+  jne .switched
+  xor bh, bh
+  mov cx, 1
+.cell:
+  mov ah, 02h
+  int 10h
+  lodsb
+  mov ah, 09h
+  int 10h
   inc dx
   cmp dl, 80
   jb .cell
-  pop dx
-  pop si
+  ret
+.switched:
+  call videoSetCursor
+  lodsb
+  call videoWriteCell
+  inc dx
+  cmp dl, 80
+  jb .switched
   ret
 
 ; The CX lowest decimal digits of AX, ending at DI.
@@ -120,31 +134,64 @@ paintLineAt:
   loop .skip
 
 ; From SI on row paintRow, column 0, up to the line end or the 80th cell.
+; Each cell is placed, then its character written unless output is hidden.
+; With the BIOS doing the cells (directVideo cannot change during a paint)
+; the calls are made in place, BH = page 0 and CX = 1 kept across them.
+%macro paintCells 3            ; name, placement, write
+.cell%1:
+  %2
+  lodsb
+  cmp al, '~'
+  je .escape%1
+  cmp al, cr
+  ja .show%1
+  je .done
+  cmp al, lf
+  je .done
+.show%1:
+  cmp byte [outputHidden], 0
+  jne .next%1
+  mov bl, [textAttribute]
+  %3
+.next%1:
+  inc dx
+  cmp dl, 80
+  jb .cell%1
+  ret
+.escape%1:
+  call interpretEscape      ; CF: nothing to paint in this cell
+  mov bh, 0
+  mov cx, 1
+  jc .cell%1
+  jmp .show%1
+%endmacro
+
+%macro biosPlace 0
+  mov ah, 02h
+  int 10h
+%endmacro
+%macro biosWrite 0
+  mov ah, 09h
+  int 10h
+%endmacro
+%macro switchedPlace 0
+  call videoSetCursor
+%endmacro
+%macro switchedWrite 0
+  call videoWriteCell
+%endmacro
+
 paintLine:
   cmp byte [quitRequest], 0
   jne .done
   mov dh, [paintRow]
   xor dl, dl
-.cell:
-  call videoSetCursor
-  lodsb
-  cmp al, cr
-  je .done
-  cmp al, lf
-  je .done
-  cmp al, '~'
-  jne .show
-  call interpretEscape      ; CF: nothing to paint in this cell
-  jc .cell
-.show:
-  cmp byte [outputHidden], 0
-  jne .next
-  mov bl, [textAttribute]
-  call videoWriteCell
-.next:
-  inc dx
-  cmp dl, 80
-  jb .cell
+  xor bh, bh
+  mov cx, 1
+  cmp byte [directVideo], 0
+  jne .cellSwitched
+  paintCells Bios, biosPlace, biosWrite
+  paintCells Switched, switchedPlace, switchedWrite
 .done:
   ret
 
