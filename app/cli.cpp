@@ -86,10 +86,96 @@ constexpr std::string_view usageText =
     "Exit status: 0 success, 1 the terminal cannot show the document, 2 bad\n"
     "usage or an unreadable or damaged file.\n";
 
+constexpr OptionSpec mainOptions[] = {
+    {.name = "--help", .shortName = "-h", .endsCommandLine = true},
+    {.name = "--version", .endsCommandLine = true},
+    {.name = "--mono"},
+    {.name = "--ice"},
+    {.name = "--keep-screen"},
+    {.name = "--mouse"},
+};
+
+// What the main command line asks for.
+struct ShowRequest {
+  enum class Action { show, help, version } action = Action::show;
+  ViewOptions options;
+  TextSettings text;
+  std::optional<std::string> file;
+};
+
+void applyShowOption(const Argument& a, ShowRequest& request) {
+  if (a.is("--help")) request.action = ShowRequest::Action::help;
+  else if (a.is("--version")) request.action = ShowRequest::Action::version;
+  else if (a.is("--mono")) request.options.mono = true;
+  else if (a.is("--ice")) request.options.iceColours = true;
+  else if (a.is("--keep-screen")) request.options.keepScreen = true;
+  else if (a.is("--mouse")) request.options.mouseWheel = true;
+}
+
+// The request the arguments make, or the message that says why they make none.
+Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
+  ShowRequest request;
+  applyOutputEnvironment(request.options);
+  const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.in(textOptions)) return applyTextOption(a, request.text);
+    if (a.in(outputOptions)) {
+      applyOutputOption(a, request.options);
+    } else if (a.option) {
+      applyShowOption(a, request);
+    } else if (request.file) {
+      return "only one file can be shown at a time";
+    } else {
+      request.file = a.spelling;
+    }
+    return std::nullopt;
+  };
+  if (const auto error = parseArguments(args, {mainOptions, outputOptions, textOptions}, "", take)) {
+    return Error{*error};
+  }
+  return request;
+}
+
+// Like a pager writing to a pipe: the text itself, nothing to view.
+int writeTextToPipe(const OpenedDocument& document) {
+  const std::string utf8 = documentTextUtf8(document);
+  const auto failure = writeAll(STDOUT_FILENO, std::span<const std::uint8_t>(
+                                                   reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()));
+  if (failure) return fileError("standard output", *failure);
+  return 0;
+}
+
+// Left on the terminal's own screen, to be read after the viewer ends.
+void warnAboutUnmapped(const OpenedDocument& document, const std::string& file) {
+  if (document.origin != DocumentOrigin::text || document.encoded.unmapped.empty()) return;
+  const std::size_t n = document.encoded.unmapped.size();
+  fileWarning(file, std::to_string(n) + (n == 1 ? " character" : " characters") +
+                        " with no code page 437 form shown as \"?\"");
+}
+
+// The document came down a pipe: keys come from the terminal, as a pager
+// takes them.
+void takeKeysFromTerminal() {
+  const int terminal = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+  if (terminal >= 0) {
+    ::dup2(terminal, STDIN_FILENO);
+    ::close(terminal);
+  }
+}
+
+int showDocument(const ShowRequest& request) {
+  const auto& file = request.file;
+  Result<OpenedDocument> document = file ? openDocument(*file, request.text) : openDefaultDocument();
+  if (!document) return documentError(file, document.error());
+  if (!isTerminal(STDOUT_FILENO)) return writeTextToPipe(*document);
+  if (file) warnAboutUnmapped(*document, *file);
+  if (file && *file == "-" && !isTerminal(STDIN_FILENO)) takeKeysFromTerminal();
+  return viewOnTerminal(document->image, request.options);
+}
+
 }  // namespace
 
 int runCommandLine(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty()) {
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "pack") return runPack(rest);
@@ -97,77 +183,19 @@ int runCommandLine(int argc, char** argv) {
     if (args[0] == "info") return runInfo(rest);
     if (args[0] == "render") return runRender(rest);
   }
-  ViewOptions options;
-  applyOutputEnvironment(options);
-  TextSettings text;
-  std::optional<std::string> file;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    std::string error;
-    if (a == "--help" || a == "-h") {
+  const auto request = parseShowArguments(args);
+  if (!request) return usageError(request.error());
+  switch (request->action) {
+    case ShowRequest::Action::help:
       std::fwrite(usageText.data(), 1, usageText.size(), stdout);
       return 0;
-    }
-    if (a == "--version") {
+    case ShowRequest::Action::version:
       std::printf("selfdoc %s\n", SELFDOC_VERSION);
       return 0;
-    }
-    if (const OptionTaken taken = takeOutputOption(args, i, options); taken != OptionTaken::no) {
-      if (taken == OptionTaken::missingValue) return usageError("option '" + a + "' needs a command");
-      continue;
-    }
-    if (parseTextOption(args, i, text, error)) {
-      if (!error.empty()) return usageError(error);
-    } else if (a == "--mono") {
-      options.mono = true;
-    } else if (a == "--ice") {
-      options.iceColours = true;
-    } else if (a == "--keep-screen") {
-      options.keepScreen = true;
-    } else if (a == "--mouse") {
-      options.mouseWheel = true;
-    } else if (a == "--") {
-      if (i + 2 != args.size() || file) return usageError("only one file can be shown at a time");
-      file = args[++i];
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usageError("unknown option '" + a + "'");
-    } else if (!file) {
-      file = a;
-    } else {
-      return usageError("only one file can be shown at a time");
-    }
+    case ShowRequest::Action::show:
+      break;
   }
-
-  Result<OpenedDocument> document = file ? openDocument(*file, text) : openDefaultDocument();
-  if (!document) {
-    if (file) return fileError(*file, document.error());
-    std::fprintf(stderr, "selfdoc: %s\n", document.error().c_str());
-    return exitUsage;
-  }
-  if (!isTerminal(STDOUT_FILENO)) {
-    // Like a pager writing to a pipe: the text itself, nothing to view.
-    const std::string utf8 = documentTextUtf8(*document);
-    const auto failure = writeAll(STDOUT_FILENO, std::span<const std::uint8_t>(
-                                                     reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()));
-    if (failure) return fileError("standard output", *failure);
-    return 0;
-  }
-  // Left on the terminal's own screen, to be read after the viewer ends.
-  if (document->origin == DocumentOrigin::text && !document->encoded.unmapped.empty()) {
-    const std::size_t n = document->encoded.unmapped.size();
-    fileWarning(*file, std::to_string(n) + (n == 1 ? " character" : " characters") +
-                           " with no code page 437 form shown as \"?\"");
-  }
-  if (file && *file == "-" && !isTerminal(STDIN_FILENO)) {
-    // The document came down a pipe: keys come from the terminal, as a
-    // pager takes them.
-    const int terminal = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
-    if (terminal >= 0) {
-      ::dup2(terminal, STDIN_FILENO);
-      ::close(terminal);
-    }
-  }
-  return viewOnTerminal(document->image, options);
+  return showDocument(*request);
 }
 
 }  // namespace selfdoc

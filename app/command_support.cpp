@@ -32,9 +32,4 @@ std::string documentTextUtf8(const OpenedDocument& document) {
   return storedTextToUtf8(document.image.text());
 }
 
-std::optional<std::string> optionValue(const std::vector<std::string>& args, std::size_t& i) {
-  if (i + 1 >= args.size()) return std::nullopt;
-  return args[++i];
-}
-
 }  // namespace selfdoc

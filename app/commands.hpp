@@ -29,7 +29,4 @@ void fileWarning(const std::string& path, const std::string& message);
 // characters, or an image's stored text with its markup as it stands.
 std::string documentTextUtf8(const OpenedDocument& document);
 
-// The value after an option, or empty when the arguments end.
-std::optional<std::string> optionValue(const std::vector<std::string>& args, std::size_t& i);
-
 }  // namespace selfdoc

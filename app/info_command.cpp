@@ -5,19 +5,31 @@
 #include <string_view>
 
 #include "app/commands.hpp"
+#include "image/command_tables.hpp"
 #include "image/cp437.hpp"
+#include "image/format.hpp"
 #include "image/markup_walk.hpp"
 
 namespace selfdoc {
 
 namespace {
 
-// The longest command that the viewer passes to the interpreter.
-constexpr std::size_t commandLimit = 123;
-
 constexpr std::string_view colourNames[16] = {
     "black", "blue", "green", "cyan", "red", "magenta", "brown", "light grey",
     "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white"};
+
+// The report, one line at a time, each without trailing spaces.
+class Report {
+ public:
+  void line(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    out_ += s + "\n";
+  }
+  void print() const { std::fwrite(out_.data(), 1, out_.size(), stdout); }
+
+ private:
+  std::string out_;
+};
 
 std::string hexByte(std::uint8_t b) {
   char buffer[8];
@@ -41,48 +53,40 @@ std::string glyphs(std::span<const std::uint8_t> bytes) {
 
 std::string glyph(std::uint8_t b) { return glyphs(std::span<const std::uint8_t>(&b, 1)); }
 
-// The command characters the viewer acts on; after "~/" any other byte is
-// consumed and ignored.
-bool isCommand(std::uint8_t c) {
-  return c != 0 && std::string_view("SBZQONPRHFWUDTX{0123456789").find(static_cast<char>(c)) != std::string_view::npos;
+std::string plural(std::size_t count, std::string_view one, std::string_view many) {
+  return std::string(count == 1 ? one : many);
 }
 
+// The command characters the viewer acts on; after "~/" any other byte is
+// consumed and ignored.
+bool isCommand(std::uint8_t c) { return findPresentationCommand(c) != nullptr; }
+
+// The command table's line for the command, as its argument makes it.
 std::string describeCommand(const Escape& e) {
-  const std::uint8_t c = e.value;
-  if (c >= '0' && c <= '9') return "jumps to label " + glyph(c);
-  switch (c) {
-    case 'S': return "starts scrolling forward";
-    case 'B': return "starts scrolling backward";
-    case 'Z': return "goes to the top after the page is painted";
-    case 'Q': return "ends the program";
-    case 'O': return "hides the text that follows";
-    case 'N': return "shows the text again";
-    case 'P': return "restricts the keys to F1 to F10 and Esc";
-    case 'R': return "releases the keys";
-    case 'W': return "waits for a key (Esc ends the program)";
-    case 'U': return "scrolls up one line";
-    case 'D': return "scrolls down one line";
-    case 'T': return "goes to the top";
-    case 'H': return e.braced ? "sets the title" : "blanks the title (no \"{\")";
-    case 'F': return e.braced ? "sets the footer" : "blanks the footer (no \"{\")";
-    case 'X': {
-      if (!e.braced) return "runs nothing (no \"{\") and goes to the top";
-      std::string text = "RUNS A PROGRAM, then goes to the top";
-      if (e.argument.size() > commandLimit) text += " (only its first 123 characters are passed)";
-      return text;
-    }
-    case '{': return e.argument.empty() ? "moves down one line (empty search)" : "searches for the text";
-    default: return "no command (ignored)";
+  const PresentationCommand* row = findPresentationCommand(e.value);
+  if (row == nullptr) return "no command (ignored)";
+  if (row->first != row->last) return std::string(row->description) + " " + glyph(e.value);
+  const bool hasArgument = row->argument == ArgumentForm::selfOpened ? !e.argument.empty() : e.braced;
+  if (row->argument != ArgumentForm::none && !hasArgument) return std::string(row->withoutArgument);
+  std::string text(row->description);
+  if (row->action == CommandAction::runProgram && e.argument.size() > static_cast<std::size_t>(row->argumentLimit)) {
+    text += " (only its first " + std::to_string(row->argumentLimit) + " characters are passed)";
   }
+  return text;
 }
 
 std::string commandSource(const Escape& e) {
   std::string text = "~/" + glyph(e.value);
   if (takesArgument(e.value) && e.braced) {
-    if (e.value != '{') text += "{";
+    if (e.value != format::argumentOpen) text += "{";
     text += glyphs(e.argument) + "}";
   }
   return text;
+}
+
+bool runsProgram(const Escape& e) {
+  const PresentationCommand* row = findPresentationCommand(e.value);
+  return row != nullptr && row->action == CommandAction::runProgram && e.braced;
 }
 
 const char* originName(DocumentOrigin origin) {
@@ -94,55 +98,51 @@ const char* originName(DocumentOrigin origin) {
   return "";
 }
 
-}  // namespace
-
-int runInfo(const std::vector<std::string>& args) {
+// The one document argument and the text options; an exit status when they
+// are wrong.
+struct InfoArguments {
   std::optional<std::string> source;
   TextSettings settings;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    std::string error;
-    if (parseTextOption(args, i, settings, error)) {
-      if (!error.empty()) return usageError(error);
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usageError("unknown option '" + a + "' for info");
-    } else if (!source) {
-      source = a;
-    } else {
-      return usageError("info takes one document");
-    }
-  }
-  const auto document = source ? openDocument(*source, settings) : openDefaultDocument();
-  if (!document) return documentError(source, document.error());
-  const DocumentImage& image = document->image;
-  const auto text = image.text();
-  const auto lines = storedLines(text);
+};
 
-  std::string out;
-  const auto line = [&](std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    out += s + "\n";
+std::optional<int> parseInfoArguments(const std::vector<std::string>& args, InfoArguments& parsed) {
+  const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.option) return applyTextOption(a, parsed.settings);
+    if (parsed.source) return "info takes one document";
+    parsed.source = a.spelling;
+    return std::nullopt;
   };
-  std::string kind = std::string(originName(document->origin)) + ", " + std::to_string(document->fileSize) + " bytes";
-  if (document->origin == DocumentOrigin::native) {
+  if (const auto error = parseArguments(args, {textOptions}, " for info", take)) return usageError(*error);
+  return std::nullopt;
+}
+
+// File, Title and Attribute.
+void describeFile(Report& report, const OpenedDocument& document, const TextSettings& settings) {
+  const DocumentImage& image = document.image;
+  std::string kind = std::string(originName(document.origin)) + ", " + std::to_string(document.fileSize) + " bytes";
+  if (document.origin == DocumentOrigin::native) {
     kind += " (a selfdoc program with an image of " + std::to_string(image.imageEnd() - layout::fileToLoad) +
-            " bytes at offset " + std::to_string(document->nativeOffset) + ")";
-  } else if (document->origin == DocumentOrigin::text) {
-    kind += document->encoded.fromUtf8 ? ", UTF-8" : ", code page 437";
+            " bytes at offset " + std::to_string(document.nativeOffset) + ")";
+  } else if (document.origin == DocumentOrigin::text) {
+    kind += document.encoded.fromUtf8 ? ", UTF-8" : ", code page 437";
     kind += settings.input.plain ? ", shown as plain text" : ", with markup";
   }
-  line("File:       " + document->path + ": " + kind);
-  line("Title:      \"" + glyphs(std::span<const std::uint8_t>(
-                             reinterpret_cast<const std::uint8_t*>(storedTitle(image).data()),
-                             storedTitle(image).size())) + "\"");
-  line("Attribute:  " + describeAttribute(image.textAttribute()));
-  // The notice's owner lines: the five after its two fixed lines.
+  report.line("File:       " + document.path + ": " + kind);
+  const std::string title = storedTitle(image);
+  report.line("Title:      \"" +
+              glyphs(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(title.data()), title.size())) +
+              "\"");
+  report.line("Attribute:  " + describeAttribute(image.textAttribute()));
+}
+
+// The notice's owner lines: the five after its two fixed lines.
+void describeNotice(Report& report, const DocumentImage& image) {
   const auto notice = image.bytes(layout::noticeText, layout::noticeSize);
   std::vector<std::string> noticeLines;
   std::string current;
   for (std::uint8_t b : notice) {
-    if (b == '\r' || b == 0x1A) continue;
-    if (b == '\n') {
+    if (b == format::cr || b == format::endOfFile) continue;
+    if (b == format::lf) {
       noticeLines.push_back(current);
       current.clear();
     } else {
@@ -150,128 +150,181 @@ int runInfo(const std::vector<std::string>& args) {
     }
   }
   for (std::size_t i = 2; i < noticeLines.size() && i < 7; ++i) {
-    std::string owner = noticeLines[i];
-    while (!owner.empty() && owner.back() == ' ') owner.pop_back();
-    line((i == 2 ? "Notice:     " : "            ") + owner);
+    report.line((i == 2 ? "Notice:     " : "            ") + noticeLines[i]);
   }
+}
+
+// Text and Room.
+void describeText(Report& report, const DocumentImage& image) {
+  const auto text = image.text();
+  const auto lines = storedLines(text);
   std::size_t longest = 0;
   std::size_t longestLine = 0;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     if (lines[l].size() > longest) longest = lines[l].size(), longestLine = l + 1;
   }
   std::string textLine = "Text:       " + std::to_string(text.size()) + " bytes in " + std::to_string(lines.size()) +
-                         (lines.size() == 1 ? " line" : " lines");
+                         plural(lines.size(), " line", " lines");
   if (!lines.empty()) {
     textLine += "; the longest is line " + std::to_string(longestLine) + " with " + std::to_string(longest) + " bytes";
   }
-  line(textLine);
+  report.line(textLine);
   const std::uint32_t used = image.imageEnd() - layout::text;
-  line("Room:       " + std::to_string(used) + " of " + std::to_string(maxTextAndTable) +
-       " bytes for text and line table used");
+  report.line("Room:       " + std::to_string(used) + " of " + std::to_string(maxTextAndTable) +
+              " bytes for text and line table used");
+}
 
-  // The markup, walked as the painter walks it.
-  const auto escapes = collectEscapes(text);
+// What the walk of the text found, sorted for the report.
+struct MarkupSummary {
+  std::vector<LineEscape> escapes;
   std::map<std::uint8_t, int> colours;
   std::map<std::uint8_t, std::vector<int>> labels;
   std::vector<const LineEscape*> commands;
   std::vector<const LineEscape*> programs;
-  std::vector<const ShiftedCommand*> shiftedPrograms;
   std::size_t tildes = 0;
   std::size_t ignored = 0;
-  const bool plainText = document->origin == DocumentOrigin::text && settings.input.plain;
-  for (const auto& le : escapes) {
+};
+
+void summariseMarkup(MarkupSummary& summary, std::span<const std::uint8_t> text, bool plainText) {
+  summary.escapes = collectEscapes(text);
+  for (const auto& le : summary.escapes) {
     switch (le.escape.kind) {
-      case EscapeKind::colour: ++colours[le.escape.value]; break;
+      case EscapeKind::colour: ++summary.colours[le.escape.value]; break;
       case EscapeKind::label:
         // A plain text's blank labels only keep its tildes inert.
         if (plainText && le.escape.value == ' ') {
-          ++tildes;
+          ++summary.tildes;
           break;
         }
-        labels[le.escape.value].push_back(le.line + 1);
+        summary.labels[le.escape.value].push_back(le.line + 1);
         break;
       case EscapeKind::command:
         if (!isCommand(le.escape.value)) {
-          ++ignored;
+          ++summary.ignored;
           break;
         }
-        commands.push_back(&le);
-        if (le.escape.value == 'X' && le.escape.braced) programs.push_back(&le);
+        summary.commands.push_back(&le);
+        if (runsProgram(le.escape)) summary.programs.push_back(&le);
         break;
-      case EscapeKind::literalTilde: ++tildes; break;
+      case EscapeKind::literalTilde: ++summary.tildes; break;
       default: break;
     }
   }
+}
+
+std::string colourList(const std::map<std::uint8_t, int>& colours) {
+  int total = 0;
+  std::string list;
+  for (const auto& [attribute, count] : colours) {
+    total += count;
+    list += (list.empty() ? "" : ", ") + hexByte(attribute) + " x" + std::to_string(count);
+  }
+  return std::to_string(total) + " (" + list + ")";
+}
+
+std::string labelList(const std::map<std::uint8_t, std::vector<int>>& labels) {
+  std::string list;
+  for (const auto& [character, where] : labels) {
+    std::string at;
+    for (int l : where) at += (at.empty() ? "" : ", ") + std::to_string(l);
+    list += (list.empty() ? "" : "; ") + std::string("\"") + glyph(character) + "\" line" +
+            plural(where.size(), " ", "s ") + at;
+  }
+  return list;
+}
+
+void describeCommands(Report& report, const std::vector<const LineEscape*>& commands) {
+  report.line("  Commands:   " + std::to_string(commands.size()));
+  for (const LineEscape* le : commands) {
+    std::string entry = "    line " + std::to_string(le->line + 1) + ": " + commandSource(le->escape) + "  " +
+                        describeCommand(le->escape);
+    if (le->escape.cell >= format::screenColumns) {
+      entry += " (beyond column " + std::to_string(format::screenColumns) + ": acts only with the view shifted)";
+    }
+    report.line(entry);
+  }
+}
+
+void describeMarkup(Report& report, const MarkupSummary& m) {
+  if (m.colours.empty() && m.labels.empty() && m.commands.empty() && m.ignored == 0) {
+    report.line(std::string("Markup:     none") + (m.tildes ? " (the tildes are shown as they stand)" : ""));
+    return;
+  }
+  report.line("Markup:");
+  const auto& escapes = m.escapes;
   const bool leading = !escapes.empty() && escapes.front().line == 0 && escapes.front().escape.offset == 0 &&
                        escapes.front().escape.kind == EscapeKind::colour;
-  if (colours.empty() && labels.empty() && commands.empty() && ignored == 0) {
-    line(std::string("Markup:     none") + (tildes ? " (the tildes are shown as they stand)" : ""));
-  } else {
-    line("Markup:");
-    if (leading) line("  Leading colour: " + describeAttribute(escapes.front().escape.value));
-    if (!colours.empty()) {
-      int total = 0;
-      std::string list;
-      for (const auto& [attribute, count] : colours) {
-        total += count;
-        list += (list.empty() ? "" : ", ") + hexByte(attribute) + " x" + std::to_string(count);
-      }
-      line("  Colour codes: " + std::to_string(total) + " (" + list + ")");
-    }
-    if (!labels.empty()) {
-      std::string list;
-      for (const auto& [character, where] : labels) {
-        std::string at;
-        for (int l : where) at += (at.empty() ? "" : ", ") + std::to_string(l);
-        list += (list.empty() ? "" : "; ") + std::string("\"") + glyph(character) + "\" line" +
-                (where.size() > 1 ? "s " : " ") + at;
-      }
-      line("  Labels:     " + list);
-    }
-    if (!commands.empty()) {
-      line("  Commands:   " + std::to_string(commands.size()));
-      for (const LineEscape* le : commands) {
-        std::string entry = "    line " + std::to_string(le->line + 1) + ": " + commandSource(le->escape) + "  " +
-                            describeCommand(le->escape);
-        if (le->escape.cell >= 80) entry += " (beyond column 80: acts only with the view shifted)";
-        line(entry);
-      }
-    }
-    if (ignored > 0) {
-      line("  Ignored:    " + std::to_string(ignored) + " \"~/\" before a byte that is no command");
-    }
+  if (leading) report.line("  Leading colour: " + describeAttribute(escapes.front().escape.value));
+  if (!m.colours.empty()) report.line("  Colour codes: " + colourList(m.colours));
+  if (!m.labels.empty()) report.line("  Labels:     " + labelList(m.labels));
+  if (!m.commands.empty()) describeCommands(report, m.commands);
+  if (m.ignored > 0) {
+    report.line("  Ignored:    " + std::to_string(m.ignored) + " \"~/\" before a byte that is no command");
   }
-  // What a sideways shift or a label jump can bring into the painter's reach.
-  const auto offsets = reachableOffsets(text);
+}
+
+// What a sideways shift or a label jump can bring into the painter's reach.
+std::vector<ShiftedCommand> findShiftedCommands(std::span<const std::uint8_t> text) {
   std::vector<ShiftedCommand> shifted;
-  for (auto& sc : shiftedCommands(text, offsets)) {
+  for (auto& sc : shiftedCommands(text, reachableOffsets(text))) {
     // A byte that is no command does nothing from any view.
     if (isCommand(sc.escape.value)) shifted.push_back(std::move(sc));
   }
-  if (!shifted.empty()) {
-    line("Shifted:    " + std::to_string(shifted.size()) + " command" + (shifted.size() == 1 ? "" : "s") +
-         (shifted.size() == 1 ? " acts" : " act") +
-         " only when the view is shifted sideways:");
-    for (const auto& sc : shifted) {
-      line("    line " + std::to_string(sc.line + 1) + ", from byte " + std::to_string(sc.shift + 1) + ": " +
-           commandSource(sc.escape) + "  " + describeCommand(sc.escape));
-      if (sc.escape.value == 'X' && sc.escape.braced) shiftedPrograms.push_back(&sc);
-    }
+  return shifted;
+}
+
+void describeShifted(Report& report, const std::vector<ShiftedCommand>& shifted) {
+  if (shifted.empty()) return;
+  report.line("Shifted:    " + std::to_string(shifted.size()) + plural(shifted.size(), " command", " commands") +
+              plural(shifted.size(), " acts", " act") + " only when the view is shifted sideways:");
+  for (const auto& sc : shifted) {
+    report.line("    line " + std::to_string(sc.line + 1) + ", from byte " + std::to_string(sc.shift + 1) + ": " +
+                commandSource(sc.escape) + "  " + describeCommand(sc.escape));
   }
-  if (programs.empty() && shiftedPrograms.empty()) {
-    line("Programs:   none; the document runs no program");
-  } else {
-    const std::size_t count = programs.size() + shiftedPrograms.size();
-    line("Programs:   " + std::to_string(count) + (count == 1 ? " command runs" : " commands run") +
-         " a program, each time its line is painted:");
-    for (const LineEscape* le : programs) {
-      line("    line " + std::to_string(le->line + 1) + ": " + glyphs(le->escape.argument));
-    }
-    for (const ShiftedCommand* sc : shiftedPrograms) {
-      line("    line " + std::to_string(sc->line + 1) + " (view shifted): " + glyphs(sc->escape.argument));
-    }
+}
+
+void describePrograms(Report& report, const MarkupSummary& m, const std::vector<ShiftedCommand>& shifted) {
+  std::vector<const ShiftedCommand*> shiftedPrograms;
+  for (const auto& sc : shifted) {
+    if (runsProgram(sc.escape)) shiftedPrograms.push_back(&sc);
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  if (m.programs.empty() && shiftedPrograms.empty()) {
+    report.line("Programs:   none; the document runs no program");
+    return;
+  }
+  const std::size_t count = m.programs.size() + shiftedPrograms.size();
+  report.line("Programs:   " + std::to_string(count) + plural(count, " command runs", " commands run") +
+              " a program, each time its line is painted:");
+  for (const LineEscape* le : m.programs) {
+    report.line("    line " + std::to_string(le->line + 1) + ": " + glyphs(le->escape.argument));
+  }
+  for (const ShiftedCommand* sc : shiftedPrograms) {
+    report.line("    line " + std::to_string(sc->line + 1) + " (view shifted): " + glyphs(sc->escape.argument));
+  }
+}
+
+}  // namespace
+
+int runInfo(const std::vector<std::string>& args) {
+  InfoArguments parsed;
+  if (const std::optional<int> status = parseInfoArguments(args, parsed)) return *status;
+  const auto document = parsed.source ? openDocument(*parsed.source, parsed.settings) : openDefaultDocument();
+  if (!document) return documentError(parsed.source, document.error());
+  const DocumentImage& image = document->image;
+  const bool plainText = document->origin == DocumentOrigin::text && parsed.settings.input.plain;
+
+  Report report;
+  describeFile(report, *document, parsed.settings);
+  describeNotice(report, image);
+  describeText(report, image);
+  // The markup, walked as the painter walks it.
+  MarkupSummary markup;
+  summariseMarkup(markup, image.text(), plainText);
+  describeMarkup(report, markup);
+  const std::vector<ShiftedCommand> shifted = findShiftedCommands(image.text());
+  describeShifted(report, shifted);
+  describePrograms(report, markup, shifted);
+  report.print();
   return 0;
 }
 

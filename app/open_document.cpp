@@ -96,31 +96,34 @@ Result<OpenedDocument> openDefaultDocument() {
   return document;
 }
 
-bool parseTextOption(const std::vector<std::string>& args, std::size_t& i, TextSettings& settings,
-                     std::string& error) {
-  const std::string& a = args[i];
-  if (a == "--plain") {
+namespace {
+
+constexpr OptionSpec textOptionTable[] = {
+    {.name = "--plain"},
+    {.name = "--markup"},
+    {.name = "--cp437"},
+    {.name = "--tabs", .valueNeeds = "a number from 0 to 80"},
+};
+
+}  // namespace
+
+const std::span<const OptionSpec> textOptions = textOptionTable;
+
+std::optional<std::string> applyTextOption(const Argument& argument, TextSettings& settings) {
+  if (argument.is("--plain")) {
     settings.input.plain = true;
-  } else if (a == "--markup") {
+  } else if (argument.is("--markup")) {
     settings.input.plain = false;
-  } else if (a == "--cp437") {
+  } else if (argument.is("--cp437")) {
     settings.input.forceCp437 = true;
-  } else if (a == "--tabs") {
+  } else if (argument.is("--tabs")) {
+    const std::string& v = argument.value;
     int n = -1;
-    if (i + 1 < args.size()) {
-      const std::string& v = args[++i];
-      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-      if (ec != std::errc{} || end != v.data() + v.size()) n = -1;
-    }
-    if (n < 0 || n > 80) {
-      error = "option '--tabs' needs a number from 0 to 80";
-    } else {
-      settings.input.tabSize = n;
-    }
-  } else {
-    return false;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc{} || end != v.data() + v.size() || n < 0 || n > 80) return argument.needsValue();
+    settings.input.tabSize = n;
   }
-  return true;
+  return std::nullopt;
 }
 
 std::string storedTitle(const DocumentImage& image) {

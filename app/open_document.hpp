@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/option_parser.hpp"
 #include "image/document_image.hpp"
 #include "image/image_builder.hpp"
 #include "image/result.hpp"
@@ -55,11 +56,12 @@ Result<DocumentImage> buildFromStoredText(std::span<const std::uint8_t> stored, 
 // The number of lines from the start of a stored text that fit in one image.
 std::size_t linesThatFit(std::span<const std::uint8_t> stored);
 
-// Reads one of the text options (--plain, --markup, --tabs N, --cp437) at
-// args[i]; advances i past a value. False when args[i] is no text option;
-// `error` is set when its value is wrong.
-bool parseTextOption(const std::vector<std::string>& args, std::size_t& i, TextSettings& settings,
-                     std::string& error);
+// The options that say how a text file becomes a document: --plain,
+// --markup, --tabs N, --cp437.
+extern const std::span<const OptionSpec> textOptions;
+
+// Applies one of textOptions; the message when its value is wrong.
+std::optional<std::string> applyTextOption(const Argument& argument, TextSettings& settings);
 
 // The title stored in an image, without the NUL bytes that centre it.
 std::string storedTitle(const DocumentImage& image);

@@ -15,24 +15,30 @@ void applyOutputEnvironment(ViewOptions& options) {
   }
 }
 
-OptionTaken takeOutputOption(const std::vector<std::string>& args, std::size_t& i,
-                             ViewOptions& options) {
-  const std::string& a = args[i];
-  if (a == "--lpt1" || a == "--lpt2") {
-    if (i + 1 >= args.size()) return OptionTaken::missingValue;
-    (a == "--lpt1" ? options.printers.lpt1 : options.printers.lpt2) = args[++i];
-    return OptionTaken::yes;
-  }
-  if (a == "--allow-commands") {
+namespace {
+
+constexpr OptionSpec outputOptionTable[] = {
+    {.name = "--lpt1", .valueNeeds = "a command"},
+    {.name = "--lpt2", .valueNeeds = "a command"},
+    {.name = "--allow-commands"},
+    {.name = "--no-commands"},
+};
+
+}  // namespace
+
+const std::span<const OptionSpec> outputOptions = outputOptionTable;
+
+void applyOutputOption(const Argument& argument, ViewOptions& options) {
+  if (argument.is("--lpt1")) {
+    options.printers.lpt1 = argument.value;
+  } else if (argument.is("--lpt2")) {
+    options.printers.lpt2 = argument.value;
+  } else if (argument.is("--allow-commands")) {
     // Refusing is the safer setting, and wins however the two are given.
     if (options.viewer.commands != CommandPolicy::deny) options.viewer.commands = CommandPolicy::allow;
-    return OptionTaken::yes;
-  }
-  if (a == "--no-commands") {
+  } else if (argument.is("--no-commands")) {
     options.viewer.commands = CommandPolicy::deny;
-    return OptionTaken::yes;
   }
-  return OptionTaken::no;
 }
 
 }  // namespace selfdoc

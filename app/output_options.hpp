@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "app/option_parser.hpp"
 #include "app/view.hpp"
 
 namespace selfdoc {
@@ -15,11 +17,10 @@ namespace selfdoc {
 // unset) and SELFDOC_NO_COMMANDS (set and not 0: commands are refused).
 void applyOutputEnvironment(ViewOptions& options);
 
-enum class OptionTaken { no, yes, missingValue };
+// --lpt1 CMD, --lpt2 CMD, --allow-commands and --no-commands.
+extern const std::span<const OptionSpec> outputOptions;
 
-// Takes args[i] when it is one of these options, and the value that follows
-// it; i is left on the last argument taken.
-OptionTaken takeOutputOption(const std::vector<std::string>& args, std::size_t& i,
-                             ViewOptions& options);
+// Applies one of outputOptions.
+void applyOutputOption(const Argument& argument, ViewOptions& options);
 
 }  // namespace selfdoc

@@ -79,103 +79,140 @@ bool noticeFits(const std::vector<std::string>& owners) {
   return true;
 }
 
-}  // namespace
+constexpr OptionSpec packOptions[] = {
+    {.name = "--output", .shortName = "-o", .valueNeeds = "a file name"},
+    {.name = "--title", .valueNeeds = "a title"},
+    {.name = "--attribute", .valueNeeds = "two hexadecimal digits, such as 1F"},
+    {.name = "--notice", .valueNeeds = "a text"},
+    {.name = "--native"},
+    {.name = "--replace"},
+};
 
-int runPack(const std::vector<std::string>& args) {
+// What the command line asks pack to make.
+struct PackRequest {
   std::optional<std::string> source;
   std::optional<std::string> output;
   TextSettings settings;
-  settings.input.plain = false;
   std::optional<std::uint8_t> attribute;
   bool native = false;
   bool replace = false;
   bool noticeGiven = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    std::string error;
-    if (parseTextOption(args, i, settings, error)) {
-      if (!error.empty()) return usageError(error);
-    } else if (a == "-o" || a == "--output") {
-      output = optionValue(args, i);
-      if (!output || output->empty()) return usageError("option '" + a + "' needs a file name");
-    } else if (a == "--title") {
-      settings.title = optionValue(args, i);
-      if (!settings.title) return usageError("option '--title' needs a title");
-    } else if (a == "--attribute") {
-      const auto text = optionValue(args, i);
-      attribute = text ? parseAttribute(*text) : std::nullopt;
-      if (!attribute) return usageError("option '--attribute' needs two hexadecimal digits, such as 1F");
-    } else if (a == "--notice") {
-      const auto text = optionValue(args, i);
-      if (!text) return usageError("option '--notice' needs a text");
-      noticeGiven = true;
-      std::size_t begin = 0;
-      while (true) {
-        const std::size_t end = text->find('\n', begin);
-        settings.notice.push_back(text->substr(begin, end == std::string::npos ? end : end - begin));
-        if (end == std::string::npos) break;
-        begin = end + 1;
-      }
-    } else if (a == "--native") {
-      native = true;
-    } else if (a == "--replace") {
-      replace = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usageError("unknown option '" + a + "' for pack");
-    } else if (!source) {
-      source = a;
-    } else {
-      return usageError("pack takes one source file");
-    }
-  }
-  if (!source) return usageError("pack needs a source file");
-  if (!output) return usageError("pack needs an output file (-o OUT)");
-  if (settings.notice.size() > 5) return usageError("the notice holds at most five lines");
-  if (!settings.title && *source == "-") settings.title = "";
-  if (attribute) settings.attribute = *attribute;
+};
 
-  auto document = openDocument(*source, settings);
-  if (!document) return fileError(*source, document.error());
-  DocumentImage& image = document->image;
-  if (document->origin == DocumentOrigin::text) {
-    reportUnmapped(*source, document->encoded, replace);
-  } else {
-    // Repacking an image keeps what the options do not change.
-    if (settings.title) setCentredTitle(image, utf8ToCp437(*settings.title));
-    if (attribute) image.setTextAttribute(*attribute);
-    if (noticeGiven) {
-      std::vector<std::string> owners;
-      for (const auto& line : settings.notice) owners.push_back(utf8ToCp437(line));
-      const auto notice = noticeFor(owners);
-      std::copy(notice.begin(), notice.end(), image.bytes(layout::noticeText, layout::noticeSize).begin());
-    }
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t begin = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', begin);
+    lines.push_back(text.substr(begin, end == std::string::npos ? end : end - begin));
+    if (end == std::string::npos) return lines;
+    begin = end + 1;
   }
-  if (settings.title) {
-    std::size_t unmapped = 0;
-    utf8ToCp437(*settings.title, &unmapped);
-    if (unmapped > 0) fileWarning(*source, "the title has characters with no code page 437 form, stored as \"?\"");
+}
+
+// One of packOptions; the message when its value is wrong.
+std::optional<std::string> applyPackOption(const Argument& a, PackRequest& request) {
+  if (a.is("--output")) {
+    if (a.value.empty()) return a.needsValue();
+    request.output = a.value;
+  } else if (a.is("--title")) {
+    request.settings.title = a.value;
+  } else if (a.is("--attribute")) {
+    request.attribute = parseAttribute(a.value);
+    if (!request.attribute) return a.needsValue();
+  } else if (a.is("--notice")) {
+    request.noticeGiven = true;
+    const auto lines = splitLines(a.value);
+    request.settings.notice.insert(request.settings.notice.end(), lines.begin(), lines.end());
+  } else if (a.is("--native")) {
+    request.native = true;
+  } else if (a.is("--replace")) {
+    request.replace = true;
   }
-  if (settings.title && utf8ToCp437(*settings.title).size() > 80) {
-    fileWarning(*source, "the title is cut to its first 80 characters");
-  }
+  return std::nullopt;
+}
+
+// The request the arguments make, or the message that says why they make none.
+Result<PackRequest> parsePackArguments(const std::vector<std::string>& args) {
+  PackRequest request;
+  request.settings.input.plain = false;
+  const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.in(textOptions)) return applyTextOption(a, request.settings);
+    if (a.option) return applyPackOption(a, request);
+    if (request.source) return "pack takes one source file";
+    request.source = a.spelling;
+    return std::nullopt;
+  };
+  if (const auto error = parseArguments(args, {textOptions, packOptions}, " for pack", take)) return Error{*error};
+  if (!request.source) return Error{"pack needs a source file"};
+  if (!request.output) return Error{"pack needs an output file (-o OUT)"};
+  if (request.settings.notice.size() > 5) return Error{"the notice holds at most five lines"};
+  if (!request.settings.title && *request.source == "-") request.settings.title = "";
+  if (request.attribute) request.settings.attribute = *request.attribute;
+  return request;
+}
+
+std::vector<std::string> ownerLines(const TextSettings& settings) {
   std::vector<std::string> owners;
   for (const auto& line : settings.notice) owners.push_back(utf8ToCp437(line));
-  if (!noticeFits(owners)) fileWarning(*source, "the notice is cut to fit its 389 bytes");
+  return owners;
+}
 
+// Repacking an image keeps what the options do not change.
+void applyToImage(DocumentImage& image, const PackRequest& request) {
+  if (request.settings.title) setCentredTitle(image, utf8ToCp437(*request.settings.title));
+  if (request.attribute) image.setTextAttribute(*request.attribute);
+  if (request.noticeGiven) {
+    const auto notice = noticeFor(ownerLines(request.settings));
+    std::copy(notice.begin(), notice.end(), image.bytes(layout::noticeText, layout::noticeSize).begin());
+  }
+}
+
+// Warns about a title or notice that the image cannot hold as given.
+void warnAboutCuts(const PackRequest& request) {
+  const std::string& source = *request.source;
+  if (const auto& title = request.settings.title) {
+    std::size_t unmapped = 0;
+    const std::string stored = utf8ToCp437(*title, &unmapped);
+    if (unmapped > 0) fileWarning(source, "the title has characters with no code page 437 form, stored as \"?\"");
+    if (stored.size() > 80) fileWarning(source, "the title is cut to its first 80 characters");
+  }
+  if (!noticeFits(ownerLines(request.settings))) fileWarning(source, "the notice is cut to fit its 389 bytes");
+}
+
+// Writes the image, or the native file around it, to the output.
+int writePacked(const DocumentImage& image, const PackRequest& request) {
+  const std::string& output = *request.output;
   // An image holds raw code page bytes and control codes: not for a terminal.
-  if (*output == "-" && isTerminal(STDOUT_FILENO)) {
+  if (output == "-" && isTerminal(STDOUT_FILENO)) {
     return usageError("pack does not write an image to a terminal; name a file with -o");
   }
   std::vector<std::uint8_t> file = image.fileBytes();
   std::optional<unsigned> mode;
-  if (native) {
+  if (request.native) {
     auto program = ownProgram();
-    if (!program) return fileError(*output, program.error());
+    if (!program) return fileError(output, program.error());
     file = makeNativeFile(*program, file);
     mode = 0755;
   }
-  if (const auto failure = writeWholeFile(*output, file, mode)) return fileError(*output, *failure);
+  if (const auto failure = writeWholeFile(output, file, mode)) return fileError(output, *failure);
   return 0;
+}
+
+}  // namespace
+
+int runPack(const std::vector<std::string>& args) {
+  const auto request = parsePackArguments(args);
+  if (!request) return usageError(request.error());
+  auto document = openDocument(*request->source, request->settings);
+  if (!document) return fileError(*request->source, document.error());
+  if (document->origin == DocumentOrigin::text) {
+    reportUnmapped(*request->source, document->encoded, request->replace);
+  } else {
+    applyToImage(document->image, *request);
+  }
+  warnAboutCuts(*request);
+  return writePacked(document->image, *request);
 }
 
 }  // namespace selfdoc

@@ -33,6 +33,47 @@ std::optional<std::pair<int, int>> parseSize(std::string_view text) {
   return std::pair{*w, *h};
 }
 
+constexpr OptionSpec renderOptions[] = {
+    {.name = "--output", .shortName = "-o", .valueNeeds = "a file name"},
+    {.name = "--keys", .valueNeeds = "a key script"},
+    {.name = "--format", .valueNeeds = "text, ansi, ansi256 or html"},
+    {.name = "--size", .valueNeeds = "a size such as 80x25"},
+    {.name = "--mono"},
+};
+
+std::optional<ScreenFormat> parseFormat(std::string_view name) {
+  if (name == "text") return ScreenFormat::text;
+  if (name == "ansi") return ScreenFormat::ansi;
+  if (name == "ansi256") return ScreenFormat::ansi256;
+  if (name == "html") return ScreenFormat::html;
+  return std::nullopt;
+}
+
+// One of renderOptions; the message when its value is wrong.
+std::optional<std::string> applyRenderOption(const Argument& a, std::string& output, RenderSettings& settings,
+                                             ScreenFormat& format) {
+  if (a.is("--output")) {
+    if (a.value.empty()) return a.needsValue();
+    output = a.value;
+  } else if (a.is("--keys")) {
+    auto keys = parseKeyScript(a.value);
+    if (!keys) return keys.error();
+    settings.keys.insert(settings.keys.end(), keys->begin(), keys->end());
+  } else if (a.is("--format")) {
+    const auto parsed = parseFormat(a.value);
+    if (!parsed) return a.needsValue();
+    format = *parsed;
+  } else if (a.is("--size")) {
+    const auto size = parseSize(a.value);
+    if (!size) return a.needsValue();
+    settings.width = size->first;
+    settings.height = size->second;
+  } else if (a.is("--mono")) {
+    settings.mono = true;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings) {
@@ -66,43 +107,15 @@ int runRender(const std::vector<std::string>& args) {
   TextSettings text;
   RenderSettings settings;
   ScreenFormat format = ScreenFormat::text;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    std::string error;
-    if (parseTextOption(args, i, text, error)) {
-      if (!error.empty()) return usageError(error);
-    } else if (a == "-o" || a == "--output") {
-      const auto value = optionValue(args, i);
-      if (!value || value->empty()) return usageError("option '" + a + "' needs a file name");
-      output = *value;
-    } else if (a == "--keys") {
-      const auto value = optionValue(args, i);
-      if (!value) return usageError("option '--keys' needs a key script");
-      auto keys = parseKeyScript(*value);
-      if (!keys) return usageError(keys.error());
-      settings.keys.insert(settings.keys.end(), keys->begin(), keys->end());
-    } else if (a == "--format") {
-      const auto value = optionValue(args, i);
-      if (value && *value == "text") format = ScreenFormat::text;
-      else if (value && *value == "ansi") format = ScreenFormat::ansi;
-      else if (value && *value == "ansi256") format = ScreenFormat::ansi256;
-      else if (value && *value == "html") format = ScreenFormat::html;
-      else return usageError("option '--format' needs text, ansi, ansi256 or html");
-    } else if (a == "--size") {
-      const auto value = optionValue(args, i);
-      const auto size = value ? parseSize(*value) : std::nullopt;
-      if (!size) return usageError("option '--size' needs a size such as 80x25");
-      settings.width = size->first;
-      settings.height = size->second;
-    } else if (a == "--mono") {
-      settings.mono = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usageError("unknown option '" + a + "' for render");
-    } else if (!source) {
-      source = a;
-    } else {
-      return usageError("render takes one document");
-    }
+  const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.in(textOptions)) return applyTextOption(a, text);
+    if (a.option) return applyRenderOption(a, output, settings, format);
+    if (source) return "render takes one document";
+    source = a.spelling;
+    return std::nullopt;
+  };
+  if (const auto error = parseArguments(args, {textOptions, renderOptions}, " for render", take)) {
+    return usageError(*error);
   }
   auto document = source ? openDocument(*source, text) : openDefaultDocument();
   if (!document) return documentError(source, document.error());

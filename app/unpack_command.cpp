@@ -6,29 +6,36 @@
 
 namespace selfdoc {
 
+namespace {
+
+constexpr OptionSpec unpackOptions[] = {
+    {.name = "--output", .shortName = "-o", .valueNeeds = "a file name"},
+    {.name = "--utf8"},
+};
+
+}  // namespace
+
 int runUnpack(const std::vector<std::string>& args) {
   std::optional<std::string> source;
   std::string output = "-";
   bool utf8 = false;
   TextSettings settings;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    std::string error;
-    if (parseTextOption(args, i, settings, error)) {
-      if (!error.empty()) return usageError(error);
-    } else if (a == "-o" || a == "--output") {
-      const auto value = optionValue(args, i);
-      if (!value || value->empty()) return usageError("option '" + a + "' needs a file name");
-      output = *value;
-    } else if (a == "--utf8") {
+  const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.in(textOptions)) return applyTextOption(a, settings);
+    if (a.is("--output")) {
+      if (a.value.empty()) return a.needsValue();
+      output = a.value;
+    } else if (a.is("--utf8")) {
       utf8 = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usageError("unknown option '" + a + "' for unpack");
-    } else if (!source) {
-      source = a;
+    } else if (source) {
+      return "unpack takes one document";
     } else {
-      return usageError("unpack takes one document");
+      source = a.spelling;
     }
+    return std::nullopt;
+  };
+  if (const auto error = parseArguments(args, {textOptions, unpackOptions}, " for unpack", take)) {
+    return usageError(*error);
   }
   const auto document = source ? openDocument(*source, settings) : openDefaultDocument();
   if (!document) return documentError(source, document.error());

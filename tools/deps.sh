@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that selfdoc needs to build, test and run,
-# when they are missing: with apt-get as root, otherwise with sudo,
-# otherwise it names the packages and stops.
+# Installs the Debian packages that selfdoc needs, when they are missing:
+# with apt-get as root, otherwise with sudo, otherwise it names the packages
+# and stops. `tools/deps.sh --run` installs only what building and running
+# the program needs; without it, the test and benchmark libraries come too.
+# Further arguments name more packages.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libvterm-dev libunicorn-dev nasm dosbox "$@")
+packages=(cmake make g++ libncurses-dev nasm)
+if [ "${1:-}" = "--run" ]; then
+  shift
+else
+  packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+            libunicorn-dev dosbox)
+fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

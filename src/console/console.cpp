@@ -1,6 +1,8 @@
 // The console services that every console provides the same way.
 #include "console/console.hpp"
 
+#include "image/format.hpp"
+
 namespace selfdoc {
 
 void Console::printString(std::span<const std::uint8_t> text) {
@@ -10,13 +12,41 @@ void Console::printString(std::span<const std::uint8_t> text) {
   }
 }
 
+Key Console::readKey() {
+  lastCall_ = LastCall::other;
+  return waitForKey();
+}
+
+std::optional<Key> Console::keyWaiting() {
+  std::optional<Key> key = lookForKey();
+  // A second look in a row that finds nothing is a poll loop: it sleeps.
+  if (!key && lastCall_ == LastCall::emptyLook) key = sleepForKey();
+  lastCall_ = key ? LastCall::other : LastCall::emptyLook;
+  return key;
+}
+
+std::uint32_t Console::readTicks() {
+  std::uint32_t ticks = lookAtTicks();
+  // Reading the same count again is waiting for it to change: it sleeps.
+  if (lastCall_ == LastCall::ticks) {
+    while (ticks == lastTicks_) {
+      sleepForTick();
+      ticks = lookAtTicks();
+    }
+  }
+  lastCall_ = LastCall::ticks;
+  lastTicks_ = ticks;
+  return ticks;
+}
+
 std::uint8_t Console::readStatusPort(std::uint16_t /*port*/) {
   retrace_ ^= 1;
   return retrace_;
 }
 
 void Console::storeVideoWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t word) {
-  const std::uint16_t shown = getVideoMode() == 7 ? 0xB000 : 0xB800;
+  const std::uint16_t shown =
+      getVideoMode() == format::monoTextMode ? format::monoVideoSegment : format::colourVideoSegment;
   if (segment != shown) return;
   beforeVideoOperation();
   screen_.storeWord(offset, word);

@@ -78,12 +78,28 @@ class Console {
     screen_.teletype(character);
   }
 
-  // Keyboard (BIOS INT 16h). readKey waits; keyWaiting looks without taking.
-  virtual Key readKey() = 0;
-  virtual std::optional<Key> keyWaiting() = 0;
-
-  // Timer (BIOS INT 1Ah): ticks since midnight, 1193180/65536 a second.
-  virtual std::uint32_t readTicks() = 0;
+  // Keyboard (BIOS INT 16h) and timer (BIOS INT 1Ah).
+  //
+  // The waits. A DOS program waits by asking again: it loops on "is a key
+  // there?" or on the tick count until the answer changes. The console
+  // tells such a loop from a single look by the order of the calls, and
+  // turns it into a sleep, so that no wait of the viewer keeps the
+  // processor busy:
+  //  - readKey always waits: it sleeps until a key comes.
+  //  - keyWaiting looks once; a keyWaiting that finds no key right after
+  //    one that found none is a poll loop: it sleeps until a key comes or
+  //    the timer ticks, then looks again.
+  //  - readTicks reads the count once; a readTicks right after a readTicks
+  //    that gave the same count sleeps until the count changes.
+  // Any other of the three calls in between starts the count again; video
+  // and file services do not. A console supplies the looks and the sleeps
+  // (the hooks below); which one a call is, is decided here alone.
+  //
+  // readKey takes the next key; keyWaiting shows it without taking it.
+  Key readKey();
+  std::optional<Key> keyWaiting();
+  // Ticks since midnight, 1193180/65536 a second.
+  std::uint32_t readTicks();
 
   // DOS (INT 21h): the bytes up to the "$" go out through teletype.
   virtual void printString(std::span<const std::uint8_t> text);
@@ -117,9 +133,26 @@ class Console {
   // counts the work done.
   virtual void beforeVideoOperation() {}
 
+  // The hooks of the waits, in the terms of the rule above.
+  // Sleeps until a key comes and takes it.
+  virtual Key waitForKey() = 0;
+  // The key waiting, if any, without sleeping and without taking it.
+  virtual std::optional<Key> lookForKey() = 0;
+  // Sleeps until a key comes or the timer ticks; then the key waiting, if any.
+  virtual std::optional<Key> sleepForKey() = 0;
+  // The tick count now, without sleeping.
+  virtual std::uint32_t lookAtTicks() = 0;
+  // Sleeps until the timer ticks (or a little while, on a clock that has not
+  // moved yet: the count is looked at again after it).
+  virtual void sleepForTick() = 0;
+
   PcScreen screen_;
 
  private:
+  // The last of the three calls of the waits, to tell a loop from a look.
+  enum class LastCall { other, ticks, emptyLook };
+  LastCall lastCall_ = LastCall::other;
+  std::uint32_t lastTicks_ = 0;  // what the last readTicks gave
   std::uint8_t retrace_ = 0;
 };
 

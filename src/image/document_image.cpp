@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "image/format.hpp"
+
 namespace selfdoc {
 
 namespace {
@@ -64,14 +66,16 @@ std::uint32_t DocumentImage::imageEnd() const {
 
 Result<DocumentImage> DocumentImage::load(std::span<const std::uint8_t> file) {
   const std::size_t size = file.size();
-  if (size < 2 || file[0] != 'M' || file[1] != 'Z') {
+  if (size < 2 || file[0] != format::mz::signature[0] || file[1] != format::mz::signature[1]) {
     return Error{"not a document image (no MZ signature)"};
   }
   if (size < layout::headerSize) {
     return Error{"file ends inside the executable header (" + std::to_string(size) + " bytes)"};
   }
-  if (const auto paragraphs = fileWord(file, 0x08); paragraphs != layout::headerSize / 16) {
-    return Error{"header size is " + std::to_string(paragraphs) + " paragraphs, not 4"};
+  constexpr std::uint32_t headerParagraphs = layout::headerSize / 16;
+  if (const auto paragraphs = fileWord(file, format::mz::headerParagraphs); paragraphs != headerParagraphs) {
+    return Error{"header size is " + std::to_string(paragraphs) + " paragraphs, not " +
+                 std::to_string(headerParagraphs)};
   }
   const std::size_t fixedEnd = layout::text - layout::fileToLoad;
   if (size < fixedEnd) {
@@ -119,8 +123,8 @@ Result<DocumentImage> DocumentImage::load(std::span<const std::uint8_t> file) {
       if (start > tableAddress) {
         return Error{"line table entry " + std::to_string(entry) + " lies beyond the text"};
       }
-      if (image.byte(static_cast<Address>(start - 2)) != '\r' ||
-          image.byte(static_cast<Address>(start - 1)) != '\n') {
+      if (image.byte(static_cast<Address>(start - 2)) != format::cr ||
+          image.byte(static_cast<Address>(start - 1)) != format::lf) {
         return Error{"line table entry " + std::to_string(entry) + " does not follow a line end"};
       }
     }
@@ -142,21 +146,23 @@ std::vector<std::uint8_t> DocumentImage::fileBytes() const {
     file[offset] = static_cast<std::uint8_t>(value & 0xFF);
     file[offset + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
   };
-  file[0] = 'M';
-  file[1] = 'Z';
-  put(0x02, fileSize % 512);
-  put(0x04, (fileSize + 511) / 512);
-  put(0x06, 0);
-  put(0x08, layout::headerSize / 16);
-  put(0x0A, 0x1000 - (imageSize + 15) / 16);
-  put(0x0C, 0xFFFF);
-  put(0x0E, 0xFFF0);
-  put(0x10, 0xFFFE);
-  put(0x12, 0);
-  put(0x14, 0x0100);
-  put(0x16, 0xFFF0);
-  put(0x18, 0x40);
-  put(0x1A, 0);
+  namespace mz = format::mz;
+  file[0] = mz::signature[0];
+  file[1] = mz::signature[1];
+  put(mz::lastPageBytes, fileSize % mz::pageSize);
+  put(mz::pageCount, (fileSize + mz::pageSize - 1) / mz::pageSize);
+  put(mz::relocationCount, 0);
+  put(mz::headerParagraphs, layout::headerSize / 16);
+  // The rest of the 64 KiB segment, beyond the image, is asked for.
+  put(mz::minimumParagraphs, mz::segmentParagraphs - (imageSize + 15) / 16);
+  put(mz::maximumParagraphs, mz::allParagraphs);
+  put(mz::initialSs, mz::segmentBelowLoad);
+  put(mz::initialSp, mz::stackPointer);
+  put(mz::checksum, 0);
+  put(mz::initialIp, mz::entryPoint);
+  put(mz::initialCs, mz::segmentBelowLoad);
+  put(mz::relocationTable, layout::headerSize);
+  put(mz::overlayNumber, 0);
   std::copy(segment_->begin() + layout::loadBase, segment_->begin() + end,
             file.begin() + layout::headerSize);
   return file;

@@ -6,10 +6,15 @@
 #include <string_view>
 
 #include "image/dos_viewer.hpp"
+#include "image/command_tables.hpp"
+#include "image/format.hpp"
 
 namespace selfdoc {
 
 namespace {
+
+using format::cr;
+using format::lf;
 
 void put(DocumentImage& image, Address at, std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -27,13 +32,13 @@ void putField(DocumentImage& image, Address at, std::uint8_t slots) {
   for (int i = 1; i <= slots + 1; ++i) image.setByte(static_cast<Address>(at + i), 0);
 }
 
-// A prompt that starts with CR and is padded with spaces to 80 bytes, then NUL.
+// A prompt that starts with CR and is padded with spaces to promptBytes, then NUL.
 void putPaddedPrompt(DocumentImage& image, Address at, std::string_view words) {
-  std::string prompt = "\r";
+  std::string prompt(1, static_cast<char>(format::cr));
   prompt += words;
-  prompt.resize(80, ' ');
+  prompt.resize(format::promptBytes, ' ');
   put(image, at, prompt);
-  image.setByte(static_cast<Address>(at + 80), 0);
+  image.setByte(static_cast<Address>(at + format::promptBytes), 0);
 }
 
 // The viewer for the PC: the entry stub and every code area.
@@ -48,20 +53,20 @@ constexpr std::string_view statusTail = "PgUp,PgDn,Home,End,Row=0000,Col=000";
 
 std::vector<std::uint8_t> normaliseText(std::span<const std::uint8_t> input) {
   std::size_t size = input.size();
-  if (size > 0 && input[size - 1] == 0x1A) --size;
+  if (size > 0 && input[size - 1] == format::endOfFile) --size;
   std::vector<std::uint8_t> out;
   out.reserve(size + size / 32 + 2);
   bool lineOpen = false;
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t b = input[i];
-    if (b == '\r') {
-      if (i + 1 < size && input[i + 1] == '\n') ++i;
-      out.push_back('\r');
-      out.push_back('\n');
+    if (b == cr) {
+      if (i + 1 < size && input[i + 1] == lf) ++i;
+      out.push_back(cr);
+      out.push_back(lf);
       lineOpen = false;
-    } else if (b == '\n') {
-      out.push_back('\r');
-      out.push_back('\n');
+    } else if (b == lf) {
+      out.push_back(cr);
+      out.push_back(lf);
       lineOpen = false;
     } else {
       out.push_back(b);
@@ -69,8 +74,8 @@ std::vector<std::uint8_t> normaliseText(std::span<const std::uint8_t> input) {
     }
   }
   if (lineOpen) {
-    out.push_back('\r');
-    out.push_back('\n');
+    out.push_back(cr);
+    out.push_back(lf);
   }
   return out;
 }
@@ -112,7 +117,7 @@ std::vector<std::uint8_t> noticeFor(const std::vector<std::string>& owners) {
 }
 
 void setCentredTitle(DocumentImage& image, std::string_view title) {
-  if (title.size() > 80) title = title.substr(0, 80);
+  if (title.size() > static_cast<std::size_t>(format::titleLimit)) title = title.substr(0, format::titleLimit);
   auto buffer = image.bytes(layout::titleBuffer, layout::titleBufferSize);
   std::fill(buffer.begin(), buffer.end(), 0);
   const std::size_t left = (layout::titleBufferSize - title.size()) / 2;
@@ -124,8 +129,8 @@ void writeFixedArea(DocumentImage& image) {
   put(image, layout::noticeText, noticeFor({}));
   put(image, layout::pressAnyKeyMessage, "\r\nPress any key to continue.......$");
   put(image, layout::wrongModeMessage, "\aWrong video mode, cannot display text\r\n$");
-  image.setVideoSegment(0xB000);
-  image.setStatusPort(0x03BA);
+  image.setVideoSegment(format::monoVideoSegment);
+  image.setStatusPort(format::monoStatusPort);
   image.setCellOffset(0);
   for (Address a = layout::autoScrollRequest; a <= layout::directVideo; ++a) image.setByte(a, 0);
   image.setScrollDirection(0);
@@ -133,7 +138,7 @@ void writeFixedArea(DocumentImage& image) {
   put(image, layout::writeOutPrompt,
       "  If you want to write to a file enter the file name.\r\n"
       "  If you want to print the file enter LPT1 or LPT2\r\n\n  ENTER: $");
-  putField(image, layout::fileNameField, 64);
+  putField(image, layout::fileNameField, format::fileNameSlots);
   image.setTextAttribute(0x1F);
 
   std::string status(statusKeys);
@@ -142,21 +147,21 @@ void writeFixedArea(DocumentImage& image) {
   status.resize(layout::statusTemplateSize, ' ');
   put(image, layout::statusTemplate, status);
 
-  put(image, layout::commandScanCodes,
-      std::array<std::uint8_t, layout::commandScanCodeCount>{
-          0x4B, 0x4D, 0x47, 0x4F, 0x01, 0x49, 0x51, 0x50, 0x48, 0x14, 0x21, 0x2E, 0x31, 0x1F, 0x16});
+  for (std::size_t p = 0; p < commandKeys.size(); ++p) {
+    image.setByte(static_cast<Address>(layout::commandScanCodes + p), commandKeys[p].scan);
+  }
   setCentredTitle(image, "");
   image.setSearchLength(0);
-  putField(image, layout::searchField, 63);
+  putField(image, layout::searchField, format::searchSlots);
   putPaddedPrompt(image, layout::gotoLinePrompt, "Enter line number:");
-  putField(image, layout::lineNumberField, 4);
+  putField(image, layout::lineNumberField, format::lineNumberSlots);
   putPaddedPrompt(image, layout::findPrompt, "Enter string:");
 
   image.setTopLine(0);
   image.setColumnOffset(0);
   image.setPaintRow(0);
   put(image, layout::execParameterBlock,
-      std::array<std::uint8_t, 14>{0x00, 0x00,                  // environment: a copy of ours
+      std::array<std::uint8_t, layout::execParameterBlockSize>{0x00, 0x00,                  // environment: a copy of ours
                                    0xE5, 0x15, 0x00, 0x00,      // command tail at 15E5h
                                    0x5C, 0x00, 0x00, 0x00,      // first FCB at 5Ch
                                    0x6C, 0x00, 0x00, 0x00});    // second FCB at 6Ch
@@ -165,12 +170,12 @@ void writeFixedArea(DocumentImage& image) {
 Result<DocumentImage> buildImage(std::span<const std::uint8_t> storedText,
                                  const PackOptions& options) {
   const std::size_t size = storedText.size();
-  if (size > 0 && (size < 2 || storedText[size - 2] != '\r' || storedText[size - 1] != '\n')) {
+  if (size > 0 && (size < 2 || storedText[size - 2] != cr || storedText[size - 1] != lf)) {
     return Error{"the text does not end with a line end"};
   }
   std::uint32_t lines = 0;
   for (std::size_t i = 0; i + 1 < storedText.size(); ++i) {
-    if (storedText[i] == '\r' && storedText[i + 1] == '\n') ++lines;
+    if (storedText[i] == cr && storedText[i + 1] == lf) ++lines;
   }
   const std::uint64_t needed = storedText.size() + 2ull * (lines + 1);
   if (needed > maxTextAndTable) {
@@ -195,7 +200,7 @@ Result<DocumentImage> buildImage(std::span<const std::uint8_t> storedText,
   Address entry = tableAddress;
   image.setWord(entry, layout::text);
   for (std::size_t i = 0; i + 1 < storedText.size(); ++i) {
-    if (storedText[i] == '\r' && storedText[i + 1] == '\n') {
+    if (storedText[i] == cr && storedText[i + 1] == lf) {
       entry = static_cast<Address>(entry + 2);
       image.setWord(entry, static_cast<Address>(layout::text + i + 2));
     }

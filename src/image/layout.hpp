@@ -14,11 +14,14 @@ inline constexpr Address fileToLoad = 0x00C0;
 inline constexpr std::uint32_t headerSize = 0x40;
 inline constexpr std::uint32_t segmentSize = 0x10000;
 
-inline constexpr Address entryStub = 0x0100;  // 14 bytes
+inline constexpr Address entryStub = 0x0100;
+inline constexpr std::uint16_t entryStubSize = 14;
 inline constexpr Address noticeText = 0x010E;
 inline constexpr std::uint16_t noticeSize = 389;
-inline constexpr Address pressAnyKeyMessage = 0x0293;  // 35 bytes, $-terminated
-inline constexpr Address wrongModeMessage = 0x02B6;    // 41 bytes, $-terminated
+inline constexpr Address pressAnyKeyMessage = 0x0293;  // $-terminated
+inline constexpr std::uint16_t pressAnyKeyMessageSize = 35;
+inline constexpr Address wrongModeMessage = 0x02B6;  // $-terminated
+inline constexpr std::uint16_t wrongModeMessageSize = 41;
 
 inline constexpr Address videoSegment = 0x02DF;
 inline constexpr Address statusPort = 0x02E1;
@@ -38,7 +41,8 @@ inline constexpr std::uint16_t viewerCodeSize = 3172;
 inline constexpr Address scrollDirection = 0x0968;  // inside the viewer code area
 inline constexpr Address insertMode = 0x0DA0;       // inside the viewer code area
 
-inline constexpr Address writeOutPrompt = 0x0F54;  // 118 bytes, $-terminated
+inline constexpr Address writeOutPrompt = 0x0F54;  // $-terminated
+inline constexpr std::uint16_t writeOutPromptSize = 118;
 inline constexpr Address fileNameField = 0x0FCA;   // max 64
 inline constexpr Address textAttribute = 0x100D;
 inline constexpr Address statusTemplate = 0x100E;  // 119 bytes
@@ -66,14 +70,17 @@ inline constexpr Address stackTop = 0x15DB;
 inline constexpr Address savedStackSegment = 0x15DD;
 inline constexpr Address savedStackPointer = 0x15DF;
 inline constexpr Address commandTail = 0x15E5;  // count byte and 128 bytes
-inline constexpr Address execParameterBlock = 0x1666;  // 14 bytes
+inline constexpr Address execParameterBlock = 0x1666;
+inline constexpr std::uint16_t execParameterBlockSize = 14;
 inline constexpr Address runCommandCode = 0x1674;      // 244 bytes
 
 inline constexpr Address text = 0x1768;
 
 // Offsets inside the status template.
 inline constexpr int statusReplaceable = 63;  // bytes a document footer may replace
-inline constexpr int statusRowDigits = 67;    // four row digits, 67 to 70
-inline constexpr int statusColumnDigits = 76; // three column digits, 76 to 78
+inline constexpr int statusRowDigits = 67;  // the row digits, 67 to 70
+inline constexpr int statusRowDigitCount = 4;
+inline constexpr int statusColumnDigits = 76;  // the column digits, 76 to 78
+inline constexpr int statusColumnDigitCount = 3;
 
 }  // namespace selfdoc::layout

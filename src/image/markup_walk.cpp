@@ -5,12 +5,15 @@
 #include <set>
 #include <utility>
 
+#include "image/command_tables.hpp"
+#include "image/format.hpp"
+
 namespace selfdoc {
 
 namespace {
 
-constexpr std::uint8_t cr = 0x0D;
-constexpr std::uint8_t lf = 0x0A;
+using format::cr;
+using format::lf;
 
 bool isHexDigit(std::uint8_t b) { return hexDigitValue(b) >= 0; }
 
@@ -24,7 +27,8 @@ int hexDigitValue(std::uint8_t b) {
 }
 
 bool takesArgument(std::uint8_t command) {
-  return command == 'H' || command == 'F' || command == 'X' || command == '{';
+  const PresentationCommand* row = findPresentationCommand(command);
+  return row != nullptr && row->argument != ArgumentForm::none;
 }
 
 void walkLine(std::span<const std::uint8_t> line, std::size_t start, int cellLimit,
@@ -40,7 +44,7 @@ void walkLine(std::span<const std::uint8_t> line, std::size_t start, int cellLim
     const std::size_t here = position;
     const std::uint8_t b = at(position++);
     if (b == cr || b == lf) return;
-    if (b != '~') {
+    if (b != format::tilde) {
       if (visitor.cell) visitor.cell(here, cell, b);
       ++cell;
       continue;
@@ -49,29 +53,30 @@ void walkLine(std::span<const std::uint8_t> line, std::size_t start, int cellLim
     escape.offset = here;
     escape.cell = cell;
     const std::uint8_t next = at(position);
-    if (next == '~') {
+    if (next == format::tilde) {
       ++position;
       escape.kind = EscapeKind::literalTilde;
       emit(escape);
-      if (visitor.cell) visitor.cell(here, cell, '~');
+      if (visitor.cell) visitor.cell(here, cell, format::tilde);
       ++cell;
-    } else if (next == '{') {
+    } else if (next == format::argumentOpen) {
       escape.kind = EscapeKind::skippedTilde;
       emit(escape);
-    } else if (next == '/') {
+    } else if (next == format::commandMark) {
       escape.kind = EscapeKind::command;
       escape.value = at(position + 1);
       position += 2;
-      if (takesArgument(escape.value)) {
+      const PresentationCommand* row = findPresentationCommand(escape.value);
+      if (row != nullptr && row->argument != ArgumentForm::none) {
         // "{" opens its own argument; the others need a "{" after the letter,
         // and consume the byte that stands there either way.
-        bool open = escape.value == '{';
-        if (!open) open = at(position++) == '{';
+        bool open = row->argument == ArgumentForm::selfOpened;
+        if (!open) open = at(position++) == format::argumentOpen;
         escape.braced = open;
         if (open) {
           while (true) {
             const std::uint8_t a = at(position++);
-            if (a == '}' || a == cr) break;
+            if (a == format::argumentClose || a == cr) break;
             escape.argument.push_back(a);
           }
         }
@@ -79,7 +84,7 @@ void walkLine(std::span<const std::uint8_t> line, std::size_t start, int cellLim
       emit(escape);
       // An argument or a command character that took the CR leaves the LF,
       // which ends the line as usual.
-    } else if (next == '#') {
+    } else if (next == format::labelMark) {
       escape.kind = EscapeKind::label;
       escape.value = at(position + 1);
       position += 2;
@@ -95,7 +100,7 @@ void walkLine(std::span<const std::uint8_t> line, std::size_t start, int cellLim
     } else {
       escape.kind = EscapeKind::strayTilde;
       emit(escape);
-      if (visitor.cell) visitor.cell(here, cell, '~');
+      if (visitor.cell) visitor.cell(here, cell, format::tilde);
       ++cell;
     }
   }
@@ -139,16 +144,16 @@ void findDigitLabels(std::span<const std::uint8_t> line, std::size_t start, std:
   while (true) {
     const std::uint8_t b = at(i);
     if (b == cr) return;
-    if (b != '~') {
+    if (b != format::tilde) {
       ++i;
       continue;
     }
     const std::uint8_t next = at(i + 1);
-    if (next == '~') {
+    if (next == format::tilde) {
       i += 2;
     } else if (next == cr) {
       return;
-    } else if (next == '#') {
+    } else if (next == format::labelMark) {
       const std::uint8_t c = at(i + 2);
       if (c == cr) return;
       if (c >= '0' && c <= '9' && !found[c - '0']) {
@@ -165,8 +170,8 @@ void findDigitLabels(std::span<const std::uint8_t> line, std::size_t start, std:
 }  // namespace
 
 std::vector<std::size_t> reachableOffsets(std::span<const std::uint8_t> storedText) {
-  constexpr std::size_t step = 20;
-  constexpr std::size_t limit = 1020;
+  constexpr std::size_t step = format::shiftStep;
+  constexpr std::size_t limit = format::shiftLimit;
   const auto lines = storedLines(storedText);
   std::set<std::size_t> offsets;
   std::vector<std::size_t> work;
@@ -222,7 +227,7 @@ std::vector<ShiftedCommand> shiftedCommands(std::span<const std::uint8_t> stored
         if (e.kind != EscapeKind::command || !seen.insert({e.offset, e.value}).second) return;
         found.push_back(ShiftedCommand{static_cast<int>(l), shift, e});
       };
-      walkLine(line, shift, 80, shifted);
+      walkLine(line, shift, format::screenColumns, shifted);
     }
   }
   return found;

@@ -42,7 +42,8 @@ struct MarkupVisitor {
 // The value of a hexadecimal digit of a colour code (0 to 15), or -1.
 int hexDigitValue(std::uint8_t b);
 
-// The commands that take a braced argument.
+// The commands that take an argument ("H", "F", "X", "{": the command table's
+// rows with an argument form).
 bool takesArgument(std::uint8_t command);
 
 // Walks one line of stored text the way the painter does, from byte `start`

@@ -2,6 +2,7 @@
 #include "image/text_encoding.hpp"
 
 #include "image/cp437.hpp"
+#include "image/format.hpp"
 #include "image/image_builder.hpp"
 #include "image/markup_walk.hpp"
 
@@ -9,10 +10,11 @@ namespace selfdoc {
 
 namespace {
 
-constexpr std::uint8_t cr = 0x0D;
-constexpr std::uint8_t lf = 0x0A;
+using format::cr;
+using format::endOfFile;
+using format::lf;
+using format::tilde;
 constexpr std::uint8_t tab = 0x09;
-constexpr std::uint8_t endOfFile = 0x1A;
 
 // One unit of decoded input: a code page byte, or one of the control
 // characters that shape the text (TAB, CR, LF, the end-of-file byte). A
@@ -88,8 +90,8 @@ std::vector<std::uint8_t> expandLine(const std::vector<Unit>& line, int tabSize,
 
 // A byte that, after a tilde, would begin an escape other than a shown tilde.
 bool beginsEscape(std::uint8_t b) {
-  return b == '~' || b == '{' || b == '/' || b == '#' || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') ||
-         (b >= 'a' && b <= 'f');
+  return b == tilde || b == format::argumentOpen || b == format::commandMark || b == format::labelMark ||
+         hexDigitValue(b) >= 0;
 }
 
 // A line of plain text with every tilde shown as it stands, from whatever
@@ -103,10 +105,10 @@ bool beginsEscape(std::uint8_t b) {
 void appendPlainLine(const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& stored) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     stored.push_back(bytes[i]);
-    if (bytes[i] != '~') continue;
-    stored.push_back('~');
+    if (bytes[i] != tilde) continue;
+    stored.push_back(tilde);
     if (i + 1 < bytes.size() && beginsEscape(bytes[i + 1])) {
-      stored.insert(stored.end(), {'~', '#', ' '});
+      stored.insert(stored.end(), {tilde, format::labelMark, format::space});
     }
   }
 }

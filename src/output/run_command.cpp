@@ -6,16 +6,16 @@
 #include <string_view>
 
 #include "image/cp437.hpp"
+#include "image/format.hpp"
 #include "render/video_call.hpp"
 
 namespace selfdoc {
 
 namespace {
 
-constexpr std::uint8_t cr = 0x0D;
+using format::cr;
 constexpr std::uint8_t commandScreenAttribute = 0x1F;
 constexpr std::uint8_t askAttribute = 0x70;
-constexpr std::size_t pressAnyKeySize = 35;
 constexpr std::size_t searchedBytes = 255;
 constexpr std::string_view comspec = "COMSPEC";
 
@@ -47,7 +47,7 @@ std::string hostCommand(const std::vector<std::uint8_t>& command) {
 }
 
 void writeRow(Console& console, int row, std::span<const std::uint8_t> cells) {
-  for (std::size_t column = 0; column < cells.size() && column < 80; ++column) {
+  for (std::size_t column = 0; column < cells.size() && column < screenColumns; ++column) {
     console.setCursor(row, static_cast<int>(column));
     console.writeCells(cells[column], askAttribute, 1);
   }
@@ -61,17 +61,19 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
 // waits for the answer; only y or Y agrees.
 bool readerAgrees(Viewer& viewer, const std::vector<std::uint8_t>& command) {
   Console& console = viewer.console;
-  const int commandRows = std::max<int>(1, static_cast<int>((command.size() + 79) / 80));
-  const int top = 24 - commandRows - 1;
-  console.clearWindow(Window{top, 0, 24, 79}, askAttribute);
+  const int commandRows =
+      std::max<int>(1, static_cast<int>((command.size() + screenColumns - 1) / screenColumns));
+  const int top = statusRow - commandRows - 1;
+  console.clearWindow(Window{top, 0, statusRow, screenColumns - 1}, askAttribute);
   writeRow(console, top, bytesOf(askHeader));
   for (int r = 0; r < commandRows; ++r) {
-    const std::size_t from = static_cast<std::size_t>(r) * 80;
-    const std::size_t size = std::min<std::size_t>(80, command.size() - std::min(from, command.size()));
+    const std::size_t from = static_cast<std::size_t>(r) * screenColumns;
+    const std::size_t size =
+        std::min<std::size_t>(screenColumns, command.size() - std::min(from, command.size()));
     writeRow(console, top + 1 + r, std::span<const std::uint8_t>(command).subspan(from, size));
   }
-  writeRow(console, 24, bytesOf(askQuestion));
-  console.setCursor(24, static_cast<int>(askQuestion.size()));
+  writeRow(console, statusRow, bytesOf(askQuestion));
+  console.setCursor(statusRow, static_cast<int>(askQuestion.size()));
   const Key answer = console.readKey();
   return answer.ascii == 'y' || answer.ascii == 'Y';
 }
@@ -129,15 +131,15 @@ void runCommand(Viewer& viewer, layout::Address& position) {
   tailByte(0, '/');
   tailByte(1, 'C');
   tailByte(2, ' ');
-  if (image.byte(position) != '{') return;
+  if (image.byte(position) != format::argumentOpen) return;
   ++position;
   int kept = 0;
   // The text ends every line with CR; the bound only keeps a damaged
   // segment from turning this into an endless walk.
   for (std::uint32_t steps = 0; steps < layout::segmentSize; ++steps) {
     const std::uint8_t b = image.byte(position++);
-    if (b == '}' || b == cr) break;
-    if (kept < commandLimit) tailByte(3 + kept++, b);
+    if (b == format::argumentClose || b == cr) break;
+    if (kept < format::commandLimit) tailByte(3 + kept++, b);
   }
   tailByte(3 + kept, cr);
   image.setByte(layout::commandTail, static_cast<std::uint8_t>(3 + kept));
@@ -147,7 +149,7 @@ void runCommand(Viewer& viewer, layout::Address& position) {
   const std::vector<std::uint8_t> command = keptCommand(image);
   if (!mayRun(viewer, command)) return;
 
-  console.clearWindow(Window{0, 0, 24, 79}, commandScreenAttribute);
+  console.clearWindow(Window{0, 0, screenRows - 1, screenColumns - 1}, commandScreenAttribute);
   videoCall(viewer, SetCursorRequest{0, 0});
 
   for (const int pointer : {4, 8, 12}) {
@@ -167,7 +169,7 @@ void runCommand(Viewer& viewer, layout::Address& position) {
     console.execProgram("/bin/sh", {"-c", hostCommand(command)});
   }
 
-  console.printString(image.bytes(layout::pressAnyKeyMessage, pressAnyKeySize));
+  console.printString(image.bytes(layout::pressAnyKeyMessage, layout::pressAnyKeyMessageSize));
   console.readKey();
 }
 

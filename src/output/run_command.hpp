@@ -9,17 +9,13 @@
 #include <vector>
 
 #include "image/layout.hpp"
-#include "viewer/viewer.hpp"
+#include "viewer/viewer_core.hpp"
 
 namespace selfdoc {
 
 // The segment the viewer's segment words name: the program segment prefix
 // that a DOS loader would give the viewer, loaded low (the host has none).
 inline constexpr std::uint16_t viewerSegment = 0x1000;
-
-// The most command characters a tail keeps: "/C ", 123 characters and the
-// CR fill the 127 bytes of a child's command tail.
-inline constexpr int commandLimit = 123;
 
 // The position stands directly after the X of "~/X"; the braced command is
 // read from there. Returns after the reader has pressed a key, or at once

@@ -3,13 +3,14 @@
 
 #include <string>
 
+#include "image/format.hpp"
 #include "render/frame.hpp"
 
 namespace selfdoc {
 
 void showStatusMessage(Viewer& viewer, std::string_view text) {
-  std::array<std::uint8_t, 80> cells;
-  cells.fill(' ');
+  std::array<std::uint8_t, screenColumns> cells;
+  cells.fill(format::space);
   for (std::size_t i = 0; i < text.size() && i < cells.size(); ++i) {
     cells[i] = static_cast<std::uint8_t>(text[i]);
   }
@@ -17,7 +18,7 @@ void showStatusMessage(Viewer& viewer, std::string_view text) {
 }
 
 void showWriteFailure(Viewer& viewer, std::string_view name, std::string_view reason) {
-  constexpr std::size_t width = 80;
+  constexpr std::size_t width = screenColumns;
   constexpr std::string_view prefix = "Cannot write ";
   constexpr std::string_view ellipsis = "...";
   std::string shown(name);

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "viewer/viewer.hpp"
+#include "viewer/viewer_core.hpp"
 
 namespace selfdoc {
 

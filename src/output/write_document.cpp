@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "image/format.hpp"
 #include "output/status_message.hpp"
 #include "render/frame.hpp"
 #include "search/prompt_field.hpp"
@@ -11,8 +12,6 @@ namespace selfdoc {
 
 namespace {
 
-constexpr std::size_t writeOutPromptSize = 118;
-constexpr std::uint8_t escapeCode = 0x1B;
 
 // The field's content: its slots up to the first NUL.
 std::string fieldText(const DocumentImage& image, Address field) {
@@ -34,8 +33,8 @@ ReentryPoint writeDocument(Viewer& viewer) {
   clearTextWindow(viewer);
   // The prompt and its field always go through the BIOS, also with direct video.
   console.setCursor(2, 0);
-  console.printString(image.bytes(layout::writeOutPrompt, writeOutPromptSize));
-  if (editField(viewer, layout::fileNameField) == escapeCode) return ReentryPoint::redrawScreen;
+  console.printString(image.bytes(layout::writeOutPrompt, layout::writeOutPromptSize));
+  if (editField(viewer, layout::fileNameField) == format::esc) return ReentryPoint::redrawScreen;
 
   const std::string name = fieldText(image, layout::fileNameField);
   OpenResult target = console.createFile(name);

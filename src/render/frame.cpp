@@ -1,6 +1,7 @@
 // Drawing the frame and painting document lines, cell by cell.
 #include "render/frame.hpp"
 
+#include "image/format.hpp"
 #include "render/markup.hpp"
 #include "render/video_call.hpp"
 
@@ -8,10 +9,8 @@ namespace selfdoc {
 
 namespace {
 
-constexpr Window textWindow{textWindowTop, 0, textWindowBottom, 79};
-
-constexpr std::uint8_t cr = 0x0D;
-constexpr std::uint8_t lf = 0x0A;
+using format::cr;
+using format::lf;
 
 // Writes the lowest `places` decimal digits of value into the status template.
 void putDigits(DocumentImage& image, int at, unsigned value, int places) {
@@ -30,26 +29,27 @@ void clearTextWindow(Viewer& viewer) {
 }
 
 void drawTitleRow(Viewer& viewer) {
-  videoCall(viewer, SetCursorRequest{0, 0});
-  for (int column = 0; column < 80; ++column) {
+  videoCall(viewer, SetCursorRequest{titleRow, 0});
+  for (int column = 0; column < screenColumns; ++column) {
     const std::uint8_t b = viewer.image.byte(static_cast<Address>(layout::titleBuffer + column));
     videoCall(viewer, WriteCellsRequest{b, frameAttribute, 1});
-    videoCall(viewer, SetCursorRequest{0, column + 1});
+    videoCall(viewer, SetCursorRequest{titleRow, column + 1});
   }
 }
 
 void updateStatus(Viewer& viewer) {
   DocumentImage& image = viewer.image;
-  putDigits(image, layout::statusRowDigits, static_cast<std::uint16_t>(image.topLine() + 1), 4);
+  putDigits(image, layout::statusRowDigits, static_cast<std::uint16_t>(image.topLine() + 1),
+            layout::statusRowDigitCount);
   putDigits(image, layout::statusColumnDigits,
-            static_cast<std::uint16_t>(image.columnOffset() + 1), 3);
+            static_cast<std::uint16_t>(image.columnOffset() + 1), layout::statusColumnDigitCount);
   drawStatusRow(viewer);
 }
 
 void drawStatusRow(Viewer& viewer) {
   // This placement always moves the hardware cursor, also with direct video.
-  viewer.console.setCursor(23, 0);
-  for (int column = 0; column < 80; ++column) {
+  viewer.console.setCursor(textWindowBottom, 0);
+  for (int column = 0; column < screenColumns; ++column) {
     const std::uint8_t b =
         viewer.statusMessage ? (*viewer.statusMessage)[column]
                              : viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
@@ -63,11 +63,10 @@ PaintOutcome paintPage(Viewer& viewer) {
   for (int k = 0; k < pageLines; ++k) {
     const int line = image.topLine() + k;
     if (!image.isDocumentLine(line)) break;
-    if (paintLineAt(viewer, line, textWindowTop + k) == PaintOutcome::leave) {
-      return PaintOutcome::leave;
-    }
+    const PaintOutcome painted = paintLineAt(viewer, line, textWindowTop + k);
+    if (painted.left()) return painted;
   }
-  return PaintOutcome::normal;
+  return PaintOutcome::finished();
 }
 
 PaintOutcome paintLineAt(Viewer& viewer, int line, int row) {
@@ -78,28 +77,29 @@ PaintOutcome paintLineAt(Viewer& viewer, int line, int row) {
   const auto shift = static_cast<std::uint16_t>(image.columnOffset());
   for (unsigned i = 0; i < shift; ++i) {
     const std::uint8_t b = image.byte(position++);
-    if (b == cr || b == lf) return PaintOutcome::normal;
+    if (b == cr || b == lf) return PaintOutcome::finished();
   }
   return paintLine(viewer, position);
 }
 
 PaintOutcome paintLine(Viewer& viewer, Address position) {
   DocumentImage& image = viewer.image;
-  if (image.quitRequest() != 0) return PaintOutcome::normal;
+  if (image.quitRequest() != 0) return PaintOutcome::finished();
   const int row = image.paintRow() & 0xFF;
   int column = 0;
-  while (column < 80) {
+  while (column < screenColumns) {
     videoCall(viewer, SetCursorRequest{row, column});
     std::uint8_t b = image.byte(position++);
-    if (b == cr || b == lf) return PaintOutcome::normal;
-    if (b == '~') {
-      switch (interpretEscape(viewer, position)) {
-        case EscapeOutcome::paintTilde:
+    if (b == cr || b == lf) return PaintOutcome::finished();
+    if (b == format::tilde) {
+      const EscapeOutcome escape = interpretEscape(viewer, position);
+      switch (escape.kind()) {
+        case EscapeOutcome::Kind::paintTilde:
           break;
-        case EscapeOutcome::nothingToPaint:
+        case EscapeOutcome::Kind::nothingToPaint:
           continue;
-        case EscapeOutcome::leave:
-          return PaintOutcome::leave;
+        case EscapeOutcome::Kind::leave:
+          return escape.paint();
       }
     }
     if (image.outputHidden() == 0) {
@@ -107,7 +107,7 @@ PaintOutcome paintLine(Viewer& viewer, Address position) {
     }
     ++column;
   }
-  return PaintOutcome::normal;
+  return PaintOutcome::finished();
 }
 
 void scrollTextUp(Viewer& viewer) {

@@ -3,15 +3,9 @@
 #pragma once
 
 #include "image/layout.hpp"
-#include "viewer/viewer.hpp"
+#include "viewer/viewer_core.hpp"
 
 namespace selfdoc {
-
-inline constexpr int textWindowTop = 1;
-inline constexpr int textWindowBottom = 23;
-inline constexpr int pageLines = 23;
-inline constexpr int statusRow = 24;
-inline constexpr std::uint8_t frameAttribute = 0x70;
 
 // Blanks rows 1 to 23 with textAttribute, then draws the title row.
 void clearTextWindow(Viewer& viewer);

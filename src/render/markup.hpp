@@ -5,14 +5,35 @@
 #include <cstdint>
 
 #include "image/layout.hpp"
-#include "viewer/viewer.hpp"
+#include "viewer/viewer_core.hpp"
 
 namespace selfdoc {
 
-enum class EscapeOutcome {
-  paintTilde,      // the current cell shows "~"
-  nothingToPaint,  // the next byte is read for the same cell
-  leave,           // an immediate command abandoned the paint
+// What an escape leaves the painter to do. Only an immediate command leaves
+// the paint, and it always says where the cycle goes on.
+class EscapeOutcome {
+ public:
+  enum class Kind {
+    paintTilde,      // the current cell shows "~"
+    nothingToPaint,  // the next byte is read for the same cell
+    leave,           // an immediate command abandoned the paint
+  };
+
+  static constexpr EscapeOutcome paintTilde() { return EscapeOutcome{Kind::paintTilde, {}}; }
+  static constexpr EscapeOutcome nothingToPaint() { return EscapeOutcome{Kind::nothingToPaint, {}}; }
+  static constexpr EscapeOutcome leave(ReentryPoint to) { return EscapeOutcome{Kind::leave, to}; }
+
+  constexpr Kind kind() const { return kind_; }
+  // The paint as it ends here: left with the command's destination, or not left.
+  constexpr PaintOutcome paint() const {
+    return kind_ == Kind::leave ? PaintOutcome::leave(destination_) : PaintOutcome::finished();
+  }
+
+ private:
+  constexpr EscapeOutcome(Kind kind, ReentryPoint to) : kind_(kind), destination_(to) {}
+
+  Kind kind_;
+  ReentryPoint destination_;  // meaningful for leave only
 };
 
 // Called with the position after a tilde; advances past what the escape uses.

@@ -8,7 +8,7 @@ void videoCall(Viewer& viewer, SetCursorRequest request) {
     viewer.console.setCursor(request.row, request.column);
     return;
   }
-  viewer.image.setCellOffset(static_cast<std::uint16_t>((request.row * 80 + request.column) * 2));
+  viewer.image.setCellOffset(static_cast<std::uint16_t>((request.row * screenColumns + request.column) * 2));
 }
 
 void videoCall(Viewer& viewer, WriteCellsRequest request) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "viewer/viewer.hpp"
+#include "viewer/viewer_core.hpp"
 
 namespace selfdoc {
 

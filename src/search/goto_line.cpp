@@ -3,14 +3,16 @@
 
 #include <optional>
 
-#include "render/frame.hpp"
+#include "image/format.hpp"
 #include "search/prompt_field.hpp"
 
 namespace selfdoc {
 
 namespace {
 
-constexpr int numberSlots = 4;
+constexpr int numberSlots = format::lineNumberSlots;
+// The column of the first slot, after "Enter line number:".
+constexpr int fieldColumn = 19;
 
 bool isDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
 
@@ -38,9 +40,9 @@ std::optional<int> parseLineNumber(const DocumentImage& image) {
 ReentryPoint gotoLine(Viewer& viewer) {
   DocumentImage& image = viewer.image;
   writePrompt(viewer, layout::gotoLinePrompt);
-  viewer.console.setCursor(statusRow, 19);
+  viewer.console.setCursor(statusRow, fieldColumn);
   const std::uint8_t ended = editField(viewer, layout::lineNumberField);
-  if (ended == 0x1B || image.byte(layout::lineNumberField + 1) == 0) return ReentryPoint::redrawScreen;
+  if (ended == format::esc || image.byte(layout::lineNumberField + 1) == 0) return ReentryPoint::redrawScreen;
   const std::optional<int> number = parseLineNumber(image);
   // lineCount itself is accepted: it puts the top on the end of the text.
   if (!number || *number > image.lineCount()) return ReentryPoint::redrawScreen;

@@ -1,7 +1,7 @@
 // Go to line: the N command.
 #pragma once
 
-#include "viewer/viewer.hpp"
+#include "viewer/viewer_core.hpp"
 
 namespace selfdoc {
 

@@ -3,7 +3,7 @@
 #include "search/prompt_field.hpp"
 
 #include "console/key.hpp"
-#include "render/frame.hpp"
+#include "image/format.hpp"
 
 namespace selfdoc {
 
@@ -12,13 +12,13 @@ namespace {
 constexpr std::uint8_t blankAttribute = 0x71;    // empty cells and a character as it is typed
 constexpr std::uint8_t contentAttribute = 0x70;  // the content when the field is redrawn
 
-constexpr std::uint8_t asciiEscape = 0x1B;
-constexpr std::uint8_t asciiEnter = 0x0D;
+constexpr std::uint8_t asciiEscape = format::esc;
+constexpr std::uint8_t asciiEnter = format::cr;
 constexpr std::uint8_t asciiBackspace = 0x08;
 constexpr std::uint8_t firstTyped = 0x1C;
 constexpr std::uint8_t lastTyped = 0x7F;
 
-constexpr int promptBytes = 80;  // a CR and 79 characters before the NUL
+using format::promptBytes;
 
 // One edit of one field: the field start, the editing position and the slots.
 class FieldEdit {
@@ -151,7 +151,7 @@ void redrawField(Viewer& viewer, layout::Address field) {
   console.writeCells(' ', blankAttribute, length);
   for (int i = 0; i < length; ++i) {
     const std::uint8_t b = viewer.image.byte(static_cast<layout::Address>(field + 1 + i));
-    if (b == 0 || b == 0x0D) break;
+    if (b == 0 || b == format::cr) break;
     console.setCursor(s.row, s.column + i);
     console.writeCells(b, contentAttribute, 1);
   }

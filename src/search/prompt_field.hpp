@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "image/layout.hpp"
-#include "viewer/viewer.hpp"
+#include "viewer/viewer_core.hpp"
 
 namespace selfdoc {
 

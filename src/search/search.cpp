@@ -5,15 +5,18 @@
 #include <algorithm>
 
 #include "console/key.hpp"
-#include "render/frame.hpp"
+#include "image/format.hpp"
 #include "search/prompt_field.hpp"
 
 namespace selfdoc {
 
 namespace {
 
-constexpr std::uint8_t cr = 0x0D;
-constexpr int searchSlots = 63;
+using format::cr;
+using format::searchSlots;
+
+// The column of the first slot, after "Enter string:".
+constexpr int fieldColumn = 15;
 
 std::uint8_t upperCase(std::uint8_t b) {
   return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b;
@@ -82,17 +85,17 @@ std::optional<layout::Address> scanLineForLabel(const DocumentImage& image,
   while (at < size) {
     const std::uint8_t b = text[at];
     if (b == cr) return std::nullopt;
-    if (b != '~') {
+    if (b != format::tilde) {
       ++at;
       continue;
     }
     if (at + 1 >= size) return std::nullopt;
     const std::uint8_t next = text[at + 1];
-    if (next == '~') {
+    if (next == format::tilde) {
       at += 2;  // a literal tilde
     } else if (next == cr) {
       return std::nullopt;
-    } else if (next == '#') {
+    } else if (next == format::labelMark) {
       if (at + 2 >= size) return std::nullopt;
       const std::uint8_t label = text[at + 2];
       if (label == cr) return std::nullopt;
@@ -107,9 +110,9 @@ std::optional<layout::Address> scanLineForLabel(const DocumentImage& image,
 
 ReentryPoint findText(Viewer& viewer) {
   writePrompt(viewer, layout::findPrompt);
-  viewer.console.setCursor(statusRow, 15);
+  viewer.console.setCursor(statusRow, fieldColumn);
   const std::uint8_t ended = editField(viewer, layout::searchField);
-  if (ended == 0x1B || viewer.image.byte(searchSlot(0)) == 0) return ReentryPoint::redrawScreen;
+  if (ended == format::esc || viewer.image.byte(searchSlot(0)) == 0) return ReentryPoint::redrawScreen;
   return startSearch(viewer);
 }
 
@@ -117,7 +120,7 @@ ReentryPoint startSearch(Viewer& viewer) {
   DocumentImage& image = viewer.image;
   int length = 0;
   while (length < searchSlots && image.byte(searchSlot(length)) != 0) ++length;
-  // A string that fills all 63 slots has no NUL among them and is not searched.
+  // A string that fills all the slots has no NUL among them and is not searched.
   if (length == 0 || length == searchSlots) return ReentryPoint::redrawScreen;
   image.setSearchLength(static_cast<std::uint16_t>(length));
   for (int i = 0; i < length; ++i) image.setByte(searchSlot(i), upperCase(image.byte(searchSlot(i))));

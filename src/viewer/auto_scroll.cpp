@@ -2,6 +2,7 @@
 #include "viewer/auto_scroll.hpp"
 
 #include "console/key.hpp"
+#include "image/format.hpp"
 #include "viewer/navigation.hpp"
 
 namespace selfdoc {
@@ -11,10 +12,7 @@ namespace {
 constexpr std::uint16_t startMask = 0xFFF8;    // 8 ticks
 constexpr std::uint16_t shortestMask = 0xFFFF;  // 1 tick
 constexpr std::uint16_t longestMask = 0xFF00;   // 256 ticks
-constexpr std::uint8_t space = 0x20;
-
-constexpr std::uint8_t scrollForwardRequest = 0x01;
-constexpr std::uint8_t scrollBackwardRequest = 0xFF;
+using format::space;
 
 // The period p is held as 10000h - p: halving p shifts a one in from the
 // top, doubling shifts a zero in from the bottom.
@@ -60,7 +58,7 @@ ReentryPoint autoScroll(Viewer& viewer, ScrollDirection direction) {
   std::uint16_t tickMask = startMask;
   image.setScrollDirection(static_cast<std::uint8_t>(direction));
   const std::uint8_t ownRequest =
-      direction == ScrollDirection::forward ? scrollForwardRequest : scrollBackwardRequest;
+      direction == ScrollDirection::forward ? format::scrollForwardRequest : format::scrollBackwardRequest;
   while (true) {
     if (checkKeys(viewer.console, tickMask) == KeyCheck::stop) {
       image.setAutoScrollRequest(0);
@@ -70,14 +68,10 @@ ReentryPoint autoScroll(Viewer& viewer, ScrollDirection direction) {
     // The run looked at the keyboard and waited: document commands that
     // repeat from here on do so at the run's pace, not in a runaway loop.
     viewer.guard.readerHadControl();
-    PaintOutcome outcome;
-    if (direction == ScrollDirection::forward) {
-      outcome = scrollDownOne(viewer);
-    } else {
-      if (image.topLine() == 0) return ReentryPoint::updateStatus;
-      outcome = scrollUpOne(viewer);
-    }
-    if (outcome == PaintOutcome::leave) return viewer.continuation;
+    if (direction == ScrollDirection::backward && image.topLine() == 0) return ReentryPoint::updateStatus;
+    const PaintOutcome outcome =
+        direction == ScrollDirection::forward ? scrollDownOne(viewer) : scrollUpOne(viewer);
+    if (outcome.left()) return outcome.destinationOr(ReentryPoint::updateStatus);
     const std::uint8_t request = image.autoScrollRequest();
     if (request != 0 && request != ownRequest) return ReentryPoint::updateStatus;
   }

@@ -1,22 +1,16 @@
-// commandHandlers: the sixteen command handlers by command index.
+// The handlers of the command keys, bound to the key table's KeyCommand
+// values (image/command_tables.hpp).
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-#include "viewer/viewer.hpp"
+#include "image/command_tables.hpp"
+#include "viewer/viewer_core.hpp"
 
 namespace selfdoc {
 
-// A handler takes the label character (index 0 only) and returns where the
-// cycle goes on.
-using CommandHandler = ReentryPoint (*)(Viewer& viewer, std::uint8_t label);
-
-inline constexpr int commandCount = 16;
-inline constexpr int labelCommand = 0;
-inline constexpr int escapeCommand = 5;
-inline constexpr int lineUpCommand = 9;
-
-extern const std::array<CommandHandler, commandCount> commandHandlers;
+// Runs the handler of a command; the label character counts for
+// jumpToLabel only. Returns where the cycle goes on.
+ReentryPoint runKeyCommand(Viewer& viewer, KeyCommand command, std::uint8_t label);
 
 }  // namespace selfdoc

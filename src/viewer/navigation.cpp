@@ -3,28 +3,31 @@
 
 #include <cassert>
 
+#include "image/format.hpp"
 #include "render/frame.hpp"
 
 namespace selfdoc {
 
 namespace {
 
-// The top line that puts the last document line on row 23.
-int lastTopLine(const DocumentImage& image) { return image.lineCount() - 24; }
+// The top line that puts the last document line on the last row of the
+// text window (lineCount counts one line past the last).
+int lastTopLine(const DocumentImage& image) { return image.lineCount() - 1 - pageLines; }
 
 void setTop(DocumentImage& image, int line) { image.setTopLine(static_cast<std::int16_t>(line)); }
 
 }  // namespace
 
 ReentryPoint shiftLeft(Viewer& viewer) {
-  const int offset = viewer.image.columnOffset() - shiftStep;
+  const int offset = viewer.image.columnOffset() - format::shiftStep;
   viewer.image.setColumnOffset(static_cast<std::int16_t>(offset < 0 ? 0 : offset));
   return ReentryPoint::redrawScreen;
 }
 
 ReentryPoint shiftRight(Viewer& viewer) {
-  const int offset = viewer.image.columnOffset() + shiftStep;
-  viewer.image.setColumnOffset(static_cast<std::int16_t>(offset >= shiftLimit ? shiftLimit : offset));
+  const int offset = viewer.image.columnOffset() + format::shiftStep;
+  viewer.image.setColumnOffset(
+      static_cast<std::int16_t>(offset >= format::shiftLimit ? format::shiftLimit : offset));
   return ReentryPoint::redrawScreen;
 }
 
@@ -56,13 +59,11 @@ ReentryPoint pageDown(Viewer& viewer) {
 
 ReentryPoint lineUp(Viewer& viewer) {
   if (viewer.image.topLine() == 0) return ReentryPoint::mainLoop;
-  if (scrollUpOne(viewer) == PaintOutcome::leave) return viewer.continuation;
-  return ReentryPoint::updateStatus;
+  return scrollUpOne(viewer).destinationOr(ReentryPoint::updateStatus);
 }
 
 ReentryPoint lineDown(Viewer& viewer) {
-  if (scrollDownOne(viewer) == PaintOutcome::leave) return viewer.continuation;
-  return ReentryPoint::updateStatus;
+  return scrollDownOne(viewer).destinationOr(ReentryPoint::updateStatus);
 }
 
 PaintOutcome scrollUpOne(Viewer& viewer) {
@@ -74,18 +75,18 @@ PaintOutcome scrollUpOne(Viewer& viewer) {
 
 PaintOutcome scrollDownOne(Viewer& viewer) {
   DocumentImage& image = viewer.image;
-  if (image.lineCount() <= 23) return PaintOutcome::normal;
-  if (image.topLine() >= lastTopLine(image)) return PaintOutcome::normal;
+  if (image.lineCount() <= pageLines) return PaintOutcome::finished();
+  if (image.topLine() >= lastTopLine(image)) return PaintOutcome::finished();
   setTop(image, image.topLine() + 1);
   scrollTextUp(viewer);
-  return paintLineAt(viewer, image.topLine() + 22, textWindowBottom);
+  return paintLineAt(viewer, image.topLine() + pageLines - 1, textWindowBottom);
 }
 
 void clampTopLine(Viewer& viewer) {
   DocumentImage& image = viewer.image;
   if (image.topLine() < 0) {
     image.setTopLine(0);
-  } else if (image.lineCount() <= 23) {
+  } else if (image.lineCount() <= pageLines) {
     image.setTopLine(0);
   } else if (image.topLine() > lastTopLine(image)) {
     setTop(image, lastTopLine(image));

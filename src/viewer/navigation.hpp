@@ -2,12 +2,9 @@
 // and the end, and the sideways shifts.
 #pragma once
 
-#include "viewer/viewer.hpp"
+#include "viewer/viewer_core.hpp"
 
 namespace selfdoc {
-
-inline constexpr int shiftStep = 20;
-inline constexpr int shiftLimit = 1020;
 
 ReentryPoint shiftLeft(Viewer& viewer);
 ReentryPoint shiftRight(Viewer& viewer);

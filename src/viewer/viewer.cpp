@@ -1,6 +1,8 @@
 // Start-up, the viewer cycle, the command loop and the exit.
 #include "viewer/viewer.hpp"
 
+#include "image/command_tables.hpp"
+#include "image/format.hpp"
 #include "output/status_message.hpp"
 #include "render/frame.hpp"
 #include "render/markup.hpp"
@@ -14,23 +16,20 @@ namespace selfdoc {
 
 namespace {
 
-constexpr std::uint8_t scrollForwardRequest = 0x01;
-constexpr std::uint8_t scrollBackwardRequest = 0xFF;
-constexpr std::uint8_t goToTopRequest = 0xFE;
-
-bool isTextMode(int mode) { return mode == 2 || mode == 3 || mode == 7; }
+// The quit clears the status row in this attribute.
+constexpr std::uint8_t quitAttribute = 0x17;
 
 }  // namespace
 
 int startUp(Viewer& viewer) {
   DocumentImage& image = viewer.image;
   const int mode = viewer.console.getVideoMode();
-  if (mode != 7) {
-    image.setVideoSegment(0xB800);
-    image.setStatusPort(0x03DA);
+  if (mode != format::monoTextMode) {
+    image.setVideoSegment(format::colourVideoSegment);
+    image.setStatusPort(format::colourStatusPort);
   }
-  if (!isTextMode(mode)) {
-    viewer.console.printString(image.bytes(layout::wrongModeMessage, 41));
+  if (!format::isTextMode(mode)) {
+    viewer.console.printString(image.bytes(layout::wrongModeMessage, layout::wrongModeMessageSize));
     return viewer.console.terminateProgram();
   }
   image.setTopLine(0);
@@ -38,7 +37,7 @@ int startUp(Viewer& viewer) {
 }
 
 void applyLeadingColour(Viewer& viewer) {
-  if (viewer.image.textLength() == 0 || viewer.image.byte(layout::text) != '~') return;
+  if (viewer.image.textLength() == 0 || viewer.image.byte(layout::text) != format::tilde) return;
   layout::Address position = layout::text + 1;
   parseColour(viewer, position);
 }
@@ -52,8 +51,7 @@ int runCycle(Viewer& viewer, ReentryPoint at) {
         break;
       case ReentryPoint::redrawScreen:
         clearTextWindow(viewer);
-        at = paintPage(viewer) == PaintOutcome::leave ? viewer.continuation
-                                                      : ReentryPoint::updateStatus;
+        at = paintPage(viewer).destinationOr(ReentryPoint::updateStatus);
         break;
       case ReentryPoint::updateStatus:
         updateStatus(viewer);
@@ -80,11 +78,11 @@ ReentryPoint mainLoop(Viewer& viewer) {
     return jumpToLabel(viewer, label);
   }
   switch (image.autoScrollRequest()) {
-    case scrollForwardRequest:
+    case format::scrollForwardRequest:
       return autoScroll(viewer, ScrollDirection::forward);
-    case scrollBackwardRequest:
+    case format::scrollBackwardRequest:
       return autoScroll(viewer, ScrollDirection::backward);
-    case goToTopRequest:
+    case format::goToTopRequest:
       image.setAutoScrollRequest(0);
       return gotoTop(viewer);
     default:
@@ -93,12 +91,12 @@ ReentryPoint mainLoop(Viewer& viewer) {
   while (true) {
     const CommandKey command = readCommandKey(viewer);
     dismissStatusMessage(viewer);
-    if (command.index != lineUpCommand) image.setOutputHidden(0);
-    if (image.keysRestricted() != 0 && command.index != labelCommand &&
-        command.index != escapeCommand) {
+    if (command.command() != KeyCommand::lineUp) image.setOutputHidden(0);
+    if (image.keysRestricted() != 0 && command.command() != KeyCommand::jumpToLabel &&
+        command.command() != KeyCommand::quit) {
       continue;
     }
-    return commandHandlers[command.index](viewer, command.label);
+    return runKeyCommand(viewer, command.command(), command.label);
   }
 }
 
@@ -116,17 +114,16 @@ CommandKey readCommandKey(Viewer& viewer) {
         return CommandKey{p + 1, 0};
       }
     }
-    if (key.scan >= scan::f1 && key.scan <= scan::f10) {
-      const auto label = static_cast<std::uint8_t>(key.scan == scan::f10 ? '0' : key.scan - 0x0A);
+    if (const std::optional<std::uint8_t> label = labelOfKey(key.scan)) {
       viewer.guard.commandKeyRead();
-      return CommandKey{labelCommand, label};
+      return CommandKey{static_cast<int>(KeyCommand::jumpToLabel), *label};
     }
   }
 }
 
 int quitViewer(Viewer& viewer) {
-  viewer.console.clearWindow(Window{statusRow, 0, statusRow, 79}, 0x17);
-  videoCall(viewer, SetCursorRequest{23, 0});
+  viewer.console.clearWindow(Window{statusRow, 0, statusRow, screenColumns - 1}, quitAttribute);
+  videoCall(viewer, SetCursorRequest{textWindowBottom, 0});
   return viewer.console.exitProcess(0);
 }
 

@@ -85,5 +85,66 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(unknown.err.rfind("selfdoc: unknown option '--frobnicate'", 0), 0u) << unknown.err;
 }
 
+TEST(CommandLine, UsageErrorsNameTheFaultAndExitTwo) {
+  ScratchFolder scratch;
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"--lpt1"}, "option '--lpt1' needs a command"},
+      {{"--tabs", "x"}, "option '--tabs' needs a number from 0 to 80"},
+      {{"--tabs"}, "option '--tabs' needs a number from 0 to 80"},
+      {{"a", "b"}, "only one file can be shown at a time"},
+      {{"--", "a", "b"}, "only one file can be shown at a time"},
+      {{"pack"}, "pack needs a source file"},
+      {{"pack", "s"}, "pack needs an output file (-o OUT)"},
+      {{"pack", "s", "-o"}, "option '-o' needs a file name"},
+      {{"pack", "s", "--output", ""}, "option '--output' needs a file name"},
+      {{"pack", "--title"}, "option '--title' needs a title"},
+      {{"pack", "--attribute", "1G"}, "option '--attribute' needs two hexadecimal digits, such as 1F"},
+      {{"pack", "--attribute"}, "option '--attribute' needs two hexadecimal digits, such as 1F"},
+      {{"pack", "--notice"}, "option '--notice' needs a text"},
+      {{"pack", "a", "b"}, "pack takes one source file"},
+      {{"pack", "--bogus"}, "unknown option '--bogus' for pack"},
+      {{"pack", "-", "-"}, "pack takes one source file"},
+      {{"pack", "s", "-o", "x", "--notice", "1\n2\n3\n4\n5\n6"}, "the notice holds at most five lines"},
+      // Arguments are taken in order: the first fault is the one named.
+      {{"pack", "a", "b", "--bogus"}, "pack takes one source file"},
+      {{"pack", "--tabs", "x", "--bogus"}, "option '--tabs' needs a number from 0 to 80"},
+      {{"pack", "--mono"}, "unknown option '--mono' for pack"},
+      {{"unpack", "--utf"}, "unknown option '--utf' for unpack"},
+      {{"unpack", "a", "b"}, "unpack takes one document"},
+      {{"unpack", "-o"}, "option '-o' needs a file name"},
+      {{"info", "-x"}, "unknown option '-x' for info"},
+      {{"info", "a", "b"}, "info takes one document"},
+      {{"render", "--keys"}, "option '--keys' needs a key script"},
+      {{"render", "--format", "svg"}, "option '--format' needs text, ansi, ansi256 or html"},
+      {{"render", "--format"}, "option '--format' needs text, ansi, ansi256 or html"},
+      {{"render", "--size", "80"}, "option '--size' needs a size such as 80x25"},
+      {{"render", "a", "b"}, "render takes one document"},
+      {{"render", "--bogus"}, "unknown option '--bogus' for render"},
+  };
+  for (const auto& c : cases) {
+    const auto result = runSelfdoc(scratch, c.args);
+    EXPECT_EQ(result.status, 2) << c.message;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "selfdoc: " + c.message + "\nTry 'selfdoc --help' for more information.\n");
+  }
+}
+
+TEST(CommandLine, HelpAndVersionEndTheCommandLine) {
+  ScratchFolder scratch;
+  const auto help = runSelfdoc(scratch, {"--mono", "-h", "--frobnicate"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: selfdoc"), std::string::npos);
+  const auto version = runSelfdoc(scratch, {"--version", "a", "b"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("selfdoc ", 0), 0u);
+  const auto late = runSelfdoc(scratch, {"--frobnicate", "--help"});
+  EXPECT_EQ(late.status, 2);
+}
+
 }  // namespace
 }  // namespace selfdoc

@@ -27,11 +27,12 @@ struct Parsed {
 Parsed parse(std::vector<std::string> args) {
   Parsed p;
   applyOutputEnvironment(p.options);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const OptionTaken taken = takeOutputOption(args, i, p.options);
-    if (taken == OptionTaken::no) ADD_FAILURE() << "not taken: " << args[i];
-    if (taken == OptionTaken::missingValue) p.ok = false;
-  }
+  const auto error = parseArguments(args, {outputOptions}, "", [&](const Argument& a) -> std::optional<std::string> {
+    if (!a.option) ADD_FAILURE() << "not taken: " << a.spelling;
+    else applyOutputOption(a, p.options);
+    return std::nullopt;
+  });
+  if (error) p.ok = false;
   return p;
 }
 

@@ -69,8 +69,10 @@ int colourIndex(const VTermColor& colour, bool foreground) {
 }
 
 // Every cell of the 80x25 screen as the PC has it, and nothing beyond it.
+// shownRows: the rows of the screen the terminal shows; the rest must be
+// blank like the rows beyond it, and the cursor is not checked.
 void expectShows(const Emulator& terminal, const PcScreen& pc, ColourDepth depth, const std::string& where,
-                 bool cursorHides = true) {
+                 bool cursorHides = true, int shownRows = PcScreen::rows) {
   int mismatches = 0;
   for (int row = 0; row < terminal.rows() && mismatches < 5; ++row) {
     for (int column = 0; column < terminal.columns() && mismatches < 5; ++column) {
@@ -78,7 +80,7 @@ void expectShows(const Emulator& terminal, const PcScreen& pc, ColourDepth depth
       const char32_t character = got.chars[0] == 0 ? U' ' : static_cast<char32_t>(got.chars[0]);
       const int foreground = colourIndex(got.fg, true);
       const int background = colourIndex(got.bg, false);
-      if (row >= PcScreen::rows || column >= PcScreen::columns) {
+      if (row >= shownRows || column >= PcScreen::columns) {
         if (character != U' ' || background != -1 || got.attrs.reverse) {
           ++mismatches;
           ADD_FAILURE() << where << ": cell " << row << "," << column << " beyond the screen is not blank";
@@ -105,6 +107,7 @@ void expectShows(const Emulator& terminal, const PcScreen& pc, ColourDepth depth
       }
     }
   }
+  if (shownRows < PcScreen::rows) return;
   const Position cursor = pc.hardwareCursor();
   const bool visible = cursor.column < PcScreen::columns;
   if (cursorHides) {
@@ -375,6 +378,33 @@ TEST(FrameWriter, ReleaseLeavesTheWholeScreenAsRegionTheCursorShownAndTheFullScr
   EXPECT_NE(out.find("\x1b[1;25r"), std::string::npos) << out;
   EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << out;
   EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << out;
+}
+
+TEST(FrameWriter, CopyOutLeavesEveryCellButTheStatusRowOnTheShellsScreen) {
+  // Every attribute somewhere, on terminals with and without bce and with
+  // 16 or 256 colours.
+  std::vector<std::uint8_t> attributes(256);
+  for (int a = 0; a < 256; ++a) attributes[static_cast<std::size_t>(a)] = static_cast<std::uint8_t>(a);
+  for (const ColourDepth depth : {ColourDepth::xterm256, ColourDepth::ansi16}) {
+    for (const char* type : {"xterm-256color", "screen-256color"}) {
+      SCOPED_TRACE(type);
+      std::mt19937 random(7);
+      PcScreen pc;
+      for (int i = 0; i < 300; ++i) change(pc, random, attributes);
+      FrameWriter writer(described(type), depth);
+      std::string out;
+      writer.take(out);
+      writer.frame(pc, std::nullopt, out);
+      writer.release(out);
+      out.clear();
+      writer.copyOut(pc, out);
+      Emulator shell(PcScreen::rows, PcScreen::columns);
+      shell.feed(out);
+      expectShows(shell, pc, depth, type, false, PcScreen::rows - 1);
+      EXPECT_EQ(shell.cursor().row, PcScreen::rows - 1);
+      EXPECT_EQ(shell.cursor().col, 0);
+    }
+  }
 }
 
 TEST(TerminalDescription, CapabilitiesAreFilledInAndFreeOfPaddingDelays) {

@@ -320,5 +320,14 @@ TEST(KeyDecoder, AnswersToTheKeyboardQueryAreTakenOutOfTheInput) {
   }
 }
 
+TEST(KeyDecoder, MalformedUtf8GivesNoKey) {
+  // Overlong forms of Esc, CR and "A", a surrogate, a value past U+10FFFF.
+  for (const std::string_view input :
+       {"\xE0\x80\x9B", "\xF0\x80\x80\x8D", "\xE0\x81\x81", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+    EXPECT_EQ(describe(decodeAll(input)), "") << describe(decodeAll(input));
+  }
+  EXPECT_EQ(describe(decodeAll("\xC3\xA9")), "82/00 ");  // é is still a key
+}
+
 }  // namespace
 }  // namespace selfdoc

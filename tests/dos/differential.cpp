@@ -21,9 +21,13 @@ class SnapshotConsole : public HeadlessConsole {
  public:
   using HeadlessConsole::HeadlessConsole;
   std::function<void()> beforeReadKey;
-  Key readKey() override {
+
+ protected:
+  // Every key read waits here, whether it is the host viewer's or a DOS
+  // program's through INT 16h.
+  Key waitForKey() override {
     if (beforeReadKey) beforeReadKey();
-    return HeadlessConsole::readKey();
+    return HeadlessConsole::waitForKey();
   }
 };
 

@@ -44,9 +44,9 @@ class RecordingConsole : public HeadlessConsole {
     log.push_back(entry);
     return HeadlessConsole::execProgram(program, arguments);
   }
-  Key readKey() override {
+  Key waitForKey() override {
     log.push_back("key");
-    return HeadlessConsole::readKey();
+    return HeadlessConsole::waitForKey();
   }
 };
 

@@ -131,7 +131,7 @@ TEST(Markup, EscapesOutOfReachDoNotAct) {
 struct CommandCase {
   const char* name;
   std::string text;  // from the tilde on
-  EscapeOutcome outcome;
+  EscapeOutcome::Kind outcome;
   ReentryPoint continuation = ReentryPoint::mainLoop;  // when leaving
   int consumed = -1;  // bytes after the tilde; -1: not checked
   int topLine = 5;    // after the command, from topLine 5
@@ -141,7 +141,7 @@ struct CommandCase {
 };
 
 TEST(Markup, EachCommandsKindAndContinuation) {
-  using E = EscapeOutcome;
+  using E = EscapeOutcome::Kind;
   using R = ReentryPoint;
   const auto key = [](Key k) {
     return [k](DocumentImage&, RecordingConsole& c) {
@@ -201,9 +201,9 @@ TEST(Markup, EachCommandsKindAndContinuation) {
     if (c.setUp) c.setUp(image, console);
     Address position = layout::text + 1;
     const EscapeOutcome outcome = interpretEscape(viewer, position);
-    EXPECT_EQ(outcome, c.outcome);
-    if (outcome == E::leave) {
-      EXPECT_EQ(viewer.continuation, c.continuation);
+    EXPECT_EQ(outcome.kind(), c.outcome);
+    if (outcome.kind() == E::leave) {
+      EXPECT_EQ(outcome.paint().destinationOr(ReentryPoint::mainLoop), c.continuation);
     }
     if (c.consumed >= 0) {
       EXPECT_EQ(position - (layout::text + 1), c.consumed);

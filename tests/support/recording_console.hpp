@@ -42,10 +42,10 @@ class RecordingConsole : public HeadlessConsole {
     if (row == 24 && column == 0) ++statusDraws;
     HeadlessConsole::setCursor(row, column);
   }
-  Key readKey() override {
+  Key waitForKey() override {
     if (beforeReadKey) beforeReadKey();
     keyReadTicks.push_back(ticks());
-    return HeadlessConsole::readKey();
+    return HeadlessConsole::waitForKey();
   }
 };
 

@@ -304,7 +304,7 @@ TEST(WaitTicks, EndsAtTheNextBoundaryOfThePeriod) {
 class ListedTicks : public HeadlessConsole {
  public:
   explicit ListedTicks(std::vector<std::uint32_t> ticks) : ticks_(std::move(ticks)) {}
-  std::uint32_t readTicks() override { return ticks_.at(reads_++); }
+  std::uint32_t lookAtTicks() override { return ticks_.at(reads_++); }
   std::size_t reads() const { return reads_; }
 
  private:

@@ -33,8 +33,8 @@ void HeadlessConsole::passOneTick() {
   ++ticks_;
 }
 
-Key HeadlessConsole::readKey() {
-  lastCall_ = LastCall::other;
+Key HeadlessConsole::waitForKey() {
+  // The pauses before the next key pass while the viewer sleeps.
   while (!script_.empty() && !script_.front().key) {
     ticks_ += script_.front().ticks;
     script_.pop_front();
@@ -47,22 +47,16 @@ Key HeadlessConsole::readKey() {
   return key;
 }
 
-std::optional<Key> HeadlessConsole::keyWaiting() {
-  if (!script_.empty() && script_.front().key) {
-    lastCall_ = LastCall::other;
-    return script_.front().key;
-  }
-  // A second look in a row that finds nothing is a poll: time passes.
-  if (lastCall_ == LastCall::emptyPoll) passOneTick();
-  lastCall_ = LastCall::emptyPoll;
+std::optional<Key> HeadlessConsole::nextScriptedKey() const {
+  if (!script_.empty() && script_.front().key) return script_.front().key;
   return std::nullopt;
 }
 
-std::uint32_t HeadlessConsole::readTicks() {
-  // Reading the count twice in a row is a wait for the next tick.
-  if (lastCall_ == LastCall::ticks) passOneTick();
-  lastCall_ = LastCall::ticks;
-  return ticks_;
+std::optional<Key> HeadlessConsole::lookForKey() { return nextScriptedKey(); }
+
+std::optional<Key> HeadlessConsole::sleepForKey() {
+  passOneTick();
+  return nextScriptedKey();
 }
 
 OpenResult HeadlessConsole::createFile(std::string_view name) {

@@ -66,9 +66,6 @@ class HeadlessConsole : public Console {
 
   int getVideoMode() override { return videoMode_; }
   std::uint8_t readStatusPort(std::uint16_t port) override;
-  Key readKey() override;
-  std::optional<Key> keyWaiting() override;
-  std::uint32_t readTicks() override;
   OpenResult createFile(std::string_view name) override;
   OpenResult openFile(std::string_view name) override;
   FileStatus writeFile(FileHandle handle, std::span<const std::uint8_t> bytes) override;
@@ -83,16 +80,26 @@ class HeadlessConsole : public Console {
   // One tick passes because the viewer is waiting; ends the session when
   // the script holds nothing more that could end the wait.
   void passOneTick();
+  // The key at the front of the script, if a key is next.
+  std::optional<Key> nextScriptedKey() const;
   // Counts one video operation against the budget.
   void spend();
   void beforeVideoOperation() override { spend(); }
 
+ protected:
+  // The waits on the virtual clock: a sleep for a key passes the script's
+  // pauses before it; any other sleep passes one tick.
+  Key waitForKey() override;
+  std::optional<Key> lookForKey() override;
+  std::optional<Key> sleepForKey() override;
+  std::uint32_t lookAtTicks() override { return ticks_; }
+  void sleepForTick() override { passOneTick(); }
+
+ private:
+
   int videoMode_;
   std::deque<Event> script_;
   std::uint32_t ticks_ = 0;
-  // What the viewer asked last, to tell a poll from a single look.
-  enum class LastCall { other, ticks, emptyPoll };
-  LastCall lastCall_ = LastCall::other;
   std::uint64_t keysRead_ = 0;
   std::vector<std::string> environment_;
   std::vector<ProgramCall> programCalls_;

@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "console/terminal/terminal_write.hpp"
 
 namespace selfdoc {
 
@@ -41,13 +42,7 @@ void onFatal(int signal) {
   const int slot = activeSlot.exchange(-1);
   if (slot >= 0) {
     const Restore& r = slots[static_cast<std::size_t>(slot)];
-    std::size_t done = 0;
-    while (done < r.length) {
-      const ssize_t n = ::write(r.fd, r.bytes + done, r.length - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
+    sendToTerminal(r.fd, std::string_view(r.bytes, r.length));
     ::tcsetattr(r.fd, TCSANOW, &r.modes);
   }
   // The default action, now: ends the program as the signal would have.

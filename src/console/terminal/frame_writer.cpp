@@ -80,16 +80,22 @@ void appendRepeated(std::string& out, const std::string& text, int times) {
 
 }  // namespace
 
-const std::string& FrameWriter::Filled::get(int argument) {
-  if (values_.empty()) values_.resize(static_cast<std::size_t>(size_));
-  std::string& value = values_[static_cast<std::size_t>(argument)];
-  if (value.empty()) value = formatCapability(capability_, argument);
+const std::string& FrameWriter::Filled::get(int first, int second) {
+  if (first < 0 || first >= firstSize_ || second < 0 || second >= secondSize_) {
+    other_ = formatCapability(capability_, first, second);
+    return other_;
+  }
+  if (values_.empty()) values_.resize(static_cast<std::size_t>(firstSize_ * secondSize_));
+  std::string& value = values_[static_cast<std::size_t>(first * secondSize_ + second)];
+  if (value.empty()) value = formatCapability(capability_, first, second);
   return value;
 }
 
 FrameWriter::FrameWriter(OutputCapabilities capabilities, ColourDepth depth, BlinkBit blinkBit)
     : caps_(std::move(capabilities)),
       autoMargins_(caps_.autoMargins),
+      cup_(caps_.cursorAddress, rows, columns),
+      csr_(caps_.scrollRegion, rows, rows),
       hpa_(caps_.columnAddress, columns),
       vpa_(caps_.rowAddress, rows),
       cuf_(caps_.cursorRight, columns + 1),
@@ -152,11 +158,11 @@ void FrameWriter::take(std::string& out) {
 void FrameWriter::release(std::string& out) {
   const bool wholeRegion = regionTop_ == 0 && regionBottom_ == terminalRows_ - 1;
   if (!caps_.scrollRegion.empty() && !wholeRegion) {
-    out += formatCapability(caps_.scrollRegion, 0, terminalRows_ - 1);
+    out += csr_.get(0, terminalRows_ - 1);
   }
   setNormalRendition(out);
   if (cursorShown_ != 1) out += caps_.cursorNormal;
-  out += formatCapability(caps_.cursorAddress, terminalRows_ - 1, 0);
+  out += cup_.get(terminalRows_ - 1, 0);
   if (caps_.autoMargins && !autoMargins_) out += caps_.autoMarginsOn;
   out += caps_.exitFullScreen;
   autoMargins_ = caps_.autoMargins;
@@ -194,6 +200,32 @@ void FrameWriter::notice(const std::string& text, std::string& out) {
     cursorShown_ = 0;
   }
   cursorRow_ = cursorColumn_ = -1;
+  mustClear_ = true;
+}
+
+void FrameWriter::copyOut(const PcScreen& pc, std::string& out) {
+  // Beyond the 80 columns a wider terminal may still show the shell's text.
+  // (On an 80-column one the cursor stands on the last cell, which would go.)
+  const std::string& clearToEnd = terminalColumns_ > columns ? caps_.clearToEndOfLine : noString_;
+  // A terminal that wraps at once after the last column needs no newline.
+  const bool wrapsItself = terminalColumns_ <= columns && caps_.autoMargins && !caps_.newlineGlitch;
+  // The status row, which the viewer blanks as it quits, is left for the
+  // shell's prompt: it comes on the next line, below the text.
+  for (int row = 0; row < rows - 1; ++row) {
+    renditionKnown_ = false;  // each row sets its rendition from the normal one
+    for (int column = 0; column < columns; ++column) {
+      const Cell& cell = pc.cell(row, column);
+      const Packed packedCell = cell.character | static_cast<Packed>(cell.attribute) << 8;
+      if (!renditionFits(packedCell)) setRendition(cell.attribute, out);
+      out += looksBlank(packedCell) ? std::string_view(" ") : std::string_view(glyphs_[cell.character]);
+    }
+    out += caps_.attributesOff;
+    if (!wrapsItself) out += clearToEnd + "\r\n";
+  }
+  out += caps_.clearToEndOfLine;
+  renditionKnown_ = false;
+  cursorRow_ = cursorColumn_ = -1;
+  pendingWrap_ = false;
   mustClear_ = true;
 }
 
@@ -290,12 +322,52 @@ bool FrameWriter::verticalStepsAllowed(int from, int to) const {
   return !(from >= regionTop_ && to < regionTop_);
 }
 
+std::optional<FrameWriter::Motion::Part> FrameWriter::horizontalMotion(int from, int target, bool pending) {
+  if (target < 0) return std::nullopt;
+  Motion::Part best{};
+  std::size_t size = std::string::npos;
+  const auto consider = [&](const std::string& text, int times) {
+    if (!text.empty() && text.size() * static_cast<std::size_t>(times) < size) {
+      best = {&text, times};
+      size = text.size() * static_cast<std::size_t>(times);
+    }
+  };
+  if (target == 0) consider(caps_.carriageReturn, 1);
+  if (hpa_.available() && target < columns) consider(hpa_.get(target), 1);
+  if (!pending && from >= 0 && target > from) {
+    const int d = target - from;
+    if (d <= 4) consider(caps_.cursorRightOne, d);
+    if (cuf_.available() && d <= columns) consider(cuf_.get(d), 1);
+  } else if (!pending && from >= 0 && target < from) {
+    const int d = from - target;
+    if (d <= 4) consider(caps_.cursorLeftOne, d);
+    if (cub_.available() && d <= columns) consider(cub_.get(d), 1);
+  }
+  if (size == std::string::npos) return std::nullopt;
+  return best;
+}
+
+int FrameWriter::verticalMotions(int row, bool pending, Motion::Part (&verticals)[2]) {
+  int count = 0;
+  if (row == cursorRow_) {
+    verticals[count++] = {};
+    return count;
+  }
+  if (vpa_.available() && row < rows) verticals[count++] = {&vpa_.get(row), 1};
+  const int steps = std::abs(row - cursorRow_);
+  const std::string& step = row > cursorRow_ ? caps_.cursorDownOne : caps_.cursorUpOne;
+  if (!pending && !step.empty() && steps <= 4 && verticalStepsAllowed(cursorRow_, row)) {
+    verticals[count++] = {&step, steps};
+  }
+  return count;
+}
+
 FrameWriter::Motion FrameWriter::plan(int row, int column) {
   Motion best;
   const int absoluteColumn = column < 0 ? 0 : column;
-  absolute_ = formatCapability(caps_.cursorAddress, row, absoluteColumn);
-  best.parts[0] = {&absolute_, 1};
-  best.size = absolute_.size();
+  const std::string& absolute = cup_.get(row, absoluteColumn);
+  best.parts[0] = {&absolute, 1};
+  best.size = absolute.size();
   best.column = absoluteColumn;
   if (cursorRow_ < 0) return best;
   // From the cursor as it is, and from the start of its row. A cursor that
@@ -311,41 +383,14 @@ FrameWriter::Motion FrameWriter::plan(int row, int column) {
       pending = false;
     }
     Motion::Part verticals[2];
-    int verticalCount = 0;
-    if (row == cursorRow_) {
-      verticals[verticalCount++] = {};
-    } else {
-      if (vpa_.available() && row < rows) verticals[verticalCount++] = {&vpa_.get(row), 1};
-      const int steps = std::abs(row - cursorRow_);
-      const std::string& step = row > cursorRow_ ? caps_.cursorDownOne : caps_.cursorUpOne;
-      if (!pending && !step.empty() && steps <= 4 && verticalStepsAllowed(cursorRow_, row)) {
-        verticals[verticalCount++] = {&step, steps};
-      }
-    }
+    const int verticalCount = verticalMotions(row, pending, verticals);
     const int target = column >= 0 ? column : from;
     const bool horizontalNeeded = pending || (column >= 0 && from != column);
     Motion::Part horizontal{};
     if (horizontalNeeded) {
-      std::size_t size = std::string::npos;
-      const auto consider = [&](const std::string& text, int times) {
-        if (!text.empty() && text.size() * static_cast<std::size_t>(times) < size) {
-          horizontal = {&text, times};
-          size = text.size() * static_cast<std::size_t>(times);
-        }
-      };
-      if (target < 0) continue;
-      if (target == 0) consider(caps_.carriageReturn, 1);
-      if (hpa_.available() && target < columns) consider(hpa_.get(target), 1);
-      if (!pending && from >= 0 && target > from) {
-        const int d = target - from;
-        if (d <= 4) consider(caps_.cursorRightOne, d);
-        if (cuf_.available() && d <= columns) consider(cuf_.get(d), 1);
-      } else if (!pending && from >= 0 && target < from) {
-        const int d = from - target;
-        if (d <= 4) consider(caps_.cursorLeftOne, d);
-        if (cub_.available() && d <= columns) consider(cub_.get(d), 1);
-      }
-      if (size == std::string::npos) continue;
+      const auto found = horizontalMotion(from, target, pending);
+      if (!found) continue;
+      horizontal = *found;
     }
     for (int v = 0; v < verticalCount; ++v) {
       const std::size_t size = prefix.size() + verticals[v].size() + horizontal.size();
@@ -404,64 +449,94 @@ int FrameWriter::firstDirty(int row) const {
   return c;
 }
 
-void FrameWriter::writeRow(int row, std::string& out) {
+int FrameWriter::lastToWrite(int row) const {
   const Packed* want = &target_[static_cast<std::size_t>(row * columns)];
-  Packed* have = &shown_[static_cast<std::size_t>(row * columns)];
+  const Packed* have = &shown_[static_cast<std::size_t>(row * columns)];
   int last = columns - 1;
   while (last >= 0 && same(want[last], have[last])) --last;
-  if (last < 0) return;
-  int c = 0;
-  while (same(want[c], have[c])) ++c;
   // The last column of the bottom margin or bottom row would scroll on a
   // terminal that moves on as soon as it is written.
   const bool lastColumnUnsafe = terminalColumns_ == columns && autoMargins_ && !caps_.newlineGlitch &&
                                 (row == regionBottom_ || row == terminalRows_ - 1 || regionBottom_ < 0);
   if (lastColumnUnsafe && last == columns - 1) --last;
-  // The blanks that end the row, all alike.
-  int tail = columns;
-  if (looksBlank(want[columns - 1])) {
-    const std::uint32_t look = blankLookIds_[want[columns - 1] >> 8 & 0xFF];
-    tail = columns - 1;
-    while (tail > 0 && looksBlank(want[tail - 1]) && blankLookIds_[want[tail - 1] >> 8 & 0xFF] == look) --tail;
-  }
+  return last;
+}
+
+int FrameWriter::blankRunEnd(const Packed* want, int from, int last) const {
+  const std::uint32_t look = blankLookIds_[want[from] >> 8 & 0xFF];
+  int end = from + 1;
+  while (end <= last && looksBlank(want[end]) && blankLookIds_[want[end] >> 8 & 0xFF] == look) ++end;
+  return end;
+}
+
+int FrameWriter::blankTailStart(const Packed* want) const {
+  if (!looksBlank(want[columns - 1])) return columns;
+  const std::uint32_t look = blankLookIds_[want[columns - 1] >> 8 & 0xFF];
+  int tail = columns - 1;
+  while (tail > 0 && looksBlank(want[tail - 1]) && blankLookIds_[want[tail - 1] >> 8 & 0xFF] == look) --tail;
+  return tail;
+}
+
+const std::string* FrameWriter::eraseToEndOfRow(int column) {
   // Erasing to the end of the row reaches past the screen on a wider
   // terminal when erasing fills with colour.
   const bool eraseToEnd = !caps_.clearToEndOfLine.empty() &&
                           (terminalColumns_ == columns || !caps_.backColourErase);
+  if (eraseToEnd) return &caps_.clearToEndOfLine;
+  if (ech_.available()) return &ech_.get(columns - column);
+  return nullptr;
+}
+
+std::size_t FrameWriter::eraseRunCost(int column, int run, int last) {
+  // The erase, and the step over the erased cells when more follow.
+  const std::size_t step = column + run <= last ? cuf_.available() ? cuf_.get(run).size() : 8 : 0;
+  return ech_.get(run).size() + step;
+}
+
+std::size_t FrameWriter::rewriteCost(const Packed* want, int from, int to) const {
+  std::size_t cost = 0;
+  for (int k = from; k < to; ++k) {
+    if (!renditionFits(want[k])) return std::string::npos;
+    cost += looksBlank(want[k]) ? 1 : glyphs_[want[k] & 0xFF].size();
+  }
+  return cost;
+}
+
+bool FrameWriter::erase(int row, int column, int count, const std::string& erase, std::string& out) {
+  const Packed* want = &target_[static_cast<std::size_t>(row * columns)];
+  Packed* have = &shown_[static_cast<std::size_t>(row * columns)];
+  moveTo(row, column, out);
+  if (!prepareErase(want[column], out)) return false;
+  out += erase;
+  const Packed blank = ' ' | static_cast<Packed>(*erasedAttribute()) << 8;
+  std::fill(have + column, have + column + count, blank);
+  return true;
+}
+
+void FrameWriter::writeRow(int row, std::string& out) {
+  const Packed* want = &target_[static_cast<std::size_t>(row * columns)];
+  const Packed* have = &shown_[static_cast<std::size_t>(row * columns)];
+  const int last = lastToWrite(row);
+  const int tail = blankTailStart(want);
+  int c = 0;
+  while (c <= last && same(want[c], have[c])) ++c;
   while (c <= last) {
     if (c >= tail) {
       // The rest of the row in one erase, when that is shorter than its blanks.
-      const std::string* erase = eraseToEnd          ? &caps_.clearToEndOfLine
-                                 : ech_.available() ? &ech_.get(columns - c)
-                                                    : nullptr;
-      if (erase != nullptr && erase->size() < static_cast<std::size_t>(last - c + 1)) {
-        moveTo(row, c, out);
-        if (prepareErase(want[c], out)) {
-          out += *erase;
-          const Packed blank = ' ' | static_cast<Packed>(*erasedAttribute()) << 8;
-          std::fill(have + c, have + columns, blank);
-          return;
-        }
+      const std::string* rest = eraseToEndOfRow(c);
+      if (rest != nullptr && rest->size() < static_cast<std::size_t>(last - c + 1) &&
+          erase(row, c, columns - c, *rest, out)) {
+        return;
       }
     }
     if (looksBlank(want[c]) && ech_.available()) {
       // Blanks in the middle: erased, and stepped over.
-      const std::uint32_t look = blankLookIds_[want[c] >> 8 & 0xFF];
-      int run = 1;
-      while (c + run <= last && looksBlank(want[c + run]) && blankLookIds_[want[c + run] >> 8 & 0xFF] == look) ++run;
-      if (run >= 8) {
-        const std::size_t cost = ech_.get(run).size() + (c + run <= last ? cuf_.available() ? cuf_.get(run).size() : 8 : 0);
-        if (cost < static_cast<std::size_t>(run)) {
-          moveTo(row, c, out);
-          if (prepareErase(want[c], out)) {
-            out += ech_.get(run);
-            const Packed blank = ' ' | static_cast<Packed>(*erasedAttribute()) << 8;
-            std::fill(have + c, have + c + run, blank);
-            c += run;
-            while (c <= last && same(want[c], have[c])) ++c;
-            continue;
-          }
-        }
+      const int run = blankRunEnd(want, c, last) - c;
+      if (run >= 8 && eraseRunCost(c, run, last) < static_cast<std::size_t>(run) &&
+          erase(row, c, run, ech_.get(run), out)) {
+        c += run;
+        while (c <= last && same(want[c], have[c])) ++c;
+        continue;
       }
     }
     moveTo(row, c, out);
@@ -470,20 +545,10 @@ void FrameWriter::writeRow(int row, std::string& out) {
     int next = c;
     while (next <= last && same(want[next], have[next])) ++next;
     if (next > last) break;
-    if (next > c) {
-      // Cells that are right already: written again when that is shorter
-      // than stepping over them.
-      std::size_t rewrite = 0;
-      for (int k = c; k < next && rewrite != std::string::npos; ++k) {
-        if (!renditionFits(want[k])) {
-          rewrite = std::string::npos;
-        } else {
-          rewrite += looksBlank(want[k]) ? 1 : glyphs_[want[k] & 0xFF].size();
-        }
-      }
-      if (rewrite != std::string::npos && rewrite <= plan(row, next).size) {
-        for (int k = c; k < next; ++k) put(row, k, want[k], out);
-      }
+    // Cells that are right already: written again when that is shorter
+    // than stepping over them.
+    if (next > c && rewriteCost(want, c, next) <= plan(row, next).size) {
+      for (int k = c; k < next; ++k) put(row, k, want[k], out);
     }
     c = next;
   }
@@ -491,15 +556,7 @@ void FrameWriter::writeRow(int row, std::string& out) {
 
 // ---------------------------------------------------------------- scrolling
 
-bool FrameWriter::scroll(const ScrollHint& hint, std::string& out) {
-  const Window& w = hint.window;
-  const int lines = hint.lines;
-  const int count = std::abs(lines);
-  if (lines == 0 || w.left != 0 || w.right != columns - 1 || count > w.bottom - w.top) return false;
-  if (caps_.scrollRegion.empty()) return false;
-  const std::string& single = lines > 0 ? caps_.scrollForward : caps_.scrollReverse;
-  Filled& many = lines > 0 ? indn_ : rin_;
-  if (single.empty() && !many.available()) return false;
+bool FrameWriter::scrollPays(const Window& w, int lines) const {
   // It pays when more rows of the window are right after the move than before.
   int rightAfter = 0;
   int rightBefore = 0;
@@ -514,7 +571,33 @@ bool FrameWriter::scroll(const ScrollHint& hint, std::string& out) {
       ++rightBefore;
     }
   }
-  if (rightAfter <= rightBefore) return false;
+  return rightAfter > rightBefore;
+}
+
+void FrameWriter::scrollPicture(const Window& w, int lines) {
+  const int count = std::abs(lines);
+  const auto erased = erasedAttribute();
+  const Packed blank = erased ? ' ' | static_cast<Packed>(*erased) << 8 : unknown;
+  const auto rowAt = [&](int r) { return shown_.begin() + r * columns; };
+  if (lines > 0) {
+    std::copy(rowAt(w.top + count), rowAt(w.bottom + 1), rowAt(w.top));
+    std::fill(rowAt(w.bottom + 1 - count), rowAt(w.bottom + 1), blank);
+  } else {
+    std::copy_backward(rowAt(w.top), rowAt(w.bottom + 1 - count), rowAt(w.bottom + 1));
+    std::fill(rowAt(w.top), rowAt(w.top + count), blank);
+  }
+}
+
+bool FrameWriter::scroll(const ScrollHint& hint, std::string& out) {
+  const Window& w = hint.window;
+  const int lines = hint.lines;
+  const int count = std::abs(lines);
+  if (lines == 0 || w.left != 0 || w.right != columns - 1 || count > w.bottom - w.top) return false;
+  if (caps_.scrollRegion.empty()) return false;
+  const std::string& single = lines > 0 ? caps_.scrollForward : caps_.scrollReverse;
+  Filled& many = lines > 0 ? indn_ : rin_;
+  if (single.empty() && !many.available()) return false;
+  if (!scrollPays(w, lines)) return false;
 
   // The rows that come in blank take the rendition's background: the one
   // their blanks need, or the terminal's own where colour would spill past
@@ -537,23 +620,13 @@ bool FrameWriter::scroll(const ScrollHint& hint, std::string& out) {
   }
   cursorColumn_ = -1;
   pendingWrap_ = false;
-
-  const auto erased = erasedAttribute();
-  const Packed blank = erased ? ' ' | static_cast<Packed>(*erased) << 8 : unknown;
-  const auto rowAt = [&](int r) { return shown_.begin() + r * columns; };
-  if (lines > 0) {
-    std::copy(rowAt(w.top + count), rowAt(w.bottom + 1), rowAt(w.top));
-    std::fill(rowAt(w.bottom + 1 - count), rowAt(w.bottom + 1), blank);
-  } else {
-    std::copy_backward(rowAt(w.top), rowAt(w.bottom + 1 - count), rowAt(w.bottom + 1));
-    std::fill(rowAt(w.top), rowAt(w.top + count), blank);
-  }
+  scrollPicture(w, lines);
   return true;
 }
 
 void FrameWriter::setRegion(int top, int bottom, std::string& out) {
   if (regionTop_ == top && regionBottom_ == bottom) return;
-  out += formatCapability(caps_.scrollRegion, top, bottom);
+  out += csr_.get(top, bottom);
   regionTop_ = top;
   regionBottom_ = bottom;
   cursorRow_ = cursorColumn_ = -1;  // terminals differ in where this leaves it

@@ -50,6 +50,10 @@ class FrameWriter {
   void notice(const std::string& text, std::string& out);
   // Appends the terminal's bell.
   void bell(std::string& out) const;
+  // Appends the cells of pc as text with their renditions, row after row,
+  // but for the status row: for the shell's screen, after release(), where
+  // nothing is known of the cursor. The picture is forgotten.
+  void copyOut(const PcScreen& pc, std::string& out);
 
  private:
   static constexpr int rows = PcScreen::rows;
@@ -58,18 +62,22 @@ class FrameWriter {
   using Packed = std::uint32_t;
   static constexpr Packed unknown = 0x10000;
 
-  // A capability of one argument (0 to size - 1), filled in for each
-  // argument once, on first use.
+  // A capability of one or two arguments, filled in by the terminfo
+  // library once for each pair of arguments below the sizes, on first use;
+  // others are filled in every time.
   class Filled {
    public:
-    Filled(const std::string& capability, int size) : capability_(capability), size_(size) {}
+    Filled(const std::string& capability, int firstSize, int secondSize = 1)
+        : capability_(capability), firstSize_(firstSize), secondSize_(secondSize) {}
     bool available() const { return !capability_.empty(); }
-    const std::string& get(int argument);
+    const std::string& get(int first, int second = 0);
 
    private:
     std::string capability_;
-    int size_;
+    int firstSize_;
+    int secondSize_;
     std::vector<std::string> values_;
+    std::string other_;  // the last value outside the sizes
   };
 
   bool looksBlank(Packed cell) const {
@@ -100,16 +108,46 @@ class FrameWriter {
     int column = -1;  // where it leaves the cursor; -1: not known
   };
   // The shortest motion to (row, column) from where the cursor is; column
-  // -1: any column. Valid until the next call.
+  // -1: any column.
   Motion plan(int row, int column);
+  // The shortest way along the row from column from to target; none when
+  // the terminal has none.
+  std::optional<Motion::Part> horizontalMotion(int from, int target, bool pending);
+  // The ways from the cursor's row to row (none needed: one empty part);
+  // returns how many there are.
+  int verticalMotions(int row, bool pending, Motion::Part (&verticals)[2]);
   // Sends the shortest motion there.
   void moveTo(int row, int column, std::string& out);
   bool verticalStepsAllowed(int from, int to) const;
   void put(int row, int column, Packed cell, std::string& out);
+  // Draws what differs in a row: cells written, runs of blanks erased,
+  // right cells written again where that is shorter than a motion.
   void writeRow(int row, std::string& out);
+  // The last column of the row to draw; -1: none.
+  int lastToWrite(int row) const;
+  // Where the run of blanks that look alike from `from` ends (at most last + 1).
+  int blankRunEnd(const Packed* want, int from, int last) const;
+  // Where the blanks that end the row, all alike, begin; columns: none.
+  int blankTailStart(const Packed* want) const;
+  // What erases from column to the end of the row; none when nothing can.
+  const std::string* eraseToEndOfRow(int column);
+  // The bytes of erasing a run of blanks and stepping past it.
+  std::size_t eraseRunCost(int column, int run, int last);
+  // The bytes of writing cells [from, to) again; npos when the rendition
+  // would have to change for them.
+  std::size_t rewriteCost(const Packed* want, int from, int to) const;
+  // Erases count cells from column with the given string; false when no
+  // rendition gives blanks that look right.
+  bool erase(int row, int column, int count, const std::string& erase, std::string& out);
   bool rowDirty(int row) const;
   int firstDirty(int row) const;
+  // Scrolls the terminal as the screen scrolled, where that pays; false
+  // when it does not or cannot.
   bool scroll(const ScrollHint& hint, std::string& out);
+  // More rows of the window are right after the scroll than before it.
+  bool scrollPays(const Window& window, int lines) const;
+  // The picture as the terminal shows it after the scroll.
+  void scrollPicture(const Window& window, int lines);
   void setRegion(int top, int bottom, std::string& out);
   void park(const PcScreen& pc, std::string& out);
   void clear(std::string& out);
@@ -143,8 +181,8 @@ class FrameWriter {
   int regionBottom_ = -1;
   int cursorShown_ = -1;  // -1: unknown
 
-  std::string absolute_;  // the cup of the last plan
-  Filled hpa_, vpa_, cuf_, cub_, ech_, indn_, rin_, setaf_, setab_;
+  const std::string noString_;
+  Filled cup_, csr_, hpa_, vpa_, cuf_, cub_, ech_, indn_, rin_, setaf_, setab_;
 };
 
 }  // namespace selfdoc

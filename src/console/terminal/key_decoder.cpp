@@ -502,6 +502,10 @@ Parsed parseUtf8(std::span<const std::uint8_t> in, bool settle) {
     if ((in[i] & 0xC0) != 0x80) return done(i, std::nullopt);  // cut off; the byte starts anew
     c = (c << 6) | (in[i] & 0x3F);
   }
+  // An overlong form, a surrogate or a value past U+10FFFF is no character:
+  // dropped, so that no control byte (Esc among them) comes in disguised.
+  constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < shortest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return done(length, std::nullopt);
   // A character of the code page comes as the PC's Alt+keypad entry gives it.
   const auto b = unicodeToCp437(c);
   if (!b) return done(length, std::nullopt);

@@ -9,13 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
 
 #include "console/terminal/terminal_description.hpp"
+#include "console/terminal/terminal_write.hpp"
 #include "console/terminal/tick_clock.hpp"
 #include "image/cp437.hpp"
 
@@ -38,14 +37,6 @@ constexpr unsigned keyboardEnhancements = 1 | 8 | 16;
 // How long the terminal's answer is waited for at most.
 constexpr std::chrono::milliseconds probeTimeout{100};
 
-// The glyphs go out as UTF-8, whatever the locale names; a terminal of
-// another encoding could not show the code page anyway.
-void useUtf8Characters() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 // Text for the shell's screen: the code page's characters as UTF-8, with
 // BEL and LF as controls and the CR of a CR LF left out.
 std::string hostText(std::span<const std::uint8_t> text) {
@@ -64,14 +55,52 @@ std::string hostText(std::span<const std::uint8_t> text) {
   return out;
 }
 
-void writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone; nothing more to tell it
-    done += static_cast<std::size_t>(n);
+// While a child program runs, Ctrl+C and Ctrl+\ interrupt the child, not
+// the viewer.
+class KeyboardSignalsToChild {
+ public:
+  explicit KeyboardSignalsToChild(SignalWatch& signals) : signals_(signals) {
+    signals_.ignoreKeyboardSignals(true);
   }
+  ~KeyboardSignalsToChild() { signals_.ignoreKeyboardSignals(false); }
+  KeyboardSignalsToChild(const KeyboardSignalsToChild&) = delete;
+  KeyboardSignalsToChild& operator=(const KeyboardSignalsToChild&) = delete;
+
+ private:
+  SignalWatch& signals_;
+};
+
+// Runs argv to its end in a child process; report is a close-on-exec pipe
+// through which the child tells why exec failed.
+ProgramResult runChild(std::vector<char*>& argv, int report[2]) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    SignalWatch::resetForChild();
+    ::execvp(argv[0], argv.data());
+    const int error = errno;
+    if (::write(report[1], &error, sizeof error) < 0) {
+    }
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  if (child < 0) {
+    const int error = errno;
+    ::close(report[0]);
+    return ProgramResult{false, 0, std::strerror(error)};
+  }
+  int execError = 0;
+  ssize_t got;
+  do {
+    got = ::read(report[0], &execError, sizeof execError);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (got == static_cast<ssize_t>(sizeof execError)) {
+    return ProgramResult{false, 0, std::string(argv[0]) + ": " + std::strerror(execError)};
+  }
+  return ProgramResult{true, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), {}};
 }
 
 }  // namespace
@@ -83,7 +112,6 @@ std::optional<TerminalSize> measureTerminal(int fd) {
 }
 
 TerminalConsole::Setup TerminalConsole::probe(TerminalOptions options) {
-  useUtf8Characters();
   const auto description = describeTerminal(STDOUT_FILENO);
   if (!description) throw TerminalUnusable{description.error()};
   Setup setup;
@@ -111,7 +139,7 @@ TerminalConsole::TerminalConsole(TerminalOptions options)
       keepScreen_(options.keepScreen),
       mouseWheel_(options.mouseWheel),
       size_(setup_.size),
-      curses_(setup_.depth, options.iceColours ? BlinkBit::brightBackground : BlinkBit::blink, setup_.output,
+      terminal_(setup_.depth, options.iceColours ? BlinkBit::brightBackground : BlinkBit::blink, setup_.output,
               setup_.defaultSize.rows, setup_.defaultSize.columns) {
   files_.setPrintCommands(std::move(options.printers));
 }
@@ -119,12 +147,11 @@ TerminalConsole::TerminalConsole(TerminalOptions options)
 TerminalConsole::~TerminalConsole() { restore(); }
 
 void TerminalConsole::restore() {
-  if (restored_) return;
-  if (curses_.started()) settleProbe();
-  restored_ = true;
+  if (terminal_.state() == TerminalState::ended) return;
+  if (terminal_.state() != TerminalState::asFound) settleProbe();
   // A screen that does not fit is not copied: the notice is on show.
   const bool keep = keepScreen_ && !noticeShown_ && !tooSmall();
-  curses_.restore(keep ? &screen_ : nullptr);
+  terminal_.end(keep ? &screen_ : nullptr);
 }
 
 int TerminalConsole::getVideoMode() { return setup_.videoMode; }
@@ -134,10 +161,10 @@ int TerminalConsole::getVideoMode() { return setup_.videoMode; }
 void TerminalConsole::beforeVideoOperation() { takeScreen(); }
 
 void TerminalConsole::teletype(std::uint8_t character) {
-  if (handedOver_) {
+  if (terminal_.lent()) {
     // After a child program: its output stays on show, and this follows it.
     const std::uint8_t one[1] = {character};
-    writeAll(STDOUT_FILENO, hostText(one));
+    sendToTerminal(STDOUT_FILENO, hostText(one));
     screen_.teletype(character);
     shownBells_ = screen_.bells();
     return;
@@ -146,7 +173,7 @@ void TerminalConsole::teletype(std::uint8_t character) {
 }
 
 void TerminalConsole::printString(std::span<const std::uint8_t> text) {
-  if (curses_.started() && !restored_) {
+  if (terminal_.state() != TerminalState::asFound && terminal_.state() != TerminalState::ended) {
     Console::printString(text);
     return;
   }
@@ -154,20 +181,18 @@ void TerminalConsole::printString(std::span<const std::uint8_t> text) {
   // the shell's screen through standard error.
   std::size_t end = 0;
   while (end < text.size() && text[end] != '$') ++end;
-  writeAll(STDERR_FILENO, hostText(text.first(end)));
+  sendToTerminal(STDERR_FILENO, hostText(text.first(end)));
 }
 
 void TerminalConsole::takeScreen() {
-  if (restored_) return;
-  if (handedOver_) {
-    handedOver_ = false;
-    curses_.takeBack();
+  if (terminal_.lent()) {
+    terminal_.takeBack();
     shownAny_ = false;
     if (sizePending_ || noticeShown_) applySize();
     return;
   }
-  if (!curses_.started()) {
-    curses_.start();
+  if (terminal_.state() == TerminalState::asFound) {
+    terminal_.start();
     if (probe_ == Probe::notAsked) askKeyboardProtocol();
     shownAny_ = false;
     sizePending_ = false;
@@ -179,16 +204,16 @@ void TerminalConsole::askKeyboardProtocol() {
   // The device attributes query follows as a fence: every terminal answers
   // it, and one that knows the protocol answers the first query before it.
   // The answer is not waited for: it is read with the keys.
-  writeAll(STDOUT_FILENO, "\x1b[?u\x1b[c");
+  sendToTerminal(STDOUT_FILENO, "\x1b[?u\x1b[c");
   probe_ = Probe::asked;
   probeAskedAt_ = std::chrono::steady_clock::now();
-  curses_.setInputModes(InputModes{0, mouseWheel_});
+  terminal_.setInputModes(InputModes{0, mouseWheel_});
 }
 
 void TerminalConsole::noteAnswers() {
   if (probe_ != Probe::asked || !decoder_.answers().deviceAttributes) return;
   probe_ = Probe::answered;
-  if (decoder_.answers().keyboardFlags) curses_.setInputModes(InputModes{keyboardEnhancements, mouseWheel_});
+  if (decoder_.answers().keyboardFlags) terminal_.setInputModes(InputModes{keyboardEnhancements, mouseWheel_});
 }
 
 void TerminalConsole::settleProbe() {
@@ -213,37 +238,36 @@ void TerminalConsole::settleProbe() {
 }
 
 void TerminalConsole::startInput() {
-  if (restored_ || handedOver_ || curses_.started()) return;
-  takeScreen();
+  if (terminal_.state() == TerminalState::asFound) takeScreen();
 }
 
 void TerminalConsole::present() {
-  if (!curses_.running() || noticeShown_) return;
+  if (!terminal_.ours() || noticeShown_) return;
   if (shownAny_ && screen_.changes() == shownChanges_ && screen_.bells() == shownBells_) return;
   if (screen_.bells() != shownBells_) {
-    curses_.ring();
+    terminal_.ring();
     shownBells_ = screen_.bells();
   }
-  curses_.show(screen_, screen_.takeScrollHint());
+  terminal_.show(screen_, screen_.takeScrollHint());
   shownChanges_ = screen_.changes();
   shownAny_ = true;
 }
 
 void TerminalConsole::applySize() {
   sizePending_ = false;
-  if (!curses_.running()) {
+  if (!terminal_.ours()) {
     sizePending_ = true;
     return;
   }
-  curses_.resize(size_.rows, size_.columns);
+  terminal_.resize(size_.rows, size_.columns);
   if (tooSmall()) {
-    curses_.showNotice("selfdoc needs 80x25; the terminal is " + std::to_string(size_.columns) +
+    terminal_.showNotice("selfdoc needs 80x25; the terminal is " + std::to_string(size_.columns) +
                        "x" + std::to_string(size_.rows));
     noticeShown_ = true;
     return;
   }
   noticeShown_ = false;
-  curses_.invalidate();
+  terminal_.invalidate();
   shownAny_ = false;
 }
 
@@ -277,34 +301,34 @@ std::optional<Key> TerminalConsole::nextKey(bool take) {
 }
 
 void TerminalConsole::suspend() {
-  if (restored_ || !curses_.started()) {
+  if (terminal_.state() == TerminalState::ours || terminal_.state() == TerminalState::childDone) settleProbe();
+  if (!terminal_.suspend()) {
     signals_.stopProcessGroup();
     return;
   }
-  settleProbe();
-  // After a child program its output stays on show, stopped or not.
-  const bool lent = handedOver_;
-  curses_.lend();
   std::fflush(stdout);
   signals_.stopProcessGroup();
   // Continued (or never stopped: no job control could have resumed us).
   measureSize();
-  if (lent) {
-    curses_.rawInput();
-    sizePending_ = true;
-    return;
-  }
-  curses_.takeBack();
-  shownAny_ = false;
-  applySize();
+  terminal_.resume();
+  afterResume();
 }
 
 void TerminalConsole::retake() {
-  if (restored_ || handedOver_ || !curses_.running()) return;
-  curses_.lend();
-  curses_.takeBack();
-  shownAny_ = false;
+  if (!terminal_.ours()) return;
+  terminal_.suspend();
+  terminal_.resume();
   measureSize();
+  afterResume();
+}
+
+void TerminalConsole::afterResume() {
+  if (terminal_.lent()) {
+    // After a child program its output stays on show, stopped or not.
+    sizePending_ = true;
+    return;
+  }
+  shownAny_ = false;
   applySize();
 }
 
@@ -349,60 +373,45 @@ void TerminalConsole::wait(std::optional<Deadline> until) {
   decoder_.elapse(decoderNow());
 }
 
-Key TerminalConsole::readKey() {
+Key TerminalConsole::waitForKey() {
   startInput();
-  lastCall_ = LastCall::other;
   if (!decoder_.hasKey()) wait(std::chrono::steady_clock::now());  // what was typed ahead
   while (true) {
     if (const auto key = nextKey(true)) return *key;
-    if (!handedOver_) present();
+    present();
     wait(std::nullopt);
   }
 }
 
-std::optional<Key> TerminalConsole::keyWaiting() {
+std::optional<Key> TerminalConsole::lookForKey() {
   startInput();
   wait(std::chrono::steady_clock::now());
-  if (const auto key = nextKey(false)) {
-    lastCall_ = LastCall::other;
-    return key;
-  }
-  if (lastCall_ == LastCall::emptyPoll) {
-    // A second look in a row is a poll: show the screen, then sleep until
-    // a key comes or the timer ticks.
-    if (!handedOver_) present();
-    wait(std::chrono::steady_clock::now() + untilNextTick(localTimeOfDay()));
-    if (const auto key = nextKey(false)) {
-      lastCall_ = LastCall::other;
-      return key;
-    }
-  }
-  lastCall_ = LastCall::emptyPoll;
-  return std::nullopt;
+  return nextKey(false);
 }
 
-std::uint32_t TerminalConsole::readTicks() {
+std::optional<Key> TerminalConsole::sleepForKey() {
+  // The screen is shown before the sleep: the viewer waits on it.
+  present();
+  wait(std::chrono::steady_clock::now() + untilNextTick(localTimeOfDay()));
+  return nextKey(false);
+}
+
+std::uint32_t TerminalConsole::lookAtTicks() {
   checkSignals();
-  std::uint32_t ticks = ticksAt(localTimeOfDay());
-  if (lastCall_ == LastCall::ticks && ticks == lastTicks_) {
-    // Reading the count again is waiting for it to change: sleep until it does.
-    if (!handedOver_) present();
-    while (ticks == lastTicks_) {
-      wait(std::chrono::steady_clock::now() + untilNextTick(localTimeOfDay()));
-      ticks = ticksAt(localTimeOfDay());
-    }
-  }
-  lastCall_ = LastCall::ticks;
-  lastTicks_ = ticks;
-  return ticks;
+  return ticksAt(localTimeOfDay());
+}
+
+void TerminalConsole::sleepForTick() {
+  present();
+  wait(std::chrono::steady_clock::now() + untilNextTick(localTimeOfDay()));
 }
 
 ProgramResult TerminalConsole::execProgram(const std::string& program,
                                            const std::vector<std::string>& arguments) {
-  if (restored_) return ProgramResult{false, 0, "the terminal is no longer ours"};
+  if (terminal_.state() == TerminalState::ended) return ProgramResult{false, 0, "the terminal is no longer ours"};
   // The screen is taken first so that there is one to lend and take back;
   // after an earlier program it is still lent.
-  if (!handedOver_) takeScreen();
+  if (!terminal_.lent()) takeScreen();
   settleProbe();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -411,48 +420,11 @@ ProgramResult TerminalConsole::execProgram(const std::string& program,
 
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return ProgramResult{false, 0, std::strerror(errno)};
-  ProgramResult result;
-  {
-    const TerminalHandOver handOver(curses_);
-    handedOver_ = true;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // Ctrl+C and Ctrl+\ now interrupt the child, not the viewer.
-    signals_.ignoreKeyboardSignals(true);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      SignalWatch::resetForChild();
-      ::execvp(argv[0], argv.data());
-      const int error = errno;
-      if (::write(report[1], &error, sizeof error) < 0) {
-      }
-      ::_exit(127);
-    }
-    ::close(report[1]);
-    if (child < 0) {
-      const int error = errno;
-      signals_.ignoreKeyboardSignals(false);
-      ::close(report[0]);
-      return ProgramResult{false, 0, std::strerror(error)};
-    }
-    int execError = 0;
-    ssize_t got;
-    do {
-      got = ::read(report[0], &execError, sizeof execError);
-    } while (got < 0 && errno == EINTR);
-    ::close(report[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    signals_.ignoreKeyboardSignals(false);
-    if (got == static_cast<ssize_t>(sizeof execError)) {
-      result = ProgramResult{false, 0, program + ": " + std::strerror(execError)};
-    } else {
-      result.started = true;
-      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-  }
-  return result;
+  const TerminalHandOver handOver(terminal_);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const KeyboardSignalsToChild keyboard(signals_);
+  return runChild(argv, report);
 }
 
 std::vector<std::string> TerminalConsole::environment() const {
@@ -472,7 +444,7 @@ int TerminalConsole::terminateProgram() {
   // A refusal reported as success would mislead scripts: status 1.
   const std::string line = "selfdoc: the terminal is " + std::to_string(setup_.size.columns) + "x" +
                            std::to_string(setup_.size.rows) + "; selfdoc needs 80x25\n";
-  writeAll(STDERR_FILENO, line);
+  sendToTerminal(STDERR_FILENO, line);
   return 1;
 }
 

@@ -54,10 +54,6 @@ class TerminalConsole : public Console {
   void teletype(std::uint8_t character) override;
   void printString(std::span<const std::uint8_t> text) override;
 
-  Key readKey() override;
-  std::optional<Key> keyWaiting() override;
-  std::uint32_t readTicks() override;
-
   OpenResult createFile(std::string_view name) override { return files_.create(name); }
   OpenResult openFile(std::string_view name) override { return files_.open(name); }
   FileStatus writeFile(FileHandle handle, std::span<const std::uint8_t> bytes) override {
@@ -72,6 +68,13 @@ class TerminalConsole : public Console {
 
  private:
   void beforeVideoOperation() override;
+  // The waits: each sleep is a poll() on the terminal and the signals, the
+  // screen shown before it.
+  Key waitForKey() override;
+  std::optional<Key> lookForKey() override;
+  std::optional<Key> sleepForKey() override;
+  std::uint32_t lookAtTicks() override;
+  void sleepForTick() override;
   using Deadline = std::chrono::steady_clock::time_point;
 
   // Before a video operation other than teletype: the session starts, or a
@@ -97,6 +100,9 @@ class TerminalConsole : public Console {
   // After SIGCONT that did not follow a stop of ours (SIGSTOP from outside):
   // the terminal's modes and screen may be anyone's; they are set again.
   void retake();
+  // Back from a stop: the screen repainted, or, after a child program, its
+  // output left on show until the viewer draws.
+  void afterResume();
   // Asks the terminal whether it speaks the kitty keyboard protocol. The
   // answer comes with the keys: noteAnswers() turns the protocol on once it
   // is in; settleProbe() waits for it (a short while at most) before the
@@ -126,21 +132,14 @@ class TerminalConsole : public Console {
   TerminalSize size_;  // the last measured size
   SignalWatch signals_;
   KeyDecoder decoder_;
-  TerminalScreen curses_;
+  TerminalScreen terminal_;  // who has the terminal, and the mirror
   HostFiles files_;
 
-  // What the viewer asked last, to tell a poll from a single look.
-  enum class LastCall { other, ticks, emptyPoll };
-  LastCall lastCall_ = LastCall::other;
-  std::uint32_t lastTicks_ = 0;
-
-  bool handedOver_ = false;     // a child's output is on show; the screen is lent
   bool sizePending_ = false;    // a resize came while the screen was not ours
   bool noticeShown_ = false;    // the too-small notice is on show
   std::uint64_t shownChanges_ = 0;
   bool shownAny_ = false;       // a frame has been sent since the screen was taken
   unsigned shownBells_ = 0;
-  bool restored_ = false;
   enum class Probe { notAsked, asked, answered };
   Probe probe_ = Probe::notAsked;  // the keyboard protocol query
   std::chrono::steady_clock::time_point probeAskedAt_;

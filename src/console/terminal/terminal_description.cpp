@@ -108,61 +108,8 @@ Result<TerminalDescription> describeTerminalType(const std::string& type) {
   return describe(type.c_str(), -1);
 }
 
-namespace {
-
-// Fills in the strings of most terminals at a fraction of tiparm's cost:
-// literal bytes, %% and the parameter, increment and plain decimal codes
-// ("\E[%i%p1%d;%p2%dH"). False for anything else, left to tiparm.
-bool formatPlain(const std::string& capability, int first, int second, std::string& out) {
-  int parameters[2] = {first, second};
-  int stack[4];
-  int depth = 0;
-  for (std::size_t i = 0; i < capability.size(); ++i) {
-    const char c = capability[i];
-    if (c != '%') {
-      out += c;
-      continue;
-    }
-    if (++i == capability.size()) return false;
-    switch (capability[i]) {
-      case '%':
-        out += '%';
-        break;
-      case 'i':
-        ++parameters[0];
-        ++parameters[1];
-        break;
-      case 'p':
-        if (++i == capability.size() || (capability[i] != '1' && capability[i] != '2') || depth == 4) return false;
-        stack[depth++] = parameters[capability[i] - '1'];
-        break;
-      case 'd': {
-        if (depth == 0) return false;
-        const int value = stack[--depth];
-        if (value < 0) return false;
-        char digits[12];
-        int n = 0;
-        int rest = value;
-        do {
-          digits[n++] = static_cast<char>('0' + rest % 10);
-          rest /= 10;
-        } while (rest > 0);
-        while (n > 0) out += digits[--n];
-        break;
-      }
-      default:
-        return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string formatCapability(const std::string& capability, int first, int second) {
   if (capability.empty()) return {};
-  std::string plain;
-  if (formatPlain(capability, first, second, plain)) return plain;
   const char* filled = tiparm(capability.c_str(), first, second);
   return filled == nullptr ? std::string() : std::string(filled);
 }

@@ -67,7 +67,8 @@ Result<TerminalDescription> describeTerminal(int fd);
 // The description of a named terminal type.
 Result<TerminalDescription> describeTerminalType(const std::string& type);
 
-// A parameterised capability filled in with one or two numbers.
+// A parameterised capability filled in with one or two numbers by the
+// terminfo library. It is not quick: the frame writer keeps what it fills in.
 std::string formatCapability(const std::string& capability, int first, int second = 0);
 
 }  // namespace selfdoc

@@ -1,4 +1,5 @@
-// The terminal session: taking the screen, the mirror, lending and restoring.
+// The terminal session: the transitions of who has the terminal, the mirror,
+// and what a crash must undo.
 #include "console/terminal/terminal_screen.hpp"
 
 #include <sys/ioctl.h>
@@ -8,7 +9,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "image/cp437.hpp"
+#include "console/terminal/terminal_write.hpp"
 
 namespace selfdoc {
 
@@ -22,55 +23,187 @@ constexpr std::string_view mouseOff = "\x1b[?1006l\x1b[?1000l";
 std::string keyboardPush(unsigned flags) { return "\x1b[>" + std::to_string(flags) + "u"; }
 constexpr std::string_view keyboardPop = "\x1b[<u";
 
+// The shell's modes with every key as typed (Ctrl+C, Ctrl+S and Ctrl+Q among
+// them), Enter as CR, nothing echoed, and a line feed that only moves down.
+termios rawModes(termios modes) {
+  modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | ISIG | IEXTEN));
+  modes.c_iflag &= static_cast<tcflag_t>(~(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR));
+  modes.c_oflag &= static_cast<tcflag_t>(~ONLCR);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
 }  // namespace
 
-void TerminalScreen::send(const std::string& out) const {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone; nothing more to tell it
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-void TerminalScreen::setModes(const termios& modes) const {
-  if (!modesKnown_) return;
-  while (::tcsetattr(STDOUT_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
-  }
-}
+// ---------------------------------------------------------------- transitions
 
 void TerminalScreen::start() {
-  if (state_ != State::off) return;
+  if (state_ != TerminalState::asFound) return;
   if (!writer_.usable()) throw std::runtime_error("cannot start the terminal: it cannot place the cursor");
   std::fflush(stdout);
-  modesKnown_ = ::tcgetattr(STDOUT_FILENO, &shellModes_) == 0;
+  modesKnown_ = ::tcgetattr(fd_, &shellModes_) == 0;
   if (!modesKnown_) shellModes_ = termios{};
-  programModes_ = shellModes_;
-  // Every key arrives as typed, Ctrl+C, Ctrl+S and Ctrl+Q among them, Enter
-  // as CR; nothing is echoed; a line feed only moves down.
-  programModes_.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | ISIG | IEXTEN));
-  programModes_.c_iflag &= static_cast<tcflag_t>(~(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR));
-  programModes_.c_oflag &= static_cast<tcflag_t>(~ONLCR);
-  programModes_.c_cc[VMIN] = 1;
-  programModes_.c_cc[VTIME] = 0;
+  programModes_ = rawModes(shellModes_);
   setModes(programModes_);
   winsize size{};
   rows_ = defaultRows_ > 0 ? defaultRows_ : PcScreen::rows;
   columns_ = defaultColumns_ > 0 ? defaultColumns_ : PcScreen::columns;
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+  if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
   }
   writer_.setSize(rows_, columns_);
-  state_ = State::running;
-  modesDue_ = modes_ != InputModes{};
-  flushed_ = false;
+  prepareScreen();
+  enter(TerminalState::ours);
+}
+
+void TerminalScreen::lendToChild() {
+  switch (state_) {
+    case TerminalState::ours:
+      leaveScreen();
+      setModes(shellModes_);
+      break;
+    case TerminalState::childDone:
+      setModes(shellModes_);
+      break;
+    default:
+      return;
+  }
+  enter(TerminalState::lentToChild);
+}
+
+void TerminalScreen::childEnded() {
+  if (state_ != TerminalState::lentToChild) return;
+  setModes(programModes_);
+  enter(TerminalState::childDone);
+}
+
+void TerminalScreen::takeBack() {
+  if (state_ != TerminalState::lentToChild && state_ != TerminalState::childDone) return;
+  if (state_ == TerminalState::lentToChild) setModes(programModes_);
+  // The shell's screen is there now.
+  prepareScreen();
+  enter(TerminalState::ours);
+}
+
+bool TerminalScreen::suspend() {
+  switch (state_) {
+    case TerminalState::ours:
+      leaveScreen();
+      break;
+    case TerminalState::childDone:
+      break;
+    default:
+      return false;
+  }
+  setModes(shellModes_);
+  stoppedFrom_ = state_;
+  enter(TerminalState::stopped);
+  return true;
+}
+
+void TerminalScreen::resume() {
+  if (state_ != TerminalState::stopped) return;
+  setModes(programModes_);
+  if (stoppedFrom_ == TerminalState::ours) prepareScreen();
+  enter(stoppedFrom_);
+}
+
+void TerminalScreen::end(const PcScreen* keep) {
+  const bool wasShown = state_ == TerminalState::ours && flushed_;
+  switch (state_) {
+    case TerminalState::ours:
+      leaveScreen();
+      setModes(shellModes_);
+      break;
+    case TerminalState::childDone:
+      setModes(shellModes_);
+      break;
+    case TerminalState::asFound:
+    case TerminalState::lentToChild:
+    case TerminalState::stopped:
+      break;
+    case TerminalState::ended:
+      return;
+  }
+  enter(TerminalState::ended);
+  // Without an alternate screen the last frame is still there as it is.
+  if (keep != nullptr && wasShown && !caps_.exitFullScreen.empty()) {
+    out_.clear();
+    writer_.copyOut(*keep, out_);
+    send(out_);
+  }
+  std::fflush(stdout);
+}
+
+void TerminalScreen::enter(TerminalState state) {
+  state_ = state;
   armCrashGuard();
 }
 
+// ---------------------------------------------------------------- what they change
+
+void TerminalScreen::send(const std::string& out) const { sendToTerminal(fd_, out); }
+
+void TerminalScreen::setModes(const termios& modes) const {
+  if (!modesKnown_) return;
+  while (::tcsetattr(fd_, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+  }
+}
+
+void TerminalScreen::leaveScreen() {
+  withdrawInputModes();
+  if (flushed_) {
+    out_.clear();
+    writer_.release(out_);
+    send(out_);
+  }
+  flushed_ = false;
+}
+
+void TerminalScreen::prepareScreen() {
+  modesDue_ = modes_ != InputModes{};
+  flushed_ = false;
+}
+
+void TerminalScreen::withdrawInputModes() {
+  std::string out;
+  if (modesSent_.keyboardFlags != 0) out += keyboardPop;
+  if (modesSent_.mouseWheel) out += mouseOff;
+  modesSent_ = InputModes{};
+  modesDue_ = false;
+  send(out);
+}
+
+std::string TerminalScreen::restoreSequence() const {
+  if (state_ != TerminalState::ours) return {};  // the shell's screen is on show
+  std::string out;
+  if (modesSent_.mouseWheel) out += mouseOff;
+  // Popped on the alternate screen, whose stack it is.
+  if (modesSent_.keyboardFlags != 0) out += keyboardPop;
+  // The scroll region is the terminal's, not the alternate screen's.
+  out += formatCapability(caps_.scrollRegion, 0, rows_ - 1);
+  out += caps_.attributesOff;
+  out += caps_.cursorNormal;
+  if (flushed_) out += caps_.exitFullScreen;
+  out += caps_.keypadLocal;
+  return out;
+}
+
+void TerminalScreen::armCrashGuard() {
+  // Armed where the terminal is in the program's modes.
+  if (state_ == TerminalState::ours || state_ == TerminalState::childDone) {
+    crashGuard_.arm(fd_, restoreSequence(), shellModes_);
+  } else {
+    crashGuard_.disarm();
+  }
+}
+
+// ---------------------------------------------------------------- the mirror
+
 void TerminalScreen::show(const PcScreen& pc, std::optional<ScrollHint> hint) {
-  if (!running()) return;
+  if (!ours()) return;
   out_.clear();
   if (!flushed_) writer_.take(out_);
   writer_.frame(pc, hint, out_);
@@ -79,7 +212,7 @@ void TerminalScreen::show(const PcScreen& pc, std::optional<ScrollHint> hint) {
 }
 
 void TerminalScreen::showNotice(const std::string& text) {
-  if (!running()) return;
+  if (!ours()) return;
   out_.clear();
   if (!flushed_) writer_.take(out_);
   writer_.notice(text, out_);
@@ -88,11 +221,11 @@ void TerminalScreen::showNotice(const std::string& text) {
 }
 
 void TerminalScreen::invalidate() {
-  if (running()) writer_.forget();
+  if (ours()) writer_.forget();
 }
 
 void TerminalScreen::resize(int rows, int columns) {
-  if (!running()) return;
+  if (!ours()) return;
   rows_ = rows;
   columns_ = columns;
   writer_.setSize(rows, columns);
@@ -100,7 +233,7 @@ void TerminalScreen::resize(int rows, int columns) {
 }
 
 void TerminalScreen::ring() {
-  if (!running()) return;
+  if (!ours()) return;
   out_.clear();
   writer_.bell(out_);
   send(out_);
@@ -108,14 +241,14 @@ void TerminalScreen::ring() {
 
 void TerminalScreen::setInputModes(InputModes modes) {
   modes_ = modes;
-  if (state_ != State::running || modes_ == modesSent_) return;
+  if (!ours() || modes_ == modesSent_) return;
   modesDue_ = true;
   // Between frames nothing is held back: they can go out now.
   if (flushed_) afterFlush();
 }
 
 void TerminalScreen::afterFlush() {
-  if (state_ != State::running) return;
+  if (!ours()) return;
   if (!flushed_) {
     // The alternate screen was entered with this frame: a crash from now
     // on has it to leave.
@@ -133,144 +266,6 @@ void TerminalScreen::afterFlush() {
   modesSent_ = modes_;
   send(out);
   armCrashGuard();
-}
-
-void TerminalScreen::withdrawInputModes() {
-  std::string out;
-  if (modesSent_.keyboardFlags != 0) out += keyboardPop;
-  if (modesSent_.mouseWheel) out += mouseOff;
-  modesSent_ = InputModes{};
-  modesDue_ = false;
-  send(out);
-}
-
-void TerminalScreen::release() {
-  if (flushed_) {
-    out_.clear();
-    writer_.release(out_);
-    send(out_);
-  }
-  flushed_ = false;
-}
-
-std::string TerminalScreen::restoreSequence() const {
-  if (state_ != State::running) return {};  // the shell's screen is on show
-  std::string out;
-  if (modesSent_.mouseWheel) out += mouseOff;
-  // Popped on the alternate screen, whose stack it is.
-  if (modesSent_.keyboardFlags != 0) out += keyboardPop;
-  // The scroll region is the terminal's, not the alternate screen's.
-  out += formatCapability(caps_.scrollRegion, 0, rows_ - 1);
-  out += caps_.attributesOff;
-  out += caps_.cursorNormal;
-  if (flushed_) out += caps_.exitFullScreen;
-  out += caps_.keypadLocal;
-  return out;
-}
-
-void TerminalScreen::armCrashGuard() {
-  if (state_ == State::off || state_ == State::ended || state_ == State::lent) {
-    crashGuard_.disarm();
-    return;
-  }
-  crashGuard_.arm(STDOUT_FILENO, restoreSequence(), shellModes_);
-}
-
-void TerminalScreen::lend() {
-  switch (state_) {
-    case State::running:
-      withdrawInputModes();
-      release();
-      setModes(shellModes_);
-      state_ = State::lent;
-      break;
-    case State::lentRaw:
-      setModes(shellModes_);
-      state_ = State::lent;
-      break;
-    case State::off:
-    case State::lent:
-    case State::ended:
-      break;
-  }
-  armCrashGuard();
-}
-
-void TerminalScreen::rawInput() {
-  if (state_ != State::lent) return;
-  setModes(programModes_);
-  state_ = State::lentRaw;
-  armCrashGuard();
-}
-
-void TerminalScreen::takeBack() {
-  if (state_ != State::lent && state_ != State::lentRaw) return;
-  if (state_ == State::lent) setModes(programModes_);
-  state_ = State::running;
-  // The shell's screen is there now: the next frame takes the alternate
-  // screen, clears it and draws everything.
-  modesDue_ = modes_ != InputModes{};
-  flushed_ = false;
-  armCrashGuard();
-}
-
-void TerminalScreen::restore(const PcScreen* keep) {
-  const bool wasShown = state_ == State::running && flushed_;
-  switch (state_) {
-    case State::running:
-      withdrawInputModes();
-      release();
-      setModes(shellModes_);
-      break;
-    case State::lentRaw:
-      setModes(shellModes_);
-      break;
-    case State::lent:
-      break;
-    case State::off:
-    case State::ended:
-      return;
-  }
-  crashGuard_.disarm();
-  // Without an alternate screen the last frame is still there as it is.
-  if (keep != nullptr && wasShown && !caps_.exitFullScreen.empty()) send(screenCopy(*keep));
-  state_ = State::ended;
-  std::fflush(stdout);
-}
-
-std::string TerminalScreen::screenCopy(const PcScreen& pc) const {
-  const std::string& reset = caps_.attributesOff;
-  // Beyond the 80 columns a wider terminal may still show the shell's text.
-  // (On an 80-column one the cursor stands on the last cell, which would go.)
-  const std::string clearToEnd = columns_ > PcScreen::columns ? caps_.clearToEndOfLine : std::string();
-  // A terminal that wraps at once after the last column needs no newline.
-  const bool wrapsItself = columns_ <= PcScreen::columns && caps_.autoMargins && !caps_.newlineGlitch;
-  std::string out;
-  // The status row, which the viewer blanks as it quits, is left for the
-  // shell's prompt: it comes on the next line, below the text.
-  for (int row = 0; row < PcScreen::rows - 1; ++row) {
-    bool first = true;
-    TerminalStyle current;
-    for (int column = 0; column < PcScreen::columns; ++column) {
-      const Cell& cell = pc.cell(row, column);
-      const TerminalStyle style = styleForAttribute(cell.attribute, depth_, blinkBit_);
-      if (first || style != current) {
-        out += reset;
-        if (style.bold) out += caps_.bold;
-        if (style.blink) out += caps_.blink;
-        if (style.underline) out += caps_.underline;
-        if (style.reverse) out += caps_.reverse;
-        if (style.foreground >= 0) out += formatCapability(caps_.foreground, style.foreground);
-        if (style.background >= 0) out += formatCapability(caps_.background, style.background);
-        current = style;
-        first = false;
-      }
-      appendUtf8(out, style.invisible ? U' ' : cp437Glyph(cell.character));
-    }
-    out += reset;
-    if (!wrapsItself) out += clearToEnd + "\r\n";
-  }
-  return out + caps_.clearToEndOfLine;
 }
 
 }  // namespace selfdoc

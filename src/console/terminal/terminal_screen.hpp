@@ -1,11 +1,14 @@
-// TerminalScreen: the full-screen session on the controlling terminal. It
-// takes the screen (alternate screen, raw keys, no echo), mirrors PcScreen
-// into it through a FrameWriter, lends the terminal to a child program, and
-// gives it back as it was found. It uses the terminal's description
-// (terminfo) and its modes (termios) only; each frame goes out in one write.
+// TerminalScreen: the full-screen session on the controlling terminal, and
+// the one state machine of who has the terminal. It takes the screen
+// (alternate screen, raw keys, no echo), mirrors PcScreen into it through a
+// FrameWriter, lends the terminal to a child program or to the shell while
+// stopped, and gives it back as it was found. It uses the terminal's
+// description (terminfo) and its modes (termios) only; selfdoc draws for
+// itself, and each frame goes out in one write.
 #pragma once
 
 #include <termios.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -26,32 +29,74 @@ struct InputModes {
   friend bool operator==(const InputModes&, const InputModes&) = default;
 };
 
+// Who has the terminal. Every change selfdoc makes to it (raw modes, the
+// alternate screen, the input modes) is made and undone by the transitions
+// below, in terminal_screen.cpp, and nowhere else; the crash guard is armed
+// in exactly the states whose changes a crash must undo.
+//
+//   asFound --start--> ours --lendToChild--> lentToChild
+//   ours <--takeBack-- childDone <--childEnded-- lentToChild
+//   childDone --lendToChild--> lentToChild       (the next program)
+//   ours, childDone --suspend--> stopped --resume--> the state it left
+//   any --end--> ended                            (again: nothing)
+enum class TerminalState {
+  asFound,      // nothing changed yet: the shell's modes and screen
+  ours,         // raw keys, no echo; the alternate screen from the first frame on
+  lentToChild,  // a child program runs in the shell's modes, on the shell's screen
+  childDone,    // the child has ended: raw keys again, its output still on show
+  stopped,      // the program stops (or stopped): the shell's modes and screen
+  ended,        // given back for good
+};
+
 class TerminalScreen {
  public:
   // output: the terminal's strings; defaultRows and defaultColumns: its size
-  // when it reports none.
+  // when it reports none; fd: the terminal.
   TerminalScreen(ColourDepth depth, BlinkBit blinkBit, OutputCapabilities output, int defaultRows = 0,
-               int defaultColumns = 0)
-      : depth_(depth),
-        blinkBit_(blinkBit),
-        caps_(output),
+                 int defaultColumns = 0, int fd = STDOUT_FILENO)
+      : caps_(output),
         writer_(std::move(output), depth, blinkBit),
         defaultRows_(defaultRows),
-        defaultColumns_(defaultColumns) {}
-  ~TerminalScreen() { restore(); }
+        defaultColumns_(defaultColumns),
+        fd_(fd) {}
+  ~TerminalScreen() { end(); }
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
-  // Shown and taking input: started and neither lent nor restored.
-  bool running() const { return state_ == State::running; }
-  bool started() const { return state_ != State::off; }
+  TerminalState state() const { return state_; }
+  // Shown and taking input.
+  bool ours() const { return state_ == TerminalState::ours; }
+  // A child program's run or its output holds the terminal.
+  bool lent() const { return state_ == TerminalState::lentToChild || state_ == TerminalState::childDone; }
+  // A crash now would give the terminal back (the program's modes are on).
+  bool crashGuarded() const { return crashGuard_.armed(); }
 
-  // Takes the screen on standard output: raw modes now, the alternate
-  // screen with the first frame.
+  // The transitions; each does nothing from a state the diagram does not
+  // leave it from.
+  //
+  // asFound to ours: raw modes now, the alternate screen with the first frame.
   void start();
-  // Draws the cells of screen that differ from what the terminal shows,
-  // places or hides the cursor, and sends the frame in one write. hint is
-  // the scroll the screen made since the last frame.
+  // ours or childDone to lentToChild: the shell's modes and screen.
+  void lendToChild();
+  // lentToChild to childDone: raw keys again, but nothing is repainted.
+  void childEnded();
+  // childDone (or lentToChild) to ours: the next show() repaints all of it.
+  void takeBack();
+  // ours or childDone to stopped: as lendToChild, for the shell while the
+  // program is stopped. False from any other state: nothing to hand over.
+  bool suspend();
+  // stopped to the state it was stopped from, with that state's modes (set
+  // again, whatever they were meanwhile); to ours, the next show() repaints.
+  void resume();
+  // Any state to ended: the terminal as it was found, the screen from
+  // before, the shell's modes. With keep, that screen (but for its status
+  // row, where the shell's prompt comes) is then written out below the
+  // shell's text, so that it stays on the terminal as on a PC.
+  void end(const PcScreen* keep = nullptr);
+
+  // While ours: draws the cells of screen that differ from what the
+  // terminal shows, places or hides the cursor, and sends the frame in one
+  // write. hint is the scroll the screen made since the last frame.
   void show(const PcScreen& pc, std::optional<ScrollHint> hint = std::nullopt);
   // Replaces everything with one line of text (the terminal is too small).
   void showNotice(const std::string& text);
@@ -65,39 +110,22 @@ class TerminalScreen {
   // The input modes to have while the screen is ours. They go out at once
   // when a frame has been shown, or else after the next frame (on the
   // alternate screen, whose keyboard modes are its own), and again after
-  // every takeBack().
+  // every return to ours.
   void setInputModes(InputModes modes);
 
-  // Lends the terminal to a child program, or to the shell while the
-  // program is stopped: the shell's modes and screen.
-  void lend();
-  // The child has ended: raw keys again, but nothing is repainted.
-  void rawInput();
-  // Takes the lent screen back; the next show() repaints all of it.
-  void takeBack();
-
-  // Ends the session and leaves the terminal as it was found: the screen
-  // from before, the shell's modes. With keep, that screen (but for its
-  // status row, where the shell's prompt comes) is then written out below
-  // the shell's text, so that it stays on the terminal as on a PC. Harmless
-  // when done already.
-  void restore(const PcScreen* keep = nullptr);
-
  private:
-  enum class State {
-    off,      // not started
-    running,  // the screen is ours
-    lent,     // a child program has the terminal in the shell's modes
-    lentRaw,  // the child has ended: our raw input modes, the shell's screen
-    ended,    // restored for good
-  };
-
+  // Moves to state and arms the crash guard for it: every transition ends here.
+  void enter(TerminalState state);
   // Sends out, all of it.
   void send(const std::string& out) const;
   void setModes(const termios& modes) const;
-  // The alternate screen left and the normal rendition, scroll region and
-  // cursor back, when a frame went out since the screen was taken.
-  void release();
+  // What ours changed beyond the modes undone: the input modes withdrawn,
+  // the alternate screen left, the normal rendition, scroll region and
+  // cursor back (when a frame went out since the screen was taken).
+  void leaveScreen();
+  // Entering ours again: the next frame takes the alternate screen, clears
+  // it and draws everything, and the input modes go out after it.
+  void prepareScreen();
   // After a frame has reached the terminal (on the alternate screen): the
   // input modes, when due.
   void afterFlush();
@@ -106,20 +134,17 @@ class TerminalScreen {
   // What a crash handler writes to give the terminal back from here.
   std::string restoreSequence() const;
   void armCrashGuard();
-  // The cells of pc as text with their attributes, row after row, but for
-  // the status row.
-  std::string screenCopy(const PcScreen& pc) const;
 
-  ColourDepth depth_;
-  BlinkBit blinkBit_;
   OutputCapabilities caps_;
   FrameWriter writer_;
   int defaultRows_;
   int defaultColumns_;
+  int fd_;
   int rows_ = PcScreen::rows;  // the terminal's size
   int columns_ = PcScreen::columns;
-  State state_ = State::off;
-  InputModes modes_;          // wanted while running
+  TerminalState state_ = TerminalState::asFound;
+  TerminalState stoppedFrom_ = TerminalState::ours;  // where resume() returns
+  InputModes modes_;          // wanted while ours
   InputModes modesSent_;      // on the terminal now
   bool modesDue_ = false;     // modes_ go out after the next frame
   bool flushed_ = false;      // a frame went out since the screen was taken
@@ -134,13 +159,13 @@ class TerminalScreen {
 // lent on construction, raw keys again on destruction.
 class TerminalHandOver {
  public:
-  explicit TerminalHandOver(TerminalScreen& curses) : curses_(curses) { curses_.lend(); }
-  ~TerminalHandOver() { curses_.rawInput(); }
+  explicit TerminalHandOver(TerminalScreen& terminal) : terminal_(terminal) { terminal_.lendToChild(); }
+  ~TerminalHandOver() { terminal_.childEnded(); }
   TerminalHandOver(const TerminalHandOver&) = delete;
   TerminalHandOver& operator=(const TerminalHandOver&) = delete;
 
  private:
-  TerminalScreen& curses_;
+  TerminalScreen& terminal_;
 };
 
 }  // namespace selfdoc

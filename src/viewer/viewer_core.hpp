@@ -1,0 +1,89 @@
+// The types every subsystem of the viewer shares: the Viewer and its options,
+// the re-entry points of the cycle, the outcome of a paint, and the screen
+// geometry of the frame.
+//
+// The viewer is one library (selfdoc_viewer) whose folders are its
+// subsystems: viewer/ (the cycle, key dispatch, navigation, auto-scroll),
+// render/ (frame, painting, markup), search/ (prompt fields, search, label
+// jumps, go to line) and output/ (write-out, run-command, status messages).
+// They call each other as the document's operations do; this header is what
+// they all share, and it includes nothing of theirs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "console/console.hpp"
+#include "image/document_image.hpp"
+#include "image/format.hpp"
+#include "viewer/repetition_guard.hpp"
+
+namespace selfdoc {
+
+// The PC text screen and the frame drawn on it: the title row, the text
+// window (rows 1 to 23) and the status row.
+inline constexpr int screenRows = format::screenRows;
+inline constexpr int screenColumns = format::screenColumns;
+inline constexpr int titleRow = 0;
+inline constexpr int textWindowTop = 1;
+inline constexpr int textWindowBottom = 23;
+inline constexpr int pageLines = textWindowBottom - textWindowTop + 1;
+inline constexpr int statusRow = 24;
+inline constexpr std::uint8_t frameAttribute = 0x70;  // title and status rows
+inline constexpr Window textWindow{textWindowTop, 0, textWindowBottom, screenColumns - 1};
+
+// Where the viewer cycle goes on after a handler or an abandoned paint. The
+// first four are the cycle's own points, in chain order; startSearch and
+// quitViewer are the two continuations outside the chain.
+enum class ReentryPoint { restart, redrawScreen, updateStatus, mainLoop, startSearch, quitViewer };
+
+// How a paint ended: it ran to its end, or an immediate document command
+// abandoned it and named where the cycle goes on. A paint can only be left
+// with a destination.
+class PaintOutcome {
+ public:
+  static constexpr PaintOutcome finished() { return PaintOutcome{}; }
+  static constexpr PaintOutcome leave(ReentryPoint to) { return PaintOutcome{to}; }
+
+  // True when an immediate command abandoned the paint.
+  constexpr bool left() const { return destination_.has_value(); }
+  // Where the cycle goes on: the command's destination when the paint was
+  // left, otherwise `next`, the caller's own way on.
+  constexpr ReentryPoint destinationOr(ReentryPoint next) const { return destination_.value_or(next); }
+
+  friend constexpr bool operator==(const PaintOutcome&, const PaintOutcome&) = default;
+
+ private:
+  constexpr PaintOutcome() = default;
+  constexpr explicit PaintOutcome(ReentryPoint to) : destination_(to) {}
+
+  std::optional<ReentryPoint> destination_;
+};
+
+// What a document's "~/X" command may do on this host.
+enum class CommandPolicy {
+  ask,    // show the command and run it only after the reader types y
+  allow,  // run without asking
+  deny,   // never run, never ask
+};
+
+struct ViewerOptions {
+  CommandPolicy commands = CommandPolicy::ask;
+};
+
+struct Viewer {
+  Viewer(DocumentImage& documentImage, Console& pcConsole, ViewerOptions viewerOptions = {})
+      : image(documentImage), console(pcConsole), options(viewerOptions) {}
+
+  DocumentImage& image;  // the document and every field of the state record
+  Console& console;      // the PC services
+  ViewerOptions options;  // what the host allows the document to do
+  // Keeps document commands from repeating their effect without a key.
+  RepetitionGuard guard;
+  // Shown on the status row in place of its template until the next command
+  // key (output/status_message.hpp): a write-out that failed says why.
+  std::optional<std::array<std::uint8_t, screenColumns>> statusMessage;
+};
+
+}  // namespace selfdoc

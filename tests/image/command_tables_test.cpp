@@ -1,0 +1,59 @@
+// The command tables: the key rows name keys the keyboard gives with their
+// scan codes, the image carries them in its scan-code table, and every
+// command character has one row.
+#include "image/command_tables.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/key_script.hpp"
+#include "image/image_builder.hpp"
+
+namespace selfdoc {
+namespace {
+
+TEST(CommandTables, KeyNamesGiveTheirRowsScanCodes) {
+  for (const CommandKeyRow& row : commandKeys) {
+    SCOPED_TRACE(std::string(row.key));
+    const auto events = parseKeyScript(row.key);
+    ASSERT_TRUE(events) << events.error();
+    ASSERT_EQ(events->size(), 1u);
+    ASSERT_TRUE((*events)[0].key);
+    EXPECT_EQ((*events)[0].key->scan, row.scan);
+    EXPECT_FALSE(row.help.empty());
+  }
+}
+
+TEST(CommandTables, ImagesCarryTheKeyRowsInOrder) {
+  DocumentImage image;
+  writeFixedArea(image);
+  for (std::size_t p = 0; p < commandKeys.size(); ++p) {
+    EXPECT_EQ(image.byte(static_cast<Address>(layout::commandScanCodes + p)), commandKeys[p].scan) << p;
+  }
+}
+
+TEST(CommandTables, EachCommandCharacterHasOneRow) {
+  std::set<int> seen;
+  for (const PresentationCommand& row : presentationCommands) {
+    ASSERT_LE(row.first, row.last);
+    for (int c = row.first; c <= row.last; ++c) EXPECT_TRUE(seen.insert(c).second) << c;
+    EXPECT_FALSE(row.description.empty());
+    EXPECT_EQ(row.argument == ArgumentForm::none, row.withoutArgument.empty()) << row.first;
+  }
+  EXPECT_EQ(seen, (std::set<int>{'S', 'B', 'Z', 'Q', 'O', 'N', 'P', 'R', '0', '1', '2', '3', '4', '5', '6',
+                                 '7', '8', '9', 'H', 'F', 'W', 'U', 'D', 'T', 'X', '{'}));
+  EXPECT_EQ(findPresentationCommand('t'), nullptr);  // lower case is no command
+}
+
+TEST(CommandTables, FunctionKeysGiveTheLabelDigits) {
+  EXPECT_EQ(labelOfKey(0x3B), '1');
+  EXPECT_EQ(labelOfKey(0x43), '9');
+  EXPECT_EQ(labelOfKey(0x44), '0');
+  EXPECT_EQ(labelOfKey(0x3A), std::nullopt);
+  EXPECT_EQ(labelOfKey(0x45), std::nullopt);
+}
+
+}  // namespace
+}  // namespace selfdoc
