@@ -158,8 +158,10 @@ std::vector<std::string> ownerLines(const TextSettings& settings) {
   return owners;
 }
 
-// Repacking an image keeps what the options do not change.
+// Repacking an image keeps what the options do not change, except that it
+// carries this program's viewer for the PC from then on.
 void applyToImage(DocumentImage& image, const PackRequest& request) {
+  putDosViewer(image);
   if (request.settings.title) setCentredTitle(image, utf8ToCp437(*request.settings.title));
   if (request.attribute) image.setTextAttribute(*request.attribute);
   if (request.noticeGiven) {

@@ -41,15 +41,14 @@ void putPaddedPrompt(DocumentImage& image, Address at, std::string_view words) {
   image.setByte(static_cast<Address>(at + format::promptBytes), 0);
 }
 
-// The viewer for the PC: the entry stub and every code area.
-void putDosViewer(DocumentImage& image) {
-  for (const DosViewerPart& part : dosViewerParts()) put(image, part.address, part.bytes);
-}
-
 constexpr std::string_view statusKeys = "Esc=Quit,T=Write,F=Find,C=Cont,Keys=";
 constexpr std::string_view statusTail = "PgUp,PgDn,Home,End,Row=0000,Col=000";
 
 }  // namespace
+
+void putDosViewer(DocumentImage& image) {
+  for (const DosViewerPart& part : dosViewerParts()) put(image, part.address, part.bytes);
+}
 
 std::vector<std::uint8_t> normaliseText(std::span<const std::uint8_t> input) {
   std::size_t size = input.size();

@@ -36,6 +36,10 @@ Result<DocumentImage> buildImage(std::span<const std::uint8_t> storedText,
 // the scan-code table, with the state record at its initial values.
 void writeFixedArea(DocumentImage& image);
 
+// Writes the viewer for the PC into the entry stub and the code areas,
+// leaving the state bytes between them as they are.
+void putDosViewer(DocumentImage& image);
+
 // The notice of exactly 389 bytes that a listing of the file shows.
 std::vector<std::uint8_t> noticeFor(const std::vector<std::string>& owners);
 

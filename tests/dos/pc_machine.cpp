@@ -7,17 +7,20 @@
 #include <stdexcept>
 
 #include "console/headless/headless_console.hpp"
+#include "image/format.hpp"
 
 namespace selfdoc::dos {
 
 namespace {
 
+namespace mz = format::mz;
+
 constexpr std::uint32_t videoStart = 0xB0000;
 constexpr std::uint32_t videoEnd = 0xC0000;
-constexpr std::uint32_t monoBase = 0xB0000;
-constexpr std::uint32_t colourBase = 0xB8000;
-constexpr std::uint16_t monoStatusPort = 0x03BA;
-constexpr std::uint16_t colourStatusPort = 0x03DA;
+constexpr std::uint32_t monoBase = std::uint32_t{format::monoVideoSegment} << 4;
+constexpr std::uint32_t colourBase = std::uint32_t{format::colourVideoSegment} << 4;
+using format::monoStatusPort;
+using format::colourStatusPort;
 constexpr std::uint8_t cliOpcode = 0xFA;
 constexpr std::uint8_t stiOpcode = 0xFB;
 constexpr std::uint16_t carryFlag = 0x0001;
@@ -322,15 +325,15 @@ std::optional<std::string> PcMachine::load(std::span<const std::uint8_t> exeFile
     return loadCom(exeFile, environment, programPath, commandTail);
   }
   if (exeFile.size() < 0x1C) return "the file ends inside its MZ header";
-  const std::uint32_t headerBytes = std::uint32_t{fileWord(exeFile, 0x08)} * 16;
-  const std::uint16_t lastPage = fileWord(exeFile, 0x02);
-  const std::uint16_t pages = fileWord(exeFile, 0x04);
-  std::uint32_t fileBytes = std::uint32_t{pages} * 512;
-  if (lastPage != 0) fileBytes -= 512 - lastPage;
+  const std::uint32_t headerBytes = std::uint32_t{fileWord(exeFile, mz::headerParagraphs)} * 16;
+  const std::uint16_t lastPage = fileWord(exeFile, mz::lastPageBytes);
+  const std::uint16_t pages = fileWord(exeFile, mz::pageCount);
+  std::uint32_t fileBytes = std::uint32_t{pages} * mz::pageSize;
+  if (lastPage != 0) fileBytes -= mz::pageSize - lastPage;
   if (fileBytes > exeFile.size() || headerBytes > fileBytes) return "the header's sizes exceed the file";
   const std::uint32_t moduleBytes = fileBytes - headerBytes;
   const std::uint16_t start = pspSegment + 0x10;
-  const std::uint32_t minimum = std::uint32_t{fileWord(exeFile, 0x0A)};
+  const std::uint32_t minimum = std::uint32_t{fileWord(exeFile, mz::minimumParagraphs)};
   if (std::uint32_t{start} + (moduleBytes + 15) / 16 + minimum > memoryTopSegment) {
     return "the program does not fit in memory";
   }
@@ -338,8 +341,8 @@ std::optional<std::string> PcMachine::load(std::span<const std::uint8_t> exeFile
   writeEnvironment(environment, programPath);
   writePsp(commandTail);
   std::copy(exeFile.begin() + headerBytes, exeFile.begin() + fileBytes, memory_.begin() + linear(start, 0));
-  const std::uint16_t relocations = fileWord(exeFile, 0x06);
-  const std::uint16_t table = fileWord(exeFile, 0x18);
+  const std::uint16_t relocations = fileWord(exeFile, mz::relocationCount);
+  const std::uint16_t table = fileWord(exeFile, mz::relocationTable);
   if (std::size_t{table} + 4u * relocations > exeFile.size()) return "the relocation table exceeds the file";
   for (std::uint16_t i = 0; i < relocations; ++i) {
     const std::uint16_t offset = fileWord(exeFile, table + 4u * i);
@@ -348,10 +351,10 @@ std::optional<std::string> PcMachine::load(std::span<const std::uint8_t> exeFile
   }
 
   program_ = LoadedProgram{pspSegment, environmentSegment, memoryTopSegment};
-  setReg(Reg::ss, static_cast<std::uint16_t>(start + fileWord(exeFile, 0x0E)));
-  setReg(Reg::sp, fileWord(exeFile, 0x10));
-  setReg(Reg::cs, static_cast<std::uint16_t>(start + fileWord(exeFile, 0x16)));
-  setReg(Reg::ip, fileWord(exeFile, 0x14));
+  setReg(Reg::ss, static_cast<std::uint16_t>(start + fileWord(exeFile, mz::initialSs)));
+  setReg(Reg::sp, fileWord(exeFile, mz::initialSp));
+  setReg(Reg::cs, static_cast<std::uint16_t>(start + fileWord(exeFile, mz::initialCs)));
+  setReg(Reg::ip, fileWord(exeFile, mz::initialIp));
   setReg(Reg::ds, pspSegment);
   setReg(Reg::es, pspSegment);
   for (const Reg r : {Reg::ax, Reg::bx, Reg::cx, Reg::dx, Reg::si, Reg::di, Reg::bp}) setReg(r, 0);
