@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "dos/differential.hpp"
+#include "image/format.hpp"
 #include "image/image_builder.hpp"
+#include "viewer/viewer_core.hpp"
 #include "image/viewer_identity.hpp"
 
 namespace {
@@ -19,7 +21,7 @@ using namespace selfdoc;
 
 constexpr double cellBudget = 25;     // a full page, per cell
 constexpr double downBudget = 2500;   // one Down
-constexpr int pageCells = 23 * 80;
+constexpr int pageCells = pageLines * format::screenColumns;
 constexpr int presses = 20;
 
 struct Document {
@@ -51,6 +53,7 @@ Document largestDocument() {
 }
 
 struct Figures {
+  int pages = 0;
   double pageMean = 0;
   double pageMax = 0;
   double downMean = 0;
@@ -76,24 +79,27 @@ double largest(const std::vector<std::uint64_t>& v) {
   return v.empty() ? 0 : static_cast<double>(*std::max_element(v.begin(), v.end()));
 }
 
-// Keys: (s for direct video), PgDn x presses, Down x presses, Esc.
+// Keys: (s for direct video), Down x presses from the top, then PgDn as
+// often as each still moves a whole page, then Esc: every key measured
+// scrolls, none stops at the end.
 Figures measure(const DocumentImage& image, bool direct) {
+  const int lines = image.lineCount() - 1;  // the table has one entry more
+  const int pages = std::min(presses, (lines - pageLines - presses) / pageLines);
   std::vector<HeadlessConsole::Event> script;
   if (direct) script.push_back({Key{'s', 0x1F}, 0});
-  for (int i = 0; i < presses; ++i) script.push_back({keys::pageDown, 0});
   for (int i = 0; i < presses; ++i) script.push_back({keys::down, 0});
+  for (int i = 0; i < pages; ++i) script.push_back({keys::pageDown, 0});
   script.push_back({keys::escape, 0});
   const dos::ViewerRun run = dos::runDosViewer(image, script);
   if (run.faulted) std::fprintf(stderr, "the DOS viewer stopped: %s\n", run.ending.c_str());
   const std::vector<std::uint64_t> keys = perKey(run);
-  const std::size_t first = direct ? 1 : 0;
-  const std::vector<std::uint64_t> pages(keys.begin() + static_cast<std::ptrdiff_t>(first),
-                                         keys.begin() + static_cast<std::ptrdiff_t>(first + presses));
-  const std::vector<std::uint64_t> downs(keys.begin() + static_cast<std::ptrdiff_t>(first + presses),
-                                         keys.begin() + static_cast<std::ptrdiff_t>(first + 2 * presses));
+  const auto first = keys.begin() + (direct ? 1 : 0);
+  const std::vector<std::uint64_t> downs(first, first + presses);
+  const std::vector<std::uint64_t> pageKeys(first + presses, first + presses + pages);
   Figures f;
-  f.pageMean = mean(pages);
-  f.pageMax = largest(pages);
+  f.pages = pages;
+  f.pageMean = mean(pageKeys);
+  f.pageMax = largest(pageKeys);
   f.downMean = mean(downs);
   f.downMax = largest(downs);
   f.start = run.instructionsAtKeyRead.empty() ? 0 : run.instructionsAtKeyRead.front();
@@ -127,7 +133,7 @@ int main() {
       const double perCell = f.pageMean / pageCells;
       std::printf("  %s video\n", direct ? "direct" : "BIOS");
       std::printf("    start to the first key read  %10llu\n", static_cast<unsigned long long>(f.start));
-      std::printf("    PgDn (mean, largest)         %10.0f %10.0f\n", f.pageMean, f.pageMax);
+      std::printf("    PgDn (mean, largest of %2d)   %10.0f %10.0f\n", f.pages, f.pageMean, f.pageMax);
       std::printf("    per painted cell of a page   %10.1f            %s\n", perCell, verdict(perCell, cellBudget));
       std::printf("    Down (mean, largest)         %10.0f %10.0f %s\n", f.downMean, f.downMax,
                   verdict(f.downMax, downBudget));

@@ -1,5 +1,20 @@
 ; The screen frame and the painting of pages and lines, cell by cell.
 
+; The wait of a direct store, as videoWriteCell makes it: while a retrace
+; is on, then, with interrupts off, until the next one begins; the store
+; follows and then STI. DX holds the status port. Changes AL.
+%macro retraceWait 0
+%%display:
+  in al, dx
+  test al, 1
+  jnz %%display
+  cli
+%%retrace:
+  in al, dx
+  test al, 1
+  jz %%retrace
+%endmacro
+
 ; Rows 1 to 23 blanked with textAttribute, then the title row.
 clearTextWindow:
   mov ax, 0700h
@@ -72,13 +87,41 @@ drawFrameRow:
   cmp dl, 80
   jb .cell
   ret
-.switched:
-  call videoSetCursor
+.switched:                  ; direct video, in place; a cell that video
+  push bx                   ; memory already holds as it should be is left
+  push cx
+  push di
+  push es
+  push dx
+  mov al, 160
+  mul dh
+  mov di, ax
+  mov es, [videoSegment]
+  mov dx, [statusPort]
+  mov cx, 80
+  mov ah, bl
+.store:
   lodsb
-  call videoWriteCell
-  inc dx
-  cmp dl, 80
-  jb .switched
+  scasw
+  je .same
+  dec di
+  dec di
+  mov bx, ax
+  retraceWait
+  xchg ax, bx
+  stosw
+  sti
+.same:
+  loop .store
+  dec di
+  dec di
+  mov [cellOffset], di      ; the last placement: column 79
+  pop dx
+  mov dl, 80
+  pop es
+  pop di
+  pop cx
+  pop bx
   ret
 
 ; The CX lowest decimal digits of AX, ending at DI.
@@ -174,12 +217,6 @@ paintLineAt:
   mov ah, 09h
   int 10h
 %endmacro
-%macro switchedPlace 0
-  call videoSetCursor
-%endmacro
-%macro switchedWrite 0
-  call videoWriteCell
-%endmacro
 
 paintLine:
   cmp byte [quitRequest], 0
@@ -189,11 +226,91 @@ paintLine:
   xor bh, bh
   mov cx, 1
   cmp byte [directVideo], 0
-  jne .cellSwitched
+  jne paintLineDirect
   paintCells Bios, biosPlace, biosWrite
-  paintCells Switched, switchedPlace, switchedWrite
 .done:
   ret
+
+; The same with direct video, the cells stored in place: DI is the cell's
+; offset in video memory (kept in cellOffset whenever anything else may run
+; or look, and at the end), CX the cells left in the row, DX the status
+; port, ES the video segment and AH the text attribute; a hidden output
+; has a loop of its own. An escape runs with the registers of the BIOS path
+; (DH row, DL column, ES the image's segment); everything is loaded again
+; after it, since a command may change the attribute, hide the output or
+; draw other rows.
+paintLineDirect:
+  mov al, 160
+  mul dh
+  mov di, ax
+  push es
+  mov cx, 80
+.load:
+  mov es, [videoSegment]
+  mov dx, [statusPort]
+  mov ah, [textAttribute]
+  cmp byte [outputHidden], 0
+  jne .hidden
+.cell:
+  lodsb
+  cmp al, '~'
+  je .escape
+  cmp al, cr
+  ja .show
+  je .done
+  cmp al, lf
+  je .done
+.show:
+  mov bx, ax
+  retraceWait
+  xchg ax, bx
+  stosw
+  sti
+  loop .cell
+  jmp .last
+.hidden:
+  lodsb
+  cmp al, '~'
+  je .escape
+  cmp al, cr
+  ja .passed
+  je .done
+  cmp al, lf
+  je .done
+.passed:
+  inc di
+  inc di
+  loop .hidden
+.last:
+  dec di
+  dec di
+.done:
+  mov [cellOffset], di
+  pop es
+  ret
+.escape:
+  mov [cellOffset], di
+  pop es
+  push es
+  push cx
+  push di
+  mov dl, 80
+  sub dl, cl
+  mov dh, [paintRow]
+  call interpretEscape      ; CF: nothing to paint in this cell
+  pop di
+  pop cx
+  mov es, [videoSegment]    ; AL and CF stay as the escape left them
+  mov dx, [statusPort]
+  mov ah, [textAttribute]
+  jc .load                  ; the same cell takes what comes next
+  cmp byte [outputHidden], 0
+  je .show
+  inc di                    ; a hidden "~" passes its cell
+  inc di
+  dec cx
+  jz .last
+  jmp .load
 
 ; The window scrolls by one row, blanking with textAttribute.
 scrollTextUp:
