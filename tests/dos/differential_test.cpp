@@ -54,12 +54,6 @@ DocumentImage wideDocument() {
   return test::makeImage(lines);
 }
 
-// Skips while the image carries no DOS viewer of ours.
-bool skipWithoutDosViewer(const DocumentImage& image) {
-  const DosViewerIdentity identity = identifyDosViewer(image);
-  return identity.kind != DosViewerKind::selfdoc;
-}
-
 struct DifferentialCase {
   const char* name;
   std::function<DocumentImage()> document;
@@ -167,7 +161,7 @@ class BothViewers : public testing::TestWithParam<DifferentialCase> {};
 TEST_P(BothViewers, ShowAndKeepTheSame) {
   const DifferentialCase& c = GetParam();
   const DocumentImage image = c.document();
-  if (skipWithoutDosViewer(image)) GTEST_SKIP() << "the image carries no DOS viewer yet (placeholder code)";
+  ASSERT_EQ(identifyDosViewer(image).kind, DosViewerKind::selfdoc);
   const auto script = parseKeyScript(c.keys);
   ASSERT_TRUE(script) << script.error();
   RunSettings settings;
@@ -183,17 +177,27 @@ TEST_P(BothViewers, ShowAndKeepTheSame) {
 INSTANTIATE_TEST_SUITE_P(Documents, BothViewers, testing::ValuesIn(differentialCases()),
                          [](const testing::TestParamInfo<DifferentialCase>& param) { return param.param.name; });
 
-// The rig itself, on today's images: the placeholder prints its line and
-// exits, and the comparison sees the difference from the host viewer.
-TEST(DifferentialRig, RunsThePlaceholderAndFindsItDiffers) {
-  const DocumentImage image = test::numberedImage(30);
-  if (!skipWithoutDosViewer(image)) GTEST_SKIP() << "the image carries the DOS viewer: no placeholder to run";
+// The rig itself against a DOS program that is no viewer: an entry stub
+// that prints one line and exits, and the comparison sees the
+// difference from the host viewer.
+TEST(DifferentialRig, RunsAProgramThatIsNoViewerAndFindsItDiffers) {
+  DocumentImage image = test::numberedImage(30);
+  const Address message = layout::viewerCode;
+  const std::uint8_t code[] = {
+      0xBA, static_cast<std::uint8_t>(message & 0xFF), static_cast<std::uint8_t>(message >> 8),  // mov dx, message
+      0xB4, 0x09, 0xCD, 0x21,                                                                      // print it
+      0xB8, 0x00, 0x4C, 0xCD, 0x21};                                                               // exit with 0
+  for (std::size_t i = 0; i < sizeof code; ++i) image.setByte(static_cast<Address>(layout::entryStub + i), code[i]);
+  const std::string_view line = "The document is shown elsewhere.\r\n$";
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    image.setByte(static_cast<Address>(message + i), static_cast<std::uint8_t>(line[i]));
+  }
   const auto script = parseKeyScript("PgDn,Esc");
   ASSERT_TRUE(script);
   const ViewerRun dos = runDosViewer(image, *script);
   EXPECT_EQ(dos.ending, "exit 0");
   ASSERT_EQ(dos.snapshots.size(), 1u);
-  EXPECT_EQ(dos.snapshots[0].cells[0].character, 'T');  // "This document is shown with selfdoc..."
+  EXPECT_EQ(dos.snapshots[0].cells[0].character, 'T');
   const ViewerRun host = runHostViewer(image, *script);
   EXPECT_EQ(host.snapshots.size(), 3u);  // two key reads and the end
   EXPECT_TRUE(compareRuns(host, dos));

@@ -37,13 +37,6 @@ std::optional<std::string> missingDosBox() {
   return std::nullopt;
 }
 
-std::optional<std::string> missingViewer(const DocumentImage& image) {
-  if (identifyDosViewer(image).kind != DosViewerKind::selfdoc) {
-    return "the image carries no DOS viewer yet (placeholder code)";
-  }
-  return std::nullopt;
-}
-
 // The screens DOSBox wrote against the host viewer's before the same key reads.
 void expectSameScreens(const ViewerRun& host, const DosBoxRun& dosbox, std::size_t count) {
   ASSERT_GE(host.snapshots.size(), count);
@@ -113,7 +106,7 @@ TEST_P(DosBoxScreens, AreTheHostViewers) {
   const DosBoxCase& c = GetParam();
   if (const auto why = missingDosBox()) GTEST_SKIP() << *why;
   const DocumentImage image = c.document();
-  if (const auto why = missingViewer(image)) GTEST_SKIP() << *why;
+  ASSERT_EQ(identifyDosViewer(image).kind, DosViewerKind::selfdoc);
   const auto keys = script(c.keys);
   RunSettings settings;
   settings.videoMode = c.machine == DosBoxMachine::hercules ? 7 : 3;
@@ -143,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DosBox, WriteOutGivesAFileIdenticalToTheText) {
   if (const auto why = missingDosBox()) GTEST_SKIP() << *why;
   const DocumentImage image = test::documentWith(40, {{3, "~1Ecolour ~~ and \xB0\xB1\xB2"}});
-  if (const auto why = missingViewer(image)) GTEST_SKIP() << *why;
+  ASSERT_EQ(identifyDosViewer(image).kind, DosViewerKind::selfdoc);
   const DosBoxRun run = runInDosBox(image.fileBytes(), "DOC.EXE", script("T,\"OUT.TXT\",Enter,Esc"),
                                     DosBoxMachine::vga);
   ASSERT_EQ(run.failure, "");
@@ -155,7 +148,7 @@ TEST(DosBox, WriteOutGivesAFileIdenticalToTheText) {
 TEST(DosBox, ADocumentsCommandRunsComspecAfterTheQuestion) {
   if (const auto why = missingDosBox()) GTEST_SKIP() << *why;
   const DocumentImage image = test::documentWith(30, {{25, "a~/X{echo ran>RAN.TXT}b"}});
-  if (const auto why = missingViewer(image)) GTEST_SKIP() << *why;
+  ASSERT_EQ(identifyDosViewer(image).kind, DosViewerKind::selfdoc);
   const auto keys = script("PgDn,y,x,Esc");
   RunSettings settings;
   settings.environment = {"COMSPEC=Z:\\COMMAND.COM"};
