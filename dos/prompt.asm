@@ -57,8 +57,8 @@ editField:
   cmp byte [insertMode], 1
   jne .store
   push ax                   ; slots p to m-2 move one place on
+  push bx                   ; (the redraw changes BX)
   push si
-  push bx
   mov di, si
   add di, cx                ; slot m-1
   lea si, [di - 1]
@@ -69,9 +69,9 @@ editField:
   rep movsb
   cld
 .shifted:
-  pop bx
   pop si
   call redrawAtPosition
+  pop bx
   pop ax
 .store:
   mov [si + bx + 1], al

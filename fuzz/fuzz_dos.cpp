@@ -2,7 +2,8 @@
 // the host viewer headless and the DOS viewer of the image in the small PC.
 // Any difference in what they show or keep after a key read, in how they
 // end, or in the files and programs they touched is a finding; so is a
-// call the DOS viewer makes that the PC does not serve.
+// call the DOS viewer makes that the PC does not serve, and a stack that
+// comes too near the viewer's variables.
 //
 // Input (as for fuzz_viewer): two bytes of text length (little-endian), the
 // text, then the script in pairs of bytes: (ASCII code, scan code) for a
@@ -25,8 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto image = selfdoc::buildImage(selfdoc::normaliseText(text), selfdoc::PackOptions{});
   if (!image) return 0;
-  // Images without selfdoc's DOS viewer have nothing to compare.
-  if (selfdoc::identifyDosViewer(*image).kind != selfdoc::DosViewerKind::selfdoc) return 0;
+  // Every image this program builds carries its DOS viewer.
+  if (selfdoc::identifyDosViewer(*image).kind != selfdoc::DosViewerKind::selfdoc) {
+    std::fprintf(stderr, "the image carries no DOS viewer of ours\n");
+    std::abort();
+  }
 
   std::vector<selfdoc::HeadlessConsole::Event> events;
   for (std::size_t i = 0; i + 1 < script.size(); i += 2) {
@@ -46,6 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (const auto difference = selfdoc::dos::compareRuns(host, dos)) {
     std::fprintf(stderr, "the viewers differ %s\n", difference->c_str());
+    std::abort();
+  }
+  if (const auto shortfall = selfdoc::dos::stackRoomShortfall(dos)) {
+    std::fprintf(stderr, "the DOS viewer's stack: %s\n", shortfall->c_str());
     std::abort();
   }
   return 0;

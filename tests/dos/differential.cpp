@@ -9,6 +9,7 @@
 
 #include "dos/pc_machine.hpp"
 #include "dos/pc_services.hpp"
+#include "image/dos_viewer.hpp"
 #include "support/scratch_folder.hpp"
 #include "viewer/viewer.hpp"
 
@@ -258,6 +259,26 @@ std::optional<std::string> compareRuns(const ViewerRun& host, const ViewerRun& d
     return text;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> stackRoomShortfall(const ViewerRun& dos) {
+  constexpr int required = 256;
+  constexpr int serviceUse = 6 + 64;
+  Address lowEnd = layout::stackArea;
+  for (const DosViewerPart& part : dosViewerParts()) {
+    if (part.address == layout::stackArea) lowEnd = static_cast<Address>(part.address + part.bytes.size());
+  }
+  std::string shortfall;
+  if (dos.lowestStackWrite && *dos.lowestStackWrite - lowEnd < required) {
+    shortfall += "stack writes reach " + hex(*dos.lowestStackWrite, 4) + ", " +
+                 std::to_string(*dos.lowestStackWrite - lowEnd) + " bytes above the viewer's own part; ";
+  }
+  if (dos.lowestServiceStack && *dos.lowestServiceStack - serviceUse - lowEnd < required) {
+    shortfall += "a service call at SP " + hex(*dos.lowestServiceStack, 4) + " leaves " +
+                 std::to_string(*dos.lowestServiceStack - serviceUse - lowEnd) + " bytes; ";
+  }
+  if (shortfall.empty()) return std::nullopt;
+  return shortfall + "at least " + std::to_string(required) + " must stay free";
 }
 
 }  // namespace selfdoc::dos

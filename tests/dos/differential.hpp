@@ -68,6 +68,12 @@ ViewerRun runDosViewer(const DocumentImage& image, const std::vector<HeadlessCon
 // with both screens.
 std::optional<std::string> compareRuns(const ViewerRun& host, const ViewerRun& dos);
 
+// Nothing when the DOS viewer's stack kept at least 256 bytes free above
+// whatever the viewer keeps in the low part of the stack area, with room
+// for the frame (6 bytes) and own use (taken as 64 bytes) of a real BIOS or
+// DOS service at its deepest call; otherwise by how much it fell short.
+std::optional<std::string> stackRoomShortfall(const ViewerRun& dos);
+
 // Both screens of a snapshot pair, side by side, for failure messages.
 std::string describeDifference(const ViewerSnapshot& host, const ViewerSnapshot& dos);
 

@@ -98,6 +98,8 @@ const std::vector<DifferentialCase>& differentialCases() {
        "F,\"needle\",Enter,C,C,C,F,\"absent\",Enter,Esc"},
       {"PromptEditing", [] { return test::numberedImage(80); },
        "F,\"Lixe\",Left,Left,Del,\"n\",End,\" 4\",Home,Ins,Right,Enter,C,Esc"},
+      {"PromptTypingInInsertMode", [] { return test::numberedImage(80); },
+       "F,\"gat\",Ins,\" \",Backspace,Left,Left,\"xy\",Enter,C,Ins,N,\"42\",Home,Ins,\"17\",Enter,Esc"},
       {"PromptEscape", [] { return test::numberedImage(80); }, "F,\"abc\",Esc,N,\"1\",Esc,T,\"x\",Esc,Esc"},
       {"GotoLine", [] { return test::numberedImage(300); },
        "N,\"150\",Enter,N,\"0\",Enter,N,\"9999\",Enter,N,\"1x\",Enter,N,\"300\",Enter,Esc"},
@@ -138,24 +140,6 @@ const std::vector<DifferentialCase>& differentialCases() {
   return cases;
 }
 
-// The DOS viewer's stack keeps at least 256 bytes free above whatever the
-// viewer keeps in the low part of the stack area, with room for the frame
-// (6 bytes) and own use (taken as 64 bytes) of a real BIOS or DOS service.
-void expectStackRoom(const ViewerRun& dos) {
-  constexpr int required = 256;
-  constexpr int serviceUse = 6 + 64;
-  Address lowEnd = layout::stackArea;
-  for (const DosViewerPart& part : dosViewerParts()) {
-    if (part.address == layout::stackArea) lowEnd = static_cast<Address>(part.address + part.bytes.size());
-  }
-  if (dos.lowestStackWrite) {
-    EXPECT_GE(*dos.lowestStackWrite - lowEnd, required) << "stack writes reach too low";
-  }
-  if (dos.lowestServiceStack) {
-    EXPECT_GE(*dos.lowestServiceStack - serviceUse - lowEnd, required) << "service calls reach too low";
-  }
-}
-
 class BothViewers : public testing::TestWithParam<DifferentialCase> {};
 
 TEST_P(BothViewers, ShowAndKeepTheSame) {
@@ -171,7 +155,8 @@ TEST_P(BothViewers, ShowAndKeepTheSame) {
   ASSERT_FALSE(dos.faulted) << dos.ending;
   const auto difference = compareRuns(host, dos);
   EXPECT_FALSE(difference) << *difference;
-  expectStackRoom(dos);
+  const auto shortfall = stackRoomShortfall(dos);
+  EXPECT_FALSE(shortfall) << *shortfall;
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, BothViewers, testing::ValuesIn(differentialCases()),
