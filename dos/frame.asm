@@ -184,7 +184,7 @@ paintLineAt:
 .cell%1:
   %2
   lodsb
-  cmp al, '~'
+  cmp al, tilde
   je .escape%1
   cmp al, cr
   ja .show%1
@@ -253,7 +253,7 @@ paintLineDirect:
   jne .hidden
 .cell:
   lodsb
-  cmp al, '~'
+  cmp al, tilde
   je .escape
   cmp al, cr
   ja .show
@@ -270,7 +270,7 @@ paintLineDirect:
   jmp .last
 .hidden:
   lodsb
-  cmp al, '~'
+  cmp al, tilde
   je .escape
   cmp al, cr
   ja .passed

@@ -7,7 +7,7 @@ gotoLine:
   call setCursorBios
   mov si, lineNumberField
   call editField
-  cmp al, 1Bh
+  cmp al, esc
   je .redraw
   ; up to three leading spaces, then one to four digits ended by a space,
   ; a NUL or the last slot

@@ -8,20 +8,20 @@
 
 interpretEscape:
   mov al, [si]
-  cmp al, '~'
+  cmp al, tilde
   jne .notTilde
   inc si
   clc
   ret
 .notTilde:
-  cmp al, '{'
+  cmp al, argumentOpen
   je .nothing
-  cmp al, '/'
+  cmp al, commandMark
   jne .notCommand
   inc si
   jmp runPresentationCommand
 .notCommand:
-  cmp al, '#'
+  cmp al, labelMark
   jne .notLabel
   inc si
   inc si
@@ -35,7 +35,7 @@ interpretEscape:
   stc
   ret
 .tilde:
-  mov al, '~'
+  mov al, tilde
   clc
   ret
 
@@ -96,12 +96,12 @@ runPresentationCommand:
   ; refused: consume what the command would have consumed
   cmp al, 'X'
   jne .refusedSearch
-  cmp byte [si], '{'
+  cmp byte [si], argumentOpen
   jne .nothing
   inc si
   jmp .skipArgument
 .refusedSearch:
-  cmp al, '{'
+  cmp al, argumentOpen
   jne .nothing
 .skipArgument:
   xor cx, cx
@@ -141,23 +141,23 @@ commandActions:
   dw gotoTop, commandRun, commandSearch
 
 commandScrollForward:
-  mov al, 01h
+  mov al, scrollForwardRequest
   jmp setAutoScrollRequest
 commandScrollBackward:
-  mov al, 0FFh
+  mov al, scrollBackwardRequest
   jmp setAutoScrollRequest
 commandGoToTopLater:
-  mov al, 0FEh
+  mov al, goToTopRequest
 setAutoScrollRequest:
   mov [autoScrollRequest], al
   stc
   ret
 commandQuit:
-  mov byte [quitRequest], 0FFh
+  mov byte [quitRequest], requestSet
   stc
   ret
 commandHide:
-  mov al, 0FFh
+  mov al, requestSet
   jmp setOutputHidden
 commandShow:
   xor al, al
@@ -194,7 +194,7 @@ replaceRow:
   rep stosb
   pop di
   lodsb
-  cmp al, '{'
+  cmp al, argumentOpen
   jne .done
   mov cx, bx
   call readArgument
@@ -214,7 +214,7 @@ commandWait:
 .wait:
   xor ah, ah
   int 16h
-  cmp al, 1Bh
+  cmp al, esc
   jne .goOn
   jmp quitViewer
 .goOn:
@@ -262,7 +262,7 @@ readArgument:
   xor bx, bx
 .byte:
   lodsb
-  cmp al, '}'
+  cmp al, argumentClose
   je .done
   cmp al, cr
   je .done

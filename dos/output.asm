@@ -10,7 +10,7 @@ writeDocument:
   int 21h
   mov si, fileNameField
   call editField
-  cmp al, 1Bh
+  cmp al, esc
   je .redraw
   mov dx, fileNameField + 1
   xor cx, cx

@@ -19,10 +19,10 @@ editField:
 .key:
   xor ah, ah
   int 16h
-  cmp al, 1Bh
+  cmp al, esc
   jne .notEscape
   call clearField
-  mov al, 1Bh
+  mov al, esc
   ret
 .notEscape:
   cmp al, cr

@@ -3,7 +3,6 @@
 ; the interpreter that COMSPEC names run, and a key waited for.
 ; SI stands after the X of "~/X".
 
-commandLimit equ 123
 
 runCommand:
   mov bx, [keptParagraphs]
@@ -15,12 +14,12 @@ runCommand:
   mov al, ' '
   stosb
   lodsb
-  cmp al, '{'
+  cmp al, argumentOpen
   jne .done
   xor cx, cx
 .byte:
   lodsb
-  cmp al, '}'
+  cmp al, argumentClose
   je .ended
   cmp al, cr
   je .ended

@@ -12,7 +12,7 @@ findText:
   call setCursorBios
   mov si, searchField
   call editField
-  cmp al, 1Bh
+  cmp al, esc
   je .redraw
   cmp byte [searchField + 1], 0
   jne startSearch
@@ -224,19 +224,19 @@ scanLineForLabel:
   cmp al, cr
   je .none
   inc si
-  cmp al, '~'
+  cmp al, tilde
   jne .walk
   cmp si, dx
   jae .none
   mov al, [si]
-  cmp al, '~'
+  cmp al, tilde
   jne .notLiteral
   inc si
   jmp .walk
 .notLiteral:
   cmp al, cr
   je .none
-  cmp al, '#'
+  cmp al, labelMark
   jne .walk
   lea di, [si + 1]
   cmp di, dx

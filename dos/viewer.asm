@@ -24,12 +24,8 @@ bits 16
 ; after the entry stub's call. An abandoned paint unwinds by resetting it.
 stackBase equ stackTop - 2
 
-cr equ 0Dh
-lf equ 0Ah
 frameAttribute equ 70h
 pageLines equ 23
-shiftStep equ 20
-shiftLimit equ 1020
 statusRowNumber equ 24
 
 section stub   start=0 vstart=entryStub align=1

@@ -9,13 +9,13 @@ startUp:
   cld
   mov ah, 0Fh               ; the video mode
   int 10h
-  cmp al, 7
+  cmp al, monoTextMode
   je .textMode
-  mov word [videoSegment], 0B800h
-  mov word [statusPort], 03DAh
-  cmp al, 2
+  mov word [videoSegment], colourVideoSegment
+  mov word [statusPort], colourStatusPort
+  cmp al, greyTextMode
   je .textMode
-  cmp al, 3
+  cmp al, colourTextMode
   je .textMode
   mov dx, wrongModeMessage
   mov ah, 09h
@@ -29,7 +29,7 @@ startUp:
 ; restart: the colour code at the very start of the text, then the redraw.
 restart:
   mov sp, stackBase
-  cmp byte [text], '~'
+  cmp byte [text], tilde
   jne redrawScreen
   mov si, text + 1
   call parseColour
@@ -58,11 +58,11 @@ mainLoop:
   jmp jumpToLabel
 .noLabel:
   mov al, [autoScrollRequest]
-  cmp al, 01h
+  cmp al, scrollForwardRequest
   je autoScrollForward
-  cmp al, 0FFh
+  cmp al, scrollBackwardRequest
   je autoScrollBackward
-  cmp al, 0FEh
+  cmp al, goToTopRequest
   jne .readKey
   mov byte [autoScrollRequest], 0
   jmp gotoTop
