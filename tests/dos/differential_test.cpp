@@ -157,6 +157,8 @@ TEST_P(BothViewers, ShowAndKeepTheSame) {
   EXPECT_FALSE(difference) << *difference;
   const auto shortfall = stackRoomShortfall(dos);
   EXPECT_FALSE(shortfall) << *shortfall;
+  if (dos.lowestStackWrite) RecordProperty("lowestStackWrite", *dos.lowestStackWrite);
+  if (dos.lowestServiceStack) RecordProperty("lowestServiceStack", *dos.lowestServiceStack);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, BothViewers, testing::ValuesIn(differentialCases()),
