@@ -169,7 +169,9 @@ int showDocument(const ShowRequest& request) {
   if (!isTerminal(STDOUT_FILENO)) return writeTextToPipe(*document);
   if (file) warnAboutUnmapped(*document, *file);
   if (file && *file == "-" && !isTerminal(STDIN_FILENO)) takeKeysFromTerminal();
-  return viewOnTerminal(document->image, request.options);
+  ViewOptions options = request.options;
+  options.unmappedCharacters = document->encoded.unmapped.size();
+  return viewOnTerminal(document->image, options);
 }
 
 }  // namespace

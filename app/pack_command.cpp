@@ -36,22 +36,20 @@ std::string codePoint(char32_t c) {
   return buffer;
 }
 
+// Each unmapped character with its place (the first few), then their count;
+// with onlyCount the count alone.
 void reportUnmapped(const std::string& path, const EncodedText& encoded, bool onlyCount) {
   const auto& unmapped = encoded.unmapped;
   if (unmapped.empty()) return;
-  if (onlyCount) {
-    std::fprintf(stderr, "selfdoc: %s: %zu character%s with no code page 437 form stored as \"?\"\n",
-                 path.c_str(), unmapped.size(), unmapped.size() == 1 ? "" : "s");
-    return;
+  if (!onlyCount) {
+    for (std::size_t i = 0; i < unmapped.size() && i < warningsListed; ++i) {
+      const auto& u = unmapped[i];
+      std::fprintf(stderr, "selfdoc: %s:%zu:%zu: warning: %s has no code page 437 form, stored as \"?\"\n",
+                   path.c_str(), u.line, u.column, codePoint(u.character).c_str());
+    }
   }
-  for (std::size_t i = 0; i < unmapped.size() && i < warningsListed; ++i) {
-    const auto& u = unmapped[i];
-    std::fprintf(stderr, "selfdoc: %s:%zu:%zu: warning: %s has no code page 437 form, stored as \"?\"\n",
-                 path.c_str(), u.line, u.column, codePoint(u.character).c_str());
-  }
-  if (unmapped.size() > warningsListed) {
-    fileWarning(path, std::to_string(unmapped.size() - warningsListed) + " more characters stored as \"?\"");
-  }
+  std::fprintf(stderr, "selfdoc: %s: warning: %zu character%s with no code page 437 form stored as \"?\"\n",
+               path.c_str(), unmapped.size(), unmapped.size() == 1 ? "" : "s");
 }
 
 // noticeFor cuts a body that is too long for the notice's 389 bytes: then

@@ -1,6 +1,7 @@
 // Running the viewer headless through a key script, as render does.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "app/screen_format.hpp"
@@ -14,6 +15,7 @@ struct RenderSettings {
   int width = PcScreen::columns;   // the terminal to emulate
   int height = PcScreen::rows;
   bool mono = false;               // video mode 7
+  std::size_t unmappedCharacters = 0;  // of a text file, counted on the status row at start
 };
 
 struct RenderResult {

@@ -9,6 +9,7 @@
 #include "app/render.hpp"
 #include "app/screen_format.hpp"
 #include "console/headless/headless_console.hpp"
+#include "output/status_message.hpp"
 #include "viewer/viewer.hpp"
 
 namespace selfdoc {
@@ -85,6 +86,7 @@ RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings
   ViewerOptions options;
   options.commands = CommandPolicy::deny;
   Viewer viewer(image, console, options);
+  showUnmappedCount(viewer, settings.unmappedCharacters);
   RenderResult result;
   try {
     result.status = startUp(viewer);
@@ -119,6 +121,7 @@ int runRender(const std::vector<std::string>& args) {
   }
   auto document = source ? openDocument(*source, text) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
+  settings.unmappedCharacters = document->encoded.unmapped.size();
   const RenderResult result = renderDocument(document->image, settings);
   const std::string picture = formatScreen(result.grid, format, settings.mono, baseName(document->path));
   const auto failure = writeWholeFile(

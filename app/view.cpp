@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "console/terminal/terminal_console.hpp"
+#include "output/status_message.hpp"
 
 namespace selfdoc {
 
@@ -31,6 +32,7 @@ int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
     return 1;
   }
   Viewer viewer(image, *console, options.viewer);
+  showUnmappedCount(viewer, options.unmappedCharacters);
   int status = 0;
   try {
     status = startUp(viewer);

@@ -1,6 +1,7 @@
 // Showing a document image on the terminal.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "console/host_files.hpp"
@@ -16,6 +17,7 @@ struct ViewOptions {
   bool keepScreen = false;  // --keep-screen: the last screen stays on the terminal
   bool mouseWheel = false;  // --mouse: the wheel scrolls by lines
   bool iceColours = false;  // --ice: bit 7 of an attribute is a bright background
+  std::size_t unmappedCharacters = 0;  // of a text file, counted on the status row at start
 };
 
 // Runs the viewer on the controlling terminal; returns the exit status.

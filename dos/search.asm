@@ -15,12 +15,18 @@ findText:
   cmp al, esc
   je .redraw
   cmp byte [searchField + 1], 0
-  jne startSearch
+  je .redraw
+  mov bp, showNotFound      ; the reader asked: a failure is told
+  jmp searchFromView
 .redraw:
   jmp redrawScreen
 
-; The string in searchField from topLine, one byte after columnOffset.
+; The string in searchField from topLine, one byte after columnOffset; for
+; the document's search command, which fails silently.
 startSearch:
+  mov bp, redrawScreen
+; The same, going on at BP when nothing holds the string.
+searchFromView:
   mov di, searchField + 1
   mov cx, searchSlots
   xor al, al
@@ -39,9 +45,11 @@ startSearch:
   loop .upper
   mov word [scanTest], matchInLine
   call scanFromView
-  jnc .noSearch
+  jnc .notFound
   xor ax, ax
   jmp showLine
+.notFound:
+  jmp bp
 .noSearch:
   jmp redrawScreen
 
@@ -54,10 +62,33 @@ findNext:
   xor ax, ax
   xor dx, dx
   call scanDocument
-  jnc .redraw
+  jnc showNotFound
   xor ax, ax
   jmp showLine
 .redraw:
+  jmp redrawScreen
+
+; The view stays; the status row says "Not found: " and the search string
+; until the next command key.
+showNotFound:
+  mov di, statusMessage
+  mov cx, 80
+  mov al, ' '
+  rep stosb
+  mov di, statusMessage
+  mov si, notFound
+  mov cx, notFoundSize
+  rep movsb
+  mov si, searchField + 1
+  mov cx, searchSlots
+.copy:
+  lodsb
+  or al, al
+  jz .shown
+  stosb
+  loop .copy
+.shown:
+  mov byte [messageShown], 1
   jmp redrawScreen
 
 ; AL = the label character.

@@ -15,6 +15,8 @@ statusMessage: times 80 db 0
 
 cannotWrite: db "Cannot write "
 cannotWriteSize equ $ - cannotWrite
+notFound: db "Not found: "
+notFoundSize equ $ - notFound
 
 ; Why a write-out failed, by DOS error code: code, length, text.
 %macro reason 2

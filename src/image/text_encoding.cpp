@@ -1,9 +1,13 @@
 // Text encoding: UTF-8 and code page 437 input, tabs, tildes, UTF-8 output.
 #include "image/text_encoding.hpp"
 
+#include <array>
+#include <string_view>
+
 #include "image/cp437.hpp"
 #include "image/format.hpp"
 #include "image/image_builder.hpp"
+#include "image/look_alike.hpp"
 #include "image/markup_walk.hpp"
 
 namespace selfdoc {
@@ -118,6 +122,36 @@ void appendUnitsFromCp437(std::span<const std::uint8_t> input, std::vector<Unit>
   for (std::uint8_t b : input) units.push_back(Unit{b, isShapingControl(b)});
 }
 
+// Every byte value, for views of one byte.
+constexpr std::array<char, 256> everyByte = [] {
+  std::array<char, 256> bytes{};
+  for (std::size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<char>(b);
+  return bytes;
+}();
+
+// How a character of UTF-8 input is stored: the code page's own byte, or
+// its look-alike (empty for a character that shows as nothing); no bytes
+// when it has neither. `consumed` counts the input characters the bytes
+// stand for: 2 for a letter and a combining mark that make one of the
+// code page's letters.
+struct StoredForm {
+  std::optional<std::string_view> bytes;
+  std::size_t consumed = 1;
+};
+
+StoredForm storedFormAt(const std::u32string& characters, std::size_t i) {
+  char32_t c = characters[i];
+  std::size_t consumed = 1;
+  if (i + 1 < characters.size()) {
+    if (const auto composed = composedWithMark(c, characters[i + 1])) {
+      c = *composed;
+      consumed = 2;
+    }
+  }
+  if (const auto b = unicodeToCp437(c)) return {std::string_view(&everyByte[*b], 1), consumed};
+  return {lookAlikeOf(c), consumed};
+}
+
 }  // namespace
 
 std::optional<std::u32string> decodeUtf8(std::span<const std::uint8_t> bytes) {
@@ -191,14 +225,15 @@ EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptio
         units.push_back(Unit{static_cast<std::uint8_t>(c), true});
         continue;
       }
-      std::optional<std::uint8_t> b = unicodeToCp437(c);
+      const StoredForm form = storedFormAt(*characters, i);
+      i += form.consumed - 1;
+      std::string_view bytes = form.bytes.value_or(std::string_view());
       // The glyphs of CR and LF have no place inside a line.
-      if (b && (*b == cr || *b == lf)) b.reset();
-      if (!b) {
+      if (!form.bytes || bytes == "\r" || bytes == "\n") {
         result.unmapped.push_back(UnmappedCharacter{line, column, c});
-        b = '?';
+        bytes = "?";
       }
-      units.push_back(Unit{*b, false});
+      for (char b : bytes) units.push_back(Unit{static_cast<std::uint8_t>(b), false});
     }
   } else {
     appendUnitsFromCp437(input, units);
@@ -281,10 +316,11 @@ std::string utf8ToCp437(std::string_view text, std::size_t* unmapped) {
     out.assign(text);
   } else {
     const std::u32string characters = *decodeUtf8(bytes);
-    for (char32_t c : characters) {
-      const auto b = unicodeToCp437(c);
-      if (b) {
-        out += static_cast<char>(*b);
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+      const StoredForm form = storedFormAt(characters, i);
+      i += form.consumed - 1;
+      if (form.bytes) {
+        out += *form.bytes;
       } else {
         out += '?';
         ++missing;

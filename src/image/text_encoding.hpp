@@ -19,7 +19,8 @@ struct TextInputOptions {
   bool forceCp437 = false;   // take the bytes as code page 437 even when they read as UTF-8
 };
 
-// A character of UTF-8 input that the code page cannot hold, shown as "?".
+// A character of UTF-8 input that neither the code page nor a look-alike
+// can show, stored as "?".
 struct UnmappedCharacter {
   std::size_t line = 0;    // 1-based, as the input's line ends count
   std::size_t column = 0;  // 1-based, in characters of that line
@@ -44,8 +45,11 @@ bool isUtf8BeyondAscii(std::span<const std::uint8_t> bytes);
 // byte order mark is dropped); anything else is taken as code page 437
 // bytes. Line ends are those of normaliseText: LF, CR LF and a lone CR, a
 // last line without one gets one, a 1Ah ending the input is dropped.
-// Characters with no code page form, and the glyphs of CR and LF, which
-// cannot stand inside a line, become "?".
+// Characters with no code page form are stored as their look-alikes
+// (image/look_alike.hpp), a letter and a combining mark as the code page's
+// letter with that mark; characters with neither, and the glyphs of CR and
+// LF, which cannot stand inside a line, become "?" and are listed in
+// `unmapped`.
 EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptions& options);
 
 // Stored text as UTF-8: CR LF becomes LF, TAB stays a TAB, NUL stays NUL,
@@ -59,7 +63,8 @@ std::string storedTextToUtf8(std::span<const std::uint8_t> storedText);
 std::string textFileToUtf8(std::span<const std::uint8_t> input);
 
 // Code page 437 bytes for a short UTF-8 string given on the command line
-// (a title, a notice line); characters with no code page form become "?".
+// (a title, a notice line); characters with no code page form become their
+// look-alikes as in encodeText, the rest "?".
 std::string utf8ToCp437(std::string_view text, std::size_t* unmapped = nullptr);
 
 }  // namespace selfdoc

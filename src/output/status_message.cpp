@@ -30,6 +30,18 @@ void showWriteFailure(Viewer& viewer, std::string_view name, std::string_view re
   showStatusMessage(viewer, std::string(prefix) + shown + ": " + std::string(reason));
 }
 
+void showUnmappedCount(Viewer& viewer, std::size_t count) {
+  if (count == 0) return;
+  const bool one = count == 1;
+  showStatusMessage(viewer, std::to_string(count) + (one ? " character" : " characters") +
+                                " could not be shown in code page 437 and " + (one ? "appears" : "appear") +
+                                " as \"?\"");
+}
+
+void showNotFound(Viewer& viewer, std::string_view text) {
+  showStatusMessage(viewer, "Not found: " + std::string(text));
+}
+
 void dismissStatusMessage(Viewer& viewer) {
   if (!viewer.statusMessage) return;
   viewer.statusMessage.reset();

@@ -2,6 +2,7 @@
 // place of the key help until the next command key is read.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "viewer/viewer_core.hpp"
@@ -15,6 +16,14 @@ void showStatusMessage(Viewer& viewer, std::string_view text);
 // "Cannot write NAME: REASON", the name shortened with "..." when the whole
 // would not fit on the row, so that the reason always shows.
 void showWriteFailure(Viewer& viewer, std::string_view name, std::string_view reason);
+
+// How many characters of a text file neither code page 437 nor a
+// look-alike could show: "3 characters could not be shown in code page 437
+// and appear as "?"". Nothing for none.
+void showUnmappedCount(Viewer& viewer, std::size_t count);
+
+// "Not found: TEXT", after a find or continue that found nothing.
+void showNotFound(Viewer& viewer, std::string_view text);
 
 // A command key was read: a pending message goes, and the status row shows
 // its template again at once.

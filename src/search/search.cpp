@@ -3,9 +3,11 @@
 #include "search/search.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include "console/key.hpp"
 #include "image/format.hpp"
+#include "output/status_message.hpp"
 #include "search/prompt_field.hpp"
 
 namespace selfdoc {
@@ -35,10 +37,36 @@ std::optional<layout::Address> textTest(const DocumentImage& image, layout::Addr
   return std::nullopt;
 }
 
-void showMatchedLine(DocumentImage& image, const std::optional<ScanHit>& hit) {
-  if (!hit) return;
+// Moves the view to the line found; false when the scan found nothing.
+bool showMatchedLine(DocumentImage& image, const std::optional<ScanHit>& hit) {
+  if (!hit) return false;
   image.setColumnOffset(0);
   image.setTopLine(static_cast<std::int16_t>(hit->line));
+  return true;
+}
+
+// The search string: the slots of searchField before the first NUL.
+std::string_view searchString(const DocumentImage& image) {
+  const auto slots = image.bytes(searchSlot(0), searchSlots);
+  std::size_t length = 0;
+  while (length < slots.size() && slots[length] != 0) ++length;
+  return {reinterpret_cast<const char*>(slots.data()), length};
+}
+
+// What a search that started from F or the document's search command did.
+enum class SearchRun { none, found, notFound };
+
+SearchRun runSearch(Viewer& viewer) {
+  DocumentImage& image = viewer.image;
+  int length = 0;
+  while (length < searchSlots && image.byte(searchSlot(length)) != 0) ++length;
+  // A string that fills all the slots has no NUL among them and is not searched.
+  if (length == 0 || length == searchSlots) return SearchRun::none;
+  image.setSearchLength(static_cast<std::uint16_t>(length));
+  for (int i = 0; i < length; ++i) image.setByte(searchSlot(i), upperCase(image.byte(searchSlot(i))));
+  const bool found = showMatchedLine(image, scanDocument(image, image.topLine(), offsetAfterColumn(image),
+                                                         [&](layout::Address at) { return textTest(image, at); }));
+  return found ? SearchRun::found : SearchRun::notFound;
 }
 
 }  // namespace
@@ -113,27 +141,24 @@ ReentryPoint findText(Viewer& viewer) {
   viewer.console.setCursor(statusRow, fieldColumn);
   const std::uint8_t ended = editField(viewer, layout::searchField);
   if (ended == format::esc || viewer.image.byte(searchSlot(0)) == 0) return ReentryPoint::redrawScreen;
-  return startSearch(viewer);
+  // The reader asked: a search that finds nothing says so on the status row.
+  if (runSearch(viewer) == SearchRun::notFound) showNotFound(viewer, searchString(viewer.image));
+  return ReentryPoint::redrawScreen;
 }
 
 ReentryPoint startSearch(Viewer& viewer) {
-  DocumentImage& image = viewer.image;
-  int length = 0;
-  while (length < searchSlots && image.byte(searchSlot(length)) != 0) ++length;
-  // A string that fills all the slots has no NUL among them and is not searched.
-  if (length == 0 || length == searchSlots) return ReentryPoint::redrawScreen;
-  image.setSearchLength(static_cast<std::uint16_t>(length));
-  for (int i = 0; i < length; ++i) image.setByte(searchSlot(i), upperCase(image.byte(searchSlot(i))));
-  showMatchedLine(image, scanDocument(image, image.topLine(), offsetAfterColumn(image),
-                                      [&](layout::Address at) { return textTest(image, at); }));
+  // The document's search command: a failure stays silent, as part of the
+  // document's own presentation.
+  runSearch(viewer);
   return ReentryPoint::redrawScreen;
 }
 
 ReentryPoint findNext(Viewer& viewer) {
   DocumentImage& image = viewer.image;
   if (image.byte(searchSlot(0)) == 0) return ReentryPoint::redrawScreen;
-  showMatchedLine(image, scanDocument(image, image.topLine() + 1, 0,
-                                      [&](layout::Address at) { return textTest(image, at); }));
+  const bool found = showMatchedLine(image, scanDocument(image, image.topLine() + 1, 0,
+                                                         [&](layout::Address at) { return textTest(image, at); }));
+  if (!found) showNotFound(viewer, searchString(image));
   return ReentryPoint::redrawScreen;
 }
 

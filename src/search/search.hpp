@@ -13,11 +13,15 @@
 
 namespace selfdoc {
 
-// The F command: asks for a string on the status row, then startSearch.
+// The F command: asks for a string on the status row, then searches as
+// startSearch does; when nothing holds it, the view stays and the status
+// row says "Not found: " and the string until the next key.
 ReentryPoint findText(Viewer& viewer);
-// Searches for the string in searchField from topLine and columnOffset + 1.
+// Searches for the string in searchField from topLine and columnOffset + 1
+// (the document's search command goes on here, and says nothing on failure).
 ReentryPoint startSearch(Viewer& viewer);
-// The C command: the next line after the top line that holds the string.
+// The C command: the next line after the top line that holds the string;
+// "Not found" as for F.
 ReentryPoint findNext(Viewer& viewer);
 // The next label with character c, in document order.
 ReentryPoint jumpToLabel(Viewer& viewer, std::uint8_t c);

@@ -199,18 +199,25 @@ TEST(PackCommand, TooLargeTextIsRefusedWithWhereToSplit) {
 
 TEST(PackCommand, WarnsWhereACharacterHasNoCodePageForm) {
   ScratchFolder scratch;
-  writeBytes(scratch / "t.txt", "caf\xC3\xA9\nsmile \xF0\x9F\x98\x80 and \xE2\x82\xAC\n");
+  // An emoji and a CJK character have no form; the euro sign and the em
+  // dash are stored as their look-alikes, without a warning.
+  writeBytes(scratch / "t.txt", "caf\xC3\xA9 \xE2\x82\xAC" "5 \xE2\x80\x94\nsmile \xF0\x9F\x98\x80 and \xE4\xB8\xAD\n");
   const auto warned = test::runSelfdoc(scratch, {"pack", (scratch / "t.txt").string(), "-o", (scratch / "t.exe").string()});
   EXPECT_EQ(warned.status, 0);
   EXPECT_NE(warned.err.find("t.txt:2:7: warning: U+1F600"), std::string::npos) << warned.err;
-  EXPECT_NE(warned.err.find("t.txt:2:13: warning: U+20AC"), std::string::npos) << warned.err;
+  EXPECT_NE(warned.err.find("t.txt:2:13: warning: U+4E2D"), std::string::npos) << warned.err;
+  // Then their count, as --replace gives it alone.
+  EXPECT_EQ(test::lineCount(warned.err), 3) << warned.err;
+  EXPECT_NE(warned.err.find("t.txt: warning: 2 characters with no code page 437 form stored as \"?\"\n"),
+            std::string::npos)
+      << warned.err;
   const auto counted =
       test::runSelfdoc(scratch, {"pack", (scratch / "t.txt").string(), "-o", (scratch / "t.exe").string(), "--replace"});
   EXPECT_EQ(counted.status, 0);
   EXPECT_EQ(test::lineCount(counted.err), 1) << counted.err;
   EXPECT_NE(counted.err.find("2 characters"), std::string::npos) << counted.err;
   const DocumentImage image = loadImage(scratch / "t.exe");
-  EXPECT_EQ(std::string(image.text().begin(), image.text().end()), "caf\x82\r\nsmile ? and ?\r\n");
+  EXPECT_EQ(std::string(image.text().begin(), image.text().end()), "caf\x82 EUR5 -\r\nsmile ? and ?\r\n");
 }
 
 TEST(PackCommand, BadUsageExitsWithTwo) {

@@ -187,5 +187,28 @@ TEST(RenderCommand, WritesTheChosenFormatAndNeverRunsACommand) {
   EXPECT_NE(refused.out.find("selfdoc needs 80x25"), std::string::npos);
 }
 
+TEST(RenderCommand, AUtf8TextShowsLookAlikesAndCountsWhatItCannotShow) {
+  ScratchFolder scratch;
+  test::writeBytes(scratch / "t.txt", "\xE2\x80\x9C" "five\xE2\x80\x9D \xE2\x80\x94 5 \xE2\x82\xAC \xF0\x9F\x98\x80 \xE4\xB8\xAD\n");
+  const auto rows = [&](const char* keys) {
+    const auto result = test::runSelfdoc(scratch, {"render", (scratch / "t.txt").string(), "--keys", keys});
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = result.out.find('\n', begin)) != std::string::npos; begin = end + 1) {
+      std::string line = result.out.substr(begin, end - begin);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  const auto first = rows("");
+  ASSERT_EQ(first.size(), 25u);
+  EXPECT_EQ(first[1], "\"five\" - 5 EUR ? ?");
+  EXPECT_EQ(first[24], "2 characters could not be shown in code page 437 and appear as \"?\"");
+  // Until the next key, which brings the key help back.
+  EXPECT_EQ(rows("Down")[24].substr(0, 16), "Esc=Quit,T=Write");
+}
+
 }  // namespace
 }  // namespace selfdoc

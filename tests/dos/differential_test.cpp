@@ -123,6 +123,8 @@ const std::vector<DifferentialCase>& differentialCases() {
        "PgDn,Down,PgDn,Up,Esc"},
       {"SearchFromTheText", [] { return documentWith(80, {{20, "~/{needle}"}, {60, "the needle"}}); },
        "PgDn,Esc"},
+      {"SearchFromTheTextFindsNothing", [] { return documentWith(80, {{20, "~/{absent}"}}); },
+       "PgDn,C,Down,F,\"Line 7\",Enter,C,Esc"},
       {"AutoScroll", [] { return test::numberedImage(120); },
        "Ctrl+S,wait:40,Ins,wait:20,Del,Del,wait:30,Space,wait:10,Space,wait:10,Esc,U,wait:30,PgDn,Esc"},
       {"AutoScrollFromTheText", [] { return documentWith(100, {{0, "~/S"}, {70, "~/B"}}); },

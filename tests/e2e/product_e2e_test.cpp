@@ -66,11 +66,16 @@ TEST(ProductEndToEnd, TextFileIsShownPlainWithItsNameAsTitle) {
   EXPECT_EQ(pty.waitForExit(), 0);
 }
 
-TEST(ProductEndToEnd, UnmappedCharactersAreCountedOnStandardError) {
-  TempFile text(bytesOf("smile \xF0\x9F\x98\x80 and \xE2\x82\xAC\n"), ".txt");
+TEST(ProductEndToEnd, UnmappedCharactersAreCountedOnTheStatusRowAndStandardError) {
+  TempFile text(bytesOf("smile \xF0\x9F\x98\x80 and \xE4\xB8\xAD for \xE2\x82\xAC" "5 \xE2\x80\x94 ok\n"), ".txt");
   PtySession pty(SELFDOC_BINARY, {text.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "2 characters could not be shown in code page 437 and appear as \"?\""))
+      << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(1), "smile ? and ? for EUR5 - ok");
+  // Once: the next key brings the key help back.
+  pty.press(VTERM_KEY_DOWN);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
-  EXPECT_EQ(pty.trimmedRow(1), "smile ? and ?");
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
   EXPECT_EQ(pty.errorText(), "selfdoc: " + text.path() + ": warning: 2 characters with no code page 437 form shown as \"?\"\n");

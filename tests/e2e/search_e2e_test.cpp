@@ -85,5 +85,39 @@ TEST(SearchEndToEnd, EscInAPromptLeavesTheViewAndKeepsTheViewerRunning) {
   EXPECT_EQ(pty.waitForExit(), 0);
 }
 
+TEST(SearchEndToEnd, NotFoundSaysSoOnTheStatusRowUntilTheNextKey) {
+  const TempFile file(searchImage(), ".exe");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
+  pty.press(VTERM_KEY_PAGEDOWN);  // a view away from the top
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0024,Col=001")) << pty.screenText();
+  pty.send("f");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
+  pty.send("nowhere\r");
+  ASSERT_TRUE(pty.waitForRow(24, "Not found: NOWHERE")) << pty.screenText();
+  pty.settle();
+  // The view as it was, the message on the status row's black on grey.
+  EXPECT_EQ(pty.trimmedRow(1), "Line 024");
+  EXPECT_EQ(pty.trimmedRow(24), "Not found: NOWHERE");
+  for (int column : {0, 17, 79}) {
+    const ScreenCell c = pty.cell(24, column);
+    SCOPED_TRACE(column);
+    EXPECT_EQ(c.foreground, pty.paletteRgb(16));   // 000000
+    EXPECT_EQ(c.background, pty.paletteRgb(248));  // AAAAAA: A8A8A8
+  }
+
+  // The next key acts and the key help is back.
+  pty.press(VTERM_KEY_DOWN);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0025,Col=001")) << pty.screenText();
+
+  // C with the string kept: the same message, the view kept again.
+  pty.send("c");
+  ASSERT_TRUE(pty.waitForRow(24, "Not found: NOWHERE")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(1), "Line 025");
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace selfdoc::e2e

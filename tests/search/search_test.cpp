@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/frame.hpp"
 #include "support/test_support.hpp"
 
 namespace selfdoc {
@@ -458,6 +459,82 @@ TEST(DocumentSearch, FromTheLastLineReadsNothingBeyondTheText) {
   SearchFixture f({"~/{h}"});
   EXPECT_EQ(test::runViewer(f.viewer), -1);
   EXPECT_EQ(f.view(), std::make_pair(1, 0));
+}
+
+// A find or continue that finds nothing: the view stays, and the status row
+// says so until the next command key.
+struct NotFoundFixture : SearchFixture {
+  NotFoundFixture() : SearchFixture(lines()) {}
+
+  // More than a page, so that Down moves the view.
+  static std::vector<std::string> lines() {
+    std::vector<std::string> all = {"alpha", "beta", "gamma", "delta"};
+    for (int i = 0; i < 40; ++i) all.push_back("more " + std::to_string(i));
+    return all;
+  }
+
+  std::string statusRow() const { return test::rowText(console.screen(), 24); }
+  std::string statusAttributes() const { return test::rowAttributes(console.screen(), 24, {{0x70, 'c'}}); }
+  static std::string padded(std::string text) { return text + std::string(80 - text.size(), ' '); }
+};
+
+TEST(NotFound, FindSaysSoOnTheStatusRowAndKeepsTheView) {
+  NotFoundFixture f;
+  f.console.pushKey(keys::down);
+  f.console.pushText("f");
+  f.console.pushText("zebra");
+  f.console.pushKey(keys::enter);
+  EXPECT_EQ(test::runViewer(f.viewer), -1);
+  EXPECT_EQ(f.view(), std::make_pair(1, 0));
+  EXPECT_EQ(test::trimmedRow(f.console.screen(), 1), "beta");
+  // The string as it was searched, upper-cased, on the whole row in the
+  // status row's attribute.
+  EXPECT_EQ(f.statusRow(), f.padded("Not found: ZEBRA"));
+  EXPECT_EQ(f.statusAttributes(), std::string(80, 'c'));
+
+  // The next command key takes the message away and acts as ever.
+  f.console.pushKey(keys::down);
+  mainLoop(f.viewer);
+  EXPECT_EQ(f.statusRow().substr(0, 16), "Esc=Quit,T=Write");
+  EXPECT_FALSE(f.viewer.statusMessage);
+}
+
+TEST(NotFound, ContinueSaysSoWithTheLastString) {
+  NotFoundFixture f;
+  // F finds "gam" in line 2; C then finds only that top line again, at the
+  // end of its wrap: found, so no message.
+  f.console.pushText("f");
+  f.console.pushText("gam");
+  f.console.pushKey(keys::enter);
+  f.console.pushText("c");
+  EXPECT_EQ(test::runViewer(f.viewer), -1);
+  EXPECT_EQ(f.view(), std::make_pair(2, 0));
+  EXPECT_EQ(f.statusRow().substr(0, 16), "Esc=Quit,T=Write");
+
+  f.setSearchField("ALPHA");  // only in line 0, which C never scans
+  f.image.setSearchLength(5);
+  EXPECT_EQ(findNext(f.viewer), ReentryPoint::redrawScreen);
+  EXPECT_EQ(f.view(), std::make_pair(2, 0));
+  drawStatusRow(f.viewer);
+  EXPECT_EQ(f.statusRow(), f.padded("Not found: ALPHA"));
+  EXPECT_EQ(f.statusAttributes(), std::string(80, 'c'));
+}
+
+TEST(NotFound, SilentWhereNothingWasSearchedOrTheDocumentSearched) {
+  NotFoundFixture f;
+  // Esc in the prompt, an empty field, C with no string: no search, no message.
+  f.console.pushText("f");
+  f.console.pushText("zz");
+  f.console.pushKey(keys::escape);
+  f.console.pushText("c");
+  f.console.pushText("f");
+  f.console.pushKey(keys::enter);
+  EXPECT_EQ(test::runViewer(f.viewer), -1);
+  EXPECT_FALSE(f.viewer.statusMessage);
+  // The document's own search command fails in silence, as it always has.
+  f.setSearchField("ZEBRA");
+  EXPECT_EQ(startSearch(f.viewer), ReentryPoint::redrawScreen);
+  EXPECT_FALSE(f.viewer.statusMessage);
 }
 
 }  // namespace
