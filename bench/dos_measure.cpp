@@ -1,10 +1,13 @@
 // The DOS viewer's speed on the PC, in instructions of its own code (the
 // BIOS and DOS services run on the host and are not counted), measured in
 // the small PC of the tests: per painted cell of a full page, per Down and
-// per PgDn, on the 214-line document and on the largest document an image
-// holds, with the BIOS video path and with direct video.
+// per PgDn, on the 214-line document, on the largest document an image
+// holds and on the largest of the test corpus that fits one, with the BIOS video path
+// and with direct video.
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -50,6 +53,14 @@ Document largestDocument() {
     text += line + "\r\n";
   }
   return {"largest document (" + std::to_string(count) + " lines of 79)", {text.begin(), text.end()}};
+}
+
+// The largest document of the test corpus that fits an image, packed as
+// pack packs it.
+Document corpusDocument(const std::string& name) {
+  std::ifstream in(std::string(SELFDOC_CORPUS_DIR) + "/" + name, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return {"corpus document " + name, normaliseText(bytes)};
 }
 
 struct Figures {
@@ -116,7 +127,7 @@ int main() {
   std::printf("DOS viewer in the small PC: instructions of its own code (services excluded)\n");
   std::printf("budget: a full page <= %.0f per cell, a Down <= %.0f\n", cellBudget, downBudget);
   bool within = true;
-  for (const Document& d : {referenceDocument(), largestDocument()}) {
+  for (const Document& d : {referenceDocument(), largestDocument(), corpusDocument("usmplay-USMP.DOC")}) {
     auto image = buildImage(d.text, PackOptions{});
     if (!image) {
       std::fprintf(stderr, "cannot build the %s: %s\n", d.name.c_str(), image.error().c_str());
