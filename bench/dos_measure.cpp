@@ -2,8 +2,8 @@
 // BIOS and DOS services run on the host and are not counted), measured in
 // the small PC of the tests: per painted cell of a full page, per Down and
 // per PgDn, on the 214-line document, on the largest document an image
-// holds and on the largest of the test corpus that fits one, with the BIOS video path
-// and with direct video.
+// holds and on the largest of the test corpus that fits one, with the BIOS
+// video path and with direct video.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
