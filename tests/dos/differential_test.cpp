@@ -90,6 +90,7 @@ const std::vector<DifferentialCase>& differentialCases() {
                                   {30, "ab~/Wcd"}});
        },
        "s,Down,PgDn,y,Up,Right,Home,Esc"},
+      {"GuidePauseAndAutoScroll", guide, "F7,x,F8,wait:80,Space,wait:20,Space,wait:20,Down,F10,Esc"},
       {"GuideOnDirectVideo", guide, "s,PgDn,PgDn,F1,F2,Home,Down,Up,Esc"},
       {"MonochromeDisplay", [] { return test::numberedImage(60); }, "PgDn,s,Down,s,Up,Esc", 7},
       {"WrongVideoMode", [] { return test::numberedImage(60); }, "Esc", 1},
