@@ -417,3 +417,5 @@ RunResult PcMachine::run() {
 // past uc_close. The leak checker is told about that leak of the library,
 // and only that one.
 extern "C" const char* __lsan_default_suppressions() { return "leak:tb_invalidate_phys_page_fast\n"; }
+// Said once here rather than after every run of a fuzz target.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
