@@ -137,11 +137,7 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
 
 // Like a pager writing to a pipe: the text itself, nothing to view.
 int writeTextToPipe(const OpenedDocument& document) {
-  const std::string utf8 = documentTextUtf8(document);
-  const auto failure = writeAll(STDOUT_FILENO, std::span<const std::uint8_t>(
-                                                   reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()));
-  if (failure) return fileError("standard output", *failure);
-  return 0;
+  return writeStandardOutput(documentTextUtf8(document));
 }
 
 // Left on the terminal's own screen, to be read after the viewer ends.
@@ -171,6 +167,7 @@ int showDocument(const ShowRequest& request) {
   if (file && *file == "-" && !isTerminal(STDIN_FILENO)) takeKeysFromTerminal();
   ViewOptions options = request.options;
   options.unmappedCharacters = document->encoded.unmapped.size();
+  options.source = sourceOf(*document);
   return viewOnTerminal(document->image, options);
 }
 
@@ -189,11 +186,9 @@ int runCommandLine(int argc, char** argv) {
   if (!request) return usageError(request.error());
   switch (request->action) {
     case ShowRequest::Action::help:
-      std::fwrite(usageText.data(), 1, usageText.size(), stdout);
-      return 0;
+      return writeStandardOutput(usageText);
     case ShowRequest::Action::version:
-      std::printf("selfdoc %s\n", SELFDOC_VERSION);
-      return 0;
+      return writeStandardOutput(std::string("selfdoc ") + SELFDOC_VERSION + "\n");
     case ShowRequest::Action::show:
       break;
   }

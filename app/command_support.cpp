@@ -1,8 +1,11 @@
 // Reporting and small helpers shared by the sub-commands.
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "app/cli.hpp"
 #include "app/commands.hpp"
+#include "app/file_io.hpp"
 
 namespace selfdoc {
 
@@ -21,6 +24,18 @@ int documentError(const std::optional<std::string>& path, const std::string& mes
   if (path) return fileError(*path, message);
   std::fprintf(stderr, "selfdoc: %s\n", message.c_str());
   return exitUsage;
+}
+
+std::optional<int> refuseOverwritingSource(const std::optional<std::string>& source, const std::string& output) {
+  if (!source || !sameFile(*source, output)) return std::nullopt;
+  return fileError(output, "is the file being read; name another output file");
+}
+
+int writeStandardOutput(std::string_view text) {
+  const auto failure =
+      writeAll(STDOUT_FILENO, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  if (failure) return fileError("standard output", *failure);
+  return 0;
 }
 
 void fileWarning(const std::string& path, const std::string& message) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/open_document.hpp"
@@ -22,6 +23,14 @@ int fileError(const std::string& path, const std::string& message);
 // A document that could not be opened: fileError, or "selfdoc: MESSAGE"
 // for the default document.
 int documentError(const std::optional<std::string>& path, const std::string& message);
+// An output that names the very file the command reads (however it is
+// named) would destroy what it is made from: refused, "selfdoc: OUTPUT: ..."
+// on stderr with exitUsage. Empty when they are different files.
+std::optional<int> refuseOverwritingSource(const std::optional<std::string>& source, const std::string& output);
+// Writes the text to standard output, all of it: 0, or when the write fails
+// (a full disk, a closed pipe) "selfdoc: standard output: REASON" on stderr
+// and exitUsage.
+int writeStandardOutput(std::string_view text);
 // "selfdoc: PATH: warning: MESSAGE" on stderr.
 void fileWarning(const std::string& path, const std::string& message);
 

@@ -19,10 +19,18 @@ inline constexpr std::size_t maxInputFile = 64u << 20;
 // The whole file; "-" reads standard input. The message names the reason.
 Result<std::vector<std::uint8_t>> readWholeFile(const std::string& path);
 
-// Writes the bytes to the file, created or truncated; "-" writes standard
-// output. With `mode` the file gets exactly that mode. Empty on success.
+// Writes the bytes to the file; "-" writes standard output. A regular file
+// is replaced whole: the bytes are written to a new file beside it, which
+// is renamed over it once they are all there, so a failure leaves the old
+// file (or none) and never half a file. The new file keeps the mode of the
+// one it replaces (with `mode` executable, made runnable by whoever may read
+// it); a file that did not exist gets `mode`, or 0666 less the umask. A
+// device or a pipe is written as it is. Empty on success, else the reason.
 std::optional<std::string> writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
                                           std::optional<unsigned> mode = std::nullopt);
+
+// Whether two names are the same existing file (same device and inode).
+bool sameFile(const std::string& a, const std::string& b);
 
 // Writes everything to a file descriptor, however many pieces it takes.
 std::optional<std::string> writeAll(int fd, std::span<const std::uint8_t> bytes);

@@ -26,7 +26,8 @@ class Report {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     out_ += s + "\n";
   }
-  void print() const { std::fwrite(out_.data(), 1, out_.size(), stdout); }
+  // The exit status: writing the report can fail too.
+  int print() const { return writeStandardOutput(out_); }
 
  private:
   std::string out_;
@@ -150,37 +151,54 @@ void describeDosViewer(Report& report, const DocumentImage& image) {
   }
 }
 
-// The notice's owner lines: the five after its two fixed lines.
+// The notice's owner lines: those after its two fixed lines, up to the
+// fixed closing line, which says the same in every image and is left out.
 void describeNotice(Report& report, const DocumentImage& image) {
   const auto notice = image.bytes(layout::noticeText, layout::noticeSize);
   std::vector<std::string> noticeLines;
   std::string current;
   for (std::uint8_t b : notice) {
-    if (b == format::cr || b == format::endOfFile) continue;
+    if (b == format::endOfFile) break;  // a listing of the file stops here
+    if (b == format::cr) continue;
     if (b == format::lf) {
       noticeLines.push_back(current);
       current.clear();
     } else {
-      appendUtf8(current, cp437Glyph(b));
+      current.push_back(static_cast<char>(b));
     }
   }
-  for (std::size_t i = 2; i < noticeLines.size() && i < 7; ++i) {
-    report.line((i == 2 ? "Notice:     " : "            ") + noticeLines[i]);
+  if (!current.empty()) noticeLines.push_back(current);
+  const auto blank = [](const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; };
+  while (!noticeLines.empty() && blank(noticeLines.back())) noticeLines.pop_back();
+  if (!noticeLines.empty() && noticeLines.back() == format::noticeClosingLine) noticeLines.pop_back();
+  while (!noticeLines.empty() && blank(noticeLines.back())) noticeLines.pop_back();
+  for (std::size_t i = 2; i < noticeLines.size(); ++i) {
+    const auto& line = noticeLines[i];
+    report.line((i == 2 ? "Notice:     " : "            ") +
+                glyphs(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(line.data()), line.size())));
   }
 }
 
-// Text and Room.
+// Text and Room. The lines are the line table's, as the viewer counts and
+// moves through them.
 void describeText(Report& report, const DocumentImage& image) {
   const auto text = image.text();
-  const auto lines = storedLines(text);
+  const std::size_t lines = static_cast<std::size_t>(image.lineCount() - 1);
   std::size_t longest = 0;
   std::size_t longestLine = 0;
-  for (std::size_t l = 0; l < lines.size(); ++l) {
-    if (lines[l].size() > longest) longest = lines[l].size(), longestLine = l + 1;
+  for (std::size_t l = 0; l < lines; ++l) {
+    const int line = static_cast<int>(l);
+    // The painter stops at the first CR or LF of the line.
+    std::size_t length = 0;
+    for (Address a = image.lineStart(line); a < image.lineStart(line + 1); ++a, ++length) {
+      const std::uint8_t b = image.byte(a);
+      if (b == format::cr || b == format::lf) break;
+    }
+    if (length > longest) longest = length, longestLine = l + 1;
   }
-  std::string textLine = "Text:       " + std::to_string(text.size()) + " bytes in " + std::to_string(lines.size()) +
-                         plural(lines.size(), " line", " lines");
-  if (!lines.empty()) {
+  std::string textLine = "Text:       " + std::to_string(text.size()) + " bytes in " + std::to_string(lines) +
+                         plural(lines, " line", " lines");
+  if (lines > 0) {
     textLine += "; the longest is line " + std::to_string(longestLine) + " with " + std::to_string(longest) + " bytes";
   }
   report.line(textLine);
@@ -298,6 +316,16 @@ void describeShifted(Report& report, const std::vector<ShiftedCommand>& shifted)
   }
 }
 
+// The command line as the viewer passes it on: its first characters up to
+// the command's limit; what stands beyond them is read and dropped.
+std::string programThatRuns(const Escape& e) {
+  const std::size_t limit = static_cast<std::size_t>(format::commandLimit);
+  if (e.argument.size() <= limit) return glyphs(e.argument);
+  const std::size_t dropped = e.argument.size() - limit;
+  return glyphs(std::span<const std::uint8_t>(e.argument).first(limit)) + "  (only these " + std::to_string(limit) +
+         " characters run; " + std::to_string(dropped) + plural(dropped, " more character", " more characters") + " dropped)";
+}
+
 void describePrograms(Report& report, const MarkupSummary& m, const std::vector<ShiftedCommand>& shifted) {
   std::vector<const ShiftedCommand*> shiftedPrograms;
   for (const auto& sc : shifted) {
@@ -311,10 +339,10 @@ void describePrograms(Report& report, const MarkupSummary& m, const std::vector<
   report.line("Programs:   " + std::to_string(count) + plural(count, " command runs", " commands run") +
               " a program, each time its line is painted:");
   for (const LineEscape* le : m.programs) {
-    report.line("    line " + std::to_string(le->line + 1) + ": " + glyphs(le->escape.argument));
+    report.line("    line " + std::to_string(le->line + 1) + ": " + programThatRuns(le->escape));
   }
   for (const ShiftedCommand* sc : shiftedPrograms) {
-    report.line("    line " + std::to_string(sc->line + 1) + " (view shifted): " + glyphs(sc->escape.argument));
+    report.line("    line " + std::to_string(sc->line + 1) + " (view shifted): " + programThatRuns(sc->escape));
   }
 }
 
@@ -340,8 +368,7 @@ int runInfo(const std::vector<std::string>& args) {
   const std::vector<ShiftedCommand> shifted = findShiftedCommands(image.text());
   describeShifted(report, shifted);
   describePrograms(report, markup, shifted);
-  report.print();
-  return 0;
+  return report.print();
 }
 
 }  // namespace selfdoc

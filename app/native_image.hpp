@@ -23,7 +23,9 @@ struct NativeImage {
 };
 
 // Finds the trailer at the end of a file. Empty when the file carries none;
-// an error when the magic is there but the offset and size do not fit.
+// an error when the magic is there but the offset and size do not fit, and
+// when a program carries bytes beyond its own without the magic at the end
+// (a native file cut short or damaged at its end).
 Result<std::optional<NativeImage>> findNativeImage(std::span<const std::uint8_t> file);
 
 // The same, reading only the trailer of the file at a path.
@@ -32,6 +34,11 @@ Result<std::optional<NativeImage>> findNativeImageInFile(const std::string& path
 // The program followed by the image and its trailer.
 std::vector<std::uint8_t> makeNativeFile(std::span<const std::uint8_t> program,
                                          std::span<const std::uint8_t> image);
+
+// How far into the file a 64-bit little-endian ELF program's own headers
+// reach: what its program headers load, and its header tables. Empty for
+// anything else, or when the program headers lie beyond the bytes given.
+std::optional<std::uint64_t> elfExtent(std::span<const std::uint8_t> head);
 
 // An ELF program cut after the last byte that its program headers load:
 // the section headers, symbols and debugging data go, as a strip of the

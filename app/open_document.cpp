@@ -1,16 +1,39 @@
 // Recognising and opening documents of every kind the command accepts.
 #include "app/open_document.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 
 #include "app/file_io.hpp"
 #include "app/native_image.hpp"
+#include "image/format.hpp"
 #include "image/markup_walk.hpp"
 
 namespace selfdoc {
 
 extern const std::uint8_t guideImage[];
 extern const std::size_t guideImageSize;
+
+namespace {
+
+// The file a path names now ("-": standard input, when that is a file).
+std::optional<FileIdentity> identityOf(const std::string& path) {
+  struct stat status {};
+  const int found = path == "-" ? ::fstat(STDIN_FILENO, &status) : ::stat(path.c_str(), &status);
+  if (found != 0 || (path == "-" && !S_ISREG(status.st_mode))) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+}  // namespace
+
+DocumentSource sourceOf(const OpenedDocument& document) {
+  DocumentSource source;
+  source.file = document.file;
+  if (document.origin == DocumentOrigin::text) source.ownBytes = std::span<const std::uint8_t>(document.source);
+  return source;
+}
 
 std::size_t linesThatFit(std::span<const std::uint8_t> stored) {
   std::size_t lines = 0;
@@ -74,7 +97,9 @@ Result<OpenedDocument> openDocumentBytes(std::vector<std::uint8_t> bytes, const 
 Result<OpenedDocument> openDocument(const std::string& path, const TextSettings& settings) {
   auto bytes = readWholeFile(path);
   if (!bytes) return Error{bytes.error()};
-  return openDocumentBytes(std::move(*bytes), path, settings);
+  auto document = openDocumentBytes(std::move(*bytes), path, settings);
+  if (document) document->file = identityOf(path);
+  return document;
 }
 
 Result<OpenedDocument> openDefaultDocument() {
@@ -88,6 +113,7 @@ Result<OpenedDocument> openDefaultDocument() {
       document->nativeOffset = (*native)->offset;
       document->fileSize = (*native)->offset + (*native)->size + nativeTrailerSize;
     }
+    document->file = identityOf("/proc/self/exe");
     return document;
   }
   auto document = openDocumentBytes(std::vector<std::uint8_t>(guideImage, guideImage + guideImageSize),
@@ -127,7 +153,8 @@ std::optional<std::string> applyTextOption(const Argument& argument, TextSetting
 }
 
 std::string storedTitle(const DocumentImage& image) {
-  const auto buffer = image.bytes(layout::titleBuffer, layout::titleBufferSize);
+  // Row 0 shows the first 80 bytes; the buffer's last byte never appears.
+  const auto buffer = image.bytes(layout::titleBuffer, format::titleLimit);
   std::size_t first = 0;
   std::size_t last = buffer.size();
   while (first < last && buffer[first] == 0) ++first;

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "app/option_parser.hpp"
+#include "console/console.hpp"
 #include "image/document_image.hpp"
 #include "image/image_builder.hpp"
 #include "image/result.hpp"
 #include "image/text_encoding.hpp"
+#include "viewer/viewer_core.hpp"
 
 namespace selfdoc {
 
@@ -35,7 +37,12 @@ struct OpenedDocument {
   std::size_t nativeOffset = 0;      // where the image starts in a native file
   std::vector<std::uint8_t> source;  // a text file's own bytes
   EncodedText encoded;               // a text file's stored form
+  std::optional<FileIdentity> file;  // the file it was read from, when one
 };
+
+// What the write-out needs to know of the document: the file it came from,
+// and for a text file its own bytes, which T writes instead of the stored form.
+DocumentSource sourceOf(const OpenedDocument& document);
 
 // Reads and recognises the file. A file with a native trailer or with the
 // MZ signature must hold a valid image; anything else is text.
@@ -63,7 +70,8 @@ extern const std::span<const OptionSpec> textOptions;
 // Applies one of textOptions; the message when its value is wrong.
 std::optional<std::string> applyTextOption(const Argument& argument, TextSettings& settings);
 
-// The title stored in an image, without the NUL bytes that centre it.
+// The title an image shows on row 0 (the first 80 bytes of its buffer),
+// without the NUL bytes that centre it.
 std::string storedTitle(const DocumentImage& image);
 
 }  // namespace selfdoc

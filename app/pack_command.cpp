@@ -195,7 +195,9 @@ int writePacked(const DocumentImage& image, const PackRequest& request) {
     file = makeNativeFile(*program, file);
     mode = 0755;
   }
-  if (const auto failure = writeWholeFile(output, file, mode)) return fileError(output, *failure);
+  if (const auto failure = writeWholeFile(output, file, mode)) {
+    return fileError(output == "-" ? std::string("standard output") : output, *failure);
+  }
   return 0;
 }
 
@@ -204,6 +206,7 @@ int writePacked(const DocumentImage& image, const PackRequest& request) {
 int runPack(const std::vector<std::string>& args) {
   const auto request = parsePackArguments(args);
   if (!request) return usageError(request.error());
+  if (const auto refused = refuseOverwritingSource(request->source, *request->output)) return *refused;
   auto document = openDocument(*request->source, request->settings);
   if (!document) return fileError(*request->source, document.error());
   if (document->origin == DocumentOrigin::text) {

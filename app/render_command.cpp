@@ -119,6 +119,7 @@ int runRender(const std::vector<std::string>& args) {
   if (const auto error = parseArguments(args, {textOptions, renderOptions}, " for render", take)) {
     return usageError(*error);
   }
+  if (const auto refused = refuseOverwritingSource(source, output)) return *refused;
   auto document = source ? openDocument(*source, text) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
   settings.unmappedCharacters = document->encoded.unmapped.size();

@@ -37,6 +37,7 @@ int runUnpack(const std::vector<std::string>& args) {
   if (const auto error = parseArguments(args, {textOptions, unpackOptions}, " for unpack", take)) {
     return usageError(*error);
   }
+  if (const auto refused = refuseOverwritingSource(source, output)) return *refused;
   const auto document = source ? openDocument(*source, settings) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
   // Raw code page bytes would reach the terminal as controls: a terminal

@@ -32,6 +32,7 @@ int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
     return 1;
   }
   Viewer viewer(image, *console, options.viewer);
+  viewer.source = options.source;
   showUnmappedCount(viewer, options.unmappedCharacters);
   int status = 0;
   try {

@@ -13,6 +13,7 @@ namespace selfdoc {
 struct ViewOptions {
   bool mono = false;  // mode 7 even on a colour terminal
   ViewerOptions viewer;
+  DocumentSource source;  // where the document came from, for the write-out
   PrintCommands printers;  // what LPT1 and LPT2 run; empty: no printer
   bool keepScreen = false;  // --keep-screen: the last screen stays on the terminal
   bool mouseWheel = false;  // --mouse: the wheel scrolls by lines

@@ -39,6 +39,22 @@ std::uint32_t Console::readTicks() {
   return ticks;
 }
 
+void Console::beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes) {
+  const FileStatus written = writeFile(handle, bytes);
+  const FileStatus closed = closeFile(handle);
+  finishedOutputs_[handle] = written.ok ? closed : written;
+}
+
+std::optional<FileStatus> Console::pollOutput(FileHandle handle) {
+  const auto found = finishedOutputs_.find(handle);
+  if (found == finishedOutputs_.end()) return FileStatus{false, "no write-out on this handle"};
+  const FileStatus status = found->second;
+  finishedOutputs_.erase(found);
+  return status;
+}
+
+void Console::cancelOutput(FileHandle handle) { finishedOutputs_.erase(handle); }
+
 std::uint8_t Console::readStatusPort(std::uint16_t /*port*/) {
   retrace_ ^= 1;
   return retrace_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,20 @@ struct OpenResult {
 struct FileStatus {
   bool ok = true;
   std::string reason;  // why it failed
+};
+
+// A file as the host knows it: two names for one file give the same identity.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// What a name stands for before anything is opened.
+struct FileFacts {
+  enum class Kind { absent, regular, other };
+  Kind kind = Kind::absent;               // other: a printer, a device, a pipe, a folder...
+  std::optional<FileIdentity> identity;  // when the name is an existing file
 };
 
 struct ProgramResult {
@@ -108,6 +123,16 @@ class Console {
   // Writes every byte, however many pieces the system takes them in.
   virtual FileStatus writeFile(FileHandle handle, std::span<const std::uint8_t> bytes) = 0;
   virtual FileStatus closeFile(FileHandle handle) = 0;
+  // What the name stands for now; nothing known by default.
+  virtual FileFacts lookUpFile(std::string_view /*name*/) { return {}; }
+  // A write-out that the viewer watches while it polls the keyboard: the
+  // bytes (valid until it ends) are written and the handle closed, a print
+  // command waited for. pollOutput gives the outcome once it is over, and
+  // nothing while it goes on; cancelOutput abandons it (a print command is
+  // ended). By default everything happens in beginOutput.
+  virtual void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes);
+  virtual std::optional<FileStatus> pollOutput(FileHandle handle);
+  virtual void cancelOutput(FileHandle handle);
   virtual void resizeMemory(std::uint16_t /*paragraphs*/) {}
   // Runs a program to its end with the given arguments (argv[1] on).
   virtual ProgramResult execProgram(const std::string& program,
@@ -154,6 +179,7 @@ class Console {
   LastCall lastCall_ = LastCall::other;
   std::uint32_t lastTicks_ = 0;  // what the last readTicks gave
   std::uint8_t retrace_ = 0;
+  std::map<FileHandle, FileStatus> finishedOutputs_;
 };
 
 }  // namespace selfdoc

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -23,6 +25,9 @@ namespace selfdoc {
 namespace {
 
 constexpr std::size_t reasonLimit = 60;
+// How long a cancelled print command has to end after SIGTERM before its
+// process group gets SIGKILL.
+constexpr auto terminateGrace = std::chrono::milliseconds(50);
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -85,6 +90,56 @@ class SigpipeHeld {
   sigset_t previous_;
 };
 
+bool isNullDevice(const struct stat& status) {
+  struct stat null {};
+  return S_ISCHR(status.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+         null.st_rdev == status.st_rdev;
+}
+
+// Why a file of this kind takes no document, or empty when it may: only
+// what accepts bytes without anyone at a device's other end waiting.
+std::string refusalFor(const struct stat& status) {
+  if (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || isNullDevice(status)) return {};
+  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  if (S_ISSOCK(status.st_mode)) return "it is a socket";
+  return "it is a device";
+}
+
+void clearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+void setNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// Shuts what the handle refers to while keeping its number taken, so that
+// nothing opened meanwhile gets the number a pending output is known by.
+void shutKeepingNumber(int fd) {
+  const int placeholder = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (placeholder < 0 || ::dup3(placeholder, fd, O_CLOEXEC) < 0) ::close(fd);
+  if (placeholder >= 0) ::close(placeholder);
+}
+
+// Ends a print command and everything in its process group: SIGTERM, a
+// short grace, SIGKILL. The command is reaped only after the group is
+// killed, so that its number cannot name another group meanwhile.
+void endProcessGroup(pid_t pid) {
+  ::kill(-pid, SIGTERM);
+  const auto until = std::chrono::steady_clock::now() + terminateGrace;
+  while (std::chrono::steady_clock::now() < until) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno != EINTR) break;
+    if (info.si_pid == pid) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ::kill(-pid, SIGKILL);
+  int status = 0;
+  retry([&] { return ::waitpid(pid, &status, 0); });
+}
+
 }  // namespace
 
 PrintCommands defaultPrintCommands() {
@@ -123,28 +178,72 @@ HostFiles::HostFiles(std::filesystem::path base, bool confined, PrintCommands pr
     : base_(std::move(base)), confined_(confined), printers_(std::move(printers)) {}
 
 HostFiles::~HostFiles() {
-  // A print job still open gets the end of its input and is waited for.
-  while (!jobs_.empty()) close(jobs_.begin()->first);
+  // Whatever is still open here was abandoned: an output cut short by the
+  // end of the program. Its print command is ended, not waited for.
+  while (!outputs_.empty()) cancelOutput(outputs_.begin()->first);
+  while (!jobs_.empty()) cancelOutput(jobs_.begin()->first);
+}
+
+std::optional<std::filesystem::path> HostFiles::pathOf(std::string_view name, std::string& refusal) const {
+  if (name.empty()) {
+    refusal = "empty name";
+    return std::nullopt;
+  }
+  const std::string typed(name);
+  if (confined_ && (typed.find('/') != std::string::npos || typed == "." || typed == "..")) {
+    refusal = "outside the scratch folder";
+    return std::nullopt;
+  }
+  return base_.empty() ? std::filesystem::path(typed) : base_ / typed;
 }
 
 OpenResult HostFiles::openWith(std::string_view name, int flags) {
   if (const int port = printerPort(name); port != 0) return startPrintJob(port);
-  if (name.empty()) return OpenResult{std::nullopt, "empty name"};
-  const std::string typed(name);
-  if (confined_ && (typed.find('/') != std::string::npos || typed == "." || typed == "..")) {
-    return OpenResult{std::nullopt, "outside the scratch folder"};
+  std::string refusal;
+  const auto path = pathOf(name, refusal);
+  if (!path) return OpenResult{std::nullopt, refusal};
+  // A device is refused before it is opened: opening one can act on it.
+  struct stat before {};
+  if (::stat(path->c_str(), &before) == 0) {
+    if (std::string why = refusalFor(before); !why.empty()) return OpenResult{std::nullopt, why};
   }
-  const std::filesystem::path path = base_.empty() ? std::filesystem::path(typed) : base_ / typed;
-  const int fd = retry([&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); });
-  if (fd < 0) return OpenResult{std::nullopt, std::strerror(errno)};
+  // Opening does not wait: a pipe that nobody reads fails at once.
+  const int fd = retry([&] { return ::open(path->c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666); });
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENXIO && S_ISFIFO(before.st_mode)) return OpenResult{std::nullopt, "nothing reads from this pipe"};
+    return OpenResult{std::nullopt, std::strerror(error)};
+  }
+  // The name may have changed between the look and the open.
+  struct stat opened {};
+  const std::string why = ::fstat(fd, &opened) == 0 ? refusalFor(opened) : std::strerror(errno);
+  if (!why.empty()) {
+    ::close(fd);
+    return OpenResult{std::nullopt, why};
+  }
+  clearNonBlocking(fd);
   return OpenResult{fd, {}};
+}
+
+FileFacts HostFiles::lookUp(std::string_view name) const {
+  if (printerPort(name) != 0) return FileFacts{FileFacts::Kind::other, std::nullopt};
+  std::string refusal;
+  const auto path = pathOf(name, refusal);
+  struct stat status {};
+  if (!path || ::stat(path->c_str(), &status) != 0) return FileFacts{};
+  const auto kind = S_ISREG(status.st_mode) ? FileFacts::Kind::regular : FileFacts::Kind::other;
+  return FileFacts{kind, FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                                      static_cast<std::uint64_t>(status.st_ino)}};
 }
 
 OpenResult HostFiles::create(std::string_view name) {
   return openWith(name, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
-OpenResult HostFiles::open(std::string_view name) { return openWith(name, O_RDWR); }
+// Opened for writing only: the text goes over the start of the target, and
+// nothing is ever read back (a pipe opened for reading too would never
+// fail for want of a reader).
+OpenResult HostFiles::open(std::string_view name) { return openWith(name, O_WRONLY); }
 
 OpenResult HostFiles::startPrintJob(int port) {
   const std::string device = port == 1 ? "LPT1" : "LPT2";
@@ -178,7 +277,9 @@ OpenResult HostFiles::startPrintJob(int port) {
     sigaddset(&defaults, s);
   }
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A process group of its own, so that a cancel ends whatever it starts.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::vector<char*> argv;
   for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
@@ -200,8 +301,7 @@ OpenResult HostFiles::startPrintJob(int port) {
 
 FileStatus HostFiles::write(FileHandle handle, std::span<const std::uint8_t> bytes) {
   const bool printing = jobs_.contains(handle);
-  std::optional<SigpipeHeld> held;
-  if (printing) held.emplace();
+  const SigpipeHeld held;
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(handle, bytes.data() + done, bytes.size() - done);
@@ -231,15 +331,95 @@ FileStatus HostFiles::finishPrintJob(FileHandle handle, PrintJob job) {
   ::close(handle);
   int status = 0;
   const pid_t waited = retry([&] { return ::waitpid(job.pid, &status, 0); });
+  if (waited < 0) {
+    if (job.errors >= 0) ::close(job.errors);
+    return FileStatus{false, std::strerror(errno)};
+  }
+  return printOutcome(job, status);
+}
+
+FileStatus HostFiles::printOutcome(const PrintJob& job, int status) {
   const std::string said = firstLine(job.errors);
   if (job.errors >= 0) ::close(job.errors);
-  if (waited < 0) return FileStatus{false, std::strerror(errno)};
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return FileStatus{};
   if (!said.empty()) return FileStatus{false, said};
   if (WIFSIGNALED(status)) {
     return FileStatus{false, job.program + " ended by signal " + std::to_string(WTERMSIG(status))};
   }
   return FileStatus{false, job.program + " failed with status " + std::to_string(WEXITSTATUS(status))};
+}
+
+void HostFiles::beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes) {
+  setNonBlocking(handle);
+  outputs_[handle] = Output{bytes, 0, FileStatus{}, false};
+}
+
+bool HostFiles::writeWhatFits(FileHandle handle, Output& output) {
+  const SigpipeHeld held;
+  while (output.done < output.bytes.size()) {
+    const ssize_t n = ::write(handle, output.bytes.data() + output.done, output.bytes.size() - output.done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+      const bool printing = jobs_.contains(handle);
+      output.written = errno == EPIPE && printing ? FileStatus{false, "the print command stopped reading"}
+                                                 : FileStatus{false, std::strerror(errno)};
+      return true;
+    }
+    if (n == 0) {
+      output.written = FileStatus{false, "no space left"};
+      return true;
+    }
+    output.done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::optional<FileStatus> HostFiles::stepOutput(FileHandle handle) {
+  const auto found = outputs_.find(handle);
+  if (found == outputs_.end()) return FileStatus{false, "no write-out on this handle"};
+  Output& output = found->second;
+  const auto job = jobs_.find(handle);
+  if (!output.inputClosed) {
+    if (!writeWhatFits(handle, output)) return std::nullopt;
+    if (job == jobs_.end()) {
+      const FileStatus written = output.written;
+      outputs_.erase(found);
+      const bool closed = ::close(handle) == 0;
+      if (!written.ok) return written;
+      return closed ? FileStatus{} : FileStatus{false, std::strerror(errno)};
+    }
+    // The end of its input; the print command goes on by itself.
+    shutKeepingNumber(handle);
+    output.inputClosed = true;
+  }
+  int status = 0;
+  const pid_t waited = retry([&] { return ::waitpid(job->second.pid, &status, WNOHANG); });
+  if (waited == 0) return std::nullopt;
+  const FileStatus written = output.written;
+  const PrintJob printing = job->second;
+  jobs_.erase(job);
+  outputs_.erase(found);
+  ::close(handle);
+  if (waited < 0) {
+    if (printing.errors >= 0) ::close(printing.errors);
+    return FileStatus{false, std::strerror(errno)};
+  }
+  const FileStatus printed = printOutcome(printing, status);
+  return printed.ok ? written : printed;
+}
+
+void HostFiles::cancelOutput(FileHandle handle) {
+  outputs_.erase(handle);
+  if (const auto job = jobs_.find(handle); job != jobs_.end()) {
+    const PrintJob printing = job->second;
+    jobs_.erase(job);
+    ::close(handle);
+    endProcessGroup(printing.pid);
+    if (printing.errors >= 0) ::close(printing.errors);
+    return;
+  }
+  ::close(handle);
 }
 
 }  // namespace selfdoc

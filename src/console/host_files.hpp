@@ -1,12 +1,15 @@
 // HostFiles: the DOS file services (create, open, write, close) on the host
 // file system, names used as typed relative to a base folder, and the two
 // printer devices LPT1 and LPT2 as print commands fed on standard input.
+// Only what takes bytes without freezing the viewer is opened: regular
+// files, pipes that someone reads, the null device and the printers.
 #pragma once
 
 #include <sys/types.h>
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,13 +50,28 @@ class HostFiles {
   void setPrintCommands(PrintCommands printers) { printers_ = std::move(printers); }
 
   // A printer name starts its print command and gives the pipe to it; any
-  // other name is a file, created empty or opened for reading and writing.
+  // other name is a file, created empty or opened for writing over its start.
+  // Nothing that could block is waited for: a pipe that nobody reads, a
+  // device, a socket or a folder is refused with the reason.
   OpenResult create(std::string_view name);
   OpenResult open(std::string_view name);
+  // What the name stands for, the way create and open would take it.
+  FileFacts lookUp(std::string_view name) const;
   // Writes every byte, however many pieces the system takes them in.
   FileStatus write(FileHandle handle, std::span<const std::uint8_t> bytes);
   // For a printer, also waits for the print command and reports its failure.
   FileStatus close(FileHandle handle);
+
+  // The write and the close in steps that never wait: each step writes what
+  // the target takes at once, and gives the outcome when every byte is out
+  // and the handle closed (for a printer: when its command has ended; a
+  // failed command's reason comes before a failed write's). The bytes stay
+  // the caller's and must outlive the output.
+  void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes);
+  std::optional<FileStatus> stepOutput(FileHandle handle);
+  // Abandons an output: the handle is closed, a print command and whatever
+  // it started are ended (SIGTERM, then SIGKILL to its process group).
+  void cancelOutput(FileHandle handle);
 
  private:
   // A print command running with its standard input on a pipe.
@@ -63,14 +81,29 @@ class HostFiles {
     std::string program;
   };
 
+  // An output under way: how far it got and how the write went.
+  struct Output {
+    std::span<const std::uint8_t> bytes;
+    std::size_t done = 0;
+    FileStatus written;
+    bool inputClosed = false;  // a printer's pipe is shut; its command runs on
+  };
+
+  // The host path of a typed name, or why the name is refused.
+  std::optional<std::filesystem::path> pathOf(std::string_view name, std::string& refusal) const;
   OpenResult openWith(std::string_view name, int flags);
   OpenResult startPrintJob(int port);
   FileStatus finishPrintJob(FileHandle handle, PrintJob job);
+  // How an ended print command went, from its wait status and what it said.
+  static FileStatus printOutcome(const PrintJob& job, int status);
+  // Writes what the target takes now; false when more is left for later.
+  bool writeWhatFits(FileHandle handle, Output& output);
 
   std::filesystem::path base_;
   bool confined_;
   PrintCommands printers_;
   std::map<FileHandle, PrintJob> jobs_;
+  std::map<FileHandle, Output> outputs_;
 };
 
 }  // namespace selfdoc

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "image/layout.hpp"
 
@@ -18,6 +19,9 @@ inline constexpr std::uint8_t esc = 0x1B;        // the Esc key's ASCII code
 inline constexpr std::uint8_t endOfFile = 0x1A;  // a DOS text file's last byte (Ctrl+Z)
 inline constexpr std::uint8_t space = 0x20;
 inline constexpr std::uint8_t stringEnd = '$';   // ends the messages that DOS prints
+
+// The notice's fixed closing line, after its owner lines and one more LF.
+inline constexpr std::string_view noticeClosingLine = "enter the name of the file from the DOS prompt.";
 
 // The markup: "~" opens an escape, "~/" a presentation command, "~#" a
 // label; arguments stand between "{" and "}".

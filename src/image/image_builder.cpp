@@ -91,10 +91,12 @@ std::vector<std::uint8_t> noticeFor(const std::vector<std::string>& owners) {
       "",
       "To read it with its viewer,",
   };
+  // Owner lines given replace all five: the ones not given stay empty.
   for (std::size_t i = 0; i < defaults.size(); ++i) {
-    lines.emplace_back(i < owners.size() ? owners[i] : std::string(defaults[i]));
+    if (owners.empty()) lines.emplace_back(defaults[i]);
+    else lines.emplace_back(i < owners.size() ? owners[i] : std::string());
   }
-  const std::string_view tail = "\nenter the name of the file from the DOS prompt.\r\n\x1A";
+  const std::string tail = "\n" + std::string(format::noticeClosingLine) + "\r\n\x1A";
   std::string body;
   for (const auto& line : lines) {
     std::string clean;

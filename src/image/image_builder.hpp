@@ -40,7 +40,9 @@ void writeFixedArea(DocumentImage& image);
 // leaving the state bytes between them as they are.
 void putDosViewer(DocumentImage& image);
 
-// The notice of exactly 389 bytes that a listing of the file shows.
+// The notice of exactly 389 bytes that a listing of the file shows. Without
+// owner lines it holds five default ones; with fewer than five, the others
+// are empty.
 std::vector<std::uint8_t> noticeFor(const std::vector<std::string>& owners);
 
 // Sets the title: centred in the 81-byte buffer between NUL bytes.

@@ -15,19 +15,24 @@ void showStatusMessage(Viewer& viewer, std::string_view text) {
     cells[i] = static_cast<std::uint8_t>(text[i]);
   }
   viewer.statusMessage = cells;
+  viewer.escapeOnlyDismisses = false;
 }
 
-void showWriteFailure(Viewer& viewer, std::string_view name, std::string_view reason) {
+std::string fitNameOnRow(std::string_view before, std::string_view name, std::string_view after) {
   constexpr std::size_t width = screenColumns;
-  constexpr std::string_view prefix = "Cannot write ";
   constexpr std::string_view ellipsis = "...";
   std::string shown(name);
-  const std::size_t fixed = prefix.size() + 2 + reason.size();
+  const std::size_t fixed = before.size() + after.size();
   if (fixed + shown.size() > width && fixed + ellipsis.size() < width) {
     shown.resize(width - fixed - ellipsis.size());
     shown += ellipsis;
   }
-  showStatusMessage(viewer, std::string(prefix) + shown + ": " + std::string(reason));
+  return std::string(before) + shown + std::string(after);
+}
+
+void showWriteFailure(Viewer& viewer, std::string_view name, std::string_view reason) {
+  showStatusMessage(viewer, fitNameOnRow("Cannot write ", name, ": " + std::string(reason)));
+  viewer.escapeOnlyDismisses = true;
 }
 
 void showUnmappedCount(Viewer& viewer, std::size_t count) {
@@ -42,10 +47,13 @@ void showNotFound(Viewer& viewer, std::string_view text) {
   showStatusMessage(viewer, "Not found: " + std::string(text));
 }
 
-void dismissStatusMessage(Viewer& viewer) {
-  if (!viewer.statusMessage) return;
+bool dismissStatusMessage(Viewer& viewer) {
+  if (!viewer.statusMessage) return false;
+  const bool escapeOnly = viewer.escapeOnlyDismisses;
   viewer.statusMessage.reset();
+  viewer.escapeOnlyDismisses = false;
   drawStatusRow(viewer);
+  return escapeOnly;
 }
 
 }  // namespace selfdoc

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "viewer/viewer_core.hpp"
@@ -14,8 +15,13 @@ namespace selfdoc {
 void showStatusMessage(Viewer& viewer, std::string_view text);
 
 // "Cannot write NAME: REASON", the name shortened with "..." when the whole
-// would not fit on the row, so that the reason always shows.
+// would not fit on the row, so that the reason always shows. Esc that ends
+// this message does nothing else.
 void showWriteFailure(Viewer& viewer, std::string_view name, std::string_view reason);
+
+// A text of the row made of `before`, the name and `after`, the name cut to
+// end in "..." when the whole would be longer than the row.
+std::string fitNameOnRow(std::string_view before, std::string_view name, std::string_view after);
 
 // How many characters of a text file neither code page 437 nor a
 // look-alike could show: "3 characters could not be shown in code page 437
@@ -26,7 +32,8 @@ void showUnmappedCount(Viewer& viewer, std::size_t count);
 void showNotFound(Viewer& viewer, std::string_view text);
 
 // A command key was read: a pending message goes, and the status row shows
-// its template again at once.
-void dismissStatusMessage(Viewer& viewer);
+// its template again at once. True when the message was one that Esc only
+// dismisses.
+bool dismissStatusMessage(Viewer& viewer);
 
 }  // namespace selfdoc

@@ -1,8 +1,10 @@
 // Writing the document text out: the T command.
 #include "output/write_document.hpp"
 
+#include <algorithm>
 #include <string>
 
+#include "console/host_files.hpp"
 #include "image/format.hpp"
 #include "output/status_message.hpp"
 #include "render/frame.hpp"
@@ -25,6 +27,77 @@ std::string fieldText(const DocumentImage& image, Address field) {
   return text;
 }
 
+// Shows a text on the status row at once, the cursor just after it.
+void showOnStatusRow(Viewer& viewer, const std::string& text) {
+  showStatusMessage(viewer, text);
+  drawStatusRow(viewer);
+  viewer.console.setCursor(statusRow, static_cast<int>(std::min<std::size_t>(text.size(), screenColumns - 1)));
+}
+
+// Asks on the status row whether an existing file may be replaced. Keys
+// typed before the question are dropped; only y answers yes.
+bool confirmOverwrite(Viewer& viewer, const std::string& name) {
+  Console& console = viewer.console;
+  while (console.keyWaiting()) console.readKey();
+  showOnStatusRow(viewer, fitNameOnRow("", name, " exists. Overwrite? (y/N)"));
+  const Key answer = console.readKey();
+  viewer.statusMessage.reset();
+  return answer.ascii == 'y' || answer.ascii == 'Y';
+}
+
+// Ends an output that is still under way when the write-out is left by an
+// exception (the end of the session): a print command does not outlive it.
+class OutputInProgress {
+ public:
+  OutputInProgress(Console& console, FileHandle handle) : console_(console), handle_(handle) {}
+  ~OutputInProgress() {
+    if (active_) console_.cancelOutput(handle_);
+  }
+  OutputInProgress(const OutputInProgress&) = delete;
+  OutputInProgress& operator=(const OutputInProgress&) = delete;
+  void cancel() {
+    active_ = false;
+    console_.cancelOutput(handle_);
+  }
+  void ended() { active_ = false; }
+
+ private:
+  Console& console_;
+  FileHandle handle_;
+  bool active_ = true;
+};
+
+// Writes the bytes and closes the target while the keyboard is watched: a
+// target that takes its time (a print command) is shown on the status row,
+// and Esc abandons it. Empty when the reader cancelled.
+std::optional<FileStatus> watchOutput(Viewer& viewer, FileHandle handle, std::span<const std::uint8_t> bytes,
+                                      const std::string& name) {
+  Console& console = viewer.console;
+  console.beginOutput(handle, bytes);
+  OutputInProgress output(console, handle);
+  bool shown = false;
+  while (true) {
+    if (std::optional<FileStatus> outcome = console.pollOutput(handle)) {
+      output.ended();
+      return outcome;
+    }
+    if (!shown) {
+      const int port = printerPort(name);
+      showOnStatusRow(viewer, port != 0 ? "Printing on LPT" + std::to_string(port) + "..."
+                                        : fitNameOnRow("Writing ", name, "..."));
+      shown = true;
+    }
+    // Two looks in a row that find no key wait for the next tick.
+    if (const std::optional<Key> key = console.keyWaiting()) {
+      console.readKey();
+      if (key->ascii == format::esc) {
+        output.cancel();
+        return std::nullopt;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 ReentryPoint writeDocument(Viewer& viewer) {
@@ -37,6 +110,15 @@ ReentryPoint writeDocument(Viewer& viewer) {
   if (editField(viewer, layout::fileNameField) == format::esc) return ReentryPoint::redrawScreen;
 
   const std::string name = fieldText(image, layout::fileNameField);
+  const FileFacts facts = console.lookUpFile(name);
+  if (facts.identity && facts.identity == viewer.source.file) {
+    showWriteFailure(viewer, name, "it is the document being shown");
+    return ReentryPoint::redrawScreen;
+  }
+  if (facts.kind == FileFacts::Kind::regular && !confirmOverwrite(viewer, name)) {
+    return ReentryPoint::redrawScreen;
+  }
+
   OpenResult target = console.createFile(name);
   if (!target.handle) {
     const OpenResult opened = console.openFile(name);
@@ -47,13 +129,10 @@ ReentryPoint writeDocument(Viewer& viewer) {
     }
     target = opened;
   }
-  const FileStatus written = console.writeFile(*target.handle, image.text());
-  const FileStatus closed = console.closeFile(*target.handle);
-  if (!written.ok) {
-    showWriteFailure(viewer, name, written.reason);
-  } else if (!closed.ok) {
-    showWriteFailure(viewer, name, closed.reason);
-  }
+  const std::span<const std::uint8_t> bytes = viewer.source.ownBytes.value_or(image.text());
+  const std::optional<FileStatus> outcome = watchOutput(viewer, *target.handle, bytes, name);
+  viewer.statusMessage.reset();
+  if (outcome && !outcome->ok) showWriteFailure(viewer, name, outcome->reason);
   return ReentryPoint::redrawScreen;
 }
 

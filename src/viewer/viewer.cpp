@@ -90,7 +90,8 @@ ReentryPoint mainLoop(Viewer& viewer) {
   }
   while (true) {
     const CommandKey command = readCommandKey(viewer);
-    dismissStatusMessage(viewer);
+    // Esc that takes a write-out's failure off the row does only that.
+    if (dismissStatusMessage(viewer) && command.command() == KeyCommand::quit) continue;
     if (command.command() != KeyCommand::lineUp) image.setOutputHidden(0);
     if (image.keysRestricted() != 0 && command.command() != KeyCommand::jumpToLabel &&
         command.command() != KeyCommand::quit) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "console/console.hpp"
 #include "image/document_image.hpp"
@@ -72,6 +73,15 @@ struct ViewerOptions {
   CommandPolicy commands = CommandPolicy::ask;
 };
 
+// Where the document came from, as the write-out needs to know it.
+struct DocumentSource {
+  // The file the document is shown from, which a write-out never replaces.
+  std::optional<FileIdentity> file;
+  // What T writes instead of the image's text: a plain text file's own
+  // bytes, kept by the caller for as long as the viewer runs.
+  std::optional<std::span<const std::uint8_t>> ownBytes;
+};
+
 struct Viewer {
   Viewer(DocumentImage& documentImage, Console& pcConsole, ViewerOptions viewerOptions = {})
       : image(documentImage), console(pcConsole), options(viewerOptions) {}
@@ -79,11 +89,15 @@ struct Viewer {
   DocumentImage& image;  // the document and every field of the state record
   Console& console;      // the PC services
   ViewerOptions options;  // what the host allows the document to do
+  DocumentSource source;  // what the write-out must know of the document's file
   // Keeps document commands from repeating their effect without a key.
   RepetitionGuard guard;
   // Shown on the status row in place of its template until the next command
   // key (output/status_message.hpp): a write-out that failed says why.
   std::optional<std::array<std::uint8_t, screenColumns>> statusMessage;
+  // Set with a message that Esc only dismisses (a write-out that failed):
+  // the Esc that ends it does not also end the viewer.
+  bool escapeOnlyDismisses = false;
 };
 
 }  // namespace selfdoc

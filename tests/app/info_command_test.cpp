@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.hpp"
+#include "image/document_image.hpp"
+#include "image/format.hpp"
 #include "tests/app/app_test_support.hpp"
 
 namespace selfdoc {
@@ -20,6 +22,13 @@ std::string infoOf(const ScratchFolder& scratch, const std::string& text, std::v
   return testing::internal::GetCapturedStdout();
 }
 
+// The report on an image file as it stands.
+std::string infoOf(const std::filesystem::path& image) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runInfo({image.string()}), 0);
+  return testing::internal::GetCapturedStdout();
+}
+
 bool has(const std::string& out, const std::string& part) { return out.find(part) != std::string::npos; }
 
 TEST(InfoCommand, DescribesTheImage) {
@@ -34,11 +43,108 @@ TEST(InfoCommand, DescribesTheImage) {
   EXPECT_TRUE(has(out, "runs no program")) << out;
 }
 
-TEST(InfoCommand, ShowsTheNoticeOwnerLines) {
+TEST(InfoCommand, ShowsTheNoticeOwnerLinesWithoutItsClosingLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string notice;  // from "Notice:" up to the next section
+  };
+  const std::vector<Case> cases = {
+      {"two lines given: the other three are empty", {"--notice", "(c) 1992 A. Writer\nShare freely."},
+       "Notice:     (c) 1992 A. Writer\n            Share freely.\n"},
+      {"an empty line between two", {"--notice", "one\n\nthree"}, "Notice:     one\n\n            three\n"},
+      {"the default lines",
+       {},
+       "Notice:     The document belongs to its authors.\n            It may be reprinted as its authors allow.\n"
+       "            Ask them before changing it.\n\n            To read it with its viewer,\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder scratch;
+    const std::string out = infoOf(scratch, "x\n", c.options);
+    const auto from = out.find("Notice:");
+    const auto to = out.find("Text:");
+    ASSERT_NE(from, std::string::npos) << out;
+    EXPECT_EQ(out.substr(from, to - from), c.notice) << out;
+  }
+}
+
+TEST(InfoCommand, ForeignNoticeShowsEveryOwnerLineUpToTheClosingLine) {
   ScratchFolder scratch;
-  const std::string out = infoOf(scratch, "x\n", {"--notice", "(c) 1992 A. Writer\nShare freely."});
-  EXPECT_TRUE(has(out, "Notice:     (c) 1992 A. Writer\n            Share freely.\n"
-                       "            Ask them before changing it.\n\n            To read it")) << out;
+  infoOf(scratch, "x\n");
+  auto bytes = test::readBytes(scratch / "doc.exe");
+  std::string notice = "Banner\r\nAuthor\r\nOne\r\nTwo\r\nThree\r\nFour\r\nFive\r\nSix\r\n\n" +
+                       std::string(format::noticeClosingLine) + "\r\n\x1A";
+  notice.resize(layout::noticeSize, '\0');
+  std::copy(notice.begin(), notice.end(), bytes.begin() + (layout::noticeText - layout::fileToLoad));
+  writeBytes(scratch / "foreign.exe", std::string(bytes.begin(), bytes.end()));
+  const std::string out = infoOf(scratch / "foreign.exe");
+  EXPECT_TRUE(has(out, "Notice:     One\n            Two\n            Three\n            Four\n            Five\n"
+                       "            Six\nText:"))
+      << out;
+}
+
+TEST(InfoCommand, TitleIsTheRowThatShows) {
+  // The buffer's 81st byte is never on the screen.
+  struct Case {
+    std::string buffer;  // all 81 bytes
+    std::string title;
+  };
+  const std::vector<Case> cases = {
+      {std::string(80, 'A') + "Z", std::string(80, 'A')},
+      {std::string(38, '\0') + "Hi" + std::string(40, '\0') + "Z", "Hi"},
+      {std::string(80, '\0') + "Z", ""},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder scratch;
+    infoOf(scratch, "x\n");
+    auto bytes = test::readBytes(scratch / "doc.exe");
+    ASSERT_EQ(c.buffer.size(), layout::titleBufferSize);
+    std::copy(c.buffer.begin(), c.buffer.end(), bytes.begin() + (layout::titleBuffer - layout::fileToLoad));
+    writeBytes(scratch / "titled.exe", std::string(bytes.begin(), bytes.end()));
+    const std::string out = infoOf(scratch / "titled.exe");
+    EXPECT_TRUE(has(out, "Title:      \"" + c.title + "\"\n")) << out;
+  }
+}
+
+TEST(InfoCommand, LinesAreTheLineTables) {
+  // A table that makes one line of the first two CR LF lines: the viewer
+  // shows two lines, the first ending at its first CR.
+  ScratchFolder scratch;
+  infoOf(scratch, "abc\nb\nlonger\n");
+  auto image = DocumentImage::load(test::readBytes(scratch / "doc.exe"));
+  ASSERT_TRUE(image) << image.error();
+  const Address table = image->lineTableAddress();
+  image->setWord(layout::lineCount, 3);
+  image->setWord(table, layout::text);
+  image->setWord(table + 2, layout::text + 8);
+  image->setWord(table + 4, layout::text + 16);
+  const auto file = image->fileBytes();
+  ASSERT_TRUE(DocumentImage::load(file)) << DocumentImage::load(file).error();
+  writeBytes(scratch / "merged.exe", std::string(file.begin(), file.end()));
+  const std::string out = infoOf(scratch / "merged.exe");
+  EXPECT_TRUE(has(out, "Text:       16 bytes in 2 lines; the longest is line 2 with 6 bytes\n")) << out;
+}
+
+TEST(InfoCommand, LongCommandLineIsShownAsTheCharactersThatRun) {
+  struct Case {
+    std::size_t length;
+    std::string note;
+  };
+  const std::vector<Case> cases = {
+      {123, ""},
+      {124, "  (only these 123 characters run; 1 more character dropped)"},
+      {200, "  (only these 123 characters run; 77 more characters dropped)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    ScratchFolder scratch;
+    std::string command(c.length, 'e');
+    command.replace(0, 5, "echo ");
+    command[122] = 'L';  // the last character that runs
+    const std::string out = infoOf(scratch, "~/X{" + command + "}\n");
+    EXPECT_TRUE(has(out, "    line 1: " + command.substr(0, 123) + c.note + "\n")) << out;
+  }
 }
 
 TEST(InfoCommand, ListsEveryCommandAndThePrograms) {

@@ -112,5 +112,78 @@ TEST(NativeImage, DamagedNativeFileIsRefused) {
   EXPECT_NE(result.err.find("damaged native document"), std::string::npos) << result.err;
 }
 
+TEST(NativeImage, CutNativeFileSaysSoInsteadOfShowingTheGuide) {
+  ScratchFolder scratch;
+  writeBytes(scratch / "t.txt", "Native text\n");
+  const std::string native = (scratch / "whole").string();
+  ASSERT_EQ(runSelfdoc(scratch, {"pack", (scratch / "t.txt").string(), "-o", native, "--native"}).status, 0);
+  const auto whole = readBytes(native);
+  const auto found = findNativeImage(whole);
+  ASSERT_TRUE(found && *found);
+  const std::size_t imageEnd = whole.size() - nativeTrailerSize;
+  struct Cut {
+    const char* name;
+    std::size_t size;  // of the file left
+    std::size_t extra;  // bytes after the program that the message counts
+  };
+  const std::vector<Cut> cuts = {
+      {"the trailer's last byte", whole.size() - 1, (*found)->size + nativeTrailerSize - 1},
+      {"half the trailer", whole.size() - 12, (*found)->size + nativeTrailerSize - 12},
+      {"the whole trailer", imageEnd, (*found)->size},
+      {"into the image", imageEnd - 100, (*found)->size - 100},
+      {"all but one byte of the image", (*found)->offset + 1, 1},
+  };
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    const auto path = scratch / "cut";
+    std::filesystem::remove(path);
+    writeBytes(path, std::string(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut.size)));
+    ::chmod(path.c_str(), 0755);
+    const std::string expected = "damaged native document: the program carries " + std::to_string(cut.extra) +
+                                 " bytes more but no trailer (the file is cut or damaged)\n";
+    // Run itself, it names the fault instead of showing the built-in guide.
+    const auto shown = runProgram(scratch, path.string(), {});
+    EXPECT_EQ(shown.status, 2);
+    EXPECT_EQ(shown.out, "");
+    EXPECT_EQ(shown.err, "selfdoc: " + expected);
+    // Named to selfdoc, it is not taken for a text.
+    const auto info = runSelfdoc(scratch, {"info", path.string()});
+    EXPECT_EQ(info.status, 2);
+    EXPECT_EQ(info.err, "selfdoc: " + path.string() + ": " + expected);
+  }
+  // Cut back to the program alone, it is the plain program again.
+  writeBytes(scratch / "plain", std::string(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>((*found)->offset)));
+  ::chmod((scratch / "plain").c_str(), 0755);
+  EXPECT_EQ(runProgram(scratch, (scratch / "plain").string(), {"--version"}).status, 0);
+  EXPECT_EQ(runProgram(scratch, (scratch / "plain").string(), {}).err, "");
+}
+
+TEST(NativeImage, ExtentOfAnElfProgramIsWhatItsHeadersReach) {
+  // ELF header, one program header loading 0 to 0x100, section headers at 0x180.
+  std::vector<std::uint8_t> elf(0x200, 0);
+  elf[0] = 0x7F, elf[1] = 'E', elf[2] = 'L', elf[3] = 'F', elf[4] = 2, elf[5] = 1;
+  elf[0x20] = 0x40;                 // e_phoff
+  elf[0x28] = 0x80, elf[0x29] = 1;  // e_shoff 0x180
+  elf[0x36] = 0x38;                 // e_phentsize
+  elf[0x38] = 1;                    // e_phnum
+  elf[0x3A] = 0x40;                 // e_shentsize
+  elf[0x3C] = 2;                    // e_shnum
+  elf[0x40 + 0x21] = 0x01;          // p_filesz 0x100
+  EXPECT_EQ(elfExtent(elf), 0x200u);
+  // Without section headers, the loaded bytes.
+  auto stripped = elf;
+  stripped[0x3C] = 0;
+  EXPECT_EQ(elfExtent(stripped), 0x100u);
+  // Sizes that would wrap, a 32-bit program, a text: no extent.
+  auto wrapping = elf;
+  wrapping[0x40 + 0x27] = 0xFF;
+  EXPECT_FALSE(elfExtent(wrapping));
+  auto narrow = elf;
+  narrow[4] = 1;
+  EXPECT_FALSE(elfExtent(narrow));
+  const std::vector<std::uint8_t> text(100, 'x');
+  EXPECT_FALSE(elfExtent(text));
+}
+
 }  // namespace
 }  // namespace selfdoc

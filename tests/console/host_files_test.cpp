@@ -3,12 +3,16 @@
 #include "console/host_files.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -216,6 +220,204 @@ TEST(HostFiles, PrintCommandThatStopsReadingFailsTheWrite) {
   sigset_t pending;
   sigpending(&pending);
   EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+}
+
+// A Unix socket bound at the path; closed with the object.
+struct BoundSocket {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  explicit BoundSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+  }
+  ~BoundSocket() { ::close(fd); }
+};
+
+// Whatever would block or takes no text is refused at once, for create and
+// open alike; nothing is left behind and no handle stays open.
+TEST(HostFiles, TargetsThatWouldBlockOrTakeNoTextAreRefused) {
+  Scratch scratch;
+  ASSERT_EQ(::mkfifo((scratch.path / "pipe").c_str(), 0600), 0);
+  fs::create_directory(scratch.path / "folder");
+  const BoundSocket socket((scratch.path / "socket").string());
+  HostFiles files;
+  const struct {
+    std::string name;
+    const char* reason;
+  } cases[] = {
+      {(scratch.path / "pipe").string(), "nothing reads from this pipe"},
+      {(scratch.path / "folder").string(), "Is a directory"},
+      {(scratch.path / "socket").string(), "it is a socket"},
+      {"/dev/zero", "it is a device"},
+      {"/dev/full", "it is a device"},
+  };
+  for (const auto& c : cases) {
+    for (const OpenResult& r : {files.create(c.name), files.open(c.name)}) {
+      EXPECT_FALSE(r.handle) << c.name;
+      EXPECT_EQ(r.reason, c.reason) << c.name;
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(scratch.path / "pipe"));
+}
+
+TEST(HostFiles, APipeWithAReaderAndTheNullDeviceTakeTheText) {
+  Scratch scratch;
+  const fs::path pipe = scratch.path / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    const int fd = ::open(pipe.c_str(), O_RDONLY);
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+  });
+  // More than a pipe holds: the write has to wait for the reader, which a
+  // descriptor left without blocking would not.
+  const std::string text(300000, 'p');
+  HostFiles files;
+  OpenResult opened;
+  for (int tries = 0; tries < 2000 && !opened.handle; ++tries) {
+    opened = files.create(pipe.string());  // until the reader has opened its end
+    if (!opened.handle) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(opened.handle) << opened.reason;
+  EXPECT_TRUE(writeAll(files, *opened.handle, text).ok);
+  reader.join();
+  EXPECT_TRUE(received == text) << received.size();
+
+  for (const OpenResult& r : {files.create("/dev/null"), files.open("/dev/null")}) {
+    ASSERT_TRUE(r.handle) << r.reason;
+    EXPECT_TRUE(writeAll(files, *r.handle, text).ok);
+  }
+}
+
+TEST(HostFiles, LookUpTellsFilesFromEverythingElse) {
+  Scratch scratch;
+  scratch.put("file", "x");
+  fs::create_hard_link(scratch.path / "file", scratch.path / "link");
+  fs::create_directory(scratch.path / "folder");
+  ASSERT_EQ(::mkfifo((scratch.path / "pipe").c_str(), 0600), 0);
+  HostFiles files(scratch.path, true);
+  using Kind = FileFacts::Kind;
+  EXPECT_EQ(files.lookUp("file").kind, Kind::regular);
+  EXPECT_EQ(files.lookUp("file").identity, files.lookUp("link").identity);
+  EXPECT_TRUE(files.lookUp("file").identity);
+  for (const char* name : {"folder", "pipe", "LPT1", "lpt2:"}) EXPECT_EQ(files.lookUp(name).kind, Kind::other) << name;
+  for (const char* name : {"absent", "", "../file"}) {
+    EXPECT_EQ(files.lookUp(name).kind, Kind::absent) << name;
+    EXPECT_FALSE(files.lookUp(name).identity) << name;
+  }
+}
+
+// Steps an output until it ends; the number of steps that found it still
+// under way goes to `pending`.
+FileStatus stepToTheEnd(HostFiles& files, FileHandle handle, int& pending) {
+  while (true) {
+    if (const auto outcome = files.stepOutput(handle)) return *outcome;
+    ++pending;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+TEST(HostFiles, SteppedOutputNeverWaitsForASlowPrintCommand) {
+  Scratch scratch;
+  const std::string slow = scratch.script("slow.sh", "sleep 0.3; cat > \"$1\"");
+  const std::string fails = scratch.script("fails.sh", "echo 'out of paper' >&2; exit 2");
+  HostFiles files(scratch.path, false, PrintCommands{slow + " " + (scratch.path / "printed").string(), fails});
+  // Larger than the pipe holds, so that the first steps find it full.
+  std::string text;
+  for (int i = 0; text.size() < 200000; ++i) text += "line " + std::to_string(i) + "\r\n";
+
+  const OpenResult printer = files.create("LPT1");
+  ASSERT_TRUE(printer.handle) << printer.reason;
+  files.beginOutput(*printer.handle, bytesOf(text));
+  int pending = 0;
+  const FileStatus printed = stepToTheEnd(files, *printer.handle, pending);
+  EXPECT_TRUE(printed.ok) << printed.reason;
+  EXPECT_GT(pending, 0);
+  EXPECT_TRUE(scratch.get("printed") == text);
+
+  // A command that fails without reading: its own reason, not the broken pipe.
+  const OpenResult second = files.create("LPT2");
+  ASSERT_TRUE(second.handle) << second.reason;
+  files.beginOutput(*second.handle, bytesOf(text));
+  EXPECT_EQ(stepToTheEnd(files, *second.handle, pending).reason, "out of paper");
+
+  // A file ends in the first step.
+  const OpenResult file = files.create("file");
+  ASSERT_TRUE(file.handle);
+  files.beginOutput(*file.handle, bytesOf(text));
+  const auto outcome = files.stepOutput(*file.handle);
+  ASSERT_TRUE(outcome);
+  EXPECT_TRUE(outcome->ok) << outcome->reason;
+  EXPECT_TRUE(scratch.get("file") == text);
+}
+
+// Whether the process is gone (or only a zombie nobody waits for).
+bool processEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+TEST(HostFiles, CancelEndsThePrintCommandAndWhatItStarted) {
+  Scratch scratch;
+  // It ignores SIGTERM, and leaves a child of its own in its process group.
+  const std::string stubborn = scratch.script(
+      "stubborn.sh", "trap '' TERM\nsleep 30 &\necho $! > \"$1\"\nwhile :; do sleep 1; done");
+  HostFiles files(scratch.path, false, PrintCommands{stubborn + " " + (scratch.path / "child").string(), ""});
+  const OpenResult printer = files.create("LPT1");
+  ASSERT_TRUE(printer.handle) << printer.reason;
+  const std::string text = "text\r\n";
+  files.beginOutput(*printer.handle, bytesOf(text));
+  for (int i = 0; i < 2000 && scratch.get("child").empty(); ++i) {
+    EXPECT_FALSE(files.stepOutput(*printer.handle));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const pid_t child = std::stoi(scratch.get("child"));
+  files.cancelOutput(*printer.handle);
+  for (int i = 0; i < 1000 && !processEnded(child); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(processEnded(child));
+  // Nothing is left to wait for: the command was reaped.
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+}
+
+// The end of the program while a print runs: the command does not outlive it.
+TEST(HostFiles, AnAbandonedPrintIsEndedWithTheFiles) {
+  Scratch scratch;
+  const std::string waits = scratch.script("waits.sh", "echo $$ > \"$1\"\nexec sleep 30");
+  pid_t command = 0;
+  const std::string text = "x";  // outlives the output, as the caller's bytes must
+  {
+    HostFiles files(scratch.path, false, PrintCommands{waits + " " + (scratch.path / "pid").string(), ""});
+    const OpenResult printer = files.create("LPT1");
+    ASSERT_TRUE(printer.handle) << printer.reason;
+    files.beginOutput(*printer.handle, bytesOf(text));
+    for (int i = 0; i < 2000 && scratch.get("pid").empty(); ++i) {
+      files.stepOutput(*printer.handle);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    command = std::stoi(scratch.get("pid"));
+  }
+  EXPECT_TRUE(processEnded(command));
+}
+
+// A pipe whose reader stops reading: the steps go on without blocking and
+// a cancel lets go of it.
+TEST(HostFiles, APipeThatStopsReadingCanBeLeft) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  HostFiles files;
+  const std::string text(1 << 20, 'x');
+  files.beginOutput(ends[1], bytesOf(text));
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(files.stepOutput(ends[1]));
+  files.cancelOutput(ends[1]);
+  EXPECT_EQ(::fcntl(ends[1], F_GETFD), -1);  // closed
+  ::close(ends[0]);
 }
 
 }  // namespace

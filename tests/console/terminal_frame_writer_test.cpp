@@ -380,29 +380,35 @@ TEST(FrameWriter, ReleaseLeavesTheWholeScreenAsRegionTheCursorShownAndTheFullScr
   EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << out;
 }
 
-TEST(FrameWriter, CopyOutLeavesEveryCellButTheStatusRowOnTheShellsScreen) {
+TEST(FrameWriter, CopyOutLeavesEveryCellAndTheCursorOnTheShellsScreen) {
   // Every attribute somewhere, on terminals with and without bce and with
-  // 16 or 256 colours.
+  // 16 or 256 colours; the cursor where the screen has it (the viewer's
+  // exit leaves it at row 23), one past the screen brought back onto it.
   std::vector<std::uint8_t> attributes(256);
   for (int a = 0; a < 256; ++a) attributes[static_cast<std::size_t>(a)] = static_cast<std::uint8_t>(a);
+  const std::vector<std::pair<Position, Position>> cursors = {
+      {{23, 0}, {23, 0}}, {{0, 0}, {0, 0}}, {{10, 33}, {10, 33}}, {{24, 79}, {24, 79}}, {{25, 80}, {24, 79}}};
   for (const ColourDepth depth : {ColourDepth::xterm256, ColourDepth::ansi16}) {
     for (const char* type : {"xterm-256color", "screen-256color"}) {
-      SCOPED_TRACE(type);
-      std::mt19937 random(7);
-      PcScreen pc;
-      for (int i = 0; i < 300; ++i) change(pc, random, attributes);
-      FrameWriter writer(described(type), depth);
-      std::string out;
-      writer.take(out);
-      writer.frame(pc, std::nullopt, out);
-      writer.release(out);
-      out.clear();
-      writer.copyOut(pc, out);
-      Emulator shell(PcScreen::rows, PcScreen::columns);
-      shell.feed(out);
-      expectShows(shell, pc, depth, type, false, PcScreen::rows - 1);
-      EXPECT_EQ(shell.cursor().row, PcScreen::rows - 1);
-      EXPECT_EQ(shell.cursor().col, 0);
+      for (const auto& [set, shown] : cursors) {
+        SCOPED_TRACE(std::string(type) + " cursor " + std::to_string(set.row) + "," + std::to_string(set.column));
+        std::mt19937 random(7);
+        PcScreen pc;
+        for (int i = 0; i < 300; ++i) change(pc, random, attributes);
+        pc.setCursor(set.row, set.column);
+        FrameWriter writer(described(type), depth);
+        std::string out;
+        writer.take(out);
+        writer.frame(pc, std::nullopt, out);
+        writer.release(out);
+        out.clear();
+        writer.copyOut(pc, out);
+        Emulator shell(PcScreen::rows, PcScreen::columns);
+        shell.feed(out);
+        expectShows(shell, pc, depth, type, false, PcScreen::rows);
+        EXPECT_EQ(shell.cursor().row, shown.row);
+        EXPECT_EQ(shell.cursor().col, shown.column);
+      }
     }
   }
 }

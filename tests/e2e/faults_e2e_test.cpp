@@ -385,22 +385,42 @@ TEST(OptionsEndToEnd, KeepScreenLeavesTheLastScreenBelowTheShellsText) {
   ASSERT_TRUE(pty.waitForRow(24, "Row=0024")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
-  // The shell's screen and modes, with the title row and the text window
-  // as they were; the prompt comes where the status row was.
+  // The shell's screen and modes, with the screen as the viewer's exit
+  // leaves it: the title row and the text window as they were, the status
+  // row cleared in light grey on blue, the cursor at the start of row 23.
   EXPECT_FALSE(pty.alternateScreen());
   EXPECT_TRUE(pty.cursorVisible());
   EXPECT_EQ(pty.modesNow().c_lflag, pty.modesBefore().c_lflag);
   EXPECT_NE(pty.rowText(0).find("A document of 214 lines"), std::string::npos) << pty.screenText();
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(pty.trimmedRow(row), line(row + 23)) << row;
   EXPECT_EQ(pty.trimmedRow(24), "");
-  EXPECT_EQ(pty.cursor().row, 24);
+  EXPECT_EQ(pty.cursor().row, 23);
   EXPECT_EQ(pty.cursor().col, 0);
   // In the PC's colours: black on light grey, white on blue.
   EXPECT_EQ(pty.cell(0, 0).backgroundIndex, 248);
   EXPECT_EQ(pty.cell(0, 79).foregroundIndex, 16);
   EXPECT_EQ(pty.cell(5, 0).foregroundIndex, 231);
   EXPECT_EQ(pty.cell(5, 79).backgroundIndex, 19);
-  EXPECT_TRUE(pty.cell(24, 0).defaultBackground);
+  for (const int column : {0, 40, 79}) EXPECT_EQ(pty.cell(24, column).backgroundIndex, 19) << column;
+}
+
+TEST(OptionsEndToEnd, KeepScreenAlsoWhenTheDocumentEndsDuringItsFirstPaint) {
+  const TempFile file(documentImage(214, "Ends ~/Qat once\r\n"), ".exe");
+  PtySession pty(SELFDOC_BINARY, {"--keep-screen", file.path()});
+  EXPECT_EQ(pty.waitForExit(), 0);
+  EXPECT_FALSE(pty.alternateScreen());
+  EXPECT_TRUE(pty.cursorVisible());
+  EXPECT_NE(pty.rowText(0).find("A document of 214 lines"), std::string::npos) << pty.screenText();
+  // The line that asked to end is painted; the rows below stay blank.
+  EXPECT_EQ(pty.trimmedRow(1), "Ends at once") << pty.screenText();
+  for (int row = 2; row <= 24; ++row) {
+    EXPECT_EQ(pty.trimmedRow(row), "") << row;
+    EXPECT_EQ(pty.cell(row, 79).backgroundIndex, 19) << row;
+  }
+  EXPECT_EQ(pty.cell(1, 0).foregroundIndex, 231);
+  EXPECT_EQ(pty.cell(0, 0).backgroundIndex, 248);
+  EXPECT_EQ(pty.cursor().row, 23);
+  EXPECT_EQ(pty.cursor().col, 0);
 }
 
 TEST(OptionsEndToEnd, KeepScreenOnATallerTerminalKeepsTheShellsTextAbove) {
@@ -418,8 +438,13 @@ TEST(OptionsEndToEnd, KeepScreenOnATallerTerminalKeepsTheShellsTextAbove) {
   EXPECT_EQ(pty.trimmedRow(2), line(1));
   EXPECT_EQ(pty.trimmedRow(24), line(23));
   EXPECT_TRUE(pty.cell(5, 80).defaultBackground);  // nothing beyond the 80 columns
+  // The status row, cleared as the viewer leaves it; the cursor on row 23.
   EXPECT_EQ(pty.trimmedRow(25), "");
-  EXPECT_EQ(pty.cursor().row, 25);
+  EXPECT_EQ(pty.cell(25, 0).backgroundIndex, 19);
+  EXPECT_TRUE(pty.cell(25, 80).defaultBackground);
+  EXPECT_EQ(pty.trimmedRow(26), "");
+  EXPECT_EQ(pty.cursor().row, 24);
+  EXPECT_EQ(pty.cursor().col, 0);
 }
 
 TEST(OptionsEndToEnd, MouseWheelScrollsByLinesOnlyWithMouse) {

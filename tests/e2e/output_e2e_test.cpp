@@ -1,16 +1,23 @@
 // The built binary in a pseudo-terminal: T writes the document to a file or
 // a printer, and a document's command runs only after the reader says yes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/shell_terminal.hpp"
 #include "image/image_builder.hpp"
 
 namespace selfdoc::e2e {
@@ -54,6 +61,13 @@ std::unique_ptr<TempFile> imageOf(const std::string& text) {
   return std::make_unique<TempFile>(image->fileBytes(), ".exe");
 }
 
+// A process that is gone, or ended and not yet reaped by whoever inherited it.
+bool hasEnded(const std::string& process) {
+  std::ifstream stat(process + "/stat");
+  std::string pid, name, state;
+  return !(stat >> pid >> name >> state) || state == "Z";
+}
+
 bool fileHolds(const Folder& folder, const std::string& name, const std::string& text) {
   return fs::exists(folder.path / name) && folder.read(name) == text;
 }
@@ -83,6 +97,10 @@ TEST(OutputEndToEnd, WriteOutCopiesTheTextToAFileAndToAPrinter) {
   pty.send("lpt1\r");
   EXPECT_TRUE(pty.waitUntil([&] { return fileHolds(folder, "printed", text); })) << folder.read("printed");
   EXPECT_FALSE(fs::exists("lpt1"));
+  // Keys typed while the print command still runs are not commands: wait
+  // until it has ended and the page is back.
+  ASSERT_TRUE(pty.waitForRow(1, "First line ~ with a tilde")) << pty.screenText();
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.trimmedRow(24);
 
   // A name that cannot be written says why on the status row.
   pty.send("t");
@@ -92,8 +110,212 @@ TEST(OutputEndToEnd, WriteOutCopiesTheTextToAFileAndToAPrinter) {
   EXPECT_TRUE(pty.waitForRow(24, "Cannot write " + folder.path.string() + ": Is a directory"))
       << pty.screenText();
 
+  // Esc takes the message away and does nothing more; the next Esc quits.
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.trimmedRow(24);
+  pty.settle();
+  EXPECT_TRUE(pty.waitForRow(1, "First line ~ with a tilde")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+TEST(OutputEndToEnd, AnExistingFileIsReplacedOnlyAfterYes) {
+  Folder folder;
+  const std::vector<std::string> lines = {"First line", "second line"};
+  const auto image = imageOf(stored(lines));
+  std::ofstream(folder.file("old.txt")) << "old";
+  PtySession pty(SELFDOC_BINARY, {image->path()});
+  ASSERT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+
+  const std::string question = folder.file("old.txt") + " exists. Overwrite? (y/N)";
+  pty.send("t");
+  ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+  pty.send(folder.file("old.txt") + "\r");
+  ASSERT_TRUE(pty.waitForRow(24, question)) << pty.screenText();
+  pty.send("n");
+  ASSERT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
+  EXPECT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+  EXPECT_EQ(folder.read("old.txt"), "old");
+
+  pty.send("t");
+  ASSERT_TRUE(pty.waitForRow(5, "  ENTER: " + folder.file("old.txt"))) << pty.screenText();
+  pty.send("\r");
+  ASSERT_TRUE(pty.waitForRow(24, question)) << pty.screenText();
+  pty.send("y");
+  EXPECT_TRUE(pty.waitUntil([&] { return fileHolds(folder, "old.txt", stored(lines)); })) << folder.read("old.txt");
+  EXPECT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
+
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// Names that are not files: what would block or takes no text is refused
+// with the reason, and the viewer goes on; the null device takes the text.
+TEST(OutputEndToEnd, TargetsThatWouldBlockAreRefusedAndTheViewerGoesOn) {
+  Folder folder;
+  const auto image = imageOf(stored({"First line", "second line"}));
+  ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = folder.file("socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  fs::create_directory(folder.path / "folder");
+
+  const struct {
+    std::string name;
+    std::string status;  // empty: written, the key help comes back
+  } cases[] = {
+      {folder.file("pipe"), "Cannot write " + folder.file("pipe") + ": nothing reads from this pipe"},
+      {folder.file("socket"), "Cannot write " + folder.file("socket") + ": it is a socket"},
+      {folder.file("folder"), "Cannot write " + folder.file("folder") + ": Is a directory"},
+      {"/dev/zero", "Cannot write /dev/zero: it is a device"},
+      {"/dev/tty", "Cannot write /dev/tty: it is a device"},
+      {"/dev/null", ""},
+  };
+  PtySession pty(SELFDOC_BINARY, {image->path()});
+  ASSERT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    pty.send("t");
+    ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+    pty.press(VTERM_KEY_HOME);
+    pty.send(k.name + "\r");
+    if (k.status.empty()) {
+      EXPECT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+      EXPECT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
+      continue;
+    }
+    EXPECT_TRUE(pty.waitForRow(24, k.status)) << pty.screenText();
+    EXPECT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+    // Esc takes the reason away and leaves the viewer running.
+    pty.press(VTERM_KEY_ESCAPE);
+    EXPECT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
+  }
+  ::close(sock);
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// A pipe with a reader takes the text, also when the reader is slow: the
+// status row says so meanwhile, and the viewer comes back once it is read.
+TEST(OutputEndToEnd, APipeWithASlowReaderTakesTheWholeText) {
+  Folder folder;
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 400; ++i) lines.push_back("line " + std::to_string(i) + std::string(40, '.'));
+  const std::string text = stored(lines);
+  const auto image = imageOf(text);
+  ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
+  const int reader = ::open(folder.file("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  // A small pipe: the text does not fit at once.
+  ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+
+  PtySession pty(SELFDOC_BINARY, {image->path()});
+  ASSERT_TRUE(pty.waitForRow(1, "line 1.")) << pty.screenText();
+  pty.send("t");
+  ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+  pty.send(folder.file("pipe") + "\r");
+  ASSERT_TRUE(pty.waitForRow(24, "Writing " + folder.file("pipe") + "...")) << pty.screenText();
+
+  std::string received;
+  char buffer[4096];
+  EXPECT_TRUE(pty.waitUntil([&] {
+    ssize_t n = 0;
+    while ((n = ::read(reader, buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+    return n == 0;  // the viewer closed its end
+  }));
+  ::close(reader);
+  EXPECT_EQ(received, text);
+  EXPECT_TRUE(pty.waitForRow(1, "line 1.")) << pty.screenText();
+  EXPECT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// A text file: T writes its own bytes, and never over the file itself.
+TEST(OutputEndToEnd, ATextFileIsWrittenAsItIsAndNotOverItself) {
+  Folder folder;
+  const std::string own = "caf\xC3\xA9\tcolumns\n\xE2\x80\x9Cquoted\xE2\x80\x9D\n";
+  std::ofstream(folder.file("notes.txt"), std::ios::binary) << own;
+  PtySession pty(SELFDOC_BINARY, {folder.file("notes.txt")});
+  ASSERT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
+
+  pty.send("t");
+  ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+  pty.send(folder.file("copy.txt") + "\r");
+  EXPECT_TRUE(pty.waitUntil([&] { return fileHolds(folder, "copy.txt", own); })) << folder.read("copy.txt");
+
+  pty.send("t");
+  ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+  pty.press(VTERM_KEY_HOME);
+  pty.send(folder.path.string() + "/./notes.txt\r");
+  EXPECT_TRUE(pty.waitForRow(24, "Cannot write " + folder.path.string() + "/./notes.txt: it is the document being shown"))
+      << pty.screenText();
+  EXPECT_EQ(folder.read("notes.txt"), own);
+  pty.press(VTERM_KEY_ESCAPE);
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+TEST(OutputEndToEnd, ASlowPrintCommandCanBeCancelledWithEsc) {
+  Folder folder;
+  const auto image = imageOf(stored({"First line", "second line"}));
+  // It never reads and never ends by itself.
+  const std::string printer = folder.script("slow.sh", "echo $$ > \"$1\"\nexec sleep 30");
+  PtySession pty(SELFDOC_BINARY, {"--lpt1", printer + " " + folder.file("pid"), image->path()});
+  ASSERT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+
+  pty.send("t");
+  ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+  pty.send("LPT1\r");
+  ASSERT_TRUE(pty.waitForRow(24, "Printing on LPT1...")) << pty.screenText();
+  ASSERT_TRUE(pty.waitUntil([&] { return !folder.read("pid").empty(); }));
+  const std::string command = "/proc/" + std::to_string(std::stoi(folder.read("pid")));
+  // Keys other than Esc do not end it.
+  pty.press(VTERM_KEY_PAGEDOWN);
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(24), "Printing on LPT1...");
+
+  pty.press(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(pty.waitForRow(24, "Esc=Quit", 2s)) << pty.screenText();
+  EXPECT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+  EXPECT_TRUE(pty.waitUntil([&] { return !fs::exists(command); })) << command;
+
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// An end request while a print command runs ends the viewer as at any other
+// time, and the print command with it: one that ends on the request, and one
+// that ignores it and keeps a child of its own.
+TEST(OutputEndToEnd, AnEndRequestDuringAPrintEndsThePrintCommandAndRestoresTheTerminal) {
+  const std::vector<std::pair<std::string, std::string>> printers = {
+      {"ends on the request", "echo $$ > \"$1\"\nexec sleep 30"},
+      {"ignores it", "trap '' TERM\nsleep 30 &\necho $! > \"$1\"\nwait\nsleep 30"},
+  };
+  for (const auto& [what, body] : printers) {
+    SCOPED_TRACE(what);
+    Folder folder;
+    const auto image = imageOf(stored({"First line", "second line"}));
+    const std::string printer = folder.script("slow.sh", body);
+    PtySession pty(SELFDOC_BINARY, {"--lpt1", printer + " " + folder.file("pid"), image->path()});
+    ASSERT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+
+    pty.send("t");
+    ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+    pty.send("LPT1\r");
+    ASSERT_TRUE(pty.waitForRow(24, "Printing on LPT1...")) << pty.screenText();
+    ASSERT_TRUE(pty.waitUntil([&] { return folder.read("pid").find('\n') != std::string::npos; }));
+    const std::string process = "/proc/" + std::to_string(std::stoi(folder.read("pid")));
+
+    pty.signal(SIGTERM);
+    EXPECT_EQ(pty.waitForExit(), 128 + SIGTERM);
+    expectShellTerminal(pty);
+    EXPECT_TRUE(pty.waitUntil([&] { return hasEnded(process); })) << process;
+  }
 }
 
 // The stand-in interpreter records its arguments and says that it ran.

@@ -3,6 +3,9 @@
 #include "output/write_document.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <iterator>
 #include <random>
 
+#include "console/pc_keyboard.hpp"
 #include "output/status_message.hpp"
 #include "support/test_support.hpp"
 
@@ -98,6 +102,8 @@ TEST_F(WriteOut, WritesTheStoredTextByteForByteAndShowsTheSamePage) {
   c.pushText("t");
   c.pushText("existing.txt");
   c.pushKey(keys::enter);
+  c.pushTicks(1);  // the question is on the screen before the answer comes
+  c.pushText("y");
   c.pushKey(keys::pageUp);
   c.pushText("t");
   c.pushKey(keys::home);  // empties the field, which offers the last name
@@ -231,6 +237,8 @@ TEST_F(WriteOut, OpenWhenCreateFailsWritesOverTheStartOfTheTarget) {
   c.pushText("t");
   c.pushText("target");
   c.pushKey(keys::enter);
+  c.pushTicks(1);
+  c.pushText("y");
   test::runViewer(v);
   const std::string text = storedText(lines);
   EXPECT_EQ(c.opens, 1);
@@ -262,6 +270,7 @@ TEST_F(WriteOut, WriteAndCloseFailuresAreShownAndTheFileIsClosed) {
       {true, true, "Cannot write out.txt: No space left on device"},
   };
   for (const auto& k : cases) {
+    fs::remove(scratch.path / "out.txt");  // no question about the last case's file
     FaultyConsole c(3, scratch.path);
     c.writeFails = k.writeFails;
     c.closeFails = k.closeFails;
@@ -273,6 +282,236 @@ TEST_F(WriteOut, WriteAndCloseFailuresAreShownAndTheFileIsClosed) {
     test::runViewer(v);
     EXPECT_EQ(c.closes, 1) << k.status;
     EXPECT_EQ(trimmedRow(c.screen(), 24), k.status);
+  }
+}
+
+// The host's identity of a file, as the document's own file is given.
+FileIdentity identityOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+TEST_F(WriteOut, AnExistingFileIsAskedAboutOnTheStatusRow) {
+  scratch.put("old.txt", "old");
+  writeTo("old.txt");
+  EXPECT_EQ(test::runViewer(viewer), -1);  // the script ends at the question
+  const PcScreen& s = console.screen();
+  EXPECT_EQ(rowText(s, 24), "old.txt exists. Overwrite? (y/N)" + std::string(48, ' '));
+  EXPECT_EQ(rowAttributes(s, 24, legend), std::string(80, 'T'));
+  EXPECT_EQ(s.hardwareCursor(), (Position{24, 32}));
+  // The prompt stays above the question, and nothing is written yet.
+  EXPECT_EQ(trimmedRow(s, 5), "  ENTER: old.txt");
+  EXPECT_EQ(scratch.get("old.txt"), "old");
+}
+
+TEST_F(WriteOut, OnlyYReplacesAnExistingFile) {
+  const struct {
+    const char* name;
+    Key answer;
+    bool written;
+  } cases[] = {
+      {"y", keyForCharacter('y'), true},   {"Y", keyForCharacter('Y'), true},
+      {"n", keyForCharacter('n'), false},  {"Esc", keys::escape, false},
+      {"Enter", keys::enter, false},       {"PgDn", keys::pageDown, false},
+      {"t", keyForCharacter('t'), false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    scratch.put("old.txt", "old");
+    HeadlessConsole c(3, scratch.path);
+    DocumentImage copy = test::makeImage(lines);
+    Viewer v(copy, c);
+    c.pushText("t");
+    c.pushText("old.txt");
+    c.pushKey(keys::enter);
+    c.pushTicks(1);
+    c.pushKey(k.answer);
+    EXPECT_EQ(test::runViewer(v), -1);  // no answer ends the viewer
+    EXPECT_EQ(scratch.get("old.txt"), k.written ? storedText(lines) : "old");
+    // The answer does nothing else: the same page, the status row as before.
+    EXPECT_EQ(copy.topLine(), 0);
+    EXPECT_EQ(trimmedRow(c.screen(), 1), "Line 1 ~ tilde");
+    EXPECT_EQ(rowText(c.screen(), 24).substr(0, statusHelp.size()), statusHelp);
+    EXPECT_FALSE(v.statusMessage);
+  }
+}
+
+TEST_F(WriteOut, KeysTypedBeforeTheQuestionDoNotAnswerIt) {
+  scratch.put("old.txt", "old");
+  writeTo("old.txt");
+  console.pushText("y");  // typed ahead, before the question was shown
+  console.pushTicks(1);
+  console.pushText("n");
+  test::runViewer(viewer);
+  EXPECT_EQ(scratch.get("old.txt"), "old");
+  EXPECT_TRUE(console.scriptEmpty());
+}
+
+TEST_F(WriteOut, TheDocumentsOwnFileIsNeverWritten) {
+  scratch.put("doc.txt", "the document");
+  fs::create_hard_link(scratch.path / "doc.txt", scratch.path / "other-name.txt");
+  for (const char* name : {"doc.txt", "other-name.txt"}) {
+    SCOPED_TRACE(name);
+    HeadlessConsole c(3, scratch.path);
+    DocumentImage copy = test::makeImage(lines);
+    Viewer v(copy, c);
+    v.source.file = identityOf(scratch.path / "doc.txt");
+    c.pushText("t");
+    c.pushText(name);
+    c.pushKey(keys::enter);
+    test::runViewer(v);
+    EXPECT_EQ(trimmedRow(c.screen(), 24), "Cannot write " + std::string(name) + ": it is the document being shown");
+    EXPECT_EQ(rowAttributes(c.screen(), 24, legend), std::string(80, 'T'));
+    EXPECT_EQ(scratch.get("doc.txt"), "the document");
+  }
+}
+
+// Targets that would block the viewer (a pipe that nobody reads) or that
+// take no text are refused at once, with the reason.
+TEST_F(WriteOut, TargetsThatWouldBlockAreRefusedWithAReason) {
+  ASSERT_EQ(::mkfifo((scratch.path / "pipe").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (scratch.path / "socket").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const struct {
+    const char* name;
+    const char* status;
+  } cases[] = {
+      {"pipe", "Cannot write pipe: nothing reads from this pipe"},
+      {"socket", "Cannot write socket: it is a socket"},
+  };
+  for (const auto& k : cases) {
+    HeadlessConsole c(3, scratch.path);
+    DocumentImage copy = test::makeImage(lines);
+    Viewer v(copy, c);
+    c.pushText("t");
+    c.pushText(k.name);
+    c.pushKey(keys::enter);
+    c.pushKey(keys::pageDown);
+    test::runViewer(v);
+    EXPECT_EQ(c.keysRead(), 2u + std::string(k.name).size() + 1) << k.name;
+    EXPECT_EQ(copy.topLine(), 23) << k.name;  // the viewer went on
+    // PgDn took the message away; it is shown until the next key.
+    HeadlessConsole d(3, scratch.path);
+    DocumentImage again = test::makeImage(lines);
+    Viewer w(again, d);
+    d.pushText("t");
+    d.pushText(k.name);
+    d.pushKey(keys::enter);
+    test::runViewer(w);
+    EXPECT_EQ(trimmedRow(d.screen(), 24), k.status);
+  }
+  ::close(sock);
+}
+
+TEST_F(WriteOut, APlainTextFileIsWrittenAsItsOwnBytes) {
+  const std::string own = "caf\xC3\xA9\tand \xE2\x80\x94 tabs\nLF only\n";
+  viewer.source.ownBytes = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(own.data()), own.size());
+  writeTo("copy.txt");
+  test::runViewer(viewer);
+  EXPECT_EQ(scratch.get("copy.txt"), own);
+}
+
+TEST_F(WriteOut, ASlowPrinterSaysSoAndTheKeyboardStaysAlive) {
+  console.setScriptedPrinter(1, {100, ""});
+  writeTo("lpt1");
+  console.pushTicks(5);
+  EXPECT_EQ(test::runViewer(viewer), -1);  // the script ends while it prints
+  EXPECT_EQ(rowText(console.screen(), 24), "Printing on LPT1..." + std::string(61, ' '));
+  EXPECT_EQ(rowAttributes(console.screen(), 24, legend), std::string(80, 'T'));
+  // An output cut short by the end of the session is abandoned.
+  EXPECT_EQ(console.cancelledOutputs(), 1);
+  EXPECT_EQ(console.printed(1), "");
+
+  // Keys other than Esc are dropped while it prints; then the page is back.
+  HeadlessConsole c(3, scratch.path);
+  c.setScriptedPrinter(2, {20, ""});
+  DocumentImage copy = test::makeImage(lines);
+  Viewer v(copy, c);
+  c.pushText("t");
+  c.pushText("LPT2:");
+  c.pushKey(keys::enter);
+  c.pushTicks(3);
+  c.pushKeys({keys::pageDown, keyForCharacter('x')});
+  c.pushTicks(30);
+  test::runViewer(v);
+  EXPECT_EQ(c.printed(2), storedText(lines));
+  EXPECT_EQ(c.cancelledOutputs(), 0);
+  EXPECT_EQ(copy.topLine(), 0);
+  EXPECT_EQ(trimmedRow(c.screen(), 1), "Line 1 ~ tilde");
+  EXPECT_EQ(rowText(c.screen(), 24).substr(0, statusHelp.size()), statusHelp);
+}
+
+TEST_F(WriteOut, EscCancelsPrintingAndTheViewerGoesOn) {
+  console.setScriptedPrinter(1, {100, ""});
+  writeTo("LPT1");
+  console.pushTicks(5);
+  console.pushKey(keys::escape);
+  console.pushTicks(200);  // long enough for the job to have ended by itself
+  console.pushKey(keys::pageDown);
+  EXPECT_EQ(test::runViewer(viewer), -1);
+  EXPECT_EQ(console.cancelledOutputs(), 1);
+  EXPECT_EQ(console.printed(1), "");
+  EXPECT_FALSE(console.exitCode());
+  EXPECT_EQ(image.topLine(), 23);
+  EXPECT_EQ(rowText(console.screen(), 24).substr(0, statusHelp.size()), statusHelp);
+}
+
+TEST_F(WriteOut, APrintFailureIsShownAndEscOnlyDismissesIt) {
+  console.setScriptedPrinter(2, {10, "printer on fire"});
+  writeTo("lpt2");
+  console.pushTicks(20);
+  test::runViewer(viewer);
+  EXPECT_EQ(trimmedRow(console.screen(), 24), "Cannot write lpt2: printer on fire");
+
+  HeadlessConsole c(3, scratch.path);
+  c.setScriptedPrinter(2, {10, "printer on fire"});
+  DocumentImage copy = test::makeImage(lines);
+  Viewer v(copy, c);
+  c.pushText("t");
+  c.pushText("lpt2");
+  c.pushKey(keys::enter);
+  c.pushTicks(20);
+  c.pushKey(keys::escape);
+  EXPECT_EQ(test::runViewer(v), -1);
+  EXPECT_FALSE(c.exitCode());
+  EXPECT_EQ(rowText(c.screen(), 24).substr(0, statusHelp.size()), statusHelp);
+}
+
+TEST_F(WriteOut, EscThatDismissesAFailureDoesNothingElse) {
+  fs::create_directory(scratch.path / "folder");
+  writeTo("folder");
+  console.pushKey(keys::escape);
+  EXPECT_EQ(test::runViewer(viewer), -1);
+  EXPECT_FALSE(console.exitCode());
+  EXPECT_EQ(rowText(console.screen(), 24).substr(0, statusHelp.size()), statusHelp);
+  EXPECT_EQ(trimmedRow(console.screen(), 1), "Line 1 ~ tilde");
+
+  // The next Esc quits; a key other than Esc still does its own work.
+  const struct {
+    std::vector<Key> after;
+    std::optional<int> exit;
+    int topLine;
+  } cases[] = {
+      {{keys::escape, keys::escape}, 0, 0},
+      {{keys::pageDown}, std::nullopt, 23},
+  };
+  for (const auto& k : cases) {
+    HeadlessConsole c(3, scratch.path);
+    DocumentImage copy = test::makeImage(lines);
+    Viewer v(copy, c);
+    c.pushText("t");
+    c.pushText("folder");
+    c.pushKey(keys::enter);
+    for (const Key key : k.after) c.pushKey(key);
+    test::runViewer(v);
+    EXPECT_EQ(c.exitCode(), k.exit);
+    EXPECT_EQ(copy.topLine(), k.topLine);
   }
 }
 
@@ -289,6 +528,11 @@ TEST(StatusMessage, LongNamesAreShortenedSoTheReasonShows) {
   const std::string name(64, 'n');
   showWriteFailure(viewer, name, "No such file or directory");
   EXPECT_EQ(shown(), "Cannot write " + std::string(37, 'n') + "...: No such file or directory");
+
+  // The overwrite question shortens the name the same way.
+  EXPECT_EQ(fitNameOnRow("", name, " exists. Overwrite? (y/N)"),
+            std::string(52, 'n') + "... exists. Overwrite? (y/N)");
+  EXPECT_EQ(fitNameOnRow("", "a.txt", " exists. Overwrite? (y/N)"), "a.txt exists. Overwrite? (y/N)");
 
   // A name that just fits is not shortened.
   showWriteFailure(viewer, std::string(62, 'n'), "why");

@@ -132,12 +132,61 @@ TEST(Repetition, GuardRemembersPairsUntilCleared) {
   EXPECT_TRUE(guard.allow(0x2000, 3, 0));
   guard.readerHadControl();
   EXPECT_TRUE(guard.allow(0x2000, 3, 0));
-  // A chain longer than the guard can hold is stopped where it overflows.
-  guard.commandKeyRead();
-  for (std::size_t i = 0; i < RepetitionGuard::capacity; ++i) {
-    EXPECT_TRUE(guard.allow(0x2000, static_cast<std::int16_t>(i), 0));
+}
+
+// A processor clock that the test moves by hand.
+std::int64_t fakeNow = 0;
+std::int64_t fakeClock() { return fakeNow; }
+
+TEST(Repetition, GuardCutsAChainOnlyAfterASecondOfProcessorTime) {
+  fakeNow = 5'000'000'000;
+  RepetitionGuard guard(fakeClock);
+  // However many different actions, as long as the budget lasts.
+  for (int i = 0; i < 5000; ++i) {
+    EXPECT_TRUE(guard.allow(static_cast<layout::Address>(0x2000 + i), 0, 0));
   }
-  EXPECT_FALSE(guard.allow(0x3000, 0, 0));
+  fakeNow += RepetitionGuard::budgetNanoseconds - 1;
+  EXPECT_TRUE(guard.allow(0x8000, 0, 0));
+  fakeNow += 1;
+  EXPECT_FALSE(guard.allow(0x8001, 0, 0));
+  // Once cut, the chain stays cut until the reader acts, even if the clock
+  // were to read less.
+  fakeNow -= 10;
+  EXPECT_FALSE(guard.allow(0x8002, 0, 0));
+  // The reader's key starts a new budget from now.
+  guard.commandKeyRead();
+  EXPECT_TRUE(guard.allow(0x8001, 0, 0));
+  fakeNow += RepetitionGuard::budgetNanoseconds - 1;
+  EXPECT_TRUE(guard.allow(0x8002, 0, 0));
+  guard.readerHadControl();
+  fakeNow += RepetitionGuard::budgetNanoseconds - 1;
+  EXPECT_TRUE(guard.allow(0x8003, 0, 0));
+}
+
+TEST(Repetition, LongFiniteChainsRunToTheirEnd) {
+  // Far more actions without a key than any fixed count of a few hundred.
+  {
+    SCOPED_TRACE("a one-line scroll on each of 300 lines");
+    std::map<int, std::string> text;
+    for (int line = 0; line < 300; ++line) text[line] = "~/DLine " + std::to_string(line + 1);
+    Session s(documentWith(300, text), ViewerOptions{CommandPolicy::allow});
+    EXPECT_EQ(s.run(), -1);
+    // The last line has come onto the screen, at the bottom of the window.
+    EXPECT_EQ(s.image.topLine(), 300 - 23);
+    EXPECT_EQ(test::trimmedRow(s.screen(), 23), "Line 300");
+    EXPECT_TRUE(s.console.scriptEmpty());
+  }
+  {
+    SCOPED_TRACE("256 jumps to one label, then one to another");
+    std::string line;
+    for (int i = 0; i < 256; ++i) line += "~/1";
+    line += "~/2";
+    Session s(documentWith(60, {{5, line}, {20, "~#1one"}, {40, "~#2two"}}), ViewerOptions{CommandPolicy::allow});
+    EXPECT_EQ(s.run(), -1);
+    // The later digit of one paint wins.
+    EXPECT_EQ(s.image.topLine(), 40);
+    EXPECT_EQ(test::trimmedRow(s.screen(), 1), "two");
+  }
 }
 
 }  // namespace

@@ -59,21 +59,87 @@ std::optional<Key> HeadlessConsole::sleepForKey() {
   return nextScriptedKey();
 }
 
+namespace {
+
+// Scripted printers' handles are below every real file descriptor.
+constexpr FileHandle scriptedHandleBase = -10;
+
+}  // namespace
+
+void HeadlessConsole::setScriptedPrinter(int port, ScriptedPrinter printer) {
+  scriptedPrinters_[port] = std::move(printer);
+}
+
+std::string HeadlessConsole::printed(int port) const {
+  const auto found = printed_.find(port);
+  return found == printed_.end() ? std::string() : found->second;
+}
+
+std::optional<FileHandle> HeadlessConsole::scriptedHandle(std::string_view name) const {
+  const int port = printerPort(name);
+  if (port == 0 || !scriptedPrinters_.contains(port)) return std::nullopt;
+  return scriptedHandleBase - port;
+}
+
 OpenResult HeadlessConsole::createFile(std::string_view name) {
+  if (const auto scripted = scriptedHandle(name)) return OpenResult{scripted, {}};
   if (!filesAllowed_) return OpenResult{std::nullopt, "no files here"};
   return files_.create(name);
 }
 
 OpenResult HeadlessConsole::openFile(std::string_view name) {
+  if (const auto scripted = scriptedHandle(name)) return OpenResult{scripted, {}};
   if (!filesAllowed_) return OpenResult{std::nullopt, "no files here"};
   return files_.open(name);
 }
 
+FileFacts HeadlessConsole::lookUpFile(std::string_view name) {
+  if (!filesAllowed_ && printerPort(name) == 0) return FileFacts{};
+  return files_.lookUp(name);
+}
+
 FileStatus HeadlessConsole::writeFile(FileHandle handle, std::span<const std::uint8_t> bytes) {
+  if (handle <= scriptedHandleBase) {
+    scriptedJobs_[handle].bytes.append(bytes.begin(), bytes.end());
+    return FileStatus{};
+  }
   return files_.write(handle, bytes);
 }
 
-FileStatus HeadlessConsole::closeFile(FileHandle handle) { return files_.close(handle); }
+FileStatus HeadlessConsole::closeFile(FileHandle handle) {
+  if (handle <= scriptedHandleBase) {
+    const int port = scriptedHandleBase - handle;
+    printed_[port] = scriptedJobs_[handle].bytes;
+    scriptedJobs_.erase(handle);
+    const std::string& failure = scriptedPrinters_[port].failure;
+    return failure.empty() ? FileStatus{} : FileStatus{false, failure};
+  }
+  return files_.close(handle);
+}
+
+void HeadlessConsole::beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes) {
+  if (handle > scriptedHandleBase) {
+    Console::beginOutput(handle, bytes);
+    return;
+  }
+  scriptedJobs_[handle] = ScriptedJob{scriptedHandleBase - handle, std::string(bytes.begin(), bytes.end()), ticks_};
+}
+
+std::optional<FileStatus> HeadlessConsole::pollOutput(FileHandle handle) {
+  const auto job = scriptedJobs_.find(handle);
+  if (job == scriptedJobs_.end()) return Console::pollOutput(handle);
+  const ScriptedPrinter& printer = scriptedPrinters_[job->second.port];
+  if (ticks_ - job->second.started < printer.ticks) return std::nullopt;
+  return closeFile(handle);
+}
+
+void HeadlessConsole::cancelOutput(FileHandle handle) {
+  if (scriptedJobs_.erase(handle) != 0) {
+    ++cancelledOutputs_;
+    return;
+  }
+  Console::cancelOutput(handle);
+}
 
 ProgramResult HeadlessConsole::execProgram(const std::string& program,
                                            const std::vector<std::string>& arguments) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,17 @@ class HeadlessConsole : public Console {
   void setProgramExitCode(int code) { programExitCode_ = code; }
   // Printer ports are empty (no printer) unless a test gives them commands.
   void setPrintCommands(PrintCommands printers) { files_.setPrintCommands(std::move(printers)); }
+  // A printer port that takes its time on the virtual clock: a write-out to
+  // it goes on for `ticks` ticks, then ends with `failure` (empty: printed).
+  // It wins over the port's print command.
+  struct ScriptedPrinter {
+    std::uint32_t ticks = 0;
+    std::string failure;
+  };
+  void setScriptedPrinter(int port, ScriptedPrinter printer);
+  // What a scripted port printed to its end; a cancelled output prints nothing.
+  std::string printed(int port) const;
+  int cancelledOutputs() const { return cancelledOutputs_; }
 
   // Bounds the work between two keys or ticks: more video operations than
   // this without a key read or a tick passing throws RunawayViewer. 0 is
@@ -70,6 +82,10 @@ class HeadlessConsole : public Console {
   OpenResult openFile(std::string_view name) override;
   FileStatus writeFile(FileHandle handle, std::span<const std::uint8_t> bytes) override;
   FileStatus closeFile(FileHandle handle) override;
+  FileFacts lookUpFile(std::string_view name) override;
+  void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes) override;
+  std::optional<FileStatus> pollOutput(FileHandle handle) override;
+  void cancelOutput(FileHandle handle) override;
   ProgramResult execProgram(const std::string& program,
                             const std::vector<std::string>& arguments) override;
   std::vector<std::string> environment() const override { return environment_; }
@@ -110,6 +126,17 @@ class HeadlessConsole : public Console {
   std::uint64_t spent_ = 0;
   bool filesAllowed_;
   HostFiles files_;
+  // A job on a scripted printer: its bytes and the tick it started at.
+  struct ScriptedJob {
+    int port = 0;
+    std::string bytes;
+    std::uint32_t started = 0;
+  };
+  std::optional<FileHandle> scriptedHandle(std::string_view name) const;
+  std::map<int, ScriptedPrinter> scriptedPrinters_;
+  std::map<FileHandle, ScriptedJob> scriptedJobs_;
+  std::map<int, std::string> printed_;
+  int cancelledOutputs_ = 0;
 };
 
 

@@ -209,20 +209,36 @@ void FrameWriter::copyOut(const PcScreen& pc, std::string& out) {
   const std::string& clearToEnd = terminalColumns_ > columns ? caps_.clearToEndOfLine : noString_;
   // A terminal that wraps at once after the last column needs no newline.
   const bool wrapsItself = terminalColumns_ <= columns && caps_.autoMargins && !caps_.newlineGlitch;
-  // The status row, which the viewer blanks as it quits, is left for the
-  // shell's prompt: it comes on the next line, below the text.
-  for (int row = 0; row < rows - 1; ++row) {
+  for (int row = 0; row < rows; ++row) {
+    const bool last = row == rows - 1;
+    // On such a terminal the bottom row's last cell would scroll the copy
+    // up: it is erased in its colours instead, where erasing takes them.
+    const int written = last && wrapsItself ? columns - 1 : columns;
     renditionKnown_ = false;  // each row sets its rendition from the normal one
-    for (int column = 0; column < columns; ++column) {
+    for (int column = 0; column < written; ++column) {
       const Cell& cell = pc.cell(row, column);
       const Packed packedCell = cell.character | static_cast<Packed>(cell.attribute) << 8;
       if (!renditionFits(packedCell)) setRendition(cell.attribute, out);
       out += looksBlank(packedCell) ? std::string_view(" ") : std::string_view(glyphs_[cell.character]);
     }
+    if (written < columns && caps_.backColourErase) {
+      setRendition(pc.cell(row, written).attribute, out);
+      out += caps_.clearToEndOfLine;
+    }
     out += caps_.attributesOff;
-    if (!wrapsItself) out += clearToEnd + "\r\n";
+    if (last) out += clearToEnd;
+    else if (!wrapsItself) out += clearToEnd + "\r\n";
   }
-  out += caps_.clearToEndOfLine;
+  // The cursor where the viewer left it, as the PC's prompt would find it:
+  // the copy ends on its bottom row.
+  const Position cursor = pc.cursor();
+  const int cursorRow = std::clamp(cursor.row, 0, rows - 1);
+  const int cursorColumn = std::clamp(cursor.column, 0, columns - 1);
+  out += caps_.carriageReturn.empty() ? std::string("\r") : caps_.carriageReturn;
+  if (!caps_.cursorUpOne.empty()) {
+    for (int row = rows - 1; row > cursorRow; --row) out += caps_.cursorUpOne;
+  }
+  if (cursorColumn > 0 && !caps_.cursorRight.empty()) out += formatCapability(caps_.cursorRight, cursorColumn);
   renditionKnown_ = false;
   cursorRow_ = cursorColumn_ = -1;
   pendingWrap_ = false;

@@ -51,8 +51,9 @@ class FrameWriter {
   // Appends the terminal's bell.
   void bell(std::string& out) const;
   // Appends the cells of pc as text with their renditions, row after row,
-  // but for the status row: for the shell's screen, after release(), where
-  // nothing is known of the cursor. The picture is forgotten.
+  // and puts the cursor where pc has it: for the shell's screen, after
+  // release(), where nothing is known of the cursor. The picture is
+  // forgotten.
   void copyOut(const PcScreen& pc, std::string& out);
 
  private:

@@ -60,6 +60,12 @@ class TerminalConsole : public Console {
     return files_.write(handle, bytes);
   }
   FileStatus closeFile(FileHandle handle) override { return files_.close(handle); }
+  FileFacts lookUpFile(std::string_view name) override { return files_.lookUp(name); }
+  void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes) override {
+    files_.beginOutput(handle, bytes);
+  }
+  std::optional<FileStatus> pollOutput(FileHandle handle) override { return files_.stepOutput(handle); }
+  void cancelOutput(FileHandle handle) override { files_.cancelOutput(handle); }
   ProgramResult execProgram(const std::string& program,
                             const std::vector<std::string>& arguments) override;
   std::vector<std::string> environment() const override;

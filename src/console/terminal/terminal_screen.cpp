@@ -111,7 +111,8 @@ void TerminalScreen::resume() {
 }
 
 void TerminalScreen::end(const PcScreen* keep) {
-  const bool wasShown = state_ == TerminalState::ours && flushed_;
+  const bool wasTaken = state_ == TerminalState::ours;
+  const bool wasShown = wasTaken && flushed_;
   switch (state_) {
     case TerminalState::ours:
       leaveScreen();
@@ -128,8 +129,10 @@ void TerminalScreen::end(const PcScreen* keep) {
       return;
   }
   enter(TerminalState::ended);
-  // Without an alternate screen the last frame is still there as it is.
-  if (keep != nullptr && wasShown && !caps_.exitFullScreen.empty()) {
+  // The shell's screen gets the last screen, also one that was never sent
+  // (a document that ends during its first paint); without an alternate
+  // screen a frame that was sent is still there as it is.
+  if (keep != nullptr && wasTaken && (!wasShown || !caps_.exitFullScreen.empty())) {
     out_.clear();
     writer_.copyOut(*keep, out_);
     send(out_);
