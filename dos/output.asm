@@ -108,7 +108,7 @@ showWriteFailure:
   mov si, bx
   mov cx, dx
   rep movsb
-  mov byte [messageShown], 1
+  mov byte [messageShown], failureShown
   ret
 
 ; A command key was read: the message goes and the status row shows the

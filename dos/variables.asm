@@ -10,7 +10,8 @@ fieldStart: dw 0
 fieldPosition: db 0
 scanLabel: db 0
 scanTest: dw 0
-messageShown: db 0
+messageShown: db 0          ; 1: a message, failureShown: a write-out's failure
+failureShown equ 2
 statusMessage: times 80 db 0
 
 cannotWrite: db "Cannot write "

@@ -68,7 +68,15 @@ mainLoop:
   jmp gotoTop
 .readKey:
   call readCommandKey       ; BX = command index, AL = label character
+  mov dl, [messageShown]
+  push dx
   call dismissStatusMessage
+  pop dx
+  cmp dl, failureShown      ; Esc that takes a write-out's failure off the
+  jne .dismissed            ; row does only that
+  cmp bx, 5
+  je .readKey
+.dismissed:
   cmp bx, 9                 ; the Up arrow leaves hidden output hidden
   je .restricted
   mov byte [outputHidden], 0

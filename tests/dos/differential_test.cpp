@@ -105,8 +105,6 @@ const std::vector<DifferentialCase>& differentialCases() {
       {"GotoLine", [] { return test::numberedImage(300); },
        "N,\"150\",Enter,N,\"0\",Enter,N,\"9999\",Enter,N,\"1x\",Enter,N,\"300\",Enter,Esc"},
       {"WriteOut", [] { return documentWith(30, {{3, "some~1Ecolour"}}); }, "T,\"OUT.TXT\",Enter,PgDn,Esc"},
-      {"WriteOutThatFails", [] { return test::numberedImage(30); },
-       "T,\"NO\\\\SUCH\\\\OUT.TXT\",Enter,Down,T,Home,\"NO\\\\AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\",Enter,Esc"},
       {"WriteOutWithAnEmptyName", [] { return test::numberedImage(10); }, "T,Enter,Esc"},
       {"ColoursAndTilde", [] { return documentWith(40, {{0, "~1Etop~~x"}, {5, "mid~4Fred~07grey"}, {8, "~zz"}}); },
        "PgDn,Up,Home,Esc"},
@@ -198,6 +196,48 @@ TEST(DifferentialRig, RunsAProgramThatIsNoViewerAndFindsItDiffers) {
   const ViewerRun host = runHostViewer(image, *script);
   EXPECT_EQ(host.snapshots.size(), 3u);  // two key reads and the end
   EXPECT_TRUE(compareRuns(host, dos));
+}
+
+std::string rowText(const ViewerSnapshot& snapshot, int row) {
+  std::string text;
+  for (int c = 0; c < PcScreen::columns; ++c) {
+    text += static_cast<char>(snapshot.cells[static_cast<std::size_t>(row * PcScreen::columns + c)].character);
+  }
+  return text;
+}
+
+// A failed write-out: the reason is the host system's on one side and the
+// DOS error code's on the other, so the status row that names it is held to
+// its own text; everything else, the name cut short and the Esc that only
+// takes the failure off the row, is the host viewer's.
+TEST(BothViewers, WriteOutThatFails) {
+  const DocumentImage image = test::numberedImage(30);
+  const std::string longName = "NO/" + std::string(50, 'A');
+  const auto script =
+      parseKeyScript("T,\"NO/SUCH/OUT.TXT\",Enter,Esc,Down,T,Home,\"" + longName + "\",Enter,Esc,Esc");
+  ASSERT_TRUE(script) << script.error();
+  const ViewerRun host = runHostViewer(image, *script);
+  ViewerRun dos = runDosViewer(image, *script);
+  ASSERT_FALSE(dos.faulted) << dos.ending;
+  ASSERT_EQ(host.snapshots.size(), dos.snapshots.size());
+  int failures = 0;
+  for (std::size_t i = 0; i < host.snapshots.size(); ++i) {
+    const std::string hostRow = rowText(host.snapshots[i], 24);
+    if (hostRow.rfind("Cannot write ", 0) != 0) continue;
+    ++failures;
+    const std::string dosRow = rowText(dos.snapshots[i], 24);
+    const std::string expected = failures == 1 ? "Cannot write NO/SUCH/OUT.TXT: Permission denied"
+                                               : "Cannot write NO/" + std::string(42, 'A') + "...: Permission denied";
+    EXPECT_EQ(dosRow.substr(0, expected.size()), expected) << "before key read " << i + 1;
+    EXPECT_EQ(dosRow.find_first_not_of(' ', expected.size()), std::string::npos) << dosRow;
+    for (int c = 0; c < PcScreen::columns; ++c) {
+      const auto at = static_cast<std::size_t>(24 * PcScreen::columns + c);
+      dos.snapshots[i].cells[at] = host.snapshots[i].cells[at];
+    }
+  }
+  EXPECT_EQ(failures, 2);
+  const auto difference = compareRuns(host, dos);
+  EXPECT_FALSE(difference) << *difference;
 }
 
 TEST(DifferentialRig, AViewerAgreesWithItself) {
