@@ -324,3 +324,44 @@ scrollText:
   mov dx, 174Fh
   int 10h
   ret
+
+; The write-out's question, after the file's name.
+existsQuestion: db " exists. Overwrite? (y/N)"
+existsQuestionSize equ $ - existsQuestion
+
+; statusMessage blanked; DI at its start.
+blankMessage:
+  mov di, statusMessage
+  mov cx, 80
+  mov al, ' '
+  rep stosb
+  mov di, statusMessage
+  ret
+
+; The name in fileNameField to DI, cut to CX - 3 characters and "..." when
+; it is longer than CX; DI ends after it.
+putFittedName:
+  push di
+  push cx
+  mov di, fileNameField + 1
+  mov cx, 65
+  xor al, al
+  repne scasb
+  mov ax, di
+  sub ax, fileNameField + 2 ; AX = the name's length
+  pop cx
+  pop di
+  mov si, fileNameField + 1
+  cmp ax, cx
+  jbe .whole
+  sub cx, 3
+  rep movsb
+  mov al, '.'
+  stosb
+  stosb
+  stosb
+  ret
+.whole:
+  mov cx, ax
+  rep movsb
+  ret

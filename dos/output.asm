@@ -12,6 +12,24 @@ writeDocument:
   call editField
   cmp al, esc
   je .redraw
+  cmp byte [fileNameField + 1], 0
+  je .create
+  mov dx, fileNameField + 1 ; a file that is there already (not a device)
+  mov ax, 3D00h             ; is replaced only when the reader says so
+  int 21h
+  jc .create
+  mov bx, ax
+  mov ax, 4400h
+  int 21h
+  push dx
+  mov ah, 3Eh
+  int 21h
+  pop dx
+  test dl, 80h
+  jnz .create
+  call askOverwrite
+  jne .redraw
+.create:
   mov dx, fileNameField + 1
   xor cx, cx
   mov ah, 3Ch
@@ -50,6 +68,44 @@ writeDocument:
 .redraw:
   jmp redrawScreen
 
+; Asks on the status row whether the file named may be replaced: "NAME
+; exists. Overwrite? (y/N)", the name cut with "..." to fit, the keys typed
+; before dropped. ZF set when the answer is y or Y.
+askOverwrite:
+  mov ah, 01h
+  int 16h
+  jz .ask
+  xor ah, ah
+  int 16h
+  jmp askOverwrite
+.ask:
+  call blankMessage
+  mov cx, 80 - existsQuestionSize
+  call putFittedName
+.question:
+  mov si, existsQuestion
+  mov cx, existsQuestionSize
+  rep movsb
+  mov dx, di
+  sub dx, statusMessage + 1 ; the cursor on the last character
+  inc dx                    ; just after it, or at column 79
+  cmp dl, 80
+  jb .place
+  dec dx
+.place:
+  push dx
+  mov byte [messageShown], 1
+  call drawStatusRow
+  pop dx
+  mov dh, statusRowNumber
+  call setCursorBios
+  xor ah, ah
+  int 16h
+  mov byte [messageShown], 0
+  or al, 20h
+  cmp al, 'y'
+  ret
+
 ; The status message: "Cannot write NAME: REASON" for the DOS error code AL
 ; (0 for a short write), the name cut with "..." so that the reason shows.
 showWriteFailure:
@@ -72,36 +128,13 @@ showWriteFailure:
   jmp .find
 .found:
   mov bx, si                ; BX = the reason, DX = its length
-  mov di, statusMessage
-  mov cx, 80
-  push di
-  mov al, ' '
-  rep stosb
-  mov di, fileNameField + 1
-  mov cx, 65
-  xor al, al
-  repne scasb
-  mov ax, di
-  sub ax, fileNameField + 2 ; AX = the name's length
-  pop di
+  call blankMessage
   mov si, cannotWrite
   mov cx, cannotWriteSize
   rep movsb
-  mov si, fileNameField + 1
   mov cx, 80 - cannotWriteSize - 2
   sub cx, dx                ; CX = the room for the name
-  cmp ax, cx
-  jbe .whole
-  sub cx, 3
-  rep movsb
-  mov al, '.'
-  stosb
-  stosb
-  stosb
-  jmp .reason
-.whole:
-  mov cx, ax
-  rep movsb
+  call putFittedName
 .reason:
   mov ax, ': '
   stosw

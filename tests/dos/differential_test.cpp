@@ -105,6 +105,13 @@ const std::vector<DifferentialCase>& differentialCases() {
       {"GotoLine", [] { return test::numberedImage(300); },
        "N,\"150\",Enter,N,\"0\",Enter,N,\"9999\",Enter,N,\"1x\",Enter,N,\"300\",Enter,Esc"},
       {"WriteOut", [] { return documentWith(30, {{3, "some~1Ecolour"}}); }, "T,\"OUT.TXT\",Enter,PgDn,Esc"},
+      // A file that is there already is replaced only after the question;
+      // what was typed before it is dropped.
+      {"WriteOutOverAFile", [] { return documentWith(30, {{3, "some~1Ecolour"}}); },
+       "T,\"OUT.TXT\",Enter,T,Enter,wait:2,n,T,Enter,x,x,wait:2,Y,PgDn,T,Enter,wait:2,y,Esc"},
+      {"WriteOutOverAFileWithALongName", [] { return test::numberedImage(10); },
+       "T,\"A2345678901234567890123456789012345678901234567890123456789.TXT\",Enter,"
+       "T,Enter,wait:2,Esc,T,\"PRN\",Enter,T,Enter,Esc"},
       {"WriteOutWithAnEmptyName", [] { return test::numberedImage(10); }, "T,Enter,Esc"},
       {"ColoursAndTilde", [] { return documentWith(40, {{0, "~1Etop~~x"}, {5, "mid~4Fred~07grey"}, {8, "~zz"}}); },
        "PgDn,Up,Home,Esc"},

@@ -247,12 +247,22 @@ bool PcServices::serveDos() {
       while (handles_.count(handle) != 0) ++handle;
       if (handle > 0xFE) return fail(tooManyOpenFiles);
       handles_[handle] = *opened.handle;
+      devices_[handle] = console_.lookUpFile(nameOf(*name)).kind == FileFacts::Kind::other;
       return succeed(handle);
+    }
+    case 0x44: {  // IOCTL: only "get device information", bit 7 for a device
+      if (low(machine_.reg(Reg::ax)) != 0) return unserved(dosInterrupt, function);
+      const auto it = devices_.find(bx);
+      if (bx > 4 && it == devices_.end()) return fail(invalidHandle);
+      const bool device = bx <= 4 || it->second;  // the standard handles are the console and the printer
+      machine_.setReg(Reg::dx, device ? 0x80 : 0x00);
+      return succeed(0);
     }
     case 0x3E: {
       const auto it = handles_.find(bx);
       if (it == handles_.end()) return bx <= 4 ? succeed(0) : fail(invalidHandle);
       const FileStatus closed = console_.closeFile(it->second);
+      devices_.erase(it->first);
       handles_.erase(it);
       return closed.ok ? succeed(0) : fail(accessDenied);
     }

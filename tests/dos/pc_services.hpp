@@ -45,6 +45,7 @@ class PcServices {
   std::map<std::string, std::uint64_t> calls_;
   // DOS handles (5 on) and the console's handles behind them.
   std::map<std::uint16_t, FileHandle> handles_;
+  std::map<std::uint16_t, bool> devices_;  // by DOS handle: a device, not a file
   int childExitCode_ = 0;
   std::optional<std::uint32_t> lastTicks_;
 };
