@@ -145,6 +145,35 @@ TEST(DosBox, WriteOutGivesAFileIdenticalToTheText) {
   EXPECT_EQ(run.files.at("OUT.TXT"), std::string(text.begin(), text.end()));
 }
 
+TEST(DosBox, WriteOutOverAFileAsksFirst) {
+  if (const auto why = missingDosBox()) GTEST_SKIP() << *why;
+  const DocumentImage image = test::documentWith(20, {{3, "new text"}});
+  ASSERT_EQ(identifyDosViewer(image).kind, DosViewerKind::selfdoc);
+  const DriveFiles old = {{"OUT.TXT", {'o', 'l', 'd'}}};
+  const auto text = image.text();
+  struct Case {
+    const char* keys;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"T,\"OUT.TXT\",Enter,wait:3,n,Esc", "old"},
+      {"T,\"OUT.TXT\",Enter,wait:3,y,Esc", std::string(text.begin(), text.end())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const DosBoxRun run = runInDosBox(image.fileBytes(), "DOC.EXE", script(c.keys), DosBoxMachine::vga, old);
+    ASSERT_EQ(run.failure, "");
+    ASSERT_EQ(run.files.count("OUT.TXT"), 1u);
+    EXPECT_EQ(run.files.at("OUT.TXT"), c.expected);
+    // The screen before the answer is read: the question on the status row.
+    ASSERT_GE(run.screens.size(), 2u);
+    const DumpedScreen& asked = run.screens[run.screens.size() - 2];
+    std::string status;
+    for (int col = 0; col < 29; ++col) status += static_cast<char>(asked.cells[24 * 80 + col].character);
+    EXPECT_EQ(status, "OUT.TXT exists. Overwrite? (y");
+  }
+}
+
 TEST(DosBox, ADocumentsCommandRunsComspecAfterTheQuestion) {
   if (const auto why = missingDosBox()) GTEST_SKIP() << *why;
   const DocumentImage image = test::documentWith(30, {{25, "a~/X{echo ran>RAN.TXT}b"}});
