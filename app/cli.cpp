@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_help.hpp"
 #include "app/commands.hpp"
 #include "app/file_io.hpp"
 #include "app/native_image.hpp"
@@ -29,7 +30,8 @@ constexpr std::string_view usageText =
     "       selfdoc unpack [DOCUMENT] [-o TEXT] [--utf8]\n"
     "       selfdoc info [DOCUMENT]\n"
     "       selfdoc render [DOCUMENT] [--keys KEYS] [--size WxH] [--mono] [-o OUT]\n"
-    "                   [--format text|ansi|ansi256|html]\n"
+    "                   [--format text|ansi|ansi256|html] [--pc-keys]\n"
+    "       selfdoc help [COMMAND]     (the same as selfdoc COMMAND --help)\n"
     "\n"
     "Shows a self-displaying document on the terminal: an 80x25 PC text screen\n"
     "with a title row, 23 rows of text and a status row. FILE is a document\n"
@@ -49,9 +51,12 @@ constexpr std::string_view usageText =
     "\n"
     "Options for showing a document:\n"
     "  --markup             interpret the tildes of a text file as markup\n"
+    "  --plain              show them as they are (the default)\n"
     "  --tabs N             tab stops of a text file every N columns (8; 0 keeps\n"
     "                       a TAB as one cell showing its glyph)\n"
     "  --cp437              take a text file as code page 437 even when it is UTF-8\n"
+    "  --text               show any file as a text, also one that begins with MZ\n"
+    "  --pc-keys            the PC's keys alone: q, Space, b, j, k, g, G, /, ? off\n"
     "  --mono               show the monochrome (mode 7) screen\n"
     "  --ice                attribute bit 7 gives a bright background, not blinking\n"
     "  --keep-screen        leave the last screen on the terminal at exit\n"
@@ -62,7 +67,7 @@ constexpr std::string_view usageText =
     "  --allow-commands     run a document's commands without asking\n"
     "  --no-commands        never run a document's commands, also when\n"
     "                       SELFDOC_NO_COMMANDS=1; wins over --allow-commands\n"
-    "  --help               show this help and exit\n"
+    "  -h, --help           show this help and exit (a command's own: COMMAND -h)\n"
     "  --version            show the version and exit\n"
     "\n"
     "Options of pack:\n"
@@ -82,9 +87,13 @@ constexpr std::string_view usageText =
     "\n"
     "Keys: arrows, PgUp, PgDn, Home and End move; F finds, C continues, N goes\n"
     "to a line, T writes the text out; Ctrl+Z suspends (fg resumes); Esc quits.\n"
+    "As in a pager: q quits, Space and b page, j and k move a line, g and G go to\n"
+    "the top and the end, / finds, ? shows every key (not with --pc-keys).\n"
     "\n"
-    "Exit status: 0 success, 1 the terminal cannot show the document, 2 bad\n"
-    "usage or an unreadable or damaged file.\n";
+    "Exit status: 0 success; 1 the terminal cannot show the document (too small,\n"
+    "or no terminal); 2 bad usage, an unreadable or damaged file, or an output\n"
+    "that cannot be written; 128+N signal N ended selfdoc (after giving the\n"
+    "terminal back).\n";
 
 constexpr OptionSpec mainOptions[] = {
     {.name = "--help", .shortName = "-h", .endsCommandLine = true},
@@ -93,6 +102,7 @@ constexpr OptionSpec mainOptions[] = {
     {.name = "--ice"},
     {.name = "--keep-screen"},
     {.name = "--mouse"},
+    {.name = "--pc-keys"},
 };
 
 // What the main command line asks for.
@@ -110,11 +120,13 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
   else if (a.is("--ice")) request.options.iceColours = true;
   else if (a.is("--keep-screen")) request.options.keepScreen = true;
   else if (a.is("--mouse")) request.options.mouseWheel = true;
+  else if (a.is("--pc-keys")) request.options.viewer.pagerKeys = false;
 }
 
 // The request the arguments make, or the message that says why they make none.
 Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
   ShowRequest request;
+  request.options.viewer.pagerKeys = true;
   applyOutputEnvironment(request.options);
   const auto take = [&](const Argument& a) -> std::optional<std::string> {
     if (a.in(textOptions)) return applyTextOption(a, request.text);
@@ -171,6 +183,16 @@ int showDocument(const ShowRequest& request) {
   return viewOnTerminal(document->image, options);
 }
 
+// selfdoc help [COMMAND]: the main help, or a sub-command's.
+int runHelp(const std::vector<std::string>& args) {
+  if (args.size() > 1) return usageError("help takes one command");
+  if (args.empty() || args[0] == "help" || args[0] == "-h" || args[0] == "--help") return printHelp(usageText);
+  if (const auto text = commandHelp(args[0])) return printHelp(*text);
+  std::string commands;
+  for (const std::string_view name : helpTopics()) commands += (commands.empty() ? "" : ", ") + std::string(name);
+  return usageError("no command '" + args[0] + "'; the commands are " + commands);
+}
+
 }  // namespace
 
 int runCommandLine(int argc, char** argv) {
@@ -181,6 +203,7 @@ int runCommandLine(int argc, char** argv) {
     if (args[0] == "unpack") return runUnpack(rest);
     if (args[0] == "info") return runInfo(rest);
     if (args[0] == "render") return runRender(rest);
+    if (args[0] == "help") return runHelp(rest);
   }
   const auto request = parseShowArguments(args);
   if (!request) return usageError(request.error());

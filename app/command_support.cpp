@@ -6,6 +6,7 @@
 #include "app/cli.hpp"
 #include "app/commands.hpp"
 #include "app/file_io.hpp"
+#include "image/markup_walk.hpp"
 
 namespace selfdoc {
 
@@ -21,6 +22,10 @@ int fileError(const std::string& path, const std::string& message) {
 }
 
 int documentError(const std::optional<std::string>& path, const std::string& message) {
+  if (path && message == binaryDataMessage) {
+    std::fprintf(stderr, "selfdoc: %s %s\n", path->c_str(), message.c_str());
+    return exitUsage;
+  }
   if (path) return fileError(*path, message);
   std::fprintf(stderr, "selfdoc: %s\n", message.c_str());
   return exitUsage;
@@ -44,7 +49,7 @@ void fileWarning(const std::string& path, const std::string& message) {
 
 std::string documentTextUtf8(const OpenedDocument& document) {
   if (document.origin == DocumentOrigin::text) return textFileToUtf8(document.source);
-  return storedTextToUtf8(document.image.text());
+  return storedTextToUtf8(shownText(document.image.text()));
 }
 
 }  // namespace selfdoc

@@ -35,7 +35,7 @@ int writeStandardOutput(std::string_view text);
 void fileWarning(const std::string& path, const std::string& message);
 
 // The document's text as UTF-8 with LF line ends: a text file's own
-// characters, or an image's stored text with its markup as it stands.
+// characters, or the text a reader of an image sees, its markup taken out.
 std::string documentTextUtf8(const OpenedDocument& document);
 
 }  // namespace selfdoc

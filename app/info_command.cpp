@@ -4,6 +4,7 @@
 #include <map>
 #include <string_view>
 
+#include "app/command_help.hpp"
 #include "app/commands.hpp"
 #include "image/command_tables.hpp"
 #include "image/cp437.hpp"
@@ -105,16 +106,24 @@ const char* originName(DocumentOrigin origin) {
 struct InfoArguments {
   std::optional<std::string> source;
   TextSettings settings;
+  bool help = false;  // -h or --help
 };
 
 std::optional<int> parseInfoArguments(const std::vector<std::string>& args, InfoArguments& parsed) {
   const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.in(helpOptions)) {
+      parsed.help = true;
+      return std::nullopt;
+    }
     if (a.option) return applyTextOption(a, parsed.settings);
     if (parsed.source) return "info takes one document";
     parsed.source = a.spelling;
     return std::nullopt;
   };
-  if (const auto error = parseArguments(args, {textOptions}, " for info", take)) return usageError(*error);
+  if (const auto error = parseArguments(args, {helpOptions, textOptions}, " for info", take)) {
+    return usageError(*error);
+  }
+  if (parsed.help) return printHelp(*commandHelp("info"));
   return std::nullopt;
 }
 

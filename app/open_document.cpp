@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "app/file_io.hpp"
@@ -59,28 +60,79 @@ Result<DocumentImage> buildFromStoredText(std::span<const std::uint8_t> stored, 
   return image;
 }
 
-Result<OpenedDocument> openDocumentBytes(std::vector<std::uint8_t> bytes, const std::string& path,
-                                         const TextSettings& settings) {
-  OpenedDocument document;
-  document.path = path;
-  document.fileSize = bytes.size();
+namespace {
+
+constexpr std::size_t binarySample = 4096;
+constexpr std::size_t sauceRecordSize = 128;
+constexpr std::string_view sauceId = "SAUCE00";
+// The MZ header's fixed fields, the least a DOS program has.
+constexpr std::size_t dosHeaderFields = 0x1C;
+
+// A control byte that no text uses: not TAB, LF, FF, CR, Esc (ANSI
+// pictures) or the end-of-file byte.
+bool isBinaryControl(std::uint8_t b) {
+  return b < 0x20 && b != '\t' && b != format::lf && b != '\f' && b != format::cr && b != format::esc &&
+         b != format::endOfFile;
+}
+
+}  // namespace
+
+bool looksLikeBinaryData(std::span<const std::uint8_t> bytes) {
+  std::size_t end = bytes.size();
+  // A SAUCE record, and the comment and end-of-file byte before it, hold NULs.
+  if (end >= sauceRecordSize &&
+      std::equal(sauceId.begin(), sauceId.end(), bytes.begin() + static_cast<std::ptrdiff_t>(end - sauceRecordSize))) {
+    end -= sauceRecordSize;
+    while (end > 0 && bytes[end - 1] != format::endOfFile) --end;
+  }
+  end = std::min(end, binarySample);
+  std::size_t controls = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (bytes[i] == 0) return true;
+    if (isBinaryControl(bytes[i])) ++controls;
+  }
+  return controls * 4 > end;
+}
+
+bool isOtherDosProgram(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < dosHeaderFields || bytes[0] != format::mz::signature[0] ||
+      bytes[1] != format::mz::signature[1]) {
+    return false;
+  }
+  const std::size_t paragraphs =
+      bytes[format::mz::headerParagraphs] | std::size_t{bytes[format::mz::headerParagraphs + 1]} << 8;
+  // The fixed fields need two paragraphs; the header lies inside the file.
+  return paragraphs != layout::headerSize / 16 && paragraphs >= 2 && paragraphs * 16 <= bytes.size();
+}
+
+namespace {
+
+// A native document or a document image, when the bytes are one (or claim
+// to be: then the reason it is damaged); none for anything else.
+std::optional<Result<OpenedDocument>> openImageBytes(std::span<const std::uint8_t> bytes, OpenedDocument& document) {
   const auto native = findNativeImage(bytes);
   if (!native) return Error{native.error()};
   if (*native) {
-    const auto span = std::span<const std::uint8_t>(bytes).subspan((*native)->offset, (*native)->size);
-    auto image = DocumentImage::load(span);
+    auto image = DocumentImage::load(bytes.subspan((*native)->offset, (*native)->size));
     if (!image) return Error{"damaged native document: " + image.error()};
     document.image = std::move(*image);
     document.origin = DocumentOrigin::native;
     document.nativeOffset = (*native)->offset;
-    return document;
+    return std::move(document);
   }
-  if (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') {
-    auto image = DocumentImage::load(bytes);
-    if (!image) return Error{image.error()};
-    document.image = std::move(*image);
-    return document;
+  if (bytes.size() < 2 || bytes[0] != format::mz::signature[0] || bytes[1] != format::mz::signature[1]) {
+    return std::nullopt;
   }
+  if (isOtherDosProgram(bytes)) return Error{std::string(dosProgramMessage)};
+  auto image = DocumentImage::load(bytes);
+  if (!image) return Error{image.error()};
+  document.image = std::move(*image);
+  return std::move(document);
+}
+
+Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocument document,
+                                     const TextSettings& settings) {
+  const std::string& path = document.path;
   document.origin = DocumentOrigin::text;
   document.encoded = encodeText(bytes, settings.input);
   PackOptions options;
@@ -92,6 +144,20 @@ Result<OpenedDocument> openDocumentBytes(std::vector<std::uint8_t> bytes, const 
   document.image = std::move(*image);
   document.source = std::move(bytes);
   return document;
+}
+
+}  // namespace
+
+Result<OpenedDocument> openDocumentBytes(std::vector<std::uint8_t> bytes, const std::string& path,
+                                         const TextSettings& settings) {
+  OpenedDocument document;
+  document.path = path;
+  document.fileSize = bytes.size();
+  if (!settings.asText) {
+    if (auto opened = openImageBytes(bytes, document)) return std::move(*opened);
+    if (looksLikeBinaryData(bytes)) return Error{std::string(binaryDataMessage)};
+  }
+  return openTextBytes(std::move(bytes), std::move(document), settings);
 }
 
 Result<OpenedDocument> openDocument(const std::string& path, const TextSettings& settings) {
@@ -129,6 +195,7 @@ constexpr OptionSpec textOptionTable[] = {
     {.name = "--markup"},
     {.name = "--cp437"},
     {.name = "--tabs", .valueNeeds = "a number from 0 to 80"},
+    {.name = "--text"},
 };
 
 }  // namespace
@@ -142,6 +209,8 @@ std::optional<std::string> applyTextOption(const Argument& argument, TextSetting
     settings.input.plain = false;
   } else if (argument.is("--cp437")) {
     settings.input.forceCp437 = true;
+  } else if (argument.is("--text")) {
+    settings.asText = true;
   } else if (argument.is("--tabs")) {
     const std::string& v = argument.value;
     int n = -1;

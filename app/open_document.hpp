@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/option_parser.hpp"
@@ -25,7 +26,23 @@ struct TextSettings {
   std::optional<std::string> title;  // UTF-8 as typed; the file's name when absent
   std::uint8_t attribute = 0x1F;     // the starting text colour
   std::vector<std::string> notice;   // the notice's owner lines, UTF-8 as typed
+  bool asText = false;               // --text: any file is a text, whatever its first bytes
 };
+
+// The refusal of a file that is no text, no image and no native document;
+// it reads on from the file's name ("FILE looks like ...").
+inline constexpr std::string_view binaryDataMessage = "looks like binary data; show it with --text";
+// A DOS program that is no document image.
+inline constexpr std::string_view dosProgramMessage = "a DOS program, not a self-displaying document";
+
+// Whether bytes are binary data rather than a text: a NUL byte, or more
+// than a quarter control bytes no text uses, in the first 4 KiB (an ANSI
+// picture's SAUCE record at the end does not count).
+bool looksLikeBinaryData(std::span<const std::uint8_t> bytes);
+
+// Whether bytes that begin with "MZ" are some other DOS program: an
+// executable header whose size is not a document image's.
+bool isOtherDosProgram(std::span<const std::uint8_t> bytes);
 
 enum class DocumentOrigin { image, native, text };
 
@@ -45,7 +62,8 @@ struct OpenedDocument {
 DocumentSource sourceOf(const OpenedDocument& document);
 
 // Reads and recognises the file. A file with a native trailer or with the
-// MZ signature must hold a valid image; anything else is text.
+// MZ signature must hold a valid image, and binary data is refused;
+// anything else is text. With asText every file is text.
 Result<OpenedDocument> openDocument(const std::string& path, const TextSettings& settings);
 
 // The same for bytes already read (the built-in guide, a native file's own image).
@@ -64,7 +82,7 @@ Result<DocumentImage> buildFromStoredText(std::span<const std::uint8_t> stored, 
 std::size_t linesThatFit(std::span<const std::uint8_t> stored);
 
 // The options that say how a text file becomes a document: --plain,
-// --markup, --tabs N, --cp437.
+// --markup, --tabs N, --cp437, --text.
 extern const std::span<const OptionSpec> textOptions;
 
 // Applies one of textOptions; the message when its value is wrong.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/cli.hpp"
+#include "app/command_help.hpp"
 #include "app/commands.hpp"
 #include "app/file_io.hpp"
 #include "app/native_image.hpp"
@@ -95,6 +96,7 @@ struct PackRequest {
   bool native = false;
   bool replace = false;
   bool noticeGiven = false;
+  bool help = false;  // -h or --help: the help, nothing made
 };
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -134,14 +136,24 @@ std::optional<std::string> applyPackOption(const Argument& a, PackRequest& reque
 Result<PackRequest> parsePackArguments(const std::vector<std::string>& args) {
   PackRequest request;
   request.settings.input.plain = false;
+  // The source is a text whatever its first bytes: an image or a program
+  // packs as the bytes it is.
+  request.settings.asText = true;
   const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.in(helpOptions)) {
+      request.help = true;
+      return std::nullopt;
+    }
     if (a.in(textOptions)) return applyTextOption(a, request.settings);
     if (a.option) return applyPackOption(a, request);
     if (request.source) return "pack takes one source file";
     request.source = a.spelling;
     return std::nullopt;
   };
-  if (const auto error = parseArguments(args, {textOptions, packOptions}, " for pack", take)) return Error{*error};
+  if (const auto error = parseArguments(args, {helpOptions, textOptions, packOptions}, " for pack", take)) {
+    return Error{*error};
+  }
+  if (request.help) return request;
   if (!request.source) return Error{"pack needs a source file"};
   if (!request.output) return Error{"pack needs an output file (-o OUT)"};
   if (request.settings.notice.size() > 5) return Error{"the notice holds at most five lines"};
@@ -154,18 +166,6 @@ std::vector<std::string> ownerLines(const TextSettings& settings) {
   std::vector<std::string> owners;
   for (const auto& line : settings.notice) owners.push_back(utf8ToCp437(line));
   return owners;
-}
-
-// Repacking an image keeps what the options do not change, except that it
-// carries this program's viewer for the PC from then on.
-void applyToImage(DocumentImage& image, const PackRequest& request) {
-  putDosViewer(image);
-  if (request.settings.title) setCentredTitle(image, utf8ToCp437(*request.settings.title));
-  if (request.attribute) image.setTextAttribute(*request.attribute);
-  if (request.noticeGiven) {
-    const auto notice = noticeFor(ownerLines(request.settings));
-    std::copy(notice.begin(), notice.end(), image.bytes(layout::noticeText, layout::noticeSize).begin());
-  }
 }
 
 // Warns about a title or notice that the image cannot hold as given.
@@ -206,14 +206,11 @@ int writePacked(const DocumentImage& image, const PackRequest& request) {
 int runPack(const std::vector<std::string>& args) {
   const auto request = parsePackArguments(args);
   if (!request) return usageError(request.error());
+  if (request->help) return printHelp(*commandHelp("pack"));
   if (const auto refused = refuseOverwritingSource(request->source, *request->output)) return *refused;
   auto document = openDocument(*request->source, request->settings);
   if (!document) return fileError(*request->source, document.error());
-  if (document->origin == DocumentOrigin::text) {
-    reportUnmapped(*request->source, document->encoded, request->replace);
-  } else {
-    applyToImage(document->image, *request);
-  }
+  reportUnmapped(*request->source, document->encoded, request->replace);
   warnAboutCuts(*request);
   return writePacked(document->image, *request);
 }

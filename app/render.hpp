@@ -16,6 +16,7 @@ struct RenderSettings {
   int height = PcScreen::rows;
   bool mono = false;               // video mode 7
   std::size_t unmappedCharacters = 0;  // of a text file, counted on the status row at start
+  bool pcKeys = false;             // the PC's keys alone, no pager keys
 };
 
 struct RenderResult {

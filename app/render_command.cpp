@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/command_help.hpp"
 #include "app/commands.hpp"
 #include "app/file_io.hpp"
 #include "app/key_script.hpp"
@@ -40,6 +41,7 @@ constexpr OptionSpec renderOptions[] = {
     {.name = "--format", .valueNeeds = "text, ansi, ansi256 or html"},
     {.name = "--size", .valueNeeds = "a size such as 80x25"},
     {.name = "--mono"},
+    {.name = "--pc-keys"},
 };
 
 std::optional<ScreenFormat> parseFormat(std::string_view name) {
@@ -71,6 +73,8 @@ std::optional<std::string> applyRenderOption(const Argument& a, std::string& out
     settings.height = size->second;
   } else if (a.is("--mono")) {
     settings.mono = true;
+  } else if (a.is("--pc-keys")) {
+    settings.pcKeys = true;
   }
   return std::nullopt;
 }
@@ -85,6 +89,7 @@ RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings
   pushScript(console, settings.keys);
   ViewerOptions options;
   options.commands = CommandPolicy::deny;
+  options.pagerKeys = !settings.pcKeys;
   Viewer viewer(image, console, options);
   showUnmappedCount(viewer, settings.unmappedCharacters);
   RenderResult result;
@@ -99,7 +104,8 @@ RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings
     for (char c : line) console.teletype(static_cast<std::uint8_t>(c));
     result.status = 1;
   }
-  result.grid = gridOf(console.screen(), settings.width, settings.height);
+  // What the terminal would show: a key help still on show, or the screen.
+  result.grid = gridOf(console.overlay() ? *console.overlay() : console.screen(), settings.width, settings.height);
   return result;
 }
 
@@ -109,16 +115,22 @@ int runRender(const std::vector<std::string>& args) {
   TextSettings text;
   RenderSettings settings;
   ScreenFormat format = ScreenFormat::text;
+  bool help = false;
   const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.in(helpOptions)) {
+      help = true;
+      return std::nullopt;
+    }
     if (a.in(textOptions)) return applyTextOption(a, text);
     if (a.option) return applyRenderOption(a, output, settings, format);
     if (source) return "render takes one document";
     source = a.spelling;
     return std::nullopt;
   };
-  if (const auto error = parseArguments(args, {textOptions, renderOptions}, " for render", take)) {
+  if (const auto error = parseArguments(args, {helpOptions, textOptions, renderOptions}, " for render", take)) {
     return usageError(*error);
   }
+  if (help) return printHelp(*commandHelp("render"));
   if (const auto refused = refuseOverwritingSource(source, output)) return *refused;
   auto document = source ? openDocument(*source, text) : openDefaultDocument();
   if (!document) return documentError(source, document.error());

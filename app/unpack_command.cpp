@@ -1,6 +1,7 @@
 // selfdoc unpack: the stored text of a document, byte for byte or as UTF-8.
 #include <unistd.h>
 
+#include "app/command_help.hpp"
 #include "app/commands.hpp"
 #include "app/file_io.hpp"
 
@@ -20,7 +21,12 @@ int runUnpack(const std::vector<std::string>& args) {
   std::string output = "-";
   bool utf8 = false;
   TextSettings settings;
+  bool help = false;
   const auto take = [&](const Argument& a) -> std::optional<std::string> {
+    if (a.in(helpOptions)) {
+      help = true;
+      return std::nullopt;
+    }
     if (a.in(textOptions)) return applyTextOption(a, settings);
     if (a.is("--output")) {
       if (a.value.empty()) return a.needsValue();
@@ -34,9 +40,10 @@ int runUnpack(const std::vector<std::string>& args) {
     }
     return std::nullopt;
   };
-  if (const auto error = parseArguments(args, {textOptions, unpackOptions}, " for unpack", take)) {
+  if (const auto error = parseArguments(args, {helpOptions, textOptions, unpackOptions}, " for unpack", take)) {
     return usageError(*error);
   }
+  if (help) return printHelp(*commandHelp("unpack"));
   if (const auto refused = refuseOverwritingSource(source, output)) return *refused;
   const auto document = source ? openDocument(*source, settings) : openDefaultDocument();
   if (!document) return documentError(source, document.error());

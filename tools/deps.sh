@@ -10,7 +10,8 @@ packages=(cmake make g++ libncurses-dev nasm)
 if [ "${1:-}" = "--run" ]; then
   shift
 else
-  packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+  # zsh and fish check the shell completions.
+  packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev zsh fish
             libunicorn-dev dosbox)
 fi
 packages+=("$@")

@@ -143,6 +143,21 @@ class Console {
   virtual int exitProcess(int code) = 0;
   virtual int terminateProgram() = 0;
 
+  // A page of the host's own (the key help) shown over the PC screen until
+  // it is removed. PcScreen, the viewer's truth, is left as it is; a console
+  // that shows a screen shows the overlay in its place meanwhile.
+  void showOverlay(const PcScreen& page) {
+    overlay_ = page;
+    ++overlayChanges_;
+  }
+  void removeOverlay() {
+    overlay_.reset();
+    ++overlayChanges_;
+  }
+  const std::optional<PcScreen>& overlay() const { return overlay_; }
+  // Counts the overlays shown and removed, to tell when the picture changed.
+  std::uint64_t overlayChanges() const { return overlayChanges_; }
+
   // Hardware of direct video. The status register alternates its retrace
   // bit on every read, so that both waits of a direct write end at once.
   virtual std::uint8_t readStatusPort(std::uint16_t port);
@@ -174,6 +189,9 @@ class Console {
   PcScreen screen_;
 
  private:
+  std::optional<PcScreen> overlay_;
+  std::uint64_t overlayChanges_ = 0;
+
   // The last of the three calls of the waits, to tell a loop from a look.
   enum class LastCall { other, ticks, emptyLook };
   LastCall lastCall_ = LastCall::other;

@@ -158,6 +158,47 @@ inline constexpr std::array<CommandKeyRow, layout::commandScanCodeCount> command
     {0x16, KeyCommand::scrollBackward, "U", "scrolls backward by itself"},
 }};
 
+// The keys a pager's reader reaches for, given to the keys that the image's
+// scan-code table leaves without a command. They belong to this host only
+// (the PC viewer has none of them), are told apart by the character typed
+// (g and G share a scan code), act only where a command key is read and
+// the document does not restrict the keys, and are off with --pc-keys.
+struct PagerKeyRow {
+  std::string_view characters;        // the characters that select the row
+  std::optional<KeyCommand> command;  // the PC command it gives; none: the key help
+  std::string_view key;               // the keys' names, for the key help
+};
+
+inline constexpr std::array<PagerKeyRow, 9> pagerKeys = {{
+    {"qQ", KeyCommand::quit, "q Q"},
+    {" ", KeyCommand::pageDown, "Space"},
+    {"b", KeyCommand::pageUp, "b"},
+    {"j", KeyCommand::lineDown, "j"},
+    {"k", KeyCommand::lineUp, "k"},
+    {"g<", KeyCommand::gotoTop, "g <"},
+    {"G>", KeyCommand::gotoEnd, "G >"},
+    {"/", KeyCommand::findText, "/"},
+    {"?h", std::nullopt, "? h"},
+}};
+
+// The row of a typed character; none for a character no row names (NUL,
+// which function and Alt keys give, included).
+constexpr const PagerKeyRow* findPagerKey(std::uint8_t ascii) {
+  if (ascii == 0) return nullptr;
+  for (const PagerKeyRow& row : pagerKeys) {
+    if (row.characters.find(static_cast<char>(ascii)) != std::string_view::npos) return &row;
+  }
+  return nullptr;
+}
+
+// The command-key row of a command (none for jumpToLabel).
+constexpr const CommandKeyRow* findCommandKey(KeyCommand command) {
+  for (const CommandKeyRow& row : commandKeys) {
+    if (row.command == command) return &row;
+  }
+  return nullptr;
+}
+
 // F1 to F10 jump to the labels "1" to "9" and "0".
 inline constexpr std::uint8_t labelKeyFirstScan = 0x3B;  // F1
 inline constexpr std::uint8_t labelKeyLastScan = 0x44;   // F10

@@ -46,9 +46,15 @@ constexpr std::string_view statusTail = "PgUp,PgDn,Home,End,Row=0000,Col=000";
 
 }  // namespace
 
+namespace {
+
+// The viewer for the PC: the entry stub and every code area, the state
+// bytes between them left as they are.
 void putDosViewer(DocumentImage& image) {
   for (const DosViewerPart& part : dosViewerParts()) put(image, part.address, part.bytes);
 }
+
+}  // namespace
 
 std::vector<std::uint8_t> normaliseText(std::span<const std::uint8_t> input) {
   std::size_t size = input.size();

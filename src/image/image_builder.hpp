@@ -36,10 +36,6 @@ Result<DocumentImage> buildImage(std::span<const std::uint8_t> storedText,
 // the scan-code table, with the state record at its initial values.
 void writeFixedArea(DocumentImage& image);
 
-// Writes the viewer for the PC into the entry stub and the code areas,
-// leaving the state bytes between them as they are.
-void putDosViewer(DocumentImage& image);
-
 // The notice of exactly 389 bytes that a listing of the file shows. Without
 // owner lines it holds five default ones; with fewer than five, the others
 // are empty.

@@ -133,6 +133,19 @@ std::vector<LineEscape> collectEscapes(std::span<const std::uint8_t> storedText)
   return escapes;
 }
 
+std::vector<std::uint8_t> shownText(std::span<const std::uint8_t> storedText) {
+  std::vector<std::uint8_t> shown;
+  shown.reserve(storedText.size());
+  MarkupVisitor visitor;
+  visitor.cell = [&](std::size_t, int, std::uint8_t byte) { shown.push_back(byte); };
+  for (const auto& line : storedLines(storedText)) {
+    walkLine(line, 0, 1 << 30, visitor);
+    shown.push_back(cr);
+    shown.push_back(lf);
+  }
+  return shown;
+}
+
 namespace {
 
 // The first place of each digit label in a line, from a start, as the label

@@ -84,6 +84,12 @@ struct ShiftedCommand {
 std::vector<ShiftedCommand> shiftedCommands(std::span<const std::uint8_t> storedText,
                                             std::span<const std::size_t> offsets);
 
+// What a reader sees of a stored text, as code page 437 bytes: every line
+// walked as the painter walks it from its start, without the 80-cell limit,
+// keeping the bytes that take a cell (colour codes, labels and commands with
+// their arguments taken out, "~~" as one tilde), each line ended with CR LF.
+std::vector<std::uint8_t> shownText(std::span<const std::uint8_t> storedText);
+
 // The lines of a stored text, each without its CR LF.
 std::vector<std::span<const std::uint8_t>> storedLines(std::span<const std::uint8_t> storedText);
 

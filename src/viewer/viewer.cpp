@@ -10,6 +10,7 @@
 #include "search/search.hpp"
 #include "viewer/auto_scroll.hpp"
 #include "viewer/command_table.hpp"
+#include "viewer/key_help.hpp"
 #include "viewer/navigation.hpp"
 
 namespace selfdoc {
@@ -119,6 +120,18 @@ CommandKey readCommandKey(Viewer& viewer) {
       viewer.guard.commandKeyRead();
       return CommandKey{static_cast<int>(KeyCommand::jumpToLabel), *label};
     }
+    // What the PC leaves without a command: a pager key, unless the
+    // document restricts the keys (then the PC's own keys alone count).
+    const PagerKeyRow* pager = viewer.options.pagerKeys && image.keysRestricted() == 0
+                                   ? findPagerKey(key.ascii)
+                                   : nullptr;
+    if (pager == nullptr) continue;
+    if (!pager->command) {
+      showKeyHelp(viewer);
+      continue;
+    }
+    viewer.guard.commandKeyRead();
+    return CommandKey{static_cast<int>(*pager->command), 0};
   }
 }
 

@@ -27,7 +27,9 @@ int runCycle(Viewer& viewer, ReentryPoint at);
 // The request checks, one command key, one handler.
 ReentryPoint mainLoop(Viewer& viewer);
 
-// Reads keys until one selects a command; S and s switch direct video.
+// Reads keys until one selects a command; S and s switch direct video. With
+// the pager keys on, a key the PC leaves without a command may select one
+// too, or show the key help, after which the reading goes on.
 CommandKey readCommandKey(Viewer& viewer);
 
 // Clears the status row, places the cursor and ends the program.

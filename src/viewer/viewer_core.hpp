@@ -71,6 +71,9 @@ enum class CommandPolicy {
 
 struct ViewerOptions {
   CommandPolicy commands = CommandPolicy::ask;
+  // The pager keys (image/command_tables.hpp) act besides the PC's own; off,
+  // the keyboard is the PC's alone.
+  bool pagerKeys = false;
 };
 
 // Where the document came from, as the write-out needs to know it.

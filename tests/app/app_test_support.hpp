@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +102,31 @@ inline int lineCount(const std::string& text) {
   int n = 0;
   for (char c : text) n += c == '\n';
   return n;
+}
+
+// The options a help text lists in its option blocks ("-o, --output OUT"
+// gives -o and --output). The main help's own block is the first one.
+inline std::set<std::string> helpListedOptions(const std::string& help, bool firstBlockOnly) {
+  std::set<std::string> options;
+  std::istringstream lines(help);
+  std::string line;
+  bool inBlock = false;
+  int blocks = 0;
+  static const std::regex option(R"(^  (-[a-z]), (--[a-z0-9-]+)|^  (--[a-z0-9-]+))");
+  while (std::getline(lines, line)) {
+    if (line.starts_with("Options")) {
+      inBlock = !firstBlockOnly || blocks == 0;
+      ++blocks;
+      continue;
+    }
+    if (line.empty()) inBlock = false;
+    std::smatch m;
+    if (!inBlock || !std::regex_search(line, m, option)) continue;
+    for (int i = 1; i <= 3; ++i) {
+      if (m[i].matched) options.insert(m[i]);
+    }
+  }
+  return options;
 }
 
 }  // namespace selfdoc::test

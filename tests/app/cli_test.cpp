@@ -32,13 +32,16 @@ TEST(CommandLine, TextFileToAPipeComesOutAsItsOwnText) {
   }
 }
 
-TEST(CommandLine, ImageToAPipeComesOutAsItsStoredTextWithMarkup) {
+TEST(CommandLine, ImageToAPipeComesOutAsTheTextAReaderSees) {
   ScratchFolder scratch;
-  writeBytes(scratch / "t.txt", "~1EYellow \xC9\xCD\n~/H{Title}\n");
+  writeBytes(scratch / "t.txt", "~1EYellow \xC9\xCD ~~\n~#1~/H{Title}Rest~/X{rm x}\n");
   ASSERT_EQ(runPack({(scratch / "t.txt").string(), "-o", (scratch / "t.exe").string(), "--cp437"}), 0);
   const auto result = runSelfdoc(scratch, {(scratch / "t.exe").string()});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "~1EYellow \u2554\u2550\n~/H{Title}\n");
+  EXPECT_EQ(result.out, "Yellow \u2554\u2550 ~\nRest\n");
+  // unpack still gives the stored text byte for byte.
+  const auto unpacked = runSelfdoc(scratch, {"unpack", (scratch / "t.exe").string()});
+  EXPECT_EQ(unpacked.out, "~1EYellow \xC9\xCD ~~\r\n~#1~/H{Title}Rest~/X{rm x}\r\n");
 }
 
 TEST(CommandLine, BuiltInGuideToAPipeIsItsText) {
@@ -144,6 +147,205 @@ TEST(CommandLine, HelpAndVersionEndTheCommandLine) {
   EXPECT_EQ(version.out.rfind("selfdoc ", 0), 0u);
   const auto late = runSelfdoc(scratch, {"--frobnicate", "--help"});
   EXPECT_EQ(late.status, 2);
+}
+
+// An executable header of another DOS program: 32 paragraphs (512 bytes), as
+// linkers write it, then some code.
+std::string otherDosProgram() {
+  std::string file(600, '\x90');
+  file.replace(0, 0x1C, std::string("MZ\x58\x02\x02\x00\x00\x00\x20\x00\x00\x00\xFF\xFF\x00\x00"
+                                    "\xB8\x00\x00\x00\x00\x00\x00\x00\x1C\x00\x00\x00", 0x1C));
+  return file;
+}
+
+// A picture with a SAUCE record at its end: NULs there are no binary data.
+std::string ansiWithSauce() {
+  std::string record = "SAUCE00Title";
+  record.resize(128, '\0');
+  return std::string("\x1B[31mred\x1B[0m\r\n\x1A", 15) + record;
+}
+
+TEST(CommandLine, ProgramsAndBinaryDataAreRefusedUnlessShownAsText) {
+  ScratchFolder scratch;
+  struct Case {
+    std::string what;
+    std::string bytes;
+    std::string refusal;  // after "selfdoc: FILE"; empty: shown as a text
+  };
+  const std::string elf("\x7F" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x3E\x00", 20);
+  const std::string png("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR", 16);
+  const std::vector<Case> cases = {
+      {"another DOS program", otherDosProgram(), ": a DOS program, not a self-displaying document"},
+      {"a Linux program", elf, " looks like binary data; show it with --text"},
+      {"a picture", png, " looks like binary data; show it with --text"},
+      {"UTF-16", std::string("\xFF\xFE" "a\0b\0\r\0\n\0", 10), " looks like binary data; show it with --text"},
+      {"control bytes without a NUL", std::string(40, '\x02') + "text", " looks like binary data; show it with --text"},
+      {"a NUL after the first 4 KiB", std::string(5000, 'x') + std::string(1, '\0'), ""},
+      {"code page 437 glyphs of controls", "\x01 smile \x02, arrows \x18\x19\x1A\x1B\r\n\x10 go\r\n", ""},
+      {"an ANSI picture with SAUCE", ansiWithSauce(), ""},
+      {"an empty file", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto file = (scratch / "f").string();
+    writeBytes(scratch / "f", c.bytes);
+    for (const auto& command : std::vector<std::vector<std::string>>{{file}, {"info", file}, {"render", file}}) {
+      const auto refused = runSelfdoc(scratch, command);
+      if (c.refusal.empty()) {
+        EXPECT_EQ(refused.status, 0) << refused.err;
+      } else {
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err, "selfdoc: " + file + c.refusal + "\n");
+        EXPECT_EQ(refused.out, "");
+      }
+    }
+    // --text shows any file as a text, an MZ file too.
+    const auto shown = runSelfdoc(scratch, {"--text", file});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.err, "");
+    if (c.bytes.starts_with("MZ")) {
+      EXPECT_EQ(shown.out.rfind("MZ", 0), 0u);
+    }
+  }
+}
+
+TEST(CommandLine, DamagedImageIsNoOtherProgram) {
+  // The header size of a document image: the image is damaged, and says where.
+  ScratchFolder scratch;
+  std::string file = otherDosProgram();
+  file.resize(8000, '\x90');
+  file[8] = 4;
+  writeBytes(scratch / "d.exe", file);
+  const auto result = runSelfdoc(scratch, {(scratch / "d.exe").string()});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err.find("DOS program"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("line table"), std::string::npos) << result.err;
+}
+
+TEST(CommandLine, PackTakesAnySourceAsText) {
+  ScratchFolder scratch;
+  const auto program = scratch / "prog.exe";
+  writeBytes(program, otherDosProgram());
+  ASSERT_EQ(runPack({program.string(), "-o", (scratch / "a.exe").string()}), 0);
+  // An image packed again is the text of its bytes, not the image.
+  ASSERT_EQ(runPack({(scratch / "a.exe").string(), "-o", (scratch / "b.exe").string(), "--title", "x"}), 0);
+  const auto unpacked = runSelfdoc(scratch, {"unpack", (scratch / "b.exe").string()});
+  EXPECT_EQ(unpacked.status, 0);
+  EXPECT_EQ(unpacked.out.rfind("MZ", 0), 0u);
+  EXPECT_GT(unpacked.out.size(), 4000u);  // the whole first image, as text
+}
+
+TEST(CommandLine, EveryCommandHasItsHelpThreeWays) {
+  ScratchFolder scratch;
+  for (const std::string command : {"pack", "unpack", "info", "render"}) {
+    SCOPED_TRACE(command);
+    const auto asked = runSelfdoc(scratch, {command, "--help"});
+    EXPECT_EQ(asked.status, 0);
+    EXPECT_EQ(asked.err, "");
+    EXPECT_EQ(asked.out.rfind("Usage: selfdoc " + command + " ", 0), 0u) << asked.out;
+    EXPECT_NE(asked.out.find("Exit status: 0"), std::string::npos);
+    EXPECT_NE(asked.out.find("-h, --help"), std::string::npos);
+    // Help ends the command line: what follows is not looked at.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {command, "-h"}, {"help", command}, {command, "a", "--help", "--bogus", "b"}}) {
+      const auto again = runSelfdoc(scratch, args);
+      EXPECT_EQ(again.status, 0) << args.back();
+      EXPECT_EQ(again.out, asked.out) << args.back();
+    }
+  }
+  const auto main = runSelfdoc(scratch, {"--help"});
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"help"}, {"help", "help"}, {"-h"}}) {
+    EXPECT_EQ(runSelfdoc(scratch, args).out, main.out);
+  }
+  EXPECT_NE(main.out.find("128+N"), std::string::npos);
+  EXPECT_NE(main.out.find("--pc-keys"), std::string::npos);
+  EXPECT_NE(main.out.find("--text"), std::string::npos);
+}
+
+TEST(CommandLine, HelpMisusedAndHelpAsAValueOrAFileName) {
+  ScratchFolder scratch;
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"help", "nope"}, "selfdoc: no command 'nope'; the commands are pack, unpack, info, render\n"},
+      {{"help", "pack", "info"}, "selfdoc: help takes one command\n"},
+      // An option's value is never help, and after "--" nothing is an option.
+      {{"pack", "-o", "--help"}, "selfdoc: pack needs a source file\n"},
+      {{"render", "--keys", "-h", "--bogus"}, "selfdoc: unknown key '-h' in the key script\n"},
+      {{"--", "--help"}, "selfdoc: --help: "},
+      {{"--", "help"}, "selfdoc: help: "},
+      {{"info", "--", "-h"}, "selfdoc: -h: "},
+  };
+  for (const auto& c : cases) {
+    const auto result = runSelfdoc(scratch, c.args);
+    EXPECT_EQ(result.status, 2) << c.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
+  }
+}
+
+TEST(CommandLine, EveryOptionWithAValueTakesItAfterAnEqualsSign) {
+  ScratchFolder scratch;
+  writeBytes(scratch / "t.txt", "a\tb\n~1Ec\n");
+  const std::string text = (scratch / "t.txt").string();
+  const std::string out = (scratch / "out").string();
+  struct Case {
+    std::vector<std::string> before;  // the command and its operand
+    std::string option;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {{text}, "--tabs", "4"},
+      {{text}, "--lpt1", "cat"},
+      {{text}, "--lpt2", "cat"},
+      {{"pack", text}, "--output", out},
+      {{"pack", text, "-o", out}, "--title", "T"},
+      {{"pack", text, "-o", out}, "--attribute", "4e"},
+      {{"pack", text, "-o", out}, "--notice", "N"},
+      {{"pack", text, "-o", out}, "--tabs", "2"},
+      {{"unpack", text}, "--output", out},
+      {{"unpack", text}, "--tabs", "4"},
+      {{"info", text}, "--tabs", "4"},
+      {{"render", text}, "--tabs", "4"},
+      {{"render", text}, "--keys", "Down"},
+      {{"render", text}, "--format", "html"},
+      {{"render", text}, "--size", "90x30"},
+      {{"render", text}, "--output", out},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option + "=" + c.value);
+    auto spaced = c.before;
+    spaced.insert(spaced.end(), {c.option, c.value});
+    auto joined = c.before;
+    joined.push_back(c.option + "=" + c.value);
+    const auto a = runSelfdoc(scratch, spaced);
+    const std::string fileA = test::readString(scratch / "out");
+    std::filesystem::remove(scratch / "out");
+    const auto b = runSelfdoc(scratch, joined);
+    const std::string fileB = test::readString(scratch / "out");
+    std::filesystem::remove(scratch / "out");
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(b.status, a.status) << b.err;
+    EXPECT_EQ(b.out, a.out);
+    EXPECT_EQ(b.err, a.err);
+    EXPECT_EQ(fileB, fileA);
+  }
+  // The value counts: tab stops of 4 are no tab stops of 8.
+  EXPECT_NE(runSelfdoc(scratch, {"render", text, "--tabs=4"}).out, runSelfdoc(scratch, {"render", text}).out);
+}
+
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+  ScratchFolder scratch;
+  writeBytes(scratch / "-o", "a file named like an option\n");
+  const auto shown = runSelfdoc(scratch, {"--", (scratch / "-o").string()});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out, "a file named like an option\n");
+  // A bare "-o" after "--" is the source's name, not the output option.
+  const auto packed = runSelfdoc(scratch, {"pack", "--output", (scratch / "x.exe").string(), "--", "-o"});
+  EXPECT_EQ(packed.status, 2);
+  EXPECT_EQ(packed.err.rfind("selfdoc: -o: ", 0), 0u) << packed.err;
 }
 
 }  // namespace

@@ -3,9 +3,7 @@
 
 #include "app/commands.hpp"
 #include "app/open_document.hpp"
-#include "image/dos_viewer.hpp"
 #include "image/image_builder.hpp"
-#include "image/viewer_identity.hpp"
 #include "image/markup_walk.hpp"
 #include "tests/app/app_test_support.hpp"
 
@@ -66,58 +64,6 @@ TEST(PackCommand, UnpackThenPackGivesTheSameImageByteForByte) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     ASSERT_EQ(runPack(args), 0) << c.text;
     expectRepackGivesTheSameImage(scratch, image);
-  }
-}
-
-// Whatever viewer for the PC an image carried, the image pack writes from it
-// carries this program's; its text and state bytes stay as they were, and
-// info names the viewer.
-TEST(PackCommand, RepackedImagesCarryThisProgramsDosViewer) {
-  ScratchFolder scratch;
-  struct Case {
-    const char* name;
-    std::vector<std::uint8_t> code;  // written over the start of the viewer code area
-  };
-  const std::vector<Case> cases = {
-      {"placeholder", {0xBA, 0xF9, 0x02, 0xB4, 0x09, 0xCD, 0x21, 0xB8, 0x00, 0x4C, 0xCD, 0x21, 0xCC}},
-      {"another viewer", {0x55, 0x8B, 0xEC, 0x50, 0x53, 0x51, 0x52}},
-      {"an older version of ours", {'s', 'e', 'l', 'f', 'd', 'o', 'c', ' ', 'D', 'O', 'S', ' ', 'v', 'i', 'e', 'w',
-                                    'e', 'r', ' ', '0', 0x90}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    writeBytes(scratch / "source.txt", "line one\nline two\n");
-    ASSERT_EQ(runPack({(scratch / "source.txt").string(), "-o", (scratch / "first.exe").string()}), 0);
-    DocumentImage first = loadImage(scratch / "first.exe");
-    for (std::size_t i = 0; i < c.code.size(); ++i) first.setByte(static_cast<Address>(layout::viewerCode + i), c.code[i]);
-    first.setScrollDirection(1);
-    first.setInsertMode(1);
-    const auto old = first.fileBytes();
-    writeBytes(scratch / "old.exe", std::string_view(reinterpret_cast<const char*>(old.data()), old.size()));
-    const DosViewerIdentity before = identifyDosViewer(first);
-    ASSERT_FALSE(before.kind == DosViewerKind::selfdoc && before.version == dosViewerVersion());
-
-    ASSERT_EQ(runPack({(scratch / "old.exe").string(), "-o", (scratch / "new.exe").string()}), 0);
-    const DocumentImage repacked = loadImage(scratch / "new.exe");
-    const DosViewerIdentity identity = identifyDosViewer(repacked);
-    EXPECT_EQ(identity.kind, DosViewerKind::selfdoc);
-    EXPECT_EQ(identity.version, dosViewerVersion());
-    for (const DosViewerPart& part : dosViewerParts()) {
-      for (std::size_t i = 0; i < part.bytes.size(); ++i) {
-        ASSERT_EQ(repacked.byte(static_cast<Address>(part.address + i)), part.bytes[i])
-            << "code at " << part.address + i;
-      }
-    }
-    EXPECT_EQ(repacked.scrollDirection(), 1);
-    EXPECT_EQ(repacked.insertMode(), 1);
-    const auto text = repacked.text();
-    EXPECT_EQ(std::string(text.begin(), text.end()), "line one\r\nline two\r\n");
-
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(runInfo({(scratch / "new.exe").string()}), 0);
-    const std::string info = testing::internal::GetCapturedStdout();
-    EXPECT_NE(info.find("DOS viewer: selfdoc's, version " + std::to_string(dosViewerVersion()) + "\n"),
-              std::string::npos) << info;
   }
 }
 

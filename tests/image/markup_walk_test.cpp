@@ -133,5 +133,29 @@ TEST(MarkupWalk, StoredLinesSplitAtCrLf) {
   EXPECT_EQ(std::string(lines[2].begin(), lines[2].end()), "b\nc");
 }
 
+TEST(ShownText, KeepsWhatTakesACellLineByLine) {
+  struct Case {
+    std::string stored;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"~1EYellow ~~ tilde\r\n", "Yellow ~ tilde\r\n"},
+      {"~#1Label ~#~here\r\n", "Label here\r\n"},
+      {"~/H{Title}Rest ~/F{Footer}\r\n", "Rest \r\n"},
+      {"run ~/X{rm -rf ~/Q}after\r\n", "run after\r\n"},
+      {"~/{find me}x~/Q~/W~/P\r\n", "x\r\n"},
+      {"~/H{unclosed\r\nnext\r\n", "\r\nnext\r\n"},           // an argument ends at the line end
+      {"a~zb ~{c ~1x ~/\r\n", "a~zb {c 1x \r\n"},                // stray and skipped tildes
+      {"half\rgone\r\n", "half\r\n"},                             // the painter ends a line at a CR
+      {std::string(100, 'x') + "\r\n", std::string(100, 'x') + "\r\n"},  // no 80-cell limit
+      {"last line without an end", "last line without an end\r\n"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    const auto shown = shownText(bytesOf(c.stored));
+    EXPECT_EQ(std::string(shown.begin(), shown.end()), c.shown) << c.stored;
+  }
+}
+
 }  // namespace
 }  // namespace selfdoc

@@ -243,13 +243,21 @@ void TerminalConsole::startInput() {
 
 void TerminalConsole::present() {
   if (!terminal_.ours() || noticeShown_) return;
-  if (shownAny_ && screen_.changes() == shownChanges_ && screen_.bells() == shownBells_) return;
+  if (shownAny_ && screen_.changes() == shownChanges_ && screen_.bells() == shownBells_ &&
+      overlayChanges() == shownOverlays_) {
+    return;
+  }
   if (screen_.bells() != shownBells_) {
     terminal_.ring();
     shownBells_ = screen_.bells();
   }
-  terminal_.show(screen_, screen_.takeScrollHint());
+  // The window scrolls the viewer made are no scrolls of the picture an
+  // overlay comes or goes over.
+  std::optional<ScrollHint> hint = screen_.takeScrollHint();
+  if (overlay() || overlayChanges() != shownOverlays_) hint.reset();
+  terminal_.show(overlay() ? *overlay() : screen_, hint);
   shownChanges_ = screen_.changes();
+  shownOverlays_ = overlayChanges();
   shownAny_ = true;
 }
 

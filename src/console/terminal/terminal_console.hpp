@@ -144,6 +144,7 @@ class TerminalConsole : public Console {
   bool sizePending_ = false;    // a resize came while the screen was not ours
   bool noticeShown_ = false;    // the too-small notice is on show
   std::uint64_t shownChanges_ = 0;
+  std::uint64_t shownOverlays_ = 0;  // overlayChanges() when the last frame was sent
   bool shownAny_ = false;       // a frame has been sent since the screen was taken
   unsigned shownBells_ = 0;
   enum class Probe { notAsked, asked, answered };

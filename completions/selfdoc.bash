@@ -1,0 +1,60 @@
+# bash completion for selfdoc: sub-commands, their options, option values
+# and file names.
+
+_selfdoc() {
+  local cur prev words cword
+  cur=${COMP_WORDS[COMP_CWORD]}
+  prev=${COMP_WORDS[COMP_CWORD-1]}
+  cword=$COMP_CWORD
+
+  local text="--plain --markup --cp437 --tabs --text"
+  local command="" i
+  for ((i = 1; i < cword; i++)); do
+    case ${COMP_WORDS[i]} in
+      pack|unpack|info|render|help) command=${COMP_WORDS[i]}; break ;;
+      --) break ;;
+      -*) ;;
+      *) break ;;
+    esac
+  done
+
+  case $prev in
+    -o|--output) _selfdoc_files; return ;;
+    --format) COMPREPLY=($(compgen -W "text ansi ansi256 html" -- "$cur")); return ;;
+    --tabs) COMPREPLY=($(compgen -W "0 2 4 8" -- "$cur")); return ;;
+    --size) COMPREPLY=($(compgen -W "80x24 80x25 100x30" -- "$cur")); return ;;
+    --lpt1|--lpt2) COMPREPLY=($(compgen -c -- "$cur")); return ;;
+    --title|--attribute|--notice|--keys) return ;;
+  esac
+
+  local options
+  case $command in
+    pack) options="-h --help -o --output --title --attribute --notice --native --replace
+                   --plain --markup --cp437 --tabs" ;;
+    unpack) options="-h --help -o --output --utf8 $text" ;;
+    info) options="-h --help $text" ;;
+    render) options="-h --help -o --output --keys --format --size --mono --pc-keys $text" ;;
+    help) COMPREPLY=($(compgen -W "pack unpack info render" -- "$cur")); return ;;
+    *) options="-h --help --version --mono --ice --keep-screen --mouse --pc-keys --lpt1 --lpt2
+                --allow-commands --no-commands $text" ;;
+  esac
+
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+  elif [[ -z $command && $cword -eq 1 ]]; then
+    COMPREPLY=($(compgen -W "pack unpack info render help" -- "$cur"))
+    _selfdoc_files add
+  else
+    _selfdoc_files
+  fi
+}
+
+# File names for the current word; "add" keeps what is there already.
+_selfdoc_files() {
+  local cur=${COMP_WORDS[COMP_CWORD]} IFS=$'\n'
+  [[ $1 == add ]] || COMPREPLY=()
+  COMPREPLY+=($(compgen -f -- "$cur"))
+  compopt -o filenames 2>/dev/null
+}
+
+complete -F _selfdoc selfdoc

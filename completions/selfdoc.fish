@@ -1,0 +1,47 @@
+# fish completion for selfdoc: sub-commands, their options, option values
+# and file names.
+
+set -l text_commands pack unpack info render
+
+function __selfdoc_no_command
+    not __fish_seen_subcommand_from pack unpack info render help
+end
+
+# The main command.
+complete -c selfdoc -n __selfdoc_no_command -a pack -d 'make a document image from a text'
+complete -c selfdoc -n __selfdoc_no_command -a unpack -d 'write the stored text of a document'
+complete -c selfdoc -n __selfdoc_no_command -a info -d 'describe a document without showing it'
+complete -c selfdoc -n __selfdoc_no_command -a render -d 'print a screen without a terminal'
+complete -c selfdoc -n __selfdoc_no_command -a help -d 'show the help of selfdoc or of a command'
+complete -c selfdoc -s h -l help -d 'show the help and exit'
+complete -c selfdoc -n __selfdoc_no_command -l version -d 'show the version and exit'
+complete -c selfdoc -n __selfdoc_no_command -l ice -d 'attribute bit 7 as a bright background'
+complete -c selfdoc -n __selfdoc_no_command -l keep-screen -d 'leave the last screen at exit'
+complete -c selfdoc -n __selfdoc_no_command -l mouse -d 'the mouse wheel scrolls'
+complete -c selfdoc -n __selfdoc_no_command -l lpt1 -x -a '(__fish_complete_command)' -d 'print command for LPT1'
+complete -c selfdoc -n __selfdoc_no_command -l lpt2 -x -a '(__fish_complete_command)' -d 'print command for LPT2'
+complete -c selfdoc -n __selfdoc_no_command -l allow-commands -d "run a document's commands without asking"
+complete -c selfdoc -n __selfdoc_no_command -l no-commands -d "never run a document's commands"
+complete -c selfdoc -n "__selfdoc_no_command; or __fish_seen_subcommand_from render" -l mono -d 'the monochrome screen'
+complete -c selfdoc -n "__selfdoc_no_command; or __fish_seen_subcommand_from render" -l pc-keys -d "the PC's keys alone"
+
+# How a text file is read: the main command and every sub-command but help.
+set -l reads_text "__selfdoc_no_command; or __fish_seen_subcommand_from $text_commands"
+complete -c selfdoc -n $reads_text -l plain -d 'show the tildes of a text as they are'
+complete -c selfdoc -n $reads_text -l markup -d 'take the tildes of a text as markup'
+complete -c selfdoc -n $reads_text -l cp437 -d 'take a text as code page 437'
+complete -c selfdoc -n $reads_text -l tabs -x -a '0 2 4 8' -d 'tab stops every N columns'
+complete -c selfdoc -n "__selfdoc_no_command; or __fish_seen_subcommand_from unpack info render" -l text -d 'take any file as a text'
+
+# The sub-commands.
+complete -c selfdoc -n "__fish_seen_subcommand_from pack unpack render" -s o -l output -r -d 'the file to write'
+complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l title -x -d 'the title row'
+complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l attribute -x -d 'the text colour, two hexadecimal digits'
+complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l notice -x -d "the notice's owner lines"
+complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l native -d 'write a Linux program that shows the document'
+complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l replace -d 'only count the characters stored as "?"'
+complete -c selfdoc -n "__fish_seen_subcommand_from unpack" -l utf8 -d 'UTF-8 with LF line ends'
+complete -c selfdoc -n "__fish_seen_subcommand_from render" -l keys -x -d 'a key script'
+complete -c selfdoc -n "__fish_seen_subcommand_from render" -l format -x -a 'text ansi ansi256 html' -d 'the form of the screen'
+complete -c selfdoc -n "__fish_seen_subcommand_from render" -l size -x -a '80x24 80x25 100x30' -d 'the terminal to emulate'
+complete -c selfdoc -n "__fish_seen_subcommand_from help" -f -a "$text_commands"

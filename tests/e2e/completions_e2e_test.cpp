@@ -1,0 +1,48 @@
+// The zsh completion in a real interactive zsh on a terminal: the options
+// of a sub-command and the values of an option, also on the second and
+// later completions (after zsh has loaded the function once).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/pty_harness.hpp"
+
+namespace selfdoc::e2e {
+namespace {
+
+TEST(CompletionsEndToEnd, ZshCompletesOptionsAndValuesEveryTime) {
+  if (!std::filesystem::exists("/usr/bin/zsh")) GTEST_SKIP() << "zsh is not installed";
+  const std::string bin = std::filesystem::path(SELFDOC_BINARY).parent_path().string();
+  PtyOptions options;
+  options.rows = 40;
+  options.environment = {"PATH=" + bin + ":/usr/bin:/bin", "HOME=/nonexistent", "PS1=%% "};
+  PtySession zsh("/usr/bin/zsh", {"-f", "-i"}, options);
+  zsh.send(std::string("fpath=(") + SELFDOC_COMPLETIONS_DIR + " $fpath); autoload -U compinit; compinit -u\r");
+  ASSERT_TRUE(zsh.waitForText("%")) << zsh.screenText();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    zsh.send("clear\r");
+    zsh.settle(100ms);
+    zsh.send("selfdoc pack -\t");
+    ASSERT_TRUE(zsh.waitForText("--attribute")) << zsh.screenText();
+    zsh.settle(200ms);
+    const std::string listed = zsh.screenText();
+    for (const char* option : {"--help", "--output", "--title", "--plain", "--tabs", "--native"}) {
+      EXPECT_NE(listed.find(option), std::string::npos) << option << "\n" << listed;
+    }
+    EXPECT_EQ(listed.find("--text"), std::string::npos) << listed;  // pack takes any source as text anyway
+    EXPECT_EQ(listed.find("invalid"), std::string::npos) << listed;
+    zsh.send("\x15");  // Ctrl+U: the line goes
+    zsh.send("clear\r");
+    zsh.settle(100ms);
+    zsh.send("selfdoc render --format=\t");
+    ASSERT_TRUE(zsh.waitForText("ansi256")) << zsh.screenText();
+    zsh.send("\x15");
+  }
+  zsh.send("exit\r");
+  EXPECT_TRUE(zsh.waitForExit());
+}
+
+}  // namespace
+}  // namespace selfdoc::e2e
