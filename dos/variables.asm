@@ -43,8 +43,10 @@ askAttribute equ 70h
 
 ; The repetition guard: a count word and up to guardCapacity entries of
 ; three words (the command's address, topLine, columnOffset), in a segment
-; of its own directly above the image.
-guardCapacity equ 256
+; of its own directly above the image. Every chain that repeats no entry is
+; finite; the table holds the longest a reader will meet (a one-line scroll
+; on each of 2,048 lines), so that such a chain runs to its end.
+guardCapacity equ 2048
 guardParagraphs equ (2 + guardCapacity * 6 + 15) / 16
 
 ; Once at start: where the image ends, the guard's table emptied, the end

@@ -134,6 +134,14 @@ const std::vector<DifferentialCase>& differentialCases() {
       {"SearchFromTheTextFindsNothing", [] { return documentWith(80, {{20, "~/{absent}"}}); },
        "PgDn,C,Down,F,\"Line 7\",Enter,C,Esc"},
       // Commands that would repeat for ever: the guard stops each and waits for a key.
+      // A long chain that repeats nothing runs to its end on both.
+      {"AOneLineScrollOnEachOf300Lines",
+       [] {
+         std::map<int, std::string> lines;
+         for (int i = 0; i < 300; ++i) lines[i] = "~/D line";
+         return documentWith(320, lines);
+       },
+       "Home,Up,Esc"},
       {"RepetitionOfScrollCommands", [] { return documentWith(60, {{5, "~/D"}, {40, "~/U"}}); }, "PgDn,PgDn,Home,Esc"},
       {"RepetitionOfTopAndSearch", [] { return documentWith(60, {{5, "~/T"}, {30, "~/{}"}}); }, "Home,PgDn,Esc"},
       {"RepetitionOfARefusedCommand", [] { return documentWith(60, {{1, "~/D"}, {23, "~/U"}, {40, "~/X{echo}"}}); },
