@@ -10,7 +10,8 @@ namespace selfdoc {
 void applyOutputEnvironment(ViewOptions& options) {
   options.printers = defaultPrintCommands();
   const char* refuse = std::getenv("SELFDOC_NO_COMMANDS");
-  if (refuse != nullptr && *refuse != '\0' && std::string_view(refuse) != "0") {
+  // Set at all is a refusal, the empty value included: only 0 says otherwise.
+  if (refuse != nullptr && std::string_view(refuse) != "0") {
     options.viewer.commands = CommandPolicy::deny;
   }
 }

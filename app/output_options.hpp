@@ -14,7 +14,8 @@
 namespace selfdoc {
 
 // The settings from the environment: SELFDOC_LPT1, SELFDOC_LPT2 (lp when
-// unset) and SELFDOC_NO_COMMANDS (set and not 0: commands are refused).
+// unset) and SELFDOC_NO_COMMANDS (set to anything but 0, empty included: commands
+// are refused).
 void applyOutputEnvironment(ViewOptions& options);
 
 // --lpt1 CMD, --lpt2 CMD, --allow-commands and --no-commands.

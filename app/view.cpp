@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "console/terminal/signal_watch.hpp"
 #include "console/terminal/terminal_console.hpp"
 #include "output/status_message.hpp"
 
@@ -35,10 +36,12 @@ int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
   viewer.source = options.source;
   showUnmappedCount(viewer, options.unmappedCharacters);
   int status = 0;
+  int endSignal = 0;
   try {
     status = startUp(viewer);
   } catch (const SessionEnd& end) {
     status = end.status;
+    endSignal = end.signal;
   } catch (const std::exception& error) {
     console->restore();
     std::fprintf(stderr, "selfdoc: %s\n", error.what());
@@ -49,6 +52,8 @@ int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
     return 1;
   }
   console->restore();
+  // Asked to end by a signal: the terminal is back; the program ends by it.
+  if (endSignal != 0) SignalWatch::endBy(endSignal);
   return status;
 }
 

@@ -105,3 +105,26 @@ findInterpreter:
   pop es
   stc
   ret
+
+; CX cells from SI in 70h from row DH, column DL on, running on into the
+; next row after column 79; DX ends at the cell after the last.
+writeAskCells:
+  jcxz .done
+.cell:
+  call setCursorBios
+  lodsb
+  push cx
+  mov ah, 09h
+  mov bl, askAttribute
+  mov cx, 1
+  int 10h
+  pop cx
+  inc dx
+  cmp dl, 80
+  jb .next
+  xor dl, dl
+  inc dh
+.next:
+  loop .cell
+.done:
+  ret

@@ -286,3 +286,6 @@ scanLineForLabel:
 .none:
   clc
   ret
+
+notFound: db "Not found: "
+notFoundSize equ $ - notFound

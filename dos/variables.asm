@@ -16,8 +16,6 @@ statusMessage: times 80 db 0
 
 cannotWrite: db "Cannot write "
 cannotWriteSize equ $ - cannotWrite
-notFound: db "Not found: "
-notFoundSize equ $ - notFound
 
 ; Why a write-out failed, by DOS error code: code, length, text.
 %macro reason 2
@@ -35,11 +33,12 @@ writeReasons:
 comspec: db "COMSPEC"
 comspec.length equ $ - comspec
 
-askHeader: db "This document wants to run a command:"
+askHeader: db "This document wants to run a command with "
 askHeaderSize equ $ - askHeader
 askQuestion: db "Run it? Press Y to run it, any other key to go on without it. "
 askQuestionSize equ $ - askQuestion
 askAttribute equ 70h
+colon: db ":"
 
 ; The repetition guard: a count word and up to guardCapacity entries of
 ; three words (the command's address, topLine, columnOffset), in a segment
@@ -159,6 +158,29 @@ readerAgrees:
   mov si, askHeader
   mov cx, askHeaderSize
   call writeAskCells
+  push di
+  push dx
+  call findInterpreter      ; its path (DS = the environment) and ":"
+  mov si, dx
+  pop dx
+  jc .colon
+.path:
+  lodsb
+  or al, al
+  jz .colon
+  cmp dl, 79                ; the path shown as far as the row holds it
+  jae .path
+  dec si
+  mov cx, 1
+  call writeAskCells
+  jmp .path
+.colon:
+  push cs
+  pop ds
+  mov si, colon
+  mov cx, 1
+  call writeAskCells
+  pop di
   pop dx
   inc dh
   mov si, commandTail + 4
@@ -169,31 +191,17 @@ readerAgrees:
   mov cx, askQuestionSize
   call writeAskCells
   call setCursorBios
+.drop:                      ; keys typed before the question answer nothing
+  mov ah, 01h
+  int 16h
+  jz .answer
+  xor ah, ah
+  int 16h
+  jmp .drop
+.answer:
   xor ah, ah
   int 16h
   or al, 20h
   cmp al, 'y'
   ret
 
-; CX cells from SI in 70h from row DH, column DL on, running on into the
-; next row after column 79; DX ends at the cell after the last.
-writeAskCells:
-  jcxz .done
-.cell:
-  call setCursorBios
-  lodsb
-  push cx
-  mov ah, 09h
-  mov bl, askAttribute
-  mov cx, 1
-  int 10h
-  pop cx
-  inc dx
-  cmp dl, 80
-  jb .next
-  xor dl, dl
-  inc dh
-.next:
-  loop .cell
-.done:
-  ret

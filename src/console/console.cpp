@@ -55,6 +55,10 @@ std::optional<FileStatus> Console::pollOutput(FileHandle handle) {
 
 void Console::cancelOutput(FileHandle handle) { finishedOutputs_.erase(handle); }
 
+void Console::emptyKeyboardBuffer() {
+  while (keyWaiting()) readKey();
+}
+
 std::uint8_t Console::readStatusPort(std::uint16_t /*port*/) {
   retrace_ ^= 1;
   return retrace_;

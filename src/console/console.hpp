@@ -22,6 +22,7 @@ namespace selfdoc {
 // does not catch it; whoever started the viewer does.
 struct SessionEnd {
   int status = 0;
+  int signal = 0;  // the signal that asked for the end, if one did: the program ends by it
 };
 
 using FileHandle = int;
@@ -115,6 +116,17 @@ class Console {
   std::optional<Key> keyWaiting();
   // Ticks since midnight, 1193180/65536 a second.
   std::uint32_t readTicks();
+  // Text the terminal pastes is never a command: where the viewer reads
+  // keys, a console that tells pasted text from typed keys drops it, but
+  // while a prompt field takes typing (this set), the printable characters
+  // of a paste come as typed keys.
+  void setPastedTextTyped(bool typed) { pastedTextTyped_ = typed; }
+  bool pastedTextTyped() const { return pastedTextTyped_; }
+  // Drops every key typed so far, as a loop of keyWaiting and readKey
+  // does, so that only a key typed from now on is read. A console that
+  // shows the screen late shows it right after: a key read later was
+  // typed with the screen in view.
+  virtual void emptyKeyboardBuffer();
 
   // DOS (INT 21h): the bytes up to the "$" go out through teletype.
   virtual void printString(std::span<const std::uint8_t> text);
@@ -195,9 +207,25 @@ class Console {
   // The last of the three calls of the waits, to tell a loop from a look.
   enum class LastCall { other, ticks, emptyLook };
   LastCall lastCall_ = LastCall::other;
+  bool pastedTextTyped_ = false;
   std::uint32_t lastTicks_ = 0;  // what the last readTicks gave
   std::uint8_t retrace_ = 0;
   std::map<FileHandle, FileStatus> finishedOutputs_;
+};
+
+// Pasted text typed into a prompt field for the span of an edit.
+class PastedTextTyped {
+ public:
+  explicit PastedTextTyped(Console& console) : console_(console), before_(console.pastedTextTyped()) {
+    console_.setPastedTextTyped(true);
+  }
+  ~PastedTextTyped() { console_.setPastedTextTyped(before_); }
+  PastedTextTyped(const PastedTextTyped&) = delete;
+  PastedTextTyped& operator=(const PastedTextTyped&) = delete;
+
+ private:
+  Console& console_;
+  bool before_;
 };
 
 }  // namespace selfdoc

@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "console/end_request.hpp"
+
 extern char** environ;
 
 namespace selfdoc {
@@ -36,7 +38,8 @@ template <typename Call>
 auto retry(Call call) {
   while (true) {
     auto result = call();
-    if (result >= 0 || errno != EINTR) return result;
+    // Not again when a request to end interrupted it: that comes first.
+    if (result >= 0 || errno != EINTR || requestedEnd() != 0) return result;
   }
 }
 
@@ -306,7 +309,7 @@ FileStatus HostFiles::write(FileHandle handle, std::span<const std::uint8_t> byt
   while (done < bytes.size()) {
     const ssize_t n = ::write(handle, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR && requestedEnd() == 0) continue;
       if (errno == EPIPE && printing) return FileStatus{false, "the print command stopped reading"};
       return FileStatus{false, std::strerror(errno)};
     }

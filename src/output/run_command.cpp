@@ -18,8 +18,13 @@ constexpr std::uint8_t commandScreenAttribute = 0x1F;
 constexpr std::uint8_t askAttribute = 0x70;
 constexpr std::size_t searchedBytes = 255;
 constexpr std::string_view comspec = "COMSPEC";
+// What runs a command when the environment names no interpreter.
+constexpr std::string_view hostShell = "/bin/sh";
 
-constexpr std::string_view askHeader = "This document wants to run a command:";
+constexpr std::string_view askHeader = "This document wants to run a command with ";
+// An interpreter's name longer than this many rows of the question is cut.
+constexpr int interpreterRowsShown = 3;
+constexpr std::string_view cutMark = "...";
 constexpr std::string_view askQuestion = "Run it? Press Y to run it, any other key to go on without it. ";
 
 // The command characters kept in the tail, up to a NUL, which would end the
@@ -57,28 +62,50 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Shows the whole command at the bottom of the screen, one cell a byte, and
-// waits for the answer; only y or Y agrees.
-bool readerAgrees(Viewer& viewer, const std::vector<std::uint8_t>& command) {
-  Console& console = viewer.console;
-  const int commandRows =
-      std::max<int>(1, static_cast<int>((command.size() + screenColumns - 1) / screenColumns));
-  const int top = statusRow - commandRows - 1;
-  console.clearWindow(Window{top, 0, statusRow, screenColumns - 1}, askAttribute);
-  writeRow(console, top, bytesOf(askHeader));
-  for (int r = 0; r < commandRows; ++r) {
-    const std::size_t from = static_cast<std::size_t>(r) * screenColumns;
-    const std::size_t size =
-        std::min<std::size_t>(screenColumns, command.size() - std::min(from, command.size()));
-    writeRow(console, top + 1 + r, std::span<const std::uint8_t>(command).subspan(from, size));
+// The question's first rows: which interpreter would run the command.
+std::vector<std::uint8_t> headerOf(const std::string& interpreter) {
+  std::vector<std::uint8_t> header(askHeader.begin(), askHeader.end());
+  header.insert(header.end(), interpreter.begin(), interpreter.end());
+  header.push_back(':');
+  constexpr std::size_t shown = interpreterRowsShown * screenColumns;
+  if (header.size() > shown) {
+    header.resize(shown - cutMark.size());
+    header.insert(header.end(), cutMark.begin(), cutMark.end());
   }
+  return header;
+}
+
+int rowsOf(std::size_t cells) {
+  return std::max<int>(1, static_cast<int>((cells + screenColumns - 1) / screenColumns));
+}
+
+// Writes cells row after row from row top on; returns the row after them.
+int writeRows(Console& console, int top, std::span<const std::uint8_t> cells) {
+  const int rows = rowsOf(cells.size());
+  for (int r = 0; r < rows; ++r) {
+    const std::size_t from = std::min(static_cast<std::size_t>(r) * screenColumns, cells.size());
+    writeRow(console, top + r, cells.subspan(from, std::min<std::size_t>(screenColumns, cells.size() - from)));
+  }
+  return top + rows;
+}
+
+// Shows the interpreter and the whole command at the bottom of the screen,
+// one cell a byte, and waits for the answer; only y or Y agrees. Keys typed
+// before the question was on the screen answer nothing: they are dropped.
+bool readerAgrees(Viewer& viewer, const std::vector<std::uint8_t>& command, const std::string& interpreter) {
+  Console& console = viewer.console;
+  const std::vector<std::uint8_t> header = headerOf(interpreter);
+  const int top = statusRow - rowsOf(header.size()) - rowsOf(command.size());
+  console.clearWindow(Window{top, 0, statusRow, screenColumns - 1}, askAttribute);
+  writeRows(console, writeRows(console, top, header), command);
   writeRow(console, statusRow, bytesOf(askQuestion));
   console.setCursor(statusRow, static_cast<int>(askQuestion.size()));
+  console.emptyKeyboardBuffer();
   const Key answer = console.readKey();
   return answer.ascii == 'y' || answer.ascii == 'Y';
 }
 
-bool mayRun(Viewer& viewer, const std::vector<std::uint8_t>& command) {
+bool mayRun(Viewer& viewer, const std::vector<std::uint8_t>& command, const std::string& interpreter) {
   switch (viewer.options.commands) {
     case CommandPolicy::allow:
       return true;
@@ -87,7 +114,7 @@ bool mayRun(Viewer& viewer, const std::vector<std::uint8_t>& command) {
     case CommandPolicy::ask:
       break;
   }
-  return readerAgrees(viewer, command);
+  return readerAgrees(viewer, command, interpreter);
 }
 
 }  // namespace
@@ -100,6 +127,14 @@ std::vector<std::uint8_t> environmentBlock(const std::vector<std::string>& envir
   }
   block.push_back(0);
   return block;
+}
+
+std::vector<std::string> comspecFirst(std::vector<std::string> environment) {
+  const auto named = std::find_if(environment.begin(), environment.end(), [](const std::string& entry) {
+    return entry.size() > comspec.size() && entry.starts_with(comspec) && entry[comspec.size()] == '=';
+  });
+  if (named != environment.end()) std::rotate(environment.begin(), named, named + 1);
+  return environment;
 }
 
 std::optional<std::string> findInterpreter(std::span<const std::uint8_t> block) {
@@ -144,10 +179,14 @@ void runCommand(Viewer& viewer, layout::Address& position) {
   tailByte(3 + kept, cr);
   image.setByte(layout::commandTail, static_cast<std::uint8_t>(3 + kept));
 
+  const std::vector<std::uint8_t> environment = environmentBlock(comspecFirst(console.environment()));
+  const std::optional<std::string> comspecPath = findInterpreter(environment);
+  const std::string interpreter = comspecPath ? *comspecPath : std::string(hostShell);
+
   // The text is outside input: it runs only when the reader (or the
   // reader's settings) agree to it.
   const std::vector<std::uint8_t> command = keptCommand(image);
-  if (!mayRun(viewer, command)) return;
+  if (!mayRun(viewer, command, interpreter)) return;
 
   console.clearWindow(Window{0, 0, screenRows - 1, screenColumns - 1}, commandScreenAttribute);
   videoCall(viewer, SetCursorRequest{0, 0});
@@ -156,17 +195,14 @@ void runCommand(Viewer& viewer, layout::Address& position) {
     image.setWord(static_cast<Address>(layout::execParameterBlock + pointer), viewerSegment);
   }
 
-  const std::vector<std::uint8_t> environment = environmentBlock(console.environment());
-  const std::optional<std::string> interpreter = findInterpreter(environment);
-
   // The host keeps its own stack across the run; the words record where the
   // viewer's stack stands, as they would on the PC.
   image.setWord(layout::savedStackSegment, viewerSegment);
   image.setWord(layout::savedStackPointer, layout::stackTop);
-  if (interpreter) {
-    console.execProgram(*interpreter, {"/C", hostCommand(command)});
+  if (comspecPath) {
+    console.execProgram(interpreter, {"/C", hostCommand(command)});
   } else {
-    console.execProgram("/bin/sh", {"-c", hostCommand(command)});
+    console.execProgram(interpreter, {"-c", hostCommand(command)});
   }
 
   console.printString(image.bytes(layout::pressAnyKeyMessage, layout::pressAnyKeyMessageSize));

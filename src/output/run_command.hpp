@@ -27,6 +27,11 @@ void runCommand(Viewer& viewer, layout::Address& position);
 // one more NUL at the end.
 std::vector<std::uint8_t> environmentBlock(const std::vector<std::string>& environment);
 
+// The environment in the order the PC's command interpreter keeps it: a
+// COMSPEC that is set comes first, so that the search below finds it
+// however long the rest is. The others keep their order.
+std::vector<std::string> comspecFirst(std::vector<std::string> environment);
+
 // The interpreter that COMSPEC names: the string after the first "=" within
 // the first 255 bytes of the block that has the seven bytes "COMSPEC"
 // directly before it. Empty when there is none.

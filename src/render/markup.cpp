@@ -71,7 +71,7 @@ EscapeOutcome replaceFooter(CommandCall call) {
 // "W": the keys typed before the pause are dropped, then one key ends it.
 EscapeOutcome waitForKey(CommandCall call) {
   Console& console = call.viewer.console;
-  while (console.keyWaiting()) console.readKey();
+  console.emptyKeyboardBuffer();
   const Key key = console.readKey();
   if (key.ascii == format::esc) return EscapeOutcome::leave(ReentryPoint::quitViewer);
   call.viewer.guard.readerHadControl();

@@ -30,6 +30,7 @@ class FieldEdit {
         start_(viewer.console.getCursor()) {}
 
   std::uint8_t run() {
+    const PastedTextTyped pasted(viewer_.console);
     redrawField(viewer_, field_);
     while (true) {
       const Key key = viewer_.console.readKey();

@@ -70,7 +70,10 @@ TEST(OutputOptions, RefusingCommandsWinsOverAllowingThem) {
       {"1", {"--allow-commands"}, CommandPolicy::deny},
       {"yes", {}, CommandPolicy::deny},
       {"0", {}, CommandPolicy::ask},
-      {"", {"--allow-commands"}, CommandPolicy::allow},
+      {"", {}, CommandPolicy::deny},  // set, though empty
+      {"", {"--allow-commands"}, CommandPolicy::deny},
+      {"00", {}, CommandPolicy::deny},
+      {" 0", {}, CommandPolicy::deny},
   };
   for (const auto& c : cases) {
     EnvironmentVariable refuse("SELFDOC_NO_COMMANDS", c.environment);

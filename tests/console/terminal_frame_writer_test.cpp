@@ -380,6 +380,51 @@ TEST(FrameWriter, ReleaseLeavesTheWholeScreenAsRegionTheCursorShownAndTheFullScr
   EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << out;
 }
 
+// A child program gets the screen as the PC hands it over: what it writes
+// goes on from the hardware cursor in the attribute of the cells there, and
+// its line feeds scroll the whole screen, not the text window.
+TEST(FrameWriter, LendHandsOverTheScreenAsShownWithTheCursorAndItsCellsRendition) {
+  for (const char* type : {"xterm-256color", "screen-256color"}) {
+    SCOPED_TRACE(type);
+    Emulator terminal(25, 80);
+    FrameWriter writer(described(type), ColourDepth::xterm256);
+    PcScreen pc;
+    paintDocument(pc, 1);
+    std::string out;
+    writer.take(out);
+    writer.frame(pc, pc.takeScrollHint(), out);
+    pc.clearWindow(Window{0, 0, 24, 79}, 0x1F);
+    pc.setCursor(0, 0);
+    writer.frame(pc, std::nullopt, out);
+    writer.lend(pc, out);
+    terminal.feed(out);
+    expectShows(terminal, pc, ColourDepth::xterm256, "lent");
+    EXPECT_TRUE(terminal.cursorVisible());
+
+    // The child's output: 26 lines, whose last two line feeds scroll the screen.
+    std::string child;
+    for (int n = 1; n <= 26; ++n) child += "child line " + std::to_string(n) + "\r\n";
+    terminal.feed(child);
+    PcScreen expected;
+    expected.clearWindow(Window{0, 0, 24, 79}, 0x1F);
+    for (int n = 3; n <= 26; ++n) {
+      const std::string text = "child line " + std::to_string(n);
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        expected.setCursor(n - 3, static_cast<int>(i));
+        expected.writeCells(static_cast<std::uint8_t>(text[i]), 0x1F, 1);
+      }
+    }
+    expected.setCursor(24, 0);
+    expectShows(terminal, expected, ColourDepth::xterm256, "after the child", false);
+
+    // After it, the next frame draws everything again.
+    out.clear();
+    writer.frame(pc, std::nullopt, out);
+    terminal.feed(out);
+    expectShows(terminal, pc, ColourDepth::xterm256, "taken back", false);
+  }
+}
+
 TEST(FrameWriter, CopyOutLeavesEveryCellAndTheCursorOnTheShellsScreen) {
   // Every attribute somewhere, on terminals with and without bce and with
   // 16 or 256 colours; the cursor where the screen has it (the viewer's

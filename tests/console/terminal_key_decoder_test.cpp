@@ -329,5 +329,60 @@ TEST(KeyDecoder, MalformedUtf8GivesNoKey) {
   EXPECT_EQ(describe(decodeAll("\xC3\xA9")), "82/00 ");  // é is still a key
 }
 
+// A bracketed paste: the keys between its brackets are marked as pasted,
+// the brackets themselves are no keys, and the keys after it are typed
+// again, in whatever pieces the bytes come.
+TEST(KeyDecoder, KeysOfABracketedPasteAreMarkedAsPasted) {
+  const struct {
+    const char* label;
+    std::vector<std::string_view> pieces;  // read one after the other
+    std::string marks;                     // one a key: p pasted, t typed
+  } cases[] = {
+      {"text and Enter", {"\x1b[200~tnotes.txt\r\x1b[201~"}, "ppppppppppp"},
+      {"keys around it", {"a\x1b[200~b\x1b[201~c"}, "tpt"},
+      {"cut anywhere", {"a\x1b[2", "00~b", "c\x1b[20", "1~", "d"}, "tppt"},
+      {"a sequence inside", {"\x1b[200~\x1b[Ax\x1b[201~"}, "pp"},
+      {"ending with Esc", {"\x1b[200~x\x1b\x1b[201~y"}, "ppt"},
+      {"an empty one", {"\x1b[200~\x1b[201~q"}, "t"},
+      {"a lone end", {"\x1b[201~q"}, "t"},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    Time now{0};
+    std::string marks;
+    for (std::string_view piece : c.pieces) {
+      decoder.feed(bytesOf(piece), now);
+      now += Time{1};
+    }
+    decoder.elapse(now + Time{1000});
+    while (decoder.hasKey()) {
+      marks += decoder.nextKeyPasted() ? 'p' : 't';
+      decoder.takeKey();
+    }
+    EXPECT_EQ(marks, c.marks) << c.label;
+  }
+  // A paste whose end never comes ends after a while without input: the
+  // keys typed after it act.
+  {
+    KeyDecoder decoder;
+    decoder.feed(bytesOf("\x1b[200~ab"), Time{0});
+    EXPECT_EQ(decoder.deadline(), KeyDecoder::pasteTimeout);
+    decoder.elapse(KeyDecoder::pasteTimeout - Time{1});
+    decoder.feed(bytesOf("c"), KeyDecoder::pasteTimeout - Time{1});  // still the paste
+    decoder.feed(bytesOf("d"), 2 * KeyDecoder::pasteTimeout);
+    std::string marks;
+    while (decoder.hasKey()) {
+      marks += decoder.nextKeyPasted() ? 'p' : 't';
+      decoder.takeKey();
+    }
+    EXPECT_EQ(marks, "pppt");
+    EXPECT_EQ(decoder.deadline(), std::nullopt);
+  }
+  // The pasted keys are the keys the same bytes give when typed.
+  KeyDecoder decoder;
+  decoder.feed(bytesOf("\x1b[200~tN\r\x1b[201~"), Time{0});
+  EXPECT_EQ(drain(decoder), decodeAll("tN\r"));
+}
+
 }  // namespace
 }  // namespace selfdoc

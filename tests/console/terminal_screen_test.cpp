@@ -69,6 +69,7 @@ OutputCapabilities xterm() {
 
 constexpr std::string_view alternateOn = "\x1b[?1049h";
 constexpr std::string_view alternateOff = "\x1b[?1049l";
+constexpr std::string_view cursorShown = "\x1b[?25h";
 
 bool has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
@@ -82,24 +83,33 @@ TEST(TerminalScreen, EveryStateHasItsModesAndItsCrashGuard) {
     const char* name;
     std::function<void()> act;
     S state;
-    bool raw;  // the program's modes, and a crash guard to undo them
-    std::string_view sent;  // what the step must have written; empty: anything
+    bool raw;      // the program's modes
+    bool guarded;  // a crash guard to undo what the program changed
+    std::vector<std::string_view> sent;  // what the step must have written, in this order
+    std::string_view notSent;  // what it must not have written; empty: anything
   };
   const std::vector<Step> steps = {
-      {"start", [&] { terminal.start(); }, S::ours, true, {}},
-      {"the first frame", [&] { terminal.show(pc); }, S::ours, true, alternateOn},
-      {"lend to a child", [&] { terminal.lendToChild(); }, S::lentToChild, false, alternateOff},
-      {"the child ends", [&] { terminal.childEnded(); }, S::childDone, true, {}},
-      {"lend to the next child", [&] { terminal.lendToChild(); }, S::lentToChild, false, {}},
-      {"that child ends", [&] { terminal.childEnded(); }, S::childDone, true, {}},
-      {"suspend with the child's output", [&] { EXPECT_TRUE(terminal.suspend()); }, S::stopped, false, {}},
-      {"resume to it", [&] { terminal.resume(); }, S::childDone, true, {}},
-      {"take back", [&] { terminal.takeBack(); }, S::ours, true, {}},
-      {"a frame again", [&] { terminal.show(pc); }, S::ours, true, alternateOn},
-      {"suspend", [&] { EXPECT_TRUE(terminal.suspend()); }, S::stopped, false, alternateOff},
-      {"resume", [&] { terminal.resume(); }, S::ours, true, {}},
-      {"a frame after the stop", [&] { terminal.show(pc); }, S::ours, true, alternateOn},
-      {"end", [&] { terminal.end(); }, S::ended, false, alternateOff},
+      {"start", [&] { terminal.start(); }, S::ours, true, true, {}, {}},
+      {"the first frame", [&] { terminal.show(pc); }, S::ours, true, true, {alternateOn}, {}},
+      // The child runs on the PC's screen, the alternate one.
+      {"lend to a child", [&] { terminal.lendToChild(pc); }, S::lentToChild, false, true, {cursorShown}, alternateOff},
+      {"the child ends", [&] { terminal.childEnded(); }, S::childDone, true, true, {}, {}},
+      {"lend to the next child", [&] { terminal.lendToChild(pc); }, S::lentToChild, false, true, {}, alternateOff},
+      {"that child ends", [&] { terminal.childEnded(); }, S::childDone, true, true, {}, {}},
+      {"suspend with the child's output", [&] { EXPECT_TRUE(terminal.suspend()); }, S::stopped, false, false,
+       {alternateOff}, {}},
+      {"resume to it", [&] { terminal.resume(); }, S::childDone, true, true, {}, {}},
+      {"take back", [&] { terminal.takeBack(); }, S::ours, true, true, {}, {}},
+      {"a frame again", [&] { terminal.show(pc); }, S::ours, true, true, {alternateOn}, {}},
+      {"suspend", [&] { EXPECT_TRUE(terminal.suspend()); }, S::stopped, false, false, {alternateOff}, {}},
+      {"resume", [&] { terminal.resume(); }, S::ours, true, true, {}, {}},
+      {"a frame after the stop", [&] { terminal.show(pc); }, S::ours, true, true, {alternateOn}, {}},
+      {"lend once more", [&] { terminal.lendToChild(pc); }, S::lentToChild, false, true, {}, alternateOn},
+      {"it ends", [&] { terminal.childEnded(); }, S::childDone, true, true, {}, {}},
+      {"take back from it", [&] { terminal.takeBack(); }, S::ours, true, true, {}, {}},
+      // Left and entered again: whatever the child did to the screen is undone.
+      {"the frame after it", [&] { terminal.show(pc); }, S::ours, true, true, {alternateOff, alternateOn}, {}},
+      {"end", [&] { terminal.end(); }, S::ended, false, false, {alternateOff}, {}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
@@ -107,9 +117,16 @@ TEST(TerminalScreen, EveryStateHasItsModesAndItsCrashGuard) {
     const std::string sent = pty.output();
     EXPECT_EQ(terminal.state(), step.state);
     EXPECT_EQ(pty.raw(), step.raw);
-    EXPECT_EQ(terminal.crashGuarded(), step.raw);
-    if (!step.sent.empty()) {
-      EXPECT_TRUE(has(sent, step.sent));
+    EXPECT_EQ(terminal.crashGuarded(), step.guarded);
+    std::size_t at = 0;
+    for (std::string_view part : step.sent) {
+      at = sent.find(part, at);
+      EXPECT_NE(at, std::string::npos) << testing::PrintToString(part) << " in " << testing::PrintToString(sent);
+      if (at == std::string::npos) break;
+      at += part.size();
+    }
+    if (!step.notSent.empty()) {
+      EXPECT_FALSE(has(sent, step.notSent)) << testing::PrintToString(sent);
     }
   }
   // Given back as it was found.
@@ -127,8 +144,9 @@ TEST(TerminalScreen, TransitionsFromStatesTheyDoNotLeaveDoNothing) {
   Pty pty;
   ASSERT_TRUE(pty.open());
   TerminalScreen terminal(ColourDepth::xterm256, BlinkBit::blink, xterm(), 0, 0, pty.terminal());
+  const PcScreen pc;
   // Before start: nothing to lend, take back, stop or resume.
-  terminal.lendToChild();
+  terminal.lendToChild(pc);
   terminal.childEnded();
   terminal.takeBack();
   EXPECT_FALSE(terminal.suspend());
@@ -145,7 +163,7 @@ TEST(TerminalScreen, TransitionsFromStatesTheyDoNotLeaveDoNothing) {
   EXPECT_EQ(terminal.state(), S::ours);
   EXPECT_TRUE(pty.raw());
   // While lent to a child: no stop of ours, no start again.
-  terminal.lendToChild();
+  terminal.lendToChild(pc);
   EXPECT_FALSE(terminal.suspend());
   terminal.start();
   EXPECT_EQ(terminal.state(), S::lentToChild);
@@ -165,19 +183,22 @@ TEST(TerminalScreen, EndingWhatNeverStartedTouchesNothingAndStaysEnded) {
   EXPECT_EQ(pty.output(), "");
 }
 
-TEST(TerminalScreen, EndWhileLentLeavesTheShellsModes) {
+TEST(TerminalScreen, EndWhileLentLeavesTheShellsModesAndScreen) {
   for (const bool childDone : {false, true}) {
     SCOPED_TRACE(childDone ? "after the child" : "during the child");
     Pty pty;
     ASSERT_TRUE(pty.open());
     const termios found = pty.modes();
     TerminalScreen terminal(ColourDepth::xterm256, BlinkBit::blink, xterm(), 0, 0, pty.terminal());
+    const PcScreen pc;
     terminal.start();
-    terminal.lendToChild();
+    terminal.lendToChild(pc);
     if (childDone) terminal.childEnded();
+    pty.output();
     terminal.end();
     EXPECT_EQ(terminal.state(), S::ended);
     EXPECT_EQ(pty.modes().c_lflag, found.c_lflag);
+    EXPECT_TRUE(has(pty.output(), alternateOff));
     EXPECT_FALSE(terminal.crashGuarded());
   }
 }

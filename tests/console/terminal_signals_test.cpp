@@ -9,6 +9,8 @@
 
 #include <csignal>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/terminal/crash_guard.hpp"
 #include "console/terminal/signal_watch.hpp"
@@ -58,7 +60,7 @@ Ending crashWith(bool armed, Crash how) {
 }
 
 TEST(CrashGuard, WritesTheRestoreAndEndsWithTheSameSignal) {
-  for (const int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) {
+  for (const int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS}) {
     const Ending ending = crashWith(true, [number] { ::raise(number); });
     EXPECT_EQ(ending.written, "restore!") << strsignal(number);
     EXPECT_EQ(ending.signal, number) << strsignal(number);
@@ -105,6 +107,68 @@ TEST(SignalWatch, SigpipeFromAWriteIsNoRequestButFromAnotherProcessIs) {
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   EXPECT_EQ(watch.endRequest(), SIGPIPE);
+}
+
+// In a process of its own: how it ends (the signal, 0 for an exit) and its
+// exit status.
+template <typename Body>
+std::pair<int, int> endingOf(Body body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    body();
+    ::_exit(0);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return {WIFSIGNALED(status) ? WTERMSIG(status) : 0, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(SignalWatch, EverySignalThatWouldEndTheProgramIsARequestAndEndsItAfterwards) {
+  const std::vector<int> signals = {SIGTERM, SIGHUP,  SIGINT,  SIGUSR1,   SIGUSR2,  SIGALRM,  SIGVTALRM,
+                                    SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,   SIGSTKFLT, SIGIO,    SIGRTMIN,
+                                    SIGRTMIN + 3, SIGRTMAX};
+  for (const int number : signals) {
+    const auto [signal, status] = endingOf([number] {
+      const rlimit none{0, 0};
+      ::setrlimit(RLIMIT_CORE, &none);
+      SignalWatch watch;
+      ::raise(number);
+      // Only recorded; the program goes on to give the terminal back.
+      if (watch.endRequest() != number) ::_exit(3);
+      SignalWatch::endBy(watch.endRequest());
+    });
+    EXPECT_EQ(signal, number) << strsignal(number);
+  }
+}
+
+TEST(SignalWatch, ARequestIgnoredAtStartStaysIgnoredAlsoForAChild) {
+  const auto [signal, status] = endingOf([] {
+    ::signal(SIGUSR1, SIG_IGN);
+    {
+      SignalWatch watch;
+      ::raise(SIGUSR1);
+      if (watch.endRequest() != 0) ::_exit(3);
+      // A child gets it ignored as the program got it; SIGUSR2 by default.
+      const pid_t child = ::fork();
+      if (child == 0) {
+        SignalWatch::resetForChild();
+        ::raise(SIGUSR1);
+        ::raise(SIGUSR2);
+        ::_exit(4);
+      }
+      int childStatus = 0;
+      while (::waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {
+      }
+      if (!WIFSIGNALED(childStatus) || WTERMSIG(childStatus) != SIGUSR2) ::_exit(5);
+    }
+    // And as it was after the watch.
+    struct sigaction now {};
+    ::sigaction(SIGUSR1, nullptr, &now);
+    ::_exit(now.sa_handler == SIG_IGN ? 0 : 6);
+  });
+  EXPECT_EQ(signal, 0);
+  EXPECT_EQ(status, 0);
 }
 
 TEST(SignalWatch, StopAndContinueBecomeFlagsTakenOnce) {

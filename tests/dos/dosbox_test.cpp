@@ -178,7 +178,9 @@ TEST(DosBox, ADocumentsCommandRunsComspecAfterTheQuestion) {
   if (const auto why = missingDosBox()) GTEST_SKIP() << *why;
   const DocumentImage image = test::documentWith(30, {{25, "a~/X{echo ran>RAN.TXT}b"}});
   ASSERT_EQ(identifyDosViewer(image).kind, DosViewerKind::selfdoc);
-  const auto keys = script("PgDn,y,x,Esc");
+  // The answer comes after a pause: keys typed before the question is on
+  // show are dropped.
+  const auto keys = script("PgDn,wait:3,y,x,Esc");
   RunSettings settings;
   settings.environment = {"COMSPEC=Z:\\COMMAND.COM"};
   const ViewerRun host = runHostViewer(image, keys, settings);
@@ -189,7 +191,7 @@ TEST(DosBox, ADocumentsCommandRunsComspecAfterTheQuestion) {
   ASSERT_EQ(run.files.count("RAN.TXT"), 1u);
   EXPECT_EQ(run.files.at("RAN.TXT").substr(0, 3), "ran");
   // Answered with another key, nothing runs.
-  const DosBoxRun declined = runInDosBox(image.fileBytes(), "DOC.EXE", script("PgDn,n,Esc"), DosBoxMachine::vga);
+  const DosBoxRun declined = runInDosBox(image.fileBytes(), "DOC.EXE", script("PgDn,wait:3,n,Esc"), DosBoxMachine::vga);
   ASSERT_EQ(declined.failure, "");
   EXPECT_EQ(declined.files.count("RAN.TXT"), 0u);
 }

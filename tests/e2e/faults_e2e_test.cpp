@@ -87,7 +87,116 @@ TEST(FaultsEndToEnd, CrashesGiveTheTerminalBackAndEndWithTheirSignal) {
     EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
     EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
     EXPECT_NE(pty.outputSince(mark).find("\x1b[?1000l"), std::string::npos);
+    EXPECT_NE(pty.outputSince(mark).find("\x1b[?2004l"), std::string::npos);  // bracketed paste off
   }
+}
+
+// Every signal whose default action ends the program: the terminal is given
+// back (modes, screen, keyboard and mouse modes), and the program ends by
+// that signal, so that its parent sees it so.
+TEST(FaultsEndToEnd, EverySignalThatWouldEndTheProgramGivesTheTerminalBackAndEndsByIt) {
+  noCoreFiles();
+  const std::vector<int> signals = {SIGTERM, SIGHUP,  SIGINT,  SIGPIPE, SIGUSR1,   SIGUSR2,  SIGALRM,
+                                    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,   SIGSYS,   SIGTRAP,
+                                    SIGSTKFLT, SIGIO,   SIGRTMIN, SIGRTMIN + 7, SIGRTMAX};
+  for (const int number : signals) {
+    SCOPED_TRACE(std::to_string(number) + " " + strsignal(number));
+    PtyOptions options;
+    options.keyboardProtocol = true;
+    PtySession pty(SELFDOC_BINARY, {"--mouse"}, options);
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+    pty.settle();
+    ASSERT_EQ(pty.keyboardStackDepth(true), 1u);
+    const std::size_t mark = pty.bytesWritten();
+    pty.signal(number);
+    EXPECT_EQ(pty.waitForExit(), 128 + number);
+    EXPECT_EQ(pty.endSignal(), number);
+    expectShellTerminal(pty);
+    EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
+    EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
+    EXPECT_NE(pty.outputSince(mark).find("\x1b[?1000l"), std::string::npos);
+    EXPECT_NE(pty.outputSince(mark).find("\x1b[?2004l"), std::string::npos);  // bracketed paste off
+  }
+}
+
+// A request to end that the program was started with ignored (nohup, a
+// background job) stays ignored.
+TEST(FaultsEndToEnd, ASignalIgnoredAtStartStaysIgnored) {
+  PtyOptions options;
+  options.ignoredSignals = {SIGUSR1, SIGHUP};
+  PtySession pty(SELFDOC_BINARY, {}, options);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.signal(SIGUSR1);
+  pty.signal(SIGHUP);
+  pty.settle();
+  pty.press(VTERM_KEY_DOWN);
+  EXPECT_TRUE(pty.waitForRow(24, "Row=0002")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// An end request while a document's program runs: the program is ended
+// with it (killed if it does not go) and the viewer ends at once by it.
+TEST(FaultsEndToEnd, AnEndRequestWhileADocumentsProgramRunsEndsBoth) {
+  const struct {
+    const char* label;
+    const char* command;  // writes its process number to the file named PIDFILE
+    int signal;
+  } cases[] = {
+      {"a program that ends when asked", "echo $$ > PIDFILE; echo started; exec sleep 20", SIGTERM},
+      {"a program that ignores the request",
+       "trap '' TERM; echo $$ > PIDFILE; echo started; while :; do sleep 1; done", SIGTERM},
+      // Sent by another process, not typed: the viewer's to act on.
+      {"SIGINT from outside", "echo $$ > PIDFILE; echo started; exec sleep 20", SIGINT},
+      {"SIGHUP", "echo $$ > PIDFILE; echo started; exec sleep 20", SIGHUP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    char folder[] = "/tmp/selfdoc-end-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string pidFile = std::string(folder) + "/pid";
+    std::string command = c.command;
+    command.replace(command.find("PIDFILE"), 7, pidFile);
+    const TempFile file(imageOfText("~/X{" + command + "}\r\nThe text\r\n"), ".exe");
+    PtySession pty(SELFDOC_BINARY, {"--allow-commands", file.path()});
+    ASSERT_TRUE(pty.waitForText("started")) << pty.screenText();
+    int pid = 0;
+    std::ifstream(pidFile) >> pid;
+    ASSERT_GT(pid, 0);
+    pty.signal(c.signal);
+    EXPECT_EQ(pty.waitForExit(2s), 128 + c.signal);
+    EXPECT_EQ(pty.endSignal(), c.signal);
+    expectShellTerminal(pty);
+    EXPECT_NE(::kill(pid, 0), 0) << "the program still runs";
+    std::filesystem::remove_all(folder);
+  }
+}
+
+// Ctrl+C typed while a document's program runs interrupts that program,
+// not the viewer, which goes on to its message.
+TEST(FaultsEndToEnd, CtrlCTypedWhileADocumentsProgramRunsEndsOnlyIt) {
+  char folder[] = "/tmp/selfdoc-ctrlc-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string pidFile = std::string(folder) + "/pid";
+  const TempFile file(imageOfText("~/X{echo $$ > " + pidFile + "; exec sleep 20}\r\nThe text\r\n"), ".exe");
+  PtySession pty(SELFDOC_BINARY, {"--allow-commands", file.path()});
+  // Typed once the program is the sleep (a shell between its commands may
+  // hold the interrupt back).
+  ASSERT_TRUE(pty.waitUntil([&] {
+    int pid = 0;
+    std::ifstream(pidFile) >> pid;
+    std::string command;
+    if (pid > 0) std::ifstream("/proc/" + std::to_string(pid) + "/comm") >> command;
+    return command == "sleep";
+  })) << pty.screenText();
+  pty.send("\x03");
+  ASSERT_TRUE(pty.waitForText("Press any key to continue", 3s)) << pty.screenText();
+  pty.send("x");
+  ASSERT_TRUE(pty.waitForRow(2, "The text")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+  expectShellTerminal(pty);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(FaultsEndToEnd, CtrlZAndSigtstpStopTheViewerWithTheShellsTerminalAndContinuingRepaints) {
@@ -113,6 +222,7 @@ TEST(FaultsEndToEnd, CtrlZAndSigtstpStopTheViewerWithTheShellsTerminalAndContinu
     ASSERT_TRUE(pty.waitForRow(24, "Row=0024")) << pty.screenText();
     pty.settle();
 
+    std::size_t mark = pty.bytesWritten();
     if (c.suspend.empty()) {
       pty.signal(SIGTSTP);
     } else {
@@ -122,12 +232,15 @@ TEST(FaultsEndToEnd, CtrlZAndSigtstpStopTheViewerWithTheShellsTerminalAndContinu
     pty.settle();
     expectShellTerminal(pty);
     EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
+    EXPECT_NE(pty.outputSince(mark).find("\x1b[?2004l"), std::string::npos);  // bracketed paste off
 
+    mark = pty.bytesWritten();
     pty.signal(SIGCONT);
     ASSERT_TRUE(pty.waitUntil([&] {
       return pty.alternateScreen() && pty.rowText(24).find("Row=0024") != std::string::npos;
     })) << pty.screenText();
     pty.settle();
+    EXPECT_NE(pty.outputSince(mark).find("\x1b[?2004h"), std::string::npos);  // and on again
     EXPECT_FALSE(pty.stopped());
     EXPECT_EQ(pty.trimmedRow(1), line(24));
     EXPECT_EQ(pty.trimmedRow(23), line(46));
@@ -247,7 +360,7 @@ TEST(FaultsEndToEnd, KeyboardProtocolIsPoppedForAChildProgramAndPushedAgainAfter
   pty.send(protocolKey(57422));  // keypad PgDn
   ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
   pty.settle();
-  EXPECT_FALSE(pty.alternateScreen());
+  EXPECT_TRUE(pty.alternateScreen());  // the PC's screen, cleared for the child
   EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
   EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
   EXPECT_NE(pty.outputSince(0).find("\x1b[?1000l"), std::string::npos);
@@ -273,7 +386,7 @@ TEST(FaultsEndToEnd, TheTerminalsAnswerNeverReachesAChildProgram) {
   PtySession pty(SELFDOC_BINARY, {"--allow-commands", file.path()});
   ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
   pty.settle();
-  EXPECT_EQ(pty.trimmedRow(1), "read done") << pty.screenText();
+  EXPECT_EQ(pty.trimmedRow(0), "read done") << pty.screenText();
   pty.send("x");
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);

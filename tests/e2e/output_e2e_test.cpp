@@ -323,8 +323,12 @@ struct CommandDocument {
   Folder folder;
   std::string interpreter = folder.script("command.sh", "printf '%s|%s\\n' \"$1\" \"$2\" >> \"" +
                                                             folder.file("ran") + "\"\necho stand-in ran");
-  std::unique_ptr<TempFile> image =
-      imageOf(stored({"The first line", "~/X{hello world}", "the third line"}));
+  std::unique_ptr<TempFile> image;
+
+  explicit CommandDocument(const std::vector<std::string>& lines = {"The first line", "~/X{hello world}",
+                                                                    "the third line"})
+      : image(imageOf(stored(lines))) {}
+  std::string question() const { return "This document wants to run a command with " + interpreter + ":"; }
 
   // Only the first 255 bytes of the environment are searched for COMSPEC,
   // so it has to come first: a bare environment with COMSPEC at its head.
@@ -344,7 +348,7 @@ TEST(OutputEndToEnd, DocumentCommandRunsOnlyAfterYesAndTheFirstPageComesBack) {
   CommandDocument doc;
   const auto session = doc.start();
   PtySession& pty = *session;
-  ASSERT_TRUE(pty.waitForText("This document wants to run a command:")) << pty.screenText();
+  ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
   EXPECT_EQ(pty.trimmedRow(23), "hello world");
   EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
 
@@ -376,13 +380,18 @@ TEST(OutputEndToEnd, DeclinedOrRefusedCommandsRunNothing) {
       {{}, {}, "\x1B"},
       {{"--no-commands"}, {}, nullptr},
       {{"--allow-commands"}, {"SELFDOC_NO_COMMANDS=1"}, nullptr},
+      // Set at all refuses, whatever --allow-commands says; only 0 does not.
+      {{"--allow-commands"}, {"SELFDOC_NO_COMMANDS="}, nullptr},
+      {{}, {"SELFDOC_NO_COMMANDS="}, nullptr},
+      {{}, {"SELFDOC_NO_COMMANDS=no"}, nullptr},
+      {{}, {"SELFDOC_NO_COMMANDS=0"}, "n"},
   };
   for (const auto& c : cases) {
     CommandDocument doc;
     const auto session = doc.start(c.arguments, c.environment);
     PtySession& pty = *session;
     if (c.answer != nullptr) {
-      ASSERT_TRUE(pty.waitForText("This document wants to run a command:")) << pty.screenText();
+      ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
       pty.send(c.answer);
     }
     ASSERT_TRUE(pty.waitForRow(1, "The first line")) << pty.screenText();
@@ -394,16 +403,69 @@ TEST(OutputEndToEnd, DeclinedOrRefusedCommandsRunNothing) {
   }
 }
 
-// COMSPEC beyond the searched bytes, as in most host environments: the
-// host's shell runs the command.
+// Keys typed ahead, a "y" among them, never answer a question the reader
+// has not seen: the command waits for a key pressed after it is on show.
+TEST(OutputEndToEnd, KeysTypedAheadNeverAnswerTheQuestion) {
+  std::vector<std::string> onPageTwo;
+  for (int n = 1; n <= 30; ++n) onPageTwo.push_back("Line " + std::to_string(n));
+  onPageTwo.push_back("~/X{hello world}");
+  const struct {
+    const char* label;
+    std::vector<std::string> lines;
+    const char* before;  // on show before the keys are typed
+    const char* typed;   // all in one go
+  } cases[] = {
+      {"y twice at a pause", {"The first line", "Press y to go on ~/W~/X{hello world}"}, "Press y to go on", "yy"},
+      {"PgDn then y", onPageTwo, "Row=0001", "\x1b[6~y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const CommandDocument doc(c.lines);
+    const auto session = doc.start();
+    PtySession& pty = *session;
+    ASSERT_TRUE(pty.waitForText(c.before)) << pty.screenText();
+    pty.settle();
+    pty.send(c.typed);
+    ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
+    pty.settle(300ms);
+    EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
+    EXPECT_EQ(pty.unreadInput(), 0u);  // read and dropped, not left for later
+    pty.send("y");
+    ASSERT_TRUE(pty.waitForText("Press any key to continue.......")) << pty.screenText();
+    EXPECT_EQ(doc.folder.read("ran"), "/C|hello world\n");
+    pty.send(" ");
+    // The first page comes back (with the pause, if it has one).
+    ASSERT_TRUE(pty.waitForRow(1, c.lines[0])) << pty.screenText();
+    pty.press(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(pty.waitForExit(), 0);
+  }
+}
+
+// Without COMSPEC the host's shell runs the command, and the question says so.
 TEST(OutputEndToEnd, WithoutComspecTheShellRunsTheCommand) {
   Folder folder;
   const auto image = imageOf(stored({"The first line", "~/X{echo by the shell > " + folder.file("ran") + "}"}));
-  PtySession pty("/usr/bin/env", {"-i", "FILLER=" + std::string(300, 'x'),
-                                  "COMSPEC=" + folder.file("missing.sh"), "TERM=xterm-256color",
-                                  "LANG=C.UTF-8", SELFDOC_BINARY, "--allow-commands", image->path()});
+  PtySession pty("/usr/bin/env", {"-i", "FILLER=" + std::string(300, 'x'), "TERM=xterm-256color",
+                                  "LANG=C.UTF-8", SELFDOC_BINARY, image->path()});
+  ASSERT_TRUE(pty.waitForText("This document wants to run a command with /bin/sh:")) << pty.screenText();
+  pty.send("y");
   ASSERT_TRUE(pty.waitForText("Press any key to continue.......")) << pty.screenText() << pty.errorText();
   EXPECT_EQ(folder.read("ran"), "by the shell\n");
+  pty.send(" ");
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// A COMSPEC the user sets is the interpreter however much of the
+// environment comes before it: it heads the block that is searched.
+TEST(OutputEndToEnd, ComspecAfterALongEnvironmentIsStillTheInterpreter) {
+  const CommandDocument doc;
+  PtySession pty("/usr/bin/env", {"-i", "FILLER=" + std::string(300, 'x'), "TERM=xterm-256color",
+                                  "LANG=C.UTF-8", "COMSPEC=" + doc.interpreter, SELFDOC_BINARY,
+                                  "--allow-commands", doc.image->path()});
+  ASSERT_TRUE(pty.waitForText("Press any key to continue.......")) << pty.screenText() << pty.errorText();
+  EXPECT_EQ(doc.folder.read("ran"), "/C|hello world\n");
   pty.send(" ");
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);

@@ -86,6 +86,11 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     for (std::string& a : argv) pointers.push_back(a.data());
     pointers.push_back(nullptr);
     ::close(pidPipe[0]);
+    for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+    for (int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (options.jobControl) {
       // The stand-in shell: the program in a process group of its own, in
       // the foreground, waited for; its status passed on as the shell's.
@@ -165,6 +170,12 @@ void PtySession::send(std::string_view bytes) { onOutput(bytes.data(), bytes.siz
 
 void PtySession::press(VTermKey key, VTermModifier modifier) {
   vterm_keyboard_key(terminal_, key, modifier);
+}
+
+void PtySession::paste(std::string_view text) {
+  vterm_keyboard_start_paste(terminal_);
+  send(text);
+  vterm_keyboard_end_paste(terminal_);
 }
 
 void PtySession::signal(int number) { ::kill(program_, number); }
@@ -344,6 +355,7 @@ std::optional<int> PtySession::waitForExit(std::chrono::milliseconds timeout) {
     int status = 0;
     if (::waitpid(child_, &status, WNOHANG) == child_) {
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      endSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       break;
     }
     if (std::chrono::steady_clock::now() >= end) return std::nullopt;

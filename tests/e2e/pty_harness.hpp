@@ -26,6 +26,9 @@ struct PtyOptions {
   // NAME=value pairs set for the program on top of TERM=xterm-256color and
   // LANG=C.UTF-8; "NAME=" with nothing after it removes NAME.
   std::vector<std::string> environment;
+  // Signals the program is started with ignored; every other one has its
+  // default action, whatever the test runner has.
+  std::vector<int> ignoredSignals;
   // What the "shell" screen shows before the program starts, to check that
   // the program gives it back.
   std::string shellScreen = "$ selfdoc\r\n";
@@ -67,6 +70,9 @@ class PtySession {
   // A key as the emulator sends it in its current modes (cursor keys follow
   // the application-cursor mode a program may have set).
   void press(VTermKey key, VTermModifier modifier = VTERM_MOD_NONE);
+  // Text pasted as the emulator pastes it: between the brackets of a
+  // bracketed paste when the program has turned that on, bare otherwise.
+  void paste(std::string_view text);
   void signal(int number);
   // The terminal changes size; the program gets SIGWINCH.
   void resize(int rows, int columns);
@@ -84,6 +90,9 @@ class PtySession {
   // Waits for the program to end, reading all it wrote; its exit status (or
   // 128 + signal), empty when it has not ended in time.
   std::optional<int> waitForExit(std::chrono::milliseconds timeout = 5s);
+  // After waitForExit: the signal that ended the program, 0 when it exited
+  // (with jobControl the stand-in shell exits with the status).
+  int endSignal() const { return endSignal_; }
 
   // The screen. Rows as UTF-8; trailing blanks are kept in rowText and
   // removed in trimmedRow.
@@ -138,6 +147,7 @@ class PtySession {
   pid_t child_ = -1;
   pid_t program_ = -1;
   std::optional<int> status_;
+  int endSignal_ = 0;
   bool keyboardProtocol_ = false;
   std::string held_;  // the start of a sequence that may be the protocol's
   std::vector<unsigned> keyboardStacks_[2];  // main and alternate screen

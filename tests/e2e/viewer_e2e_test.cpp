@@ -225,12 +225,19 @@ TEST(ViewerEndToEnd, RunningACommandHandsTheTerminalToItAndTakesItBack) {
   PtySession pty(SELFDOC_BINARY, {"--allow-commands", file.path()});
   ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
   pty.settle();
-  // The shell's screen, with the child's output and then the viewer's message.
-  EXPECT_FALSE(pty.alternateScreen());
-  EXPECT_EQ(pty.trimmedRow(0), "$ selfdoc") << pty.screenText();
-  EXPECT_EQ(pty.trimmedRow(1), "hello from the child") << pty.screenText();
-  EXPECT_EQ(pty.trimmedRow(2), "icanon");
-  EXPECT_EQ(pty.trimmedRow(4), "Press any key to continue.......");
+  // The PC's screen for the child: cleared white on blue, the child's output
+  // from the top left, then the viewer's message; the shell's screen stays
+  // as it was below it.
+  EXPECT_TRUE(pty.alternateScreen());
+  const std::vector<std::string> rows = {"hello from the child", "icanon", "", "Press any key to continue......."};
+  for (int row = 0; row < 25; ++row) {
+    EXPECT_EQ(pty.trimmedRow(row), row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)] : "")
+        << pty.screenText();
+    for (int column = 0; column < 80; ++column) expectColours(pty, row, column, white, blue);
+  }
+  EXPECT_EQ(pty.cursor().row, 3);
+  EXPECT_EQ(pty.cursor().col, 32);
+  EXPECT_TRUE(pty.cursorVisible());
   // Waiting for the key: raw input again, but nothing repainted.
   EXPECT_EQ(pty.modesNow().c_lflag & (ICANON | ECHO), 0u);
 

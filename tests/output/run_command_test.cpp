@@ -201,13 +201,39 @@ TEST(RunCommand, InterpreterSearchCoversTheFirst255Bytes) {
   }
   EXPECT_EQ(environmentBlock({"A=1", "B=2"}), (std::vector<std::uint8_t>{'A', '=', '1', 0, 'B', '=', '2', 0, 0}));
 
-  // Beyond the searched bytes the host's shell runs the command.
-  Command command("{ls}");
-  command.console.setEnvironment(withEqualsAt(255));
-  command.console.pushKey(keys::enter);
-  ASSERT_TRUE(command.run());
-  ASSERT_EQ(command.console.programCalls().size(), 1u);
-  EXPECT_EQ(command.console.programCalls()[0].program, "/bin/sh");
+  // The block is built with a COMSPEC that is set at its head, where the
+  // search finds it however long the variables before it are.
+  const struct {
+    std::vector<std::string> environment;
+    std::vector<std::string> ordered;
+  } orders[] = {
+      {{"A=1", "COMSPEC=/c", "B=2"}, {"COMSPEC=/c", "A=1", "B=2"}},
+      {{"COMSPEC=/c", "A=1"}, {"COMSPEC=/c", "A=1"}},
+      {{"A=1", "COMSPECX=/no", "comspec=/no", "XCOMSPEC=/no"}, {"A=1", "COMSPECX=/no", "comspec=/no", "XCOMSPEC=/no"}},
+      {{"A=1", "COMSPEC=/first", "COMSPEC=/second"}, {"COMSPEC=/first", "A=1", "COMSPEC=/second"}},
+      {{"A=1", "COMSPEC="}, {"COMSPEC=", "A=1"}},
+      {{}, {}},
+  };
+  for (const auto& o : orders) EXPECT_EQ(comspecFirst(o.environment), o.ordered);
+
+  const struct {
+    std::vector<std::string> environment;
+    std::string program;
+    std::string flag;
+  } runs[] = {
+      {withEqualsAt(255), "/i/cmd", "/C"},
+      {{"F=" + std::string(400, 'x'), "XCOMSPEC=/suffix"}, "/bin/sh", "-c"},  // its "=" lies too far on
+      {{"F=1"}, "/bin/sh", "-c"},
+  };
+  for (const auto& r : runs) {
+    Command command("{ls}");
+    command.console.setEnvironment(r.environment);
+    command.console.pushKey(keys::enter);
+    ASSERT_TRUE(command.run());
+    ASSERT_EQ(command.console.programCalls().size(), 1u);
+    EXPECT_EQ(command.console.programCalls()[0].program, r.program);
+    EXPECT_EQ(command.console.programCalls()[0].arguments, (std::vector<std::string>{r.flag, "ls"}));
+  }
 }
 
 TEST(RunCommand, AsksBeforeRunningAndShowsTheWholeCommand) {
@@ -217,7 +243,7 @@ TEST(RunCommand, AsksBeforeRunningAndShowsTheWholeCommand) {
 
   const PcScreen& s = command.console.screen();
   EXPECT_TRUE(command.console.programCalls().empty());
-  EXPECT_EQ(trimmedRow(s, 21), "This document wants to run a command:");
+  EXPECT_EQ(trimmedRow(s, 21), "This document wants to run a command with /bin/sh:");
   EXPECT_EQ(test::rowText(s, 22), command123.substr(0, 80));
   EXPECT_EQ(trimmedRow(s, 23), command123.substr(80));
   EXPECT_EQ(trimmedRow(s, 24), "Run it? Press Y to run it, any other key to go on without it.");
@@ -229,8 +255,67 @@ TEST(RunCommand, AsksBeforeRunningAndShowsTheWholeCommand) {
 
   Command shortOne("{dir}", CommandPolicy::ask);
   EXPECT_FALSE(shortOne.run());
-  EXPECT_EQ(trimmedRow(shortOne.console.screen(), 22), "This document wants to run a command:");
+  EXPECT_EQ(trimmedRow(shortOne.console.screen(), 22), "This document wants to run a command with /bin/sh:");
   EXPECT_EQ(trimmedRow(shortOne.console.screen(), 23), "dir");
+}
+
+TEST(RunCommand, TheQuestionNamesTheInterpreterThatWouldRunIt) {
+  const std::string longPath = "/" + std::string(300, 'p');
+  const struct {
+    std::vector<std::string> environment;
+    std::vector<std::string> rows;  // from row 24 - rows.size() on, the question row left out
+  } cases[] = {
+      {{}, {"This document wants to run a command with /bin/sh:", "dir"}},
+      {{"PATH=/bin", "COMSPEC=/usr/local/bin/cmd"},
+       {"This document wants to run a command with /usr/local/bin/cmd:", "dir"}},
+      {{"COMSPEC=/opt/a/rather/long/path/to/the/interpreter/that/runs/it"},
+       {"This document wants to run a command with /opt/a/rather/long/path/to/the/interpr",
+        "eter/that/runs/it:", "dir"}},
+      // A name that would take the screen is cut after three rows.
+      {{"COMSPEC=" + longPath},
+       {"This document wants to run a command with " + longPath.substr(0, 38),
+        longPath.substr(38, 80), longPath.substr(118, 77) + "...", "dir"}},
+  };
+  for (const auto& c : cases) {
+    Command command("{dir}", CommandPolicy::ask);
+    command.console.setEnvironment(c.environment);
+    EXPECT_FALSE(command.run());
+    const PcScreen& s = command.console.screen();
+    const int top = 24 - static_cast<int>(c.rows.size());
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(trimmedRow(s, top + static_cast<int>(i)), c.rows[i]) << i;
+    }
+    EXPECT_EQ(trimmedRow(s, top - 1), "") << test::screenText(s);
+    EXPECT_EQ(rowAttributes(s, top, legend), std::string(80, 'T'));
+  }
+}
+
+// Keys typed before the question was on the screen answer nothing: only a
+// key pressed after it does.
+TEST(RunCommand, KeysTypedAheadNeverAnswerTheQuestion) {
+  const Key yes{'y', 0x15};
+  const Key no{'n', 0x31};
+  const struct {
+    const char* label;
+    std::vector<std::optional<Key>> script;  // empty: a tick passes
+    bool runs;
+  } cases[] = {
+      {"y typed ahead, then n", {yes, std::nullopt, no}, false},
+      {"y y typed ahead, then n", {yes, yes, std::nullopt, no}, false},
+      {"PgDn y typed ahead, then n", {keys::pageDown, yes, std::nullopt, no}, false},
+      {"n typed ahead, then y", {no, std::nullopt, yes, std::nullopt, keys::space}, true},
+      {"y after the question", {std::nullopt, yes, std::nullopt, keys::space}, true},
+  };
+  for (const auto& c : cases) {
+    Command command("{dir}", CommandPolicy::ask);
+    for (const auto& k : c.script) {
+      if (k) command.console.pushKey(*k);
+      else command.console.pushTicks(1);
+    }
+    EXPECT_TRUE(command.run()) << c.label;
+    EXPECT_EQ(command.console.programCalls().size(), c.runs ? 1u : 0u) << c.label;
+    EXPECT_TRUE(command.console.scriptEmpty()) << c.label;
+  }
 }
 
 TEST(RunCommand, OnlyYesRunsAndThePolicyDecidesWithoutAsking) {
@@ -251,6 +336,7 @@ TEST(RunCommand, OnlyYesRunsAndThePolicyDecidesWithoutAsking) {
   };
   for (const auto& c : cases) {
     Command command("{dir}", c.policy);
+    command.console.pushTicks(1);  // the answer comes after the question
     if (c.answer) command.console.pushKey(*c.answer);
     command.console.pushKey(keys::space);  // for the wait after a run
     const std::string label = std::to_string(static_cast<int>(c.policy)) + " " +
@@ -296,7 +382,11 @@ TEST(RunCommand, FromTheDocumentTheFirstPageComesBackAfterTheAnswer) {
     DocumentImage image = test::makeImage(lines);
     RecordingConsole console;
     Viewer viewer(image, console, ViewerOptions{CommandPolicy::ask});
-    for (const Key& k : c.keys) console.pushKey(k);
+    // Each key comes a tick after the one before: none is typed ahead.
+    for (const Key& k : c.keys) {
+      console.pushTicks(1);
+      console.pushKey(k);
+    }
     EXPECT_EQ(test::runViewer(viewer), -1) << c.label;
 
     EXPECT_EQ(console.programCalls().size(), c.runs) << c.label;

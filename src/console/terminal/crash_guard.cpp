@@ -17,7 +17,9 @@ namespace selfdoc {
 
 namespace {
 
-constexpr std::array<int, 6> fatal = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// SIGTRAP and SIGSYS come from a breakpoint or a refused system call as
+// often as from outside: nothing can go on after them either.
+constexpr std::array<int, 8> fatal = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
 
 // What a handler needs, prepared while nothing goes wrong. Two slots, so
 // that arm() fills one while a handler could still read the other.

@@ -1,6 +1,6 @@
 // CrashGuard: the terminal given back when the program dies of a signal
 // whose default action ends it at once (a fault: SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL, SIGABRT; and SIGQUIT). A handler on its own stack writes a restore
+// SIGILL, SIGABRT; SIGTRAP, SIGSYS; and SIGQUIT). A handler on its own stack writes a restore
 // sequence prepared beforehand, puts the saved terminal modes back, and
 // raises the signal again with its default action, so that the program
 // still ends as the signal says (core dump and status included).

@@ -174,6 +174,31 @@ void FrameWriter::release(std::string& out) {
   mustClear_ = true;
 }
 
+void FrameWriter::lend(const PcScreen& pc, std::string& out) {
+  const bool wholeRegion = regionTop_ == 0 && regionBottom_ == terminalRows_ - 1;
+  if (!caps_.scrollRegion.empty() && !wholeRegion) {
+    // Setting the region moves the cursor: it is placed after it.
+    out += csr_.get(0, terminalRows_ - 1);
+    cursorRow_ = cursorColumn_ = -1;
+  }
+  if (caps_.autoMargins && !autoMargins_) out += caps_.autoMarginsOn;
+  const Position cursor = pc.hardwareCursor();
+  const int row = std::clamp(cursor.row, 0, rows - 1);
+  const int column = std::clamp(cursor.column, 0, columns - 1);
+  out += cup_.get(row, column);
+  setRendition(pc.cell(row, column).attribute, out);
+  out += caps_.cursorNormal;
+  autoMargins_ = caps_.autoMargins;
+  renditionKnown_ = false;
+  regionTop_ = regionBottom_ = -1;
+  cursorRow_ = cursorColumn_ = -1;
+  pendingWrap_ = false;
+  cursorShown_ = -1;
+  mustClear_ = true;
+}
+
+void FrameWriter::textRendition(std::uint8_t attribute, std::string& out) { setRendition(attribute, out); }
+
 void FrameWriter::forget() { mustClear_ = true; }
 
 void FrameWriter::bell(std::string& out) const { out += caps_.audibleBell.empty() ? std::string("\a") : caps_.audibleBell; }

@@ -37,6 +37,17 @@ class FrameWriter {
   // the normal rendition, the cursor shown at the bottom left, full-screen
   // mode left. take() comes before the next frame.
   void release(std::string& out);
+  // After a frame of pc: appends what lends the terminal, as it shows pc,
+  // to a child program, which writes on from the hardware cursor as on the
+  // PC: the whole screen as scroll region, the cursor shown there, the
+  // rendition of the cell under it (the attribute that teletype output
+  // keeps), the terminal's own margins. Full-screen mode stays. The picture
+  // is forgotten: the next frame draws everything.
+  void lend(const PcScreen& pc, std::string& out);
+  // Appends the rendition of attribute where it is not the terminal's now
+  // (after lend(), it is not known): for text written on after a child
+  // program.
+  void textRendition(std::uint8_t attribute, std::string& out);
   // What the terminal shows is not known: the next frame clears it and
   // draws every cell.
   void forget();

@@ -171,6 +171,10 @@ std::optional<Key> altKey(std::uint8_t b) {
 
 // An answer of the terminal to a query, found among the keys.
 enum class Answer { none, keyboardFlags, deviceAttributes };
+// The brackets of a paste: CSI 200 ~ before the pasted text, CSI 201 ~ after it.
+enum class Paste { none, start, end };
+constexpr int pasteStartNumber = 200;
+constexpr int pasteEndNumber = 201;
 
 struct Parsed {
   bool complete = false;
@@ -178,12 +182,16 @@ struct Parsed {
   std::optional<Key> key;    // empty: the bytes are dropped
   Answer answer = Answer::none;
   unsigned answerValue = 0;  // the flags of Answer::keyboardFlags
+  Paste paste = Paste::none;
 };
 
 constexpr Parsed incomplete{};
 Parsed done(std::size_t consumed, std::optional<Key> key) { return Parsed{true, consumed, key}; }
 Parsed answered(std::size_t consumed, Answer answer, unsigned value = 0) {
   return Parsed{true, consumed, std::nullopt, answer, value};
+}
+Parsed bracket(std::size_t consumed, Paste paste) {
+  return Parsed{true, consumed, std::nullopt, Answer::none, 0, paste};
 }
 
 // The progressive keyboard protocol's modifier bits (its value - 1).
@@ -451,6 +459,10 @@ Parsed parseSequence(std::span<const std::uint8_t> in, bool settle, unsigned ext
         }
         if (head == "[?" && b == 'c') return answered(i + 1, Answer::deviceAttributes);
         if (head == "[<") return done(i + 1, mouseKey(params, b));
+        if (head == "[" && b == '~' && params.size() == 1) {
+          if (params[0] == pasteStartNumber) return bracket(i + 1, Paste::start);
+          if (params[0] == pasteEndNumber) return bracket(i + 1, Paste::end);
+        }
       }
       // rxvt's Shift forms end in $, which stands among the intermediates.
       return done(i + 1, lookUp(head, params, intermediates, b, extra));
@@ -475,6 +487,8 @@ Parsed parseEscape(std::span<const std::uint8_t> in, bool settle) {
     const Parsed inner = parseSequence(in.subspan(1), settle, mods::alt);
     if (!inner.complete) return incomplete;
     if (inner.consumed == 2) return done(1, keys::escape);  // Esc, then Alt+[ or Alt+O
+    // Esc, then a paste's bracket (a paste that ends with Esc, say).
+    if (inner.paste != Paste::none) return done(1, keys::escape);
     return done(inner.consumed + 1, inner.key);
   }
   if (b >= 0x80) return done(1, keys::escape);  // Esc, then a character
@@ -529,22 +543,26 @@ void KeyDecoder::feed(std::span<const std::uint8_t> bytes, Time now) {
 }
 
 void KeyDecoder::elapse(Time now) {
-  if (const auto due = deadline(); due && now >= *due) decode(true);
+  if (!pending_.empty() && now >= lastInput_ + escapeTimeout) decode(true);
+  // A paste whose end never came (cut off, or lost with a child program)
+  // would keep every later key from acting.
+  if (inPaste_ && now >= lastInput_ + pasteTimeout) inPaste_ = false;
 }
 
 std::optional<KeyDecoder::Time> KeyDecoder::deadline() const {
-  if (pending_.empty()) return std::nullopt;
-  return lastInput_ + escapeTimeout;
+  if (!pending_.empty()) return lastInput_ + escapeTimeout;
+  if (inPaste_) return lastInput_ + pasteTimeout;
+  return std::nullopt;
 }
 
 std::optional<Key> KeyDecoder::peekKey() const {
   if (keys_.empty()) return std::nullopt;
-  return keys_.front();
+  return keys_.front().key;
 }
 
 std::optional<Key> KeyDecoder::takeKey() {
   if (keys_.empty()) return std::nullopt;
-  const Key key = keys_.front();
+  const Key key = keys_.front().key;
   keys_.pop_front();
   return key;
 }
@@ -554,7 +572,8 @@ void KeyDecoder::decode(bool settle) {
   while (at < pending_.size()) {
     const Parsed p = parseOne(std::span(pending_).subspan(at), settle);
     if (!p.complete) break;
-    if (p.key) keys_.push_back(*p.key);
+    if (p.key) keys_.push_back(Decoded{*p.key, inPaste_});
+    if (p.paste != Paste::none) inPaste_ = p.paste == Paste::start;
     if (p.answer == Answer::deviceAttributes) answers_.deviceAttributes = true;
     // Flags that come after the device attributes answer a later query, if any.
     if (p.answer == Answer::keyboardFlags && !answers_.deviceAttributes) answers_.keyboardFlags = p.answerValue;

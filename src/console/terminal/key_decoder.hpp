@@ -1,6 +1,6 @@
 // KeyDecoder: terminal input bytes into the (ASCII, scan code) pairs that a
 // US PC keyboard gives, in the legacy encodings and in the progressive
-// keyboard protocol's (CSI u). The one place where escape sequences are
+// keyboard protocol's (CSI u); keys of a bracketed paste marked as pasted. The one place where escape sequences are
 // understood; nothing past it ever sees an escape byte.
 #pragma once
 
@@ -23,6 +23,9 @@ class KeyDecoder {
   // How long an Esc waits for the rest of a sequence before it counts as
   // the Esc key on its own.
   static constexpr Time escapeTimeout{50};
+  // How long a paste goes on without input before it counts as ended: a
+  // terminal sends a paste in one go, its end included.
+  static constexpr Time pasteTimeout{1000};
 
   // Bytes read from the terminal at time now. A sequence that an earlier
   // read left unfinished and whose timeout ran out before now is settled
@@ -30,14 +33,18 @@ class KeyDecoder {
   void feed(std::span<const std::uint8_t> bytes, Time now);
   // Time passes with no input: an unfinished sequence whose timeout has run
   // out is settled (a lone Esc becomes the Esc key, a cut-off sequence is
-  // dropped).
+  // dropped), and so is a paste whose end has not come.
   void elapse(Time now);
-  // While bytes wait for the rest of a sequence: when elapse settles them.
+  // While bytes wait for the rest of a sequence, or a paste for its end:
+  // when elapse settles them.
   std::optional<Time> deadline() const;
 
   bool hasKey() const { return !keys_.empty(); }
   std::optional<Key> peekKey() const;
   std::optional<Key> takeKey();
+  // Whether the next key came inside a bracketed paste (between CSI 200 ~
+  // and CSI 201 ~): text the terminal pasted, not keys the reader pressed.
+  bool nextKeyPasted() const { return !keys_.empty() && keys_.front().pasted; }
 
   // The terminal's answers to the keyboard protocol query (CSI ? u) and to
   // the device attributes query sent after it (CSI c), taken out of the
@@ -53,9 +60,15 @@ class KeyDecoder {
   // Decodes as much of pending_ as is complete; with settle, all of it.
   void decode(bool settle);
 
+  struct Decoded {
+    Key key;
+    bool pasted = false;  // inside a bracketed paste
+  };
+
   std::vector<std::uint8_t> pending_;  // bytes of a sequence not yet complete
   Time lastInput_{};                   // when the last bytes arrived
-  std::deque<Key> keys_;               // decoded keys not yet taken
+  std::deque<Decoded> keys_;           // decoded keys not yet taken
+  bool inPaste_ = false;               // between the start and the end of a paste
   Answers answers_;                    // what the terminal answered so far
 };
 

@@ -9,24 +9,43 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "console/end_request.hpp"
+
 namespace selfdoc {
 
 namespace {
 
 // A signal handler can reach nothing else: these are the only process-wide
 // state of the console, and exist once because the handlers do.
-std::atomic<int> endSignal{0};
 std::atomic<bool> resized{false};
 std::atomic<bool> stopAsked{false};
 std::atomic<bool> continued{false};
 std::atomic<int> wakeWriteFd{-1};
+// A child program runs: the keyboard's interrupt is the child's.
+std::atomic<bool> keyboardToChild{false};
 
-constexpr std::array<int, 7> watched = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGPIPE, SIGTSTP, SIGCONT};
-std::array<struct sigaction, watched.size()> previous{};
-struct sigaction previousInterrupt{};  // while a child runs
-struct sigaction previousQuit{};
+// The signals whose default action ends the program at once and that a
+// program can go on after: each is a request to end, acted on where the
+// program waits. (The faults, SIGQUIT, SIGTRAP and SIGSYS are the crash
+// guard's; SIGKILL and SIGSTOP cannot be caught.)
+constexpr std::array fixedEndSignals = {SIGTERM, SIGHUP,  SIGINT,   SIGPIPE,   SIGUSR1, SIGUSR2, SIGALRM,
+                                        SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR, SIGSTKFLT, SIGIO};
+// Those that are not requests to end.
+constexpr std::array sessionSignals = {SIGWINCH, SIGTSTP, SIGCONT};
+
+// Every signal watched, its disposition before, and whether it is watched.
+std::array<struct sigaction, NSIG> previous{};
+std::array<bool, NSIG> watched{};
+struct sigaction previousQuit{};  // while a child runs
 struct sigaction previousStop{};
 bool installed = false;
+
+bool isEndSignal(int signal) {
+  for (int s : fixedEndSignals) {
+    if (s == signal) return true;
+  }
+  return signal >= SIGRTMIN && signal <= SIGRTMAX;
+}
 
 // Sent by another process (kill, sigqueue), not raised by the kernel for
 // something this process did.
@@ -42,6 +61,11 @@ void onSignal(int signal, siginfo_t* info, void*) {
     errno = savedErrno;
     return;
   }
+  if (signal == SIGINT && keyboardToChild && !sentFromOutside(info)) {
+    // Ctrl+C typed while a child program runs: it interrupts the child.
+    errno = savedErrno;
+    return;
+  }
   if (signal == SIGWINCH) {
     resized = true;
   } else if (signal == SIGTSTP) {
@@ -49,8 +73,7 @@ void onSignal(int signal, siginfo_t* info, void*) {
   } else if (signal == SIGCONT) {
     continued = true;
   } else {
-    int none = 0;
-    endSignal.compare_exchange_strong(none, signal);
+    requestEnd(signal);
   }
   const char byte = 1;
   const int fd = wakeWriteFd.load();
@@ -68,6 +91,25 @@ struct sigaction watchingAction() {
   return action;
 }
 
+struct sigaction defaultAction() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  return action;
+}
+
+bool wasIgnored(int signal) { return previous[static_cast<std::size_t>(signal)].sa_handler == SIG_IGN; }
+
+void watch(int signal, const struct sigaction& action) {
+  const auto i = static_cast<std::size_t>(signal);
+  sigaction(signal, nullptr, &previous[i]);
+  // A request to end that the program was started with ignored stays
+  // ignored, as its parent asked (nohup, a background job).
+  if (isEndSignal(signal) && wasIgnored(signal)) return;
+  sigaction(signal, &action, nullptr);
+  watched[i] = true;
+}
+
 int pipeFds[2] = {-1, -1};
 
 }  // namespace
@@ -76,17 +118,24 @@ SignalWatch::SignalWatch() {
   if (installed) throw std::logic_error("signals are already watched");
   if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot make a pipe");
   wakeWriteFd = pipeFds[1];
-  endSignal = 0;
+  forgetEndRequest();
   resized = false;
   stopAsked = false;
   continued = false;
+  watched.fill(false);
   const struct sigaction action = watchingAction();
-  for (std::size_t i = 0; i < watched.size(); ++i) sigaction(watched[i], &action, &previous[i]);
+  for (int signal : sessionSignals) watch(signal, action);
+  for (int signal : fixedEndSignals) watch(signal, action);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) watch(signal, action);
   installed = true;
 }
 
 SignalWatch::~SignalWatch() {
-  for (std::size_t i = 0; i < watched.size(); ++i) sigaction(watched[i], &previous[i], nullptr);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    const auto i = static_cast<std::size_t>(signal);
+    if (watched[i]) sigaction(signal, &previous[i], nullptr);
+  }
+  watched.fill(false);
   wakeWriteFd = -1;
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
@@ -102,7 +151,7 @@ void SignalWatch::drain() {
   }
 }
 
-int SignalWatch::endRequest() const { return endSignal.load(); }
+int SignalWatch::endRequest() const { return requestedEnd(); }
 
 bool SignalWatch::takeResize() { return resized.exchange(false); }
 
@@ -111,9 +160,7 @@ bool SignalWatch::takeStopRequest() { return stopAsked.exchange(false); }
 bool SignalWatch::takeContinued() { return continued.exchange(false); }
 
 void SignalWatch::stopProcessGroup() {
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
+  const struct sigaction fallback = defaultAction();
   struct sigaction ours {};
   sigaction(SIGTSTP, &fallback, &ours);
   sigset_t only;
@@ -132,35 +179,46 @@ void SignalWatch::stopProcessGroup() {
 }
 
 void SignalWatch::ignoreKeyboardSignals(bool ignore) {
+  keyboardToChild = ignore;
   if (ignore) {
     struct sigaction action {};
     action.sa_handler = SIG_IGN;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previousInterrupt);
     sigaction(SIGQUIT, &action, &previousQuit);
     // The suspend key stops the child and this program together, as in any
     // job; the shell's fg continues both.
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
+    const struct sigaction fallback = defaultAction();
     sigaction(SIGTSTP, &fallback, &previousStop);
   } else {
-    sigaction(SIGINT, &previousInterrupt, nullptr);
     sigaction(SIGQUIT, &previousQuit, nullptr);
     sigaction(SIGTSTP, &previousStop, nullptr);
   }
 }
 
 void SignalWatch::resetForChild() {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  for (int signal : watched) sigaction(signal, &action, nullptr);
-  sigaction(SIGQUIT, &action, nullptr);
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(signal, &action, nullptr);
+  // The child gets the dispositions the program was started with: the
+  // default, or ignored where the parent ignored a signal.
+  const struct sigaction fallback = defaultAction();
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (watched[static_cast<std::size_t>(signal)]) sigaction(signal, &fallback, nullptr);
+  }
+  sigaction(SIGQUIT, &fallback, nullptr);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) sigaction(signal, &fallback, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void SignalWatch::endBy(int signal) {
+  const struct sigaction fallback = defaultAction();
+  sigaction(signal, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  // Not ended (a signal whose default is to go on): the status says it.
+  ::_exit(128 + signal);
 }
 
 }  // namespace selfdoc

@@ -1,7 +1,10 @@
 // SignalWatch: the signals a terminal program must answer (resize, the
 // requests to end, a broken pipe, stop and continue) turned into flags and a
 // wake-up byte on a self-pipe, so that the one wait of the console can act
-// on them. The handlers only set a flag and write the pipe.
+// on them. The handlers only set a flag and write the pipe. Every signal
+// whose default action ends the program and that it can go on after is a
+// request to end (the end request of console/end_request.hpp): the program
+// gives the terminal back, then ends by that signal (endBy).
 #pragma once
 
 #include <csignal>
@@ -22,8 +25,10 @@ class SignalWatch {
   void drain();
 
   // The first signal that asked the program to end (SIGTERM, SIGHUP,
-  // SIGINT, or SIGPIPE sent by another process), or 0. A SIGPIPE that a
-  // write of this program caused does not: the write fails with EPIPE.
+  // SIGINT, SIGUSR1, SIGALRM, a real-time signal..., or SIGPIPE sent by
+  // another process), or 0. A SIGPIPE that a write of this program caused
+  // does not: the write fails with EPIPE. A request to end that the program
+  // was started with ignored stays ignored.
   int endRequest() const;
   // Whether the terminal was resized since the last call; clears the flag.
   bool takeResize();
@@ -37,10 +42,15 @@ class SignalWatch {
   void stopProcessGroup();
 
   // While a child program runs: SIGINT and SIGQUIT from the keyboard belong
-  // to the child, so the parent ignores them; SIGTSTP stops both.
+  // to the child, so the parent ignores them (a SIGINT that another process
+  // sends is still a request to end); SIGTSTP stops both.
   void ignoreKeyboardSignals(bool ignore);
-  // For a freshly forked child: every watched signal back to its default.
+  // For a freshly forked child: every watched signal back to what the
+  // program was started with.
   static void resetForChild();
+  // Ends the program by signal, with its default action, as if it had
+  // never been caught: the parent sees it ended by that signal.
+  [[noreturn]] static void endBy(int signal);
 };
 
 }  // namespace selfdoc

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,9 @@ constexpr int hangUpStatus = 128 + SIGHUP;
 
 // Ctrl+Z as the PC gives it: no command, no character of a prompt.
 constexpr Key suspendKey{0x1A, 0x2C};
+
+// A key that types a character: no control code, no key without one.
+bool printable(Key key) { return key.ascii >= 0x20 && key.ascii != 0x7F; }
 
 // The progressive keyboard enhancements asked for where the terminal has
 // them: keys unambiguous (a lone Esc acts at once), every key as an escape
@@ -70,37 +74,48 @@ class KeyboardSignalsToChild {
   SignalWatch& signals_;
 };
 
-// Runs argv to its end in a child process; report is a close-on-exec pipe
-// through which the child tells why exec failed.
-ProgramResult runChild(std::vector<char*>& argv, int report[2]) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    SignalWatch::resetForChild();
-    ::execvp(argv[0], argv.data());
-    const int error = errno;
-    if (::write(report[1], &error, sizeof error) < 0) {
-    }
-    ::_exit(127);
-  }
-  ::close(report[1]);
-  if (child < 0) {
-    const int error = errno;
-    ::close(report[0]);
-    return ProgramResult{false, 0, std::strerror(error)};
-  }
-  int execError = 0;
-  ssize_t got;
-  do {
-    got = ::read(report[0], &execError, sizeof execError);
-  } while (got < 0 && errno == EINTR);
-  ::close(report[0]);
+// How long a child program asked to end with the viewer has to go before
+// it is killed: the end request is acted on within a tenth of a second.
+constexpr std::chrono::milliseconds childGrace{50};
+
+// Waits until fd is readable or the wake-up pipe is: true for fd.
+// timeout -1: no limit.
+bool waitReadable(int fd, int wakeFd, int timeout) {
+  pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  const int ready = ::poll(fds, 2, timeout);
+  return ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+// The child's end, once it has ended: its status.
+std::optional<int> reaped(pid_t child) {
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  const pid_t got = ::waitpid(child, &status, WNOHANG);
+  if (got == child) return status;
+  if (got < 0 && errno != EINTR) return 0;  // not ours to wait for any more
+  return std::nullopt;
+}
+
+// The program ends while a child runs: the child gets the same request,
+// a short while to act on it, and is then killed; it is waited for.
+void endChild(pid_t child, int signal, int childFd) {
+  ::kill(child, signal);
+  const auto until = std::chrono::steady_clock::now() + childGrace;
+  while (!reaped(child)) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      ::kill(child, SIGKILL);
+      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      return;
+    }
+    if (childFd >= 0) {
+      pollfd fd{childFd, POLLIN, 0};
+      ::poll(&fd, 1, static_cast<int>(left));
+    } else {
+      ::usleep(1000);
+    }
   }
-  if (got == static_cast<ssize_t>(sizeof execError)) {
-    return ProgramResult{false, 0, std::string(argv[0]) + ": " + std::strerror(execError)};
-  }
-  return ProgramResult{true, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), {}};
 }
 
 }  // namespace
@@ -157,14 +172,19 @@ void TerminalConsole::restore() {
 int TerminalConsole::getVideoMode() { return setup_.videoMode; }
 
 // Video operations act on PcScreen at once; the terminal sees them at the
-// next frame.
-void TerminalConsole::beforeVideoOperation() { takeScreen(); }
+// next frame. A request to end is acted on here too: a document's commands
+// may keep the viewer painting for a while without a key read.
+void TerminalConsole::beforeVideoOperation() {
+  if (const int signal = signals_.endRequest(); signal != 0) throw SessionEnd{128 + signal, signal};
+  takeScreen();
+}
 
 void TerminalConsole::teletype(std::uint8_t character) {
   if (terminal_.lent()) {
     // After a child program: its output stays on show, and this follows it.
     const std::uint8_t one[1] = {character};
-    sendToTerminal(STDOUT_FILENO, hostText(one));
+    const Position at = screen_.cursor();
+    terminal_.writeAfterChild(hostText(one), screen_.cell(at.row, at.column).attribute);
     screen_.teletype(character);
     shownBells_ = screen_.bells();
     return;
@@ -207,20 +227,22 @@ void TerminalConsole::askKeyboardProtocol() {
   sendToTerminal(STDOUT_FILENO, "\x1b[?u\x1b[c");
   probe_ = Probe::asked;
   probeAskedAt_ = std::chrono::steady_clock::now();
-  terminal_.setInputModes(InputModes{0, mouseWheel_});
+  terminal_.setInputModes(InputModes{0, mouseWheel_, true});
 }
 
 void TerminalConsole::noteAnswers() {
   if (probe_ != Probe::asked || !decoder_.answers().deviceAttributes) return;
   probe_ = Probe::answered;
-  if (decoder_.answers().keyboardFlags) terminal_.setInputModes(InputModes{keyboardEnhancements, mouseWheel_});
+  if (decoder_.answers().keyboardFlags) {
+    terminal_.setInputModes(InputModes{keyboardEnhancements, mouseWheel_, true});
+  }
 }
 
 void TerminalConsole::settleProbe() {
   // Before the terminal goes to someone else, the answer must be in: it
   // would reach a child program or the shell as typed input.
   const auto until = probeAskedAt_ + probeTimeout;
-  while (probe_ == Probe::asked) {
+  while (probe_ == Probe::asked && signals_.endRequest() == 0) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
     if (left <= 0) break;
@@ -286,7 +308,7 @@ void TerminalConsole::measureSize() {
 }
 
 void TerminalConsole::checkSignals() {
-  if (const int signal = signals_.endRequest(); signal != 0) throw SessionEnd{128 + signal};
+  if (const int signal = signals_.endRequest(); signal != 0) throw SessionEnd{128 + signal, signal};
   if (signals_.takeStopRequest()) suspend();
   if (signals_.takeContinued()) retake();
   if (signals_.takeResize()) {
@@ -297,6 +319,12 @@ void TerminalConsole::checkSignals() {
 
 std::optional<Key> TerminalConsole::nextKey(bool take) {
   while (const auto key = decoder_.peekKey()) {
+    if (decoder_.nextKeyPasted() && !(pastedTextTyped() && printable(*key))) {
+      // Pasted text is never a command: dropped, but where a prompt field
+      // takes its characters.
+      decoder_.takeKey();
+      continue;
+    }
     if (*key == suspendKey) {
       decoder_.takeKey();
       suspend();
@@ -332,7 +360,8 @@ void TerminalConsole::retake() {
 
 void TerminalConsole::afterResume() {
   if (terminal_.lent()) {
-    // After a child program its output stays on show, stopped or not.
+    // After a child program the PC's screen as it lent it, until the viewer draws.
+    terminal_.showAgainAfterStop(screen_);
     sizePending_ = true;
     return;
   }
@@ -391,6 +420,20 @@ Key TerminalConsole::waitForKey() {
   }
 }
 
+void TerminalConsole::emptyKeyboardBuffer() {
+  startInput();
+  // Everything the terminal has sent until now was typed before the screen
+  // was on show; the screen goes out right after, so that any key read from
+  // here on was pressed with it in view.
+  bool dropped = true;
+  while (dropped) {
+    wait(std::chrono::steady_clock::now());
+    dropped = false;
+    while (nextKey(true)) dropped = true;
+  }
+  present();
+}
+
 std::optional<Key> TerminalConsole::lookForKey() {
   startInput();
   wait(std::chrono::steady_clock::now());
@@ -414,6 +457,59 @@ void TerminalConsole::sleepForTick() {
   wait(std::chrono::steady_clock::now() + untilNextTick(localTimeOfDay()));
 }
 
+ProgramResult TerminalConsole::runChild(std::vector<char*>& argv, int report[2]) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    SignalWatch::resetForChild();
+    ::execvp(argv[0], argv.data());
+    const int error = errno;
+    if (::write(report[1], &error, sizeof error) < 0) {
+    }
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  if (child < 0) {
+    const int error = errno;
+    ::close(report[0]);
+    return ProgramResult{false, 0, std::strerror(error)};
+  }
+  // The child as a descriptor that turns readable when it ends, so that the
+  // wait below is one poll on it and on the signals.
+  const int childFd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  // Throws SessionEnd, the child ended first, when a signal asked to end.
+  const auto checkEnd = [&] {
+    signals_.drain();
+    if (const int signal = signals_.endRequest(); signal != 0) {
+      ::close(report[0]);
+      endChild(child, signal, childFd);
+      if (childFd >= 0) ::close(childFd);
+      throw SessionEnd{128 + signal, signal};
+    }
+  };
+  // The report pipe closes when exec succeeds; the error comes through it
+  // when exec fails.
+  int execError = 0;
+  ssize_t got = -1;
+  while (true) {
+    checkEnd();
+    if (!waitReadable(report[0], signals_.wakeFd(), -1)) continue;
+    got = ::read(report[0], &execError, sizeof execError);
+    if (got >= 0 || errno != EINTR) break;
+  }
+  ::close(report[0]);
+  std::optional<int> status;
+  while (!(status = reaped(child))) {
+    checkEnd();
+    // Without a descriptor for the child, its end is looked for every little while.
+    waitReadable(childFd, signals_.wakeFd(), childFd >= 0 ? -1 : 20);
+  }
+  if (childFd >= 0) ::close(childFd);
+  if (got == static_cast<ssize_t>(sizeof execError)) {
+    return ProgramResult{false, 0, std::string(argv[0]) + ": " + std::strerror(execError)};
+  }
+  return ProgramResult{true, WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status), {}};
+}
+
 ProgramResult TerminalConsole::execProgram(const std::string& program,
                                            const std::vector<std::string>& arguments) {
   if (terminal_.state() == TerminalState::ended) return ProgramResult{false, 0, "the terminal is no longer ours"};
@@ -428,7 +524,7 @@ ProgramResult TerminalConsole::execProgram(const std::string& program,
 
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return ProgramResult{false, 0, std::strerror(errno)};
-  const TerminalHandOver handOver(terminal_);
+  const TerminalHandOver handOver(terminal_, screen_);
   std::fflush(stdout);
   std::fflush(stderr);
   const KeyboardSignalsToChild keyboard(signals_);

@@ -50,6 +50,8 @@ class TerminalConsole : public Console {
   // Gives the terminal back as it was found. Harmless when done already.
   void restore();
 
+  void emptyKeyboardBuffer() override;
+
   int getVideoMode() override;
   void teletype(std::uint8_t character) override;
   void printString(std::span<const std::uint8_t> text) override;
@@ -97,8 +99,14 @@ class TerminalConsole : public Console {
   void wait(std::optional<Deadline> until);
   void readInput();
   void checkSignals();
+  // Runs argv to its end in a child process; report is a close-on-exec
+  // pipe through which the child tells why exec failed. Throws SessionEnd,
+  // the child ended first, when a signal asks the program to end.
+  ProgramResult runChild(std::vector<char*>& argv, int report[2]);
   // The next key, without the suspend key: Ctrl+Z, which no command uses,
-  // stops the program instead (and is not handed on). take removes it.
+  // stops the program instead (and is not handed on). Pasted keys are
+  // dropped unless the printable ones are typed into a prompt. take
+  // removes it.
   std::optional<Key> nextKey(bool take);
   // Hands the terminal back to the shell, stops the process group, and on
   // continuing takes the terminal again and repaints from PcScreen.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "console/end_request.hpp"
 #include "console/terminal/terminal_write.hpp"
 
 namespace selfdoc {
@@ -22,6 +23,9 @@ constexpr std::string_view mouseOff = "\x1b[?1006l\x1b[?1000l";
 // The progressive keyboard enhancements: push a set of flags, pop it again.
 std::string keyboardPush(unsigned flags) { return "\x1b[>" + std::to_string(flags) + "u"; }
 constexpr std::string_view keyboardPop = "\x1b[<u";
+// Bracketed paste: the terminal puts CSI 200 ~ and CSI 201 ~ around a paste.
+constexpr std::string_view pasteOn = "\x1b[?2004h";
+constexpr std::string_view pasteOff = "\x1b[?2004l";
 
 // The shell's modes with every key as typed (Ctrl+C, Ctrl+S and Ctrl+Q among
 // them), Enter as CR, nothing echoed, and a line feed that only moves down.
@@ -58,31 +62,31 @@ void TerminalScreen::start() {
   enter(TerminalState::ours);
 }
 
-void TerminalScreen::lendToChild() {
-  switch (state_) {
-    case TerminalState::ours:
-      leaveScreen();
-      setModes(shellModes_);
-      break;
-    case TerminalState::childDone:
-      setModes(shellModes_);
-      break;
-    default:
-      return;
-  }
+void TerminalScreen::lendToChild(const PcScreen& pc) {
+  if (state_ != TerminalState::ours && state_ != TerminalState::childDone) return;
+  withdrawInputModes();
+  showChildScreen(pc);
+  setModes(shellModes_);
   enter(TerminalState::lentToChild);
 }
 
 void TerminalScreen::childEnded() {
   if (state_ != TerminalState::lentToChild) return;
   setModes(programModes_);
+  // The key wait after the child reads keys too: a paste there is told
+  // apart as well. (The other input modes wait for the viewer's screen.)
+  if (modes_.bracketedPaste) {
+    send(std::string(pasteOn));
+    modesSent_.bracketedPaste = true;
+  }
   enter(TerminalState::childDone);
 }
 
 void TerminalScreen::takeBack() {
   if (state_ != TerminalState::lentToChild && state_ != TerminalState::childDone) return;
   if (state_ == TerminalState::lentToChild) setModes(programModes_);
-  // The shell's screen is there now.
+  // The child's screen is there now; the next frame leaves and enters the
+  // full-screen mode again (a child may have left it) and draws it all.
   prepareScreen();
   enter(TerminalState::ours);
 }
@@ -90,9 +94,8 @@ void TerminalScreen::takeBack() {
 bool TerminalScreen::suspend() {
   switch (state_) {
     case TerminalState::ours:
-      leaveScreen();
-      break;
     case TerminalState::childDone:
+      leaveScreen();
       break;
     default:
       return false;
@@ -115,14 +118,14 @@ void TerminalScreen::end(const PcScreen* keep) {
   const bool wasShown = wasTaken && flushed_;
   switch (state_) {
     case TerminalState::ours:
+    case TerminalState::childDone:
       leaveScreen();
       setModes(shellModes_);
       break;
-    case TerminalState::childDone:
-      setModes(shellModes_);
+    case TerminalState::lentToChild:
+      leaveScreen();
       break;
     case TerminalState::asFound:
-    case TerminalState::lentToChild:
     case TerminalState::stopped:
       break;
     case TerminalState::ended:
@@ -151,18 +154,54 @@ void TerminalScreen::send(const std::string& out) const { sendToTerminal(fd_, ou
 
 void TerminalScreen::setModes(const termios& modes) const {
   if (!modesKnown_) return;
-  while (::tcsetattr(fd_, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+  // The modes change once the output has gone out; when a request to end
+  // interrupts that wait, they change at once.
+  int when = TCSADRAIN;
+  while (::tcsetattr(fd_, when, &modes) != 0 && errno == EINTR) {
+    if (requestedEnd() != 0) when = TCSANOW;
   }
 }
 
 void TerminalScreen::leaveScreen() {
   withdrawInputModes();
-  if (flushed_) {
+  if (fullScreen_) {
     out_.clear();
     writer_.release(out_);
     send(out_);
   }
+  fullScreen_ = false;
   flushed_ = false;
+}
+
+void TerminalScreen::enterScreen(std::string& out) {
+  // Left first if it is still on (after a child program): each enter has
+  // its leave, and whatever the child did to the screen is undone.
+  if (fullScreen_) writer_.release(out);
+  writer_.take(out);
+  fullScreen_ = true;
+}
+
+void TerminalScreen::showChildScreen(const PcScreen& pc) {
+  out_.clear();
+  if (!fullScreen_) {
+    writer_.take(out_);
+    fullScreen_ = true;
+  }
+  writer_.frame(pc, std::nullopt, out_);
+  writer_.lend(pc, out_);
+  send(out_);
+}
+
+void TerminalScreen::showAgainAfterStop(const PcScreen& pc) {
+  if (state_ == TerminalState::childDone && !fullScreen_) showChildScreen(pc);
+}
+
+void TerminalScreen::writeAfterChild(std::string_view text, std::uint8_t attribute) {
+  if (!lent()) return;
+  out_.clear();
+  writer_.textRendition(attribute, out_);
+  out_ += text;
+  send(out_);
 }
 
 void TerminalScreen::prepareScreen() {
@@ -174,29 +213,31 @@ void TerminalScreen::withdrawInputModes() {
   std::string out;
   if (modesSent_.keyboardFlags != 0) out += keyboardPop;
   if (modesSent_.mouseWheel) out += mouseOff;
+  if (modesSent_.bracketedPaste) out += pasteOff;
   modesSent_ = InputModes{};
   modesDue_ = false;
   send(out);
 }
 
 std::string TerminalScreen::restoreSequence() const {
-  if (state_ != TerminalState::ours) return {};  // the shell's screen is on show
+  if (state_ != TerminalState::ours && !lent()) return {};  // the shell's screen is on show
   std::string out;
   if (modesSent_.mouseWheel) out += mouseOff;
+  if (modesSent_.bracketedPaste) out += pasteOff;
   // Popped on the alternate screen, whose stack it is.
   if (modesSent_.keyboardFlags != 0) out += keyboardPop;
   // The scroll region is the terminal's, not the alternate screen's.
   out += formatCapability(caps_.scrollRegion, 0, rows_ - 1);
   out += caps_.attributesOff;
   out += caps_.cursorNormal;
-  if (flushed_) out += caps_.exitFullScreen;
+  if (fullScreen_) out += caps_.exitFullScreen;
   out += caps_.keypadLocal;
   return out;
 }
 
 void TerminalScreen::armCrashGuard() {
-  // Armed where the terminal is in the program's modes.
-  if (state_ == TerminalState::ours || state_ == TerminalState::childDone) {
+  // Armed where the terminal is in the program's modes or shows its screen.
+  if (state_ == TerminalState::ours || lent()) {
     crashGuard_.arm(fd_, restoreSequence(), shellModes_);
   } else {
     crashGuard_.disarm();
@@ -208,7 +249,7 @@ void TerminalScreen::armCrashGuard() {
 void TerminalScreen::show(const PcScreen& pc, std::optional<ScrollHint> hint) {
   if (!ours()) return;
   out_.clear();
-  if (!flushed_) writer_.take(out_);
+  if (!flushed_) enterScreen(out_);
   writer_.frame(pc, hint, out_);
   send(out_);
   afterFlush();
@@ -217,7 +258,7 @@ void TerminalScreen::show(const PcScreen& pc, std::optional<ScrollHint> hint) {
 void TerminalScreen::showNotice(const std::string& text) {
   if (!ours()) return;
   out_.clear();
-  if (!flushed_) writer_.take(out_);
+  if (!flushed_) enterScreen(out_);
   writer_.notice(text, out_);
   send(out_);
   afterFlush();
@@ -262,6 +303,7 @@ void TerminalScreen::afterFlush() {
   modesDue_ = false;
   std::string out;
   if (modesSent_.mouseWheel != modes_.mouseWheel) out += modes_.mouseWheel ? mouseOn : mouseOff;
+  if (modesSent_.bracketedPaste != modes_.bracketedPaste) out += modes_.bracketedPaste ? pasteOn : pasteOff;
   if (modesSent_.keyboardFlags != modes_.keyboardFlags) {
     if (modesSent_.keyboardFlags != 0) out += keyboardPop;
     if (modes_.keyboardFlags != 0) out += keyboardPush(modes_.keyboardFlags);

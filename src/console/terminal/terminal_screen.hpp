@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/pc_screen.hpp"
 #include "console/terminal/colour_map.hpp"
@@ -26,6 +27,7 @@ namespace selfdoc {
 struct InputModes {
   unsigned keyboardFlags = 0;  // progressive keyboard enhancements pushed; 0: none
   bool mouseWheel = false;     // mouse reporting on, for the wheel
+  bool bracketedPaste = false;  // pasted text comes between brackets, told apart from keys
   friend bool operator==(const InputModes&, const InputModes&) = default;
 };
 
@@ -42,7 +44,7 @@ struct InputModes {
 enum class TerminalState {
   asFound,      // nothing changed yet: the shell's modes and screen
   ours,         // raw keys, no echo; the alternate screen from the first frame on
-  lentToChild,  // a child program runs in the shell's modes, on the shell's screen
+  lentToChild,  // a child program runs in the shell's modes, on the PC's screen as it was lent
   childDone,    // the child has ended: raw keys again, its output still on show
   stopped,      // the program stops (or stopped): the shell's modes and screen
   ended,        // given back for good
@@ -76,8 +78,11 @@ class TerminalScreen {
   //
   // asFound to ours: raw modes now, the alternate screen with the first frame.
   void start();
-  // ours or childDone to lentToChild: the shell's modes and screen.
-  void lendToChild();
+  // ours or childDone to lentToChild: the shell's modes, and the terminal
+  // showing pc (the screen the PC hands its child: for a document's
+  // command cleared white on blue, the cursor at the top left), with the
+  // cursor shown and the rendition of its cell for the child's output.
+  void lendToChild(const PcScreen& pc);
   // lentToChild to childDone: raw keys again, but nothing is repainted.
   void childEnded();
   // childDone (or lentToChild) to ours: the next show() repaints all of it.
@@ -106,6 +111,12 @@ class TerminalScreen {
   void resize(int rows, int columns);
   // The terminal's bell.
   void ring();
+  // Back from a stop after a child program: the shell had the terminal, and
+  // the child's output is gone; the PC's screen is shown as it was lent.
+  void showAgainAfterStop(const PcScreen& pc);
+  // While lent: text written on after the child's output, in the rendition
+  // of attribute (the PC's teletype keeps the cell's attribute).
+  void writeAfterChild(std::string_view text, std::uint8_t attribute);
 
   // The input modes to have while the screen is ours. They go out at once
   // when a frame has been shown, or else after the next frame (on the
@@ -126,6 +137,10 @@ class TerminalScreen {
   // Entering ours again: the next frame takes the alternate screen, clears
   // it and draws everything, and the input modes go out after it.
   void prepareScreen();
+  // What the first frame after prepareScreen() begins with.
+  void enterScreen(std::string& out);
+  // The terminal made to show pc for a child program, and its settings.
+  void showChildScreen(const PcScreen& pc);
   // After a frame has reached the terminal (on the alternate screen): the
   // input modes, when due.
   void afterFlush();
@@ -148,6 +163,7 @@ class TerminalScreen {
   InputModes modesSent_;      // on the terminal now
   bool modesDue_ = false;     // modes_ go out after the next frame
   bool flushed_ = false;      // a frame went out since the screen was taken
+  bool fullScreen_ = false;   // the full-screen mode (alternate screen) was entered and not left
   termios shellModes_{};      // the terminal's modes before start()
   termios programModes_{};    // raw keys, no echo, a line feed that only moves down
   bool modesKnown_ = false;   // standard output is a terminal with modes
@@ -159,7 +175,7 @@ class TerminalScreen {
 // lent on construction, raw keys again on destruction.
 class TerminalHandOver {
  public:
-  explicit TerminalHandOver(TerminalScreen& terminal) : terminal_(terminal) { terminal_.lendToChild(); }
+  TerminalHandOver(TerminalScreen& terminal, const PcScreen& pc) : terminal_(terminal) { terminal_.lendToChild(pc); }
   ~TerminalHandOver() { terminal_.childEnded(); }
   TerminalHandOver(const TerminalHandOver&) = delete;
   TerminalHandOver& operator=(const TerminalHandOver&) = delete;

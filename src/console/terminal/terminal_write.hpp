@@ -6,8 +6,9 @@
 
 namespace selfdoc {
 
-// Writes all of bytes to fd, again after an interruption; false when the
-// terminal is gone (an error or nothing written), with nothing more to tell it.
+// Writes all of bytes to fd, again after an interruption (but not after one
+// by a request to end); false when the terminal is gone (an error or
+// nothing written), with nothing more to tell it, or the rest was dropped.
 bool sendToTerminal(int fd, std::string_view bytes);
 
 }  // namespace selfdoc
