@@ -2,9 +2,12 @@
 #include "app/cli.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +19,7 @@
 #include "app/native_image.hpp"
 #include "app/open_document.hpp"
 #include "app/output_options.hpp"
+#include "app/text_sources.hpp"
 #include "app/view.hpp"
 #include "image/document_image.hpp"
 
@@ -78,6 +82,8 @@ constexpr std::string_view usageText =
     "  --plain              show tildes as they are instead of as markup\n"
     "  --replace            only count the characters that became \"?\"\n"
     "  --native             write a Linux program that shows the document\n"
+    "  --split              a text too large for one image becomes numbered\n"
+    "                       images OUT1, OUT2... cut at line ends\n"
     "\n"
     "Options of unpack: -o TEXT (standard output by default), --utf8 (UTF-8\n"
     "with LF line ends; always so on a terminal).\n"
@@ -150,6 +156,12 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
 
 // Like a pager writing to a pipe: the text itself, nothing to view.
 int writeTextToPipe(const OpenedDocument& document) {
+  if (document.windowed) {
+    if (const auto failure = streamTextAsUtf8(*document.windowed->source, STDOUT_FILENO)) {
+      return fileError("standard output", *failure);
+    }
+    return 0;
+  }
   return writeStandardOutput(documentTextUtf8(document));
 }
 
@@ -161,8 +173,8 @@ void warnAboutUnmapped(const OpenedDocument& document, const std::string& file) 
                         " with no code page 437 form shown as \"?\"");
 }
 
-// The document came down a pipe: keys come from the terminal, as a pager
-// takes them.
+// Standard input is no terminal (the document, or anything else, comes down
+// a pipe): keys come from the terminal, as a pager takes them.
 void takeKeysFromTerminal() {
   const int terminal = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
   if (terminal >= 0) {
@@ -171,16 +183,51 @@ void takeKeysFromTerminal() {
   }
 }
 
+// Both ends pipes: a filter, the text streamed through as UTF-8.
+int filterStandardInput(const TextSettings& settings) {
+  auto head = readHead(STDIN_FILENO, TextLines::blockSize);
+  if (!head) return fileError("standard input", head.error());
+  const bool image = head->size() >= 2 && (*head)[0] == 'M' && (*head)[1] == 'Z';
+  if (image || head->size() < TextLines::blockSize) {
+    const int stream = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (stream < 0) return fileError("standard input", std::strerror(errno));
+    // What was read comes first, as the stream would have given it.
+    auto document = openStream(stream, "-", settings, std::move(*head));
+    if (!document) return fileError("standard input", document.error());
+    return writeTextToPipe(*document);
+  }
+  if (const auto failure = streamInputAsUtf8(STDIN_FILENO, std::move(*head), STDOUT_FILENO)) {
+    return fileError("standard output", *failure);
+  }
+  return 0;
+}
+
+// With no file named, a text coming down a pipe or from a file on standard
+// input is the document, as with "-"; a native document shows its own.
+bool textOnStandardInput() {
+  struct stat status {};
+  if (::fstat(STDIN_FILENO, &status) != 0) return false;
+  if (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode) && !S_ISREG(status.st_mode)) return false;
+  const auto native = findNativeImageInFile("/proc/self/exe");
+  return !native || !*native;
+}
+
 int showDocument(const ShowRequest& request) {
-  const auto& file = request.file;
-  Result<OpenedDocument> document = file ? openDocument(*file, request.text) : openDefaultDocument();
+  const bool piped = !isTerminal(STDIN_FILENO);
+  const std::optional<std::string> file =
+      request.file ? request.file : textOnStandardInput() ? std::optional<std::string>("-") : std::nullopt;
+  TextSettings text = request.text;
+  text.windowed = true;
+  if (file && *file == "-" && !isTerminal(STDOUT_FILENO)) return filterStandardInput(text);
+  Result<OpenedDocument> document = file ? openDocument(*file, text) : openDefaultDocument();
   if (!document) return documentError(file, document.error());
   if (!isTerminal(STDOUT_FILENO)) return writeTextToPipe(*document);
   if (file) warnAboutUnmapped(*document, *file);
-  if (file && *file == "-" && !isTerminal(STDIN_FILENO)) takeKeysFromTerminal();
+  if (piped) takeKeysFromTerminal();
   ViewOptions options = request.options;
   options.unmappedCharacters = document->encoded.unmapped.size();
   options.source = sourceOf(*document);
+  if (document->windowed) options.textWindow = document->windowed->window.get();
   return viewOnTerminal(document->image, options);
 }
 

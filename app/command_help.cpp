@@ -21,7 +21,7 @@ constexpr std::string_view textOptionsHelp =
 constexpr std::string_view packHelp =
     "Usage: selfdoc pack SOURCE -o OUT [--title T] [--attribute HH]\n"
     "                    [--notice TEXT] [--plain] [--tabs N] [--cp437]\n"
-    "                    [--replace] [--native]\n"
+    "                    [--replace] [--native] [--split]\n"
     "\n"
     "Makes a document image OUT from the text SOURCE (\"-\": standard input).\n"
     "SOURCE is always taken as a text, whatever its first bytes. UTF-8 is\n"
@@ -39,6 +39,8 @@ constexpr std::string_view packHelp =
     "  --cp437              take SOURCE as code page 437 even when it is UTF-8\n"
     "  --replace            only count the characters stored as \"?\"\n"
     "  --native             write a Linux program that shows the document\n"
+    "  --split              a text too large for one image becomes numbered\n"
+    "                       images OUT1, OUT2... cut at line ends\n"
     "  -h, --help           show this help and exit\n"
     "\n"
     "Exit status: 0 the image is written; 2 bad usage, an unreadable source, a\n"

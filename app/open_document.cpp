@@ -1,14 +1,18 @@
 // Recognising and opening documents of every kind the command accepts.
 #include "app/open_document.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "app/file_io.hpp"
 #include "app/native_image.hpp"
+#include "app/text_sources.hpp"
 #include "image/format.hpp"
 #include "image/markup_walk.hpp"
 
@@ -61,6 +65,38 @@ Result<DocumentImage> buildFromStoredText(std::span<const std::uint8_t> stored, 
 }
 
 namespace {
+
+// Files up to this size are read whole; beyond it no text fits one image
+// (a character takes at most four bytes of UTF-8).
+constexpr std::size_t wholeReadLimit = 4 * maxTextAndTable;
+
+PackOptions packOptionsFor(const TextSettings& settings, const std::string& path) {
+  PackOptions options;
+  options.title = utf8ToCp437(settings.title ? *settings.title : (path == "-" ? std::string("standard input") : baseName(path)));
+  options.attribute = settings.attribute;
+  for (const auto& line : settings.notice) options.owners.push_back(utf8ToCp437(line));
+  return options;
+}
+
+// The document around a window of the text, its first lines in view.
+Result<OpenedDocument> openWindowed(std::unique_ptr<TextSource> source, const std::string& path,
+                                    const TextSettings& settings) {
+  auto image = buildImage({}, packOptionsFor(settings, path));
+  if (!image) return Error{image.error()};
+  auto text = std::make_shared<WindowedText>();
+  text->source = std::move(source);
+  text->lines = std::make_unique<TextLines>(*text->source, settings.input);
+  text->window = std::make_unique<TextWindow>(*text->lines);
+  text->window->load(*image, 0);
+  OpenedDocument document;
+  document.path = path;
+  document.origin = DocumentOrigin::text;
+  document.image = std::move(*image);
+  document.windowed = std::move(text);
+  return document;
+}
+
+bool isImageStart(std::span<const std::uint8_t> head) { return head.size() >= 2 && head[0] == 'M' && head[1] == 'Z'; }
 
 constexpr std::size_t binarySample = 4096;
 constexpr std::size_t sauceRecordSize = 128;
@@ -135,11 +171,11 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
   const std::string& path = document.path;
   document.origin = DocumentOrigin::text;
   document.encoded = encodeText(bytes, settings.input);
-  PackOptions options;
-  options.title = utf8ToCp437(settings.title ? *settings.title : (path == "-" ? std::string() : baseName(path)));
-  options.attribute = settings.attribute;
-  for (const auto& line : settings.notice) options.owners.push_back(utf8ToCp437(line));
+  PackOptions options = packOptionsFor(settings, path);
   auto image = buildFromStoredText(document.encoded.stored, options);
+  if (!image && settings.windowed && settings.input.plain) {
+    return openWindowed(std::make_unique<MemoryTextSource>(std::move(bytes)), path, settings);
+  }
   if (!image) return Error{image.error()};
   document.image = std::move(*image);
   document.source = std::move(bytes);
@@ -160,7 +196,64 @@ Result<OpenedDocument> openDocumentBytes(std::vector<std::uint8_t> bytes, const 
   return openTextBytes(std::move(bytes), std::move(document), settings);
 }
 
+Result<OpenedDocument> openStream(int stream, const std::string& path, const TextSettings& settings,
+                                  std::vector<std::uint8_t> already) {
+  auto head = readHead(stream, wholeReadLimit - std::min(already.size(), wholeReadLimit));
+  if (!head) {
+    ::close(stream);
+    return Error{head.error()};
+  }
+  head->insert(head->begin(), already.begin(), already.end());
+  const bool textToWindow = settings.asText || (!isImageStart(*head) && !looksLikeBinaryData(*head));
+  if (head->size() < wholeReadLimit || !textToWindow || !settings.windowed || !settings.input.plain) {
+    // Small enough to read whole, or no text that a window shows.
+    std::vector<std::uint8_t> bytes = std::move(*head);
+    auto rest = readHead(stream, maxInputFile + 1 - std::min(bytes.size(), maxInputFile));
+    ::close(stream);
+    if (!rest) return Error{rest.error()};
+    bytes.insert(bytes.end(), rest->begin(), rest->end());
+    if (bytes.size() > maxInputFile) {
+      return Error{"file too large (more than " + std::to_string(maxInputFile >> 20) + " MiB)"};
+    }
+    return openDocumentBytes(std::move(bytes), path, settings);
+  }
+  auto spool = SpooledTextSource::open(stream, *head);
+  if (!spool) return Error{spool.error()};
+  return openWindowed(std::move(*spool), path, settings);
+}
+
 Result<OpenedDocument> openDocument(const std::string& path, const TextSettings& settings) {
+  if (settings.windowed) {
+    if (path == "-") {
+      const int stream = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+      if (stream < 0) return Error{std::strerror(errno)};
+      return openStream(stream, path, settings);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Error{std::strerror(errno)};
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) return openStream(fd, path, settings);
+    const bool large = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                       static_cast<std::uint64_t>(status.st_size) > wholeReadLimit;
+    std::vector<std::uint8_t> head(4096);
+    const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
+    head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    const bool image = !settings.asText && isImageStart(head);
+    if (large && !image && settings.input.plain) {
+      const auto native = settings.asText ? Result<std::optional<NativeImage>>(std::nullopt) : findNativeImageInFile(path);
+      if (native && !*native) {
+        // No document of any kind: a text, or binary data.
+        if (!settings.asText && looksLikeBinaryData(head)) {
+          ::close(fd);
+          return Error{std::string(binaryDataMessage)};
+        }
+        auto document = openWindowed(std::make_unique<FileTextSource>(fd), path, settings);
+        if (document) document->file = identityOf(path);
+        return document;
+      }
+    }
+    ::close(fd);
+  }
   auto bytes = readWholeFile(path);
   if (!bytes) return Error{bytes.error()};
   auto document = openDocumentBytes(std::move(*bytes), path, settings);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,8 @@
 #include "image/image_builder.hpp"
 #include "image/result.hpp"
 #include "image/text_encoding.hpp"
+#include "image/text_lines.hpp"
+#include "viewer/text_window.hpp"
 #include "viewer/viewer_core.hpp"
 
 namespace selfdoc {
@@ -27,6 +30,17 @@ struct TextSettings {
   std::uint8_t attribute = 0x1F;     // the starting text colour
   std::vector<std::string> notice;   // the notice's owner lines, UTF-8 as typed
   bool asText = false;               // --text: any file is a text, whatever its first bytes
+  // A plain text too large for one image is opened as a window of it
+  // (showing it); otherwise it is refused as too large.
+  bool windowed = false;
+};
+
+// A plain text larger than one image: where it is read from, its lines and
+// the window of them that the image holds.
+struct WindowedText {
+  std::unique_ptr<TextSource> source;
+  std::unique_ptr<TextLines> lines;
+  std::unique_ptr<TextWindow> window;
 };
 
 // The refusal of a file that is no text, no image and no native document;
@@ -55,6 +69,9 @@ struct OpenedDocument {
   std::vector<std::uint8_t> source;  // a text file's own bytes
   EncodedText encoded;               // a text file's stored form
   std::optional<FileIdentity> file;  // the file it was read from, when one
+  // Set when the image holds a window of a larger plain text (then `source`
+  // and `encoded` are empty).
+  std::shared_ptr<WindowedText> windowed;
 };
 
 // What the write-out needs to know of the document: the file it came from,
@@ -65,6 +82,13 @@ DocumentSource sourceOf(const OpenedDocument& document);
 // MZ signature must hold a valid image, and binary data is refused;
 // anything else is text. With asText every file is text.
 Result<OpenedDocument> openDocument(const std::string& path, const TextSettings& settings);
+
+// Opens a stream (standard input when it is "-") as openDocument does, the
+// bytes `head` already read from it first; a plain text too large for one
+// image is spooled as far as it is read. The stream is closed or kept by
+// the spool.
+Result<OpenedDocument> openStream(int stream, const std::string& path, const TextSettings& settings,
+                                  std::vector<std::uint8_t> head = {});
 
 // The same for bytes already read (the built-in guide, a native file's own image).
 Result<OpenedDocument> openDocumentBytes(std::vector<std::uint8_t> bytes, const std::string& path,

@@ -85,6 +85,7 @@ constexpr OptionSpec packOptions[] = {
     {.name = "--notice", .valueNeeds = "a text"},
     {.name = "--native"},
     {.name = "--replace"},
+    {.name = "--split"},
 };
 
 // What the command line asks pack to make.
@@ -97,6 +98,7 @@ struct PackRequest {
   bool replace = false;
   bool noticeGiven = false;
   bool help = false;  // -h or --help: the help, nothing made
+  bool split = false;  // a text too large for one image becomes numbered images
 };
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -128,6 +130,8 @@ std::optional<std::string> applyPackOption(const Argument& a, PackRequest& reque
     request.native = true;
   } else if (a.is("--replace")) {
     request.replace = true;
+  } else if (a.is("--split")) {
+    request.split = true;
   }
   return std::nullopt;
 }
@@ -157,6 +161,7 @@ Result<PackRequest> parsePackArguments(const std::vector<std::string>& args) {
   if (!request.source) return Error{"pack needs a source file"};
   if (!request.output) return Error{"pack needs an output file (-o OUT)"};
   if (request.settings.notice.size() > 5) return Error{"the notice holds at most five lines"};
+  if (request.split && *request.output == "-") return Error{"--split writes numbered files; name one with -o"};
   if (!request.settings.title && *request.source == "-") request.settings.title = "";
   if (request.attribute) request.settings.attribute = *request.attribute;
   return request;
@@ -181,8 +186,7 @@ void warnAboutCuts(const PackRequest& request) {
 }
 
 // Writes the image, or the native file around it, to the output.
-int writePacked(const DocumentImage& image, const PackRequest& request) {
-  const std::string& output = *request.output;
+int writePacked(const DocumentImage& image, const PackRequest& request, const std::string& output) {
   // An image holds raw code page bytes and control codes: not for a terminal.
   if (output == "-" && isTerminal(STDOUT_FILENO)) {
     return usageError("pack does not write an image to a terminal; name a file with -o");
@@ -201,18 +205,85 @@ int writePacked(const DocumentImage& image, const PackRequest& request) {
   return 0;
 }
 
+// Part `number` of `count`: OUT with the number before its extension
+// ("notes.exe" gives "notes1.exe"), as wide as the count's digits.
+std::string numberedName(const std::string& output, std::size_t number, std::size_t count) {
+  std::string digits = std::to_string(number);
+  digits.insert(0, std::to_string(count).size() - digits.size(), '0');
+  const std::size_t slash = output.find_last_of('/');
+  const std::size_t dot = output.find_last_of('.');
+  const bool extension = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
+  return extension ? output.substr(0, dot) + digits + output.substr(dot) : output + digits;
+}
+
+// The stored lines of a text cut into runs that each fit one image, as
+// [first byte, end byte) of the stored text; empty when one line alone is
+// too large (`tooLarge` names it, 1-based).
+std::vector<std::pair<std::size_t, std::size_t>> cutAtLines(std::span<const std::uint8_t> stored,
+                                                           std::size_t& tooLarge) {
+  std::vector<std::pair<std::size_t, std::size_t>> parts;
+  std::size_t begin = 0;
+  std::size_t linesBefore = 0;
+  while (begin < stored.size() || parts.empty()) {
+    const auto rest = stored.subspan(begin);
+    const std::size_t fit = linesThatFit(rest);
+    if (fit == 0 && !rest.empty()) {
+      tooLarge = linesBefore + 1;
+      return {};
+    }
+    std::size_t end = begin;
+    for (std::size_t line = 0; line < fit; ++line) {
+      while (!(stored[end] == '\r' && stored[end + 1] == '\n')) ++end;
+      end += 2;
+    }
+    parts.emplace_back(begin, end);
+    linesBefore += fit;
+    begin = end;
+  }
+  return parts;
+}
+
+// pack --split: the text in as many numbered images as it needs, each cut
+// at a line end, each titled with its number.
+int packSplit(const PackRequest& request) {
+  const std::string& source = *request.source;
+  auto bytes = readWholeFile(source);
+  if (!bytes) return fileError(source, bytes.error());
+  const EncodedText encoded = encodeText(*bytes, request.settings.input);
+  reportUnmapped(source, encoded, request.replace);
+  warnAboutCuts(request);
+  std::size_t tooLarge = 0;
+  const auto parts = cutAtLines(encoded.stored, tooLarge);
+  if (parts.empty()) return fileError(source, "line " + std::to_string(tooLarge) + " alone is too large for an image");
+  const std::string title = utf8ToCp437(request.settings.title ? *request.settings.title : baseName(source));
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    PackOptions options;
+    options.title = title + " (" + std::to_string(i + 1) + "/" + std::to_string(parts.size()) + ")";
+    options.attribute = request.settings.attribute;
+    options.owners = ownerLines(request.settings);
+    const auto text = std::span<const std::uint8_t>(encoded.stored).subspan(parts[i].first, parts[i].second - parts[i].first);
+    auto image = buildImage(text, options);
+    if (!image) return fileError(source, image.error());
+    const std::string output = numberedName(*request.output, i + 1, parts.size());
+    if (const auto refused = refuseOverwritingSource(request.source, output)) return *refused;
+    if (const int status = writePacked(*image, request, output); status != 0) return status;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int runPack(const std::vector<std::string>& args) {
   const auto request = parsePackArguments(args);
   if (!request) return usageError(request.error());
   if (request->help) return printHelp(*commandHelp("pack"));
+  if (request->split) return packSplit(*request);
   if (const auto refused = refuseOverwritingSource(request->source, *request->output)) return *refused;
   auto document = openDocument(*request->source, request->settings);
   if (!document) return fileError(*request->source, document.error());
   reportUnmapped(*request->source, document->encoded, request->replace);
   warnAboutCuts(*request);
-  return writePacked(document->image, *request);
+  return writePacked(document->image, *request, *request->output);
 }
 
 }  // namespace selfdoc

@@ -92,6 +92,7 @@ RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings
   options.pagerKeys = !settings.pcKeys;
   Viewer viewer(image, console, options);
   showUnmappedCount(viewer, settings.unmappedCharacters);
+  viewer.textWindow = settings.textWindow;
   RenderResult result;
   try {
     result.status = startUp(viewer);
@@ -132,9 +133,11 @@ int runRender(const std::vector<std::string>& args) {
   }
   if (help) return printHelp(*commandHelp("render"));
   if (const auto refused = refuseOverwritingSource(source, output)) return *refused;
+  text.windowed = true;
   auto document = source ? openDocument(*source, text) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
   settings.unmappedCharacters = document->encoded.unmapped.size();
+  if (document->windowed) settings.textWindow = document->windowed->window.get();
   const RenderResult result = renderDocument(document->image, settings);
   const std::string picture = formatScreen(result.grid, format, settings.mono, baseName(document->path));
   const auto failure = writeWholeFile(

@@ -35,6 +35,7 @@ int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
   Viewer viewer(image, *console, options.viewer);
   viewer.source = options.source;
   showUnmappedCount(viewer, options.unmappedCharacters);
+  viewer.textWindow = options.textWindow;
   int status = 0;
   int endSignal = 0;
   try {

@@ -29,7 +29,7 @@ _selfdoc() {
 
   local options
   case $command in
-    pack) options="-h --help -o --output --title --attribute --notice --native --replace
+    pack) options="-h --help -o --output --title --attribute --notice --native --replace --split
                    --plain --markup --cp437 --tabs" ;;
     unpack) options="-h --help -o --output --utf8 $text" ;;
     info) options="-h --help $text" ;;

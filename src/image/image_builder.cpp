@@ -174,6 +174,25 @@ void writeFixedArea(DocumentImage& image) {
                                    0x6C, 0x00, 0x00, 0x00});    // second FCB at 6Ch
 }
 
+void placeText(DocumentImage& image, std::span<const std::uint8_t> storedText) {
+  put(image, layout::text, storedText);
+  const auto textLength = static_cast<std::uint16_t>(storedText.size());
+  const auto tableAddress = static_cast<Address>(layout::text + textLength);
+  std::uint16_t lines = 0;
+  Address entry = tableAddress;
+  image.setWord(entry, layout::text);
+  for (std::size_t i = 0; i + 1 < storedText.size(); ++i) {
+    if (storedText[i] == cr && storedText[i + 1] == lf) {
+      ++lines;
+      entry = static_cast<Address>(entry + 2);
+      image.setWord(entry, static_cast<Address>(layout::text + i + 2));
+    }
+  }
+  image.setWord(layout::textLength, textLength);
+  image.setWord(layout::lineCount, static_cast<std::uint16_t>(lines + 1));
+  image.setWord(layout::lineTableAddress, tableAddress);
+}
+
 Result<DocumentImage> buildImage(std::span<const std::uint8_t> storedText,
                                  const PackOptions& options) {
   const std::size_t size = storedText.size();
@@ -197,21 +216,7 @@ Result<DocumentImage> buildImage(std::span<const std::uint8_t> storedText,
   setCentredTitle(image, options.title);
   image.setTextAttribute(options.attribute);
 
-  put(image, layout::text, storedText);
-  const auto textLength = static_cast<std::uint16_t>(storedText.size());
-  const auto tableAddress = static_cast<Address>(layout::text + textLength);
-  image.setWord(layout::textLength, textLength);
-  image.setWord(layout::lineCount, static_cast<std::uint16_t>(lines + 1));
-  image.setWord(layout::lineTableAddress, tableAddress);
-
-  Address entry = tableAddress;
-  image.setWord(entry, layout::text);
-  for (std::size_t i = 0; i + 1 < storedText.size(); ++i) {
-    if (storedText[i] == cr && storedText[i + 1] == lf) {
-      entry = static_cast<Address>(entry + 2);
-      image.setWord(entry, static_cast<Address>(layout::text + i + 2));
-    }
-  }
+  placeText(image, storedText);
   return image;
 }
 

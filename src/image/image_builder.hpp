@@ -31,6 +31,11 @@ std::vector<std::uint8_t> normaliseText(std::span<const std::uint8_t> input);
 Result<DocumentImage> buildImage(std::span<const std::uint8_t> storedText,
                                  const PackOptions& options);
 
+// Puts stored text that fits (at most maxTextAndTable bytes with its line
+// table) into the image: the text, its line table, textLength, lineCount
+// and lineTableAddress.
+void placeText(DocumentImage& image, std::span<const std::uint8_t> storedText);
+
 // Writes the parts of an image that are the same in every document: the
 // entry stub, the messages, the prompts, the fields, the status template and
 // the scan-code table, with the state record at its initial values.

@@ -9,6 +9,7 @@
 #include "output/status_message.hpp"
 #include "render/frame.hpp"
 #include "search/prompt_field.hpp"
+#include "viewer/text_window.hpp"
 
 namespace selfdoc {
 
@@ -128,6 +129,17 @@ ReentryPoint writeDocument(Viewer& viewer) {
       return ReentryPoint::redrawScreen;
     }
     target = opened;
+  }
+  if (viewer.textWindow) {
+    // A text larger than one image: its own bytes, read piece by piece.
+    const FileStatus written = writeWholeText(viewer, *target.handle);
+    const FileStatus closed = console.closeFile(*target.handle);
+    if (!written.ok) {
+      showWriteFailure(viewer, name, written.reason);
+    } else if (!closed.ok) {
+      showWriteFailure(viewer, name, closed.reason);
+    }
+    return ReentryPoint::redrawScreen;
   }
   const std::span<const std::uint8_t> bytes = viewer.source.ownBytes.value_or(image.text());
   const std::optional<FileStatus> outcome = watchOutput(viewer, *target.handle, bytes, name);

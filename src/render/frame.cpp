@@ -4,6 +4,7 @@
 #include "image/format.hpp"
 #include "render/markup.hpp"
 #include "render/video_call.hpp"
+#include "viewer/text_window.hpp"
 
 namespace selfdoc {
 
@@ -13,7 +14,7 @@ using format::cr;
 using format::lf;
 
 // Writes the lowest `places` decimal digits of value into the status template.
-void putDigits(DocumentImage& image, int at, unsigned value, int places) {
+void putDigits(DocumentImage& image, int at, std::uint64_t value, int places) {
   for (int i = places - 1; i >= 0; --i) {
     image.setByte(static_cast<Address>(layout::statusTemplate + at + i),
                   static_cast<std::uint8_t>('0' + value % 10));
@@ -39,8 +40,7 @@ void drawTitleRow(Viewer& viewer) {
 
 void updateStatus(Viewer& viewer) {
   DocumentImage& image = viewer.image;
-  putDigits(image, layout::statusRowDigits, static_cast<std::uint16_t>(image.topLine() + 1),
-            layout::statusRowDigitCount);
+  putDigits(image, layout::statusRowDigits, statusRowNumber(viewer), layout::statusRowDigitCount);
   putDigits(image, layout::statusColumnDigits,
             static_cast<std::uint16_t>(image.columnOffset() + 1), layout::statusColumnDigitCount);
   drawStatusRow(viewer);

@@ -5,6 +5,7 @@
 
 #include "image/format.hpp"
 #include "search/prompt_field.hpp"
+#include "viewer/text_window.hpp"
 
 namespace selfdoc {
 
@@ -44,6 +45,11 @@ ReentryPoint gotoLine(Viewer& viewer) {
   const std::uint8_t ended = editField(viewer, layout::lineNumberField);
   if (ended == format::esc || image.byte(layout::lineNumberField + 1) == 0) return ReentryPoint::redrawScreen;
   const std::optional<int> number = parseLineNumber(image);
+  if (number && viewer.textWindow) {
+    // Numbers of the whole text; its line count is accepted as in an image.
+    showTextLine(viewer, static_cast<std::uint64_t>(*number == 0 ? 0 : *number - 1));
+    return ReentryPoint::redrawScreen;
+  }
   // lineCount itself is accepted: it puts the top on the end of the text.
   if (!number || *number > image.lineCount()) return ReentryPoint::redrawScreen;
   image.setTopLine(static_cast<std::int16_t>(*number == 0 ? 0 : *number - 1));

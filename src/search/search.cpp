@@ -9,6 +9,7 @@
 #include "image/format.hpp"
 #include "output/status_message.hpp"
 #include "search/prompt_field.hpp"
+#include "viewer/text_window.hpp"
 
 namespace selfdoc {
 
@@ -35,6 +36,19 @@ std::uint32_t offsetAfterColumn(const DocumentImage& image) {
 std::optional<layout::Address> textTest(const DocumentImage& image, layout::Address position) {
   if (matchInLine(image, position)) return position;
   return std::nullopt;
+}
+
+// A search over the whole text of a window, from the top line's stored byte
+// `startOffset` on; moves the view to the line found, false when none is.
+bool findInWholeText(Viewer& viewer, int startLine, std::uint32_t startOffset) {
+  DocumentImage& image = viewer.image;
+  const auto string = image.bytes(searchSlot(0), image.searchLength());
+  const std::uint64_t start = textLineOf(viewer, startLine);
+  const auto line = findInText(viewer, string, start, startOffset);
+  if (!line) return false;
+  image.setColumnOffset(0);
+  showTextLine(viewer, *line);
+  return true;
 }
 
 // Moves the view to the line found; false when the scan found nothing.
@@ -64,8 +78,10 @@ SearchRun runSearch(Viewer& viewer) {
   if (length == 0 || length == searchSlots) return SearchRun::none;
   image.setSearchLength(static_cast<std::uint16_t>(length));
   for (int i = 0; i < length; ++i) image.setByte(searchSlot(i), upperCase(image.byte(searchSlot(i))));
-  const bool found = showMatchedLine(image, scanDocument(image, image.topLine(), offsetAfterColumn(image),
-                                                         [&](layout::Address at) { return textTest(image, at); }));
+  const bool found = viewer.textWindow
+                         ? findInWholeText(viewer, image.topLine(), offsetAfterColumn(image))
+                         : showMatchedLine(image, scanDocument(image, image.topLine(), offsetAfterColumn(image),
+                                                               [&](layout::Address at) { return textTest(image, at); }));
   return found ? SearchRun::found : SearchRun::notFound;
 }
 
@@ -156,6 +172,10 @@ ReentryPoint startSearch(Viewer& viewer) {
 ReentryPoint findNext(Viewer& viewer) {
   DocumentImage& image = viewer.image;
   if (image.byte(searchSlot(0)) == 0) return ReentryPoint::redrawScreen;
+  if (viewer.textWindow) {
+    if (!findInWholeText(viewer, image.topLine() + 1, 0)) showNotFound(viewer, searchString(image));
+    return ReentryPoint::redrawScreen;
+  }
   const bool found = showMatchedLine(image, scanDocument(image, image.topLine() + 1, 0,
                                                          [&](layout::Address at) { return textTest(image, at); }));
   if (!found) showNotFound(viewer, searchString(image));

@@ -5,6 +5,7 @@
 
 #include "image/format.hpp"
 #include "render/frame.hpp"
+#include "viewer/text_window.hpp"
 
 namespace selfdoc {
 
@@ -32,12 +33,14 @@ ReentryPoint shiftRight(Viewer& viewer) {
 }
 
 ReentryPoint gotoTop(Viewer& viewer) {
+  if (viewer.textWindow) showTextLine(viewer, 0);
   viewer.image.setColumnOffset(0);
   viewer.image.setTopLine(0);
   return ReentryPoint::restart;
 }
 
 ReentryPoint gotoEnd(Viewer& viewer) {
+  if (viewer.textWindow) moveWindowToEnd(viewer);
   viewer.image.setColumnOffset(0);
   setTop(viewer.image, lastTopLine(viewer.image));
   clampTopLine(viewer);
@@ -67,6 +70,7 @@ ReentryPoint lineDown(Viewer& viewer) {
 }
 
 PaintOutcome scrollUpOne(Viewer& viewer) {
+  keepViewInWindow(viewer);
   DocumentImage& image = viewer.image;
   setTop(image, image.topLine() - 1);
   scrollTextDown(viewer);
@@ -74,6 +78,7 @@ PaintOutcome scrollUpOne(Viewer& viewer) {
 }
 
 PaintOutcome scrollDownOne(Viewer& viewer) {
+  keepViewInWindow(viewer);
   DocumentImage& image = viewer.image;
   if (image.lineCount() <= pageLines) return PaintOutcome::finished();
   if (image.topLine() >= lastTopLine(image)) return PaintOutcome::finished();

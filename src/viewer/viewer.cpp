@@ -12,6 +12,7 @@
 #include "viewer/command_table.hpp"
 #include "viewer/key_help.hpp"
 #include "viewer/navigation.hpp"
+#include "viewer/text_window.hpp"
 
 namespace selfdoc {
 
@@ -98,6 +99,7 @@ ReentryPoint mainLoop(Viewer& viewer) {
         command.command() != KeyCommand::quit) {
       continue;
     }
+    keepViewInWindow(viewer);
     return runKeyCommand(viewer, command.command(), command.label);
   }
 }

@@ -69,6 +69,8 @@ enum class CommandPolicy {
   deny,   // never run, never ask
 };
 
+class TextWindow;
+
 struct ViewerOptions {
   CommandPolicy commands = CommandPolicy::ask;
   // The pager keys (image/command_tables.hpp) act besides the PC's own; off,
@@ -101,6 +103,9 @@ struct Viewer {
   // Set with a message that Esc only dismisses (a write-out that failed):
   // the Esc that ends it does not also end the viewer.
   bool escapeOnlyDismisses = false;
+  // A plain text larger than one image: the window whose lines the image
+  // holds (viewer/text_window.hpp); null when the image holds the whole text.
+  TextWindow* textWindow = nullptr;
 };
 
 }  // namespace selfdoc

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.hpp"
+#include "image/text_encoding.hpp"
 #include "tests/app/app_test_support.hpp"
 
 namespace selfdoc {
@@ -66,9 +67,18 @@ TEST(CommandLine, DamagedAndUnreadableFilesGiveOneLineAndExitTwo) {
   }
 }
 
-TEST(CommandLine, TooLargeTextIsRefusedWhenShown) {
+TEST(CommandLine, TextLargerThanAnImageIsShownWhole) {
   ScratchFolder scratch;
-  const auto result = runSelfdoc(scratch, {std::string(SELFDOC_CORPUS_DIR) + "/msdos2-SYSCALL.DOC"});
+  const std::string file = std::string(SELFDOC_CORPUS_DIR) + "/msdos2-SYSCALL.DOC";
+  const auto result = runSelfdoc(scratch, {file});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const auto bytes = test::readBytes(file);
+  EXPECT_EQ(result.out, textFileToUtf8(bytes));
+}
+
+TEST(CommandLine, MarkupTextLargerThanAnImageIsRefused) {
+  ScratchFolder scratch;
+  const auto result = runSelfdoc(scratch, {"--markup", std::string(SELFDOC_CORPUS_DIR) + "/msdos2-SYSCALL.DOC"});
   EXPECT_EQ(result.status, 2);
   EXPECT_NE(result.err.find("at most 59544"), std::string::npos) << result.err;
 }

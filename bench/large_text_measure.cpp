@@ -1,0 +1,218 @@
+// Texts of any size, selfdoc beside less in one run: on a generated text of
+// 100 MB and one of 1 GiB, in an 80x25 pseudo-terminal, the time to the first
+// full screen, to the last page after End, and to a find of a word that
+// stands only in the last line, with each program's peak memory; `wc -l` on
+// the same file for scale. The files are made at run time in TMPDIR (or
+// /tmp) and removed at the end. Budgets: first screen no slower than less,
+// End no slower than `wc -l`, find at most twice less's time, peak RSS under
+// 64 MiB.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_harness.hpp"
+
+namespace {
+
+using namespace selfdoc::e2e;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* word = "zebraquartz";
+
+// Line n of the generated text: 56 bytes with its LF.
+std::string lineText(std::uint64_t n) {
+  char line[80];
+  std::snprintf(line, sizeof line, "%010llu the quick brown fox jumps over the lazy dog",
+                static_cast<unsigned long long>(n));
+  return line;
+}
+
+struct Generated {
+  std::string path;
+  std::uint64_t lines = 0;
+  std::string last;
+};
+
+Generated generate(const std::string& folder, std::uint64_t bytes, const std::string& name) {
+  Generated g{folder + "/" + name, 0, ""};
+  std::FILE* out = std::fopen(g.path.c_str(), "wb");
+  std::string block;
+  std::uint64_t written = 0;
+  while (written < bytes) {
+    block.clear();
+    while (block.size() < (1u << 20) && written + block.size() < bytes) block += lineText(++g.lines) + "\n";
+    std::fwrite(block.data(), 1, block.size(), out);
+    written += block.size();
+  }
+  g.last = lineText(++g.lines) + " " + word;
+  std::fprintf(out, "%s\n", g.last.c_str());
+  std::fclose(out);
+  return g;
+}
+
+long peakRssKib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Figures {
+  double firstScreenMs = -1;
+  double endMs = -1;
+  double findMs = -1;
+  long peakRssKib = 0;
+};
+
+bool anyRowHolds(const PtySession& pty, const std::string& text) {
+  for (int r = 0; r < 25; ++r) {
+    if (pty.rowText(r).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// One program: a session for the first screen and End, a fresh one for the find.
+Figures measure(bool selfdoc, const Generated& g) {
+  Figures f;
+  PtyOptions options;
+  if (!selfdoc) {
+    options.environment = {"LESS=", "LESSOPEN=", "LESSCLOSE=", "LESSHISTFILE=-", "LESSKEYIN=", "LESSKEY="};
+  }
+  const std::string binary = selfdoc ? SELFDOC_BINARY : LESS_BINARY;
+  const std::string line23 = lineText(selfdoc ? 23 : 24);
+  const auto firstScreen = [&](const PtySession& pty) { return pty.trimmedRow(23) == line23; };
+  {
+    const auto start = Clock::now();
+    PtySession pty(binary, {g.path}, options);
+    if (!pty.waitUntil([&] { return firstScreen(pty); }, 60s)) return f;
+    f.firstScreenMs = msSince(start);
+    pty.settle(100ms);
+    const auto end = Clock::now();
+    pty.press(VTERM_KEY_END);
+    if (!pty.waitUntil([&] { return pty.trimmedRow(23) == g.last; }, 120s)) return f;
+    f.endMs = msSince(end);
+    f.peakRssKib = peakRssKib(pty.pid());
+    if (selfdoc)
+      pty.press(VTERM_KEY_ESCAPE);
+    else
+      pty.send("q");
+    pty.waitForExit(10s);
+  }
+  {
+    PtySession pty(binary, {g.path}, options);
+    if (!pty.waitUntil([&] { return firstScreen(pty); }, 60s)) return f;
+    pty.settle(100ms);
+    if (selfdoc) {
+      pty.send("f");
+      if (!pty.waitForRow(24, "Enter string:")) return f;
+      pty.settle(50ms);
+    } else {
+      pty.send("/");
+      pty.settle(50ms);
+    }
+    pty.send(word);
+    pty.settle(50ms);
+    const auto start = Clock::now();
+    pty.send("\r");
+    if (!pty.waitUntil(
+            [&] {
+              return pty.trimmedRow(1) == g.last ||
+                     (!selfdoc && anyRowHolds(pty, word) && pty.trimmedRow(24).find('/') == std::string::npos);
+            },
+            120s))
+      return f;
+    f.findMs = msSince(start);
+    f.peakRssKib = std::max(f.peakRssKib, peakRssKib(pty.pid()));
+    if (selfdoc)
+      pty.press(VTERM_KEY_ESCAPE);
+    else
+      pty.send("q");
+    pty.waitForExit(10s);
+  }
+  return f;
+}
+
+double wcMs(const std::string& path) {
+  const auto start = Clock::now();
+  const std::string command = "wc -l '" + path + "' > /dev/null";
+  if (std::system(command.c_str()) != 0) return -1;
+  return msSince(start);
+}
+
+// The median time to the first full screen over a few runs.
+double firstScreenMs(bool selfdoc, const Generated& g) {
+  std::vector<double> times;
+  for (int run = 0; run < 7; ++run) {
+    PtyOptions options;
+    if (!selfdoc)
+      options.environment = {"LESS=", "LESSOPEN=", "LESSCLOSE=", "LESSHISTFILE=-", "LESSKEYIN=", "LESSKEY="};
+    const std::string line23 = lineText(selfdoc ? 23 : 24);
+    const auto start = Clock::now();
+    PtySession pty(selfdoc ? SELFDOC_BINARY : LESS_BINARY, {g.path}, options);
+    if (!pty.waitUntil([&] { return pty.trimmedRow(23) == line23; }, 60s)) return -1;
+    times.push_back(msSince(start));
+    pty.settle(50ms);
+    if (selfdoc)
+      pty.press(VTERM_KEY_ESCAPE);
+    else
+      pty.send("q");
+    pty.waitForExit(10s);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+void report(const std::string& title, const Generated& g) {
+  // Warm the page cache for both programs alike.
+  const double wc = (wcMs(g.path), wcMs(g.path));
+  Figures s = measure(true, g);
+  Figures l = measure(false, g);
+  s.firstScreenMs = firstScreenMs(true, g);
+  l.firstScreenMs = firstScreenMs(false, g);
+  std::printf("\n%s: %llu lines\n", title.c_str(), static_cast<unsigned long long>(g.lines));
+  std::printf("  %-28s %12s %12s   %s\n", "", "selfdoc", "less", "budget");
+  std::printf("  %-28s %12.1f %12.1f   %s\n", "first full screen (ms, median)", s.firstScreenMs, l.firstScreenMs,
+              s.firstScreenMs >= 0 && s.firstScreenMs <= l.firstScreenMs ? "ok: no slower than less" : "OVER");
+  std::printf("  %-28s %12.1f %12.1f   %s (wc -l %.1f ms)\n", "End (ms)", s.endMs, l.endMs,
+              s.endMs >= 0 && s.endMs <= wc ? "ok: no slower than wc -l" : "OVER", wc);
+  std::printf("  %-28s %12.1f %12.1f   %s\n", "find in the last line (ms)", s.findMs, l.findMs,
+              s.findMs >= 0 && s.findMs <= 2 * l.findMs ? "ok: at most twice less" : "OVER");
+  std::printf("  %-28s %12ld %12ld   %s\n", "peak RSS (KiB)", s.peakRssKib, l.peakRssKib,
+              s.peakRssKib > 0 && s.peakRssKib < 64 * 1024 ? "ok: under 64 MiB" : "OVER");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  const bool small = argc > 1 && std::string(argv[1]) == "--100mb-only";
+  // For scale: the same programs on a text of a hundred lines.
+  const Generated tiny = generate(folder, 5000, "selfdoc-large-tiny.txt");
+  std::printf("a 100-line text, first full screen (ms, median): selfdoc %.1f, less %.1f\n", firstScreenMs(true, tiny),
+              firstScreenMs(false, tiny));
+  std::remove(tiny.path.c_str());
+  const Generated hundred = generate(folder, 100'000'000, "selfdoc-large-100mb.txt");
+  report("100 MB text", hundred);
+  std::remove(hundred.path.c_str());
+  if (!small) {
+    const Generated gib = generate(folder, 1ull << 30, "selfdoc-large-1gib.txt");
+    report("1 GiB text", gib);
+    std::remove(gib.path.c_str());
+  }
+  return 0;
+}

@@ -1,0 +1,84 @@
+// Fuzz target: any bytes as a large text read in small blocks. The lines
+// found, their stored form and every search hit are those of the stored
+// form of the whole text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "image/markup_walk.hpp"
+#include "image/text_encoding.hpp"
+#include "image/text_lines.hpp"
+
+namespace {
+
+using namespace selfdoc;
+
+std::uint8_t upperCase(std::uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b; }
+
+// The scan order of search over the stored lines of the whole text.
+std::optional<std::uint64_t> referenceFind(const std::vector<std::span<const std::uint8_t>>& lines,
+                                           const std::string& string, std::uint64_t start, std::size_t offset) {
+  // From `from` up to the next CR: a start beyond a line's end reads on
+  // into the lines after it.
+  const auto holds = [&](std::uint64_t l, std::size_t from) {
+    std::string text;
+    for (std::uint64_t k = l; k < lines.size() && text.size() <= from + 1; ++k) {
+      text.append(lines[k].begin(), lines[k].end());
+      text += "\r\n";
+    }
+    if (from >= text.size()) return false;
+    std::string line = text.substr(from, text.find('\r', from) - from);
+    for (char& c : line) c = static_cast<char>(upperCase(static_cast<std::uint8_t>(c)));
+    return line.find(string) != std::string::npos;
+  };
+  if (start < lines.size() && holds(start, offset)) return start;
+  for (std::uint64_t l = start + 1; l < lines.size(); ++l) {
+    if (holds(l, 0)) return l;
+  }
+  for (std::uint64_t l = 1; l <= start && l < lines.size(); ++l) {
+    if (holds(l, 0)) return l;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) return 0;
+  const std::size_t block = 4 + data[0] % 61;
+  const std::uint64_t checkpoint = 1 + data[1] % 7;
+  const std::size_t stringLength = 1 + data[2] % 3;
+  const std::span<const std::uint8_t> text(data + 3, size - 3);
+  // A text that is not UTF-8 throughout is taken as code page 437, so that
+  // the whole text and its lines make the same choice.
+  const bool cp437 = !decodeUtf8(text).has_value() || (data[0] & 0x80) != 0;
+  const TextInputOptions options{.plain = true, .tabSize = data[1] % 9, .forceCp437 = cp437};
+  const auto stored = encodeText(text, options).stored;
+  const auto lines = storedLines(stored);
+
+  MemoryTextSource source(std::vector<std::uint8_t>(text.begin(), text.end()));
+  TextLines found(source, options, block, checkpoint);
+  std::uint64_t count = 0;
+  found.forEachLine(0, [&](std::uint64_t l, std::span<const std::uint8_t> raw) {
+    if (l != count || l >= lines.size()) std::abort();
+    const auto line = found.storedLine(raw);
+    if (line.size() != lines[l].size() + 2 || !std::equal(lines[l].begin(), lines[l].end(), line.begin())) std::abort();
+    ++count;
+    return true;
+  });
+  if (count != lines.size() || found.count() != lines.size()) std::abort();
+
+  // A string from the text itself, upper case, from every start.
+  std::string string;
+  for (std::size_t i = 0; i < stringLength && i < text.size(); ++i) string += static_cast<char>(upperCase(text[i]));
+  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(string.data()), string.size());
+  for (std::uint64_t start = 0; start <= lines.size() && start < 64; ++start) {
+    const std::uint32_t offset = static_cast<std::uint32_t>(start % 3);
+    if (found.find(bytes, start, offset) != referenceFind(lines, string, start, offset)) std::abort();
+  }
+  return 0;
+}

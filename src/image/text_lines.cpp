@@ -1,0 +1,514 @@
+// Finding, counting, encoding and searching the lines of a text of any size.
+#include "image/text_lines.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "image/format.hpp"
+
+namespace selfdoc {
+
+namespace {
+
+using format::cr;
+using format::lf;
+constexpr std::uint8_t tab = 0x09;
+// Counting runs in chunks of this size, so that a checkpoint is found by
+// walking one chunk line by line.
+constexpr std::size_t chunkSize = 4096;
+
+std::uint8_t upperCase(std::uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b; }
+
+std::uint64_t loadWord(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// 16 bytes compared at once, as every processor's vector unit does it.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// The number of LF bytes in [p, p + n).
+std::size_t countLf(const std::uint8_t* p, std::size_t n) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+  const Bytes16 newline = Bytes16{} + lf;
+  while (i + 16 <= n) {
+    // Each lane counts up to 255 matches before the lanes are added up.
+    Bytes16 lanes{};
+    const std::size_t rounds = std::min<std::size_t>((n - i) / 16, 255);
+    for (std::size_t r = 0; r < rounds; ++r, i += 16) {
+      Bytes16 v;
+      std::memcpy(&v, p + i, sizeof v);
+      lanes -= reinterpret_cast<Bytes16>(v == newline);  // a match is all ones: minus -1
+    }
+    for (int k = 0; k < 16; ++k) count += lanes[k];
+  }
+  for (; i < n; ++i) count += p[i] == lf ? 1 : 0;
+  return count;
+}
+
+// Whether the bytes are valid UTF-8 as decodeUtf8 takes it (no overlong
+// forms, no surrogates, nothing beyond U+10FFFF), without decoding them.
+bool isValidUtf8(std::span<const std::uint8_t> bytes) {
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n && (loadWord(bytes.data() + i) & 0x8080808080808080ull) == 0) {
+      i += 8;
+      continue;
+    }
+    const std::uint8_t b = bytes[i];
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    std::uint32_t c = 0;
+    std::uint32_t least = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2, c = b & 0x1Fu, least = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3, c = b & 0x0Fu, least = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4, c = b & 0x07u, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + length > n) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+      c = (c << 6) | (bytes[i + k] & 0x3Fu);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+// A line of printable ASCII without tildes: its stored form is itself.
+bool isStoredAsItStands(std::span<const std::uint8_t> line) {
+  return std::ranges::all_of(line, [](std::uint8_t b) { return b >= 0x20 && b < 0x7F && b != format::tilde; });
+}
+
+// The line index reads this much at a time, or borrows this much in place.
+constexpr std::size_t indexPiece = 128 * 1024;
+constexpr std::size_t lentPiece = 16u << 20;
+
+// The decision between UTF-8 and code page 437 looks at this much of the text.
+constexpr std::size_t encodingSample = 64 * 1024;
+
+bool hasCr(const std::uint8_t* p, std::size_t n) { return n > 0 && std::memchr(p, cr, n) != nullptr; }
+
+// The line ends in [a, b) of a block, b being a line start or the block's
+// end after a complete line end.
+std::size_t countEnds(const std::uint8_t* block, std::size_t a, std::size_t b) {
+  if (!hasCr(block + a, b - a)) return countLf(block + a, b - a);
+  std::size_t count = 0;
+  for (std::size_t i = a; i < b; ++i) {
+    if (block[i] == lf)
+      ++count;
+    else if (block[i] == cr && !(i + 1 < b && block[i + 1] == lf))
+      ++count;
+  }
+  return count;
+}
+
+// Whether the stored text, from `from` up to the next CR, holds the string.
+bool storedMatch(std::span<const std::uint8_t> stored, std::span<const std::uint8_t> string, std::size_t from) {
+  if (string.empty()) return false;
+  const std::size_t size = stored.size();
+  for (std::size_t at = from; at < size; ++at) {
+    if (stored[at] == cr) return false;
+    if (upperCase(stored[at]) != string[0]) continue;
+    std::size_t i = 1;
+    for (; i < string.size(); ++i) {
+      if (at + i >= size || stored[at + i] == cr) return false;
+      if (upperCase(stored[at + i]) != string[i]) break;
+    }
+    if (i == string.size()) return true;
+  }
+  return false;
+}
+
+// A piece lent by the source, given back when it goes out of scope.
+struct Loan {
+  Loan(TextSource& from, std::optional<std::span<const std::uint8_t>> lent) : source(from), piece(lent) {}
+  TextSource& source;
+  std::optional<std::span<const std::uint8_t>> piece;
+  Loan(const Loan&) = delete;
+  Loan& operator=(const Loan&) = delete;
+  ~Loan() {
+    if (piece) source.giveBack(*piece);
+  }
+};
+
+// A string whose every match in a stored line is a match in the raw line
+// and the other way round, apart from lines with the bytes that the stored
+// form changes: printable ASCII, no tilde (stored doubled) and no "?" (what
+// an unmapped character becomes).
+bool isPlainString(std::span<const std::uint8_t> string) {
+  return std::ranges::all_of(string, [](std::uint8_t b) { return b >= 0x20 && b < 0x7F && b != '~' && b != '?'; });
+}
+
+// A search for the string in text[from, to), "a" to "z" of the text folded
+// onto the string's upper case: the string's first and last bytes are looked
+// for 16 places at a time, and only where both stand is the string compared.
+class FoldedSearch {
+ public:
+  explicit FoldedSearch(std::span<const std::uint8_t> string) : string_(string) {
+    const auto foldOf = [](std::uint8_t b) { return static_cast<std::uint8_t>(b >= 'A' && b <= 'Z' ? 0x20 : 0); };
+    firstFold_ = Bytes16{} + foldOf(string.front());
+    lastFold_ = Bytes16{} + foldOf(string.back());
+    first_ = Bytes16{} + static_cast<std::uint8_t>(string.front() | foldOf(string.front()));
+    last_ = Bytes16{} + static_cast<std::uint8_t>(string.back() | foldOf(string.back()));
+  }
+
+  std::size_t find(const std::uint8_t* text, std::size_t from, std::size_t to) const {
+    const std::size_t m = string_.size();
+    std::size_t pos = from;
+    while (pos + m - 1 + 16 <= to) {
+      Bytes16 head;
+      Bytes16 tail;
+      std::memcpy(&head, text + pos, sizeof head);
+      std::memcpy(&tail, text + pos + m - 1, sizeof tail);
+      const auto both = reinterpret_cast<Bytes16>(((head | firstFold_) == first_) & ((tail | lastFold_) == last_));
+      std::uint64_t halves[2];
+      std::memcpy(halves, &both, sizeof halves);
+      if ((halves[0] | halves[1]) != 0) {
+        for (std::size_t k = 0; k < 16; ++k) {
+          if (both[k] != 0 && matchesAt(text + pos + k)) return pos + k;
+        }
+      }
+      pos += 16;
+    }
+    for (; pos + m <= to; ++pos) {
+      if (matchesAt(text + pos)) return pos;
+    }
+    return to;
+  }
+
+ private:
+  bool matchesAt(const std::uint8_t* at) const {
+    for (std::size_t i = 0; i < string_.size(); ++i) {
+      if (upperCase(at[i]) != string_[i]) return false;
+    }
+    return true;
+  }
+
+  std::span<const std::uint8_t> string_;
+  Bytes16 firstFold_{};  // 20h in every lane when the first byte is a letter
+  Bytes16 lastFold_{};
+  Bytes16 first_{};  // the first byte, folded, in every lane
+  Bytes16 last_{};
+};
+
+// The first byte in [from, to) that the stored form may change in a way a
+// plain string could match: a TAB or a tilde (spaces and "~# " appear) when
+// the string holds a space or "#", and any byte beyond ASCII of a UTF-8 text.
+std::size_t nextChangedByte(const std::uint8_t* text, std::size_t from, std::size_t to, bool tabsAndTildes,
+                            bool beyondAscii) {
+  std::size_t best = to;
+  if (tabsAndTildes) {
+    for (std::uint8_t b : {tab, format::tilde}) {
+      if (const void* p = std::memchr(text + from, b, best - from)) {
+        best = static_cast<std::size_t>(static_cast<const std::uint8_t*>(p) - text);
+      }
+    }
+  }
+  if (beyondAscii) {
+    std::size_t i = from;
+    for (; i + 32 <= best; i += 32) {
+      Bytes16 a;
+      Bytes16 b;
+      std::memcpy(&a, text + i, sizeof a);
+      std::memcpy(&b, text + i + 16, sizeof b);
+      const Bytes16 high = (a | b) & 0x80;
+      std::uint64_t halves[2];
+      std::memcpy(halves, &high, sizeof halves);
+      if ((halves[0] | halves[1]) != 0) break;
+    }
+    for (; i < best; ++i) {
+      if (text[i] >= 0x80) return i;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::size_t MemoryTextSource::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
+  if (offset >= bytes_.size()) return 0;
+  const std::size_t n = std::min<std::size_t>(into.size(), bytes_.size() - static_cast<std::size_t>(offset));
+  std::memcpy(into.data(), bytes_.data() + offset, n);
+  return n;
+}
+
+std::optional<std::span<const std::uint8_t>> MemoryTextSource::lend(std::uint64_t offset, std::size_t size) {
+  if (offset >= bytes_.size()) return std::span<const std::uint8_t>();
+  return std::span<const std::uint8_t>(bytes_).subspan(static_cast<std::size_t>(offset),
+                                                       std::min<std::size_t>(size, bytes_.size() - offset));
+}
+
+TextLines::TextLines(TextSource& source, TextInputOptions options, std::size_t block, std::uint64_t checkpoint)
+    : block_size_(std::max<std::size_t>(block, 4)),
+      checkpoint_every_(std::max<std::uint64_t>(checkpoint, 1)),
+      source_(source),
+      options_(options),
+      checkpoints_{0},
+      block_(std::min(block_size_, indexPiece)) {
+  if (!options_.forceCp437) {
+    const std::size_t sample = std::min(block_.size(), encodingSample);
+    const std::size_t got = read(0, std::span(block_).first(sample));
+    std::span<const std::uint8_t> head(block_.data(), got);
+    // The sample may end inside a character.
+    bool valid = isValidUtf8(head);
+    for (std::size_t cut = 1; !valid && got == sample && cut <= 3; ++cut) {
+      valid = isValidUtf8(head.first(got - cut));
+    }
+    options_.forceCp437 = !valid;
+  }
+}
+
+std::optional<std::size_t> TextLines::lineEnd(const std::uint8_t* block, std::size_t at, std::size_t size, bool last) {
+  const auto* lfAt = static_cast<const std::uint8_t*>(std::memchr(block + at, lf, size - at));
+  const std::size_t lfPos = lfAt ? static_cast<std::size_t>(lfAt - block) : size;
+  const auto* crAt = static_cast<const std::uint8_t*>(std::memchr(block + at, cr, lfPos - at));
+  if (crAt) {
+    const auto crPos = static_cast<std::size_t>(crAt - block);
+    if (crPos + 1 < size) return crPos + 1 + (block[crPos + 1] == lf ? 1 : 0);
+    if (last) return crPos + 1;
+    return std::nullopt;
+  }
+  if (lfAt) return lfPos + 1;
+  return std::nullopt;
+}
+
+bool TextLines::indexBlock() {
+  if (ended_) return false;
+  // Pieces that stay in the processor's cache: counting is as fast as the copy.
+  // A lent piece is counted where it lies; a copy is kept small, in cache.
+  // The first pieces are copied: a view of the text's start needs no more.
+  const std::optional<std::span<const std::uint8_t>> lent =
+      scanned_ >= 4 * block_size_ ? source_.lend(scanned_, lentPiece) : std::nullopt;
+  const std::size_t piece = lent ? lentPiece : block_.size();
+  const std::size_t got = lent ? lent->size() : read(scanned_, std::span(block_).first(piece));
+  const bool last = got < piece;
+  const std::uint8_t* block = lent ? lent->data() : block_.data();
+  // A CR as the block's last byte is looked at with the byte after it.
+  const std::size_t size = !last && block[got - 1] == cr ? got - 1 : got;
+  std::size_t pos = 0;
+  while (pos < size) {
+    const std::size_t chunkEnd = std::min(pos + chunkSize, size);
+    const std::uint64_t nextCheckpoint = checkpoints_.size() * checkpoint_every_;
+    if (!hasCr(block + pos, chunkEnd - pos)) {
+      const std::size_t n = countLf(block + pos, chunkEnd - pos);
+      if (indexedLines_ + n < nextCheckpoint) {
+        indexedLines_ += n;
+        pos = chunkEnd;
+        continue;
+      }
+    }
+    // The chunk holds the next checkpoint or a CR: walked end by end.
+    while (pos < chunkEnd) {
+      // The whole block is looked at, so that a CR sees the byte after it.
+      const std::optional<std::size_t> end = lineEnd(block, pos, got, last);
+      if (!end || *end > chunkEnd) {
+        pos = chunkEnd;
+        break;
+      }
+      pos = *end;
+      ++indexedLines_;
+      if (indexedLines_ == checkpoints_.size() * checkpoint_every_) checkpoints_.push_back(scanned_ + pos);
+    }
+  }
+  scanned_ += size;
+  if (lent) source_.giveBack(*lent);
+  if (last) {
+    ended_ = true;
+    end_ = scanned_;
+    std::array<std::uint8_t, 2> lastBytes{};
+    const std::size_t n = end_ >= 2 ? read(end_ - 2, lastBytes) : read(0, std::span(lastBytes).first(end_));
+    std::span<const std::uint8_t> tail(lastBytes.data(), n);
+    if (!tail.empty() && tail.back() == format::endOfFile) {
+      --end_;
+      tail = tail.first(tail.size() - 1);
+    }
+    tail_ = !tail.empty() && tail.back() != lf && tail.back() != cr;
+  }
+  return true;
+}
+
+bool TextLines::reach(std::uint64_t lines) {
+  while (known() < lines && indexBlock()) {
+  }
+  return known() >= lines;
+}
+
+std::uint64_t TextLines::count() {
+  while (indexBlock()) {
+  }
+  return known();
+}
+
+std::uint64_t TextLines::lineOffset(std::uint64_t line) {
+  reach(line);
+  if (line == 0) return 0;
+  if (line > indexedLines_) return end_;
+  const std::uint64_t k = line / checkpoint_every_;
+  std::uint64_t offset = checkpoints_[k];
+  std::uint64_t ends = line - k * checkpoint_every_;
+  while (ends > 0) {
+    const std::size_t got = read(offset, block_);
+    const bool last = got < block_.size();
+    std::size_t at = 0;
+    while (ends > 0) {
+      const std::optional<std::size_t> end = lineEnd(block_.data(), at, got, last);
+      if (!end) break;
+      at = *end;
+      --ends;
+    }
+    if (at == 0 && ends > 0) {
+      // A line longer than a block, or a CR LF across blocks.
+      at = got > 1 ? got - 1 : got;
+      if (at == 0) return end_;
+    }
+    offset += at;
+  }
+  return offset;
+}
+
+std::vector<std::uint8_t> TextLines::storedLine(std::span<const std::uint8_t> raw,
+                                                std::optional<std::size_t> limit) const {
+  std::vector<std::uint8_t> stored;
+  std::span<const std::uint8_t> body = raw;
+  while (!body.empty() && (body.back() == lf || body.back() == cr)) body = body.first(body.size() - 1);
+  if (raw.size() - body.size() <= 2 && isStoredAsItStands(body)) {
+    // The common line: nothing to convert (a raw line holds at most one line end).
+    stored.reserve(body.size() + 2);
+    stored.assign(body.begin(), body.end());
+    stored.push_back(cr);
+    stored.push_back(lf);
+  } else if (raw.empty() || (raw.back() != lf && raw.back() != cr)) {
+    // A line without its end (the last, or one cut): a 1Ah in it is a character.
+    std::vector<std::uint8_t> ended(raw.begin(), raw.end());
+    ended.push_back(lf);
+    stored = encodeText(ended, options_).stored;
+  } else {
+    stored = encodeText(raw, options_).stored;
+  }
+  if (stored.size() < 2) stored = {cr, lf};
+  if (limit && stored.size() > *limit) {
+    std::size_t cut = *limit - 2;
+    // Never between a tilde and what it escapes.
+    while (cut > 0 && (stored[cut - 1] == format::tilde ||
+                       (cut >= 2 && stored[cut - 1] == format::labelMark && stored[cut - 2] == format::tilde))) {
+      --cut;
+    }
+    stored.resize(cut);
+    stored.push_back(cr);
+    stored.push_back(lf);
+  }
+  return stored;
+}
+
+bool TextLines::storedLineMatches(std::span<const std::uint8_t> raw, std::span<const std::uint8_t> string,
+                                  std::uint32_t fromOffset) const {
+  return storedMatch(storedLine(raw), string, fromOffset);
+}
+
+std::optional<std::uint64_t> TextLines::find(std::span<const std::uint8_t> string, std::uint64_t start,
+                                             std::uint32_t startOffset) {
+  if (string.empty()) return std::nullopt;
+  if (reach(start + 1)) {
+    // As in an image, a start beyond the line's end reads on into the
+    // lines after it, up to the next CR, and a match there is the line's.
+    std::vector<std::uint8_t> stored;
+    forEachLine(start, [&](std::uint64_t, std::span<const std::uint8_t> raw) {
+      const auto line = storedLine(raw);
+      stored.insert(stored.end(), line.begin(), line.end());
+      return stored.size() <= startOffset + 1;
+    });
+    if (storedMatch(stored, string, startOffset)) return start;
+  }
+  if (reach(start + 2)) {
+    if (auto hit = findInRange(string, start + 1, UINT64_MAX)) return hit;
+  }
+  const std::uint64_t wrapEnd = std::min(start, known() == 0 ? 0 : known() - 1);
+  if (wrapEnd >= 1) return findInRange(string, 1, wrapEnd + 1);
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t> string, std::uint64_t line,
+                                                    std::uint64_t endLine) {
+  if (!isPlainString(string)) {
+    std::optional<std::uint64_t> hit;
+    forEachLine(line, [&](std::uint64_t l, std::span<const std::uint8_t> raw) {
+      if (l >= endLine) return false;
+      if (storedLineMatches(raw, string, 0)) hit = l;
+      return !hit;
+    });
+    return hit;
+  }
+  const FoldedSearch search(string);
+  const bool tabsAndTildes = std::ranges::any_of(string, [](std::uint8_t b) { return b == ' ' || b == '#'; });
+  const bool beyondAscii = !options_.forceCp437;
+  std::vector<std::uint8_t> buffer;
+  // Pieces lent in place save the copy; they are as large as the index's.
+  const std::size_t pieceSize = block_size_ == blockSize ? lentPiece : block_size_;
+  std::uint64_t offset = lineOffset(line);
+  const std::uint64_t to = endLine == UINT64_MAX ? UINT64_MAX : lineOffset(endLine);
+  while (offset < to) {
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, to - offset));
+    const Loan loan{source_, source_.lend(offset, wanted)};
+    if (!loan.piece && buffer.empty()) buffer.resize(std::min(pieceSize, blockSize));
+    const std::size_t got =
+        loan.piece ? loan.piece->size() : read(offset, std::span(buffer).first(std::min(wanted, buffer.size())));
+    if (got == 0) break;
+    const std::uint8_t* block = loan.piece ? loan.piece->data() : buffer.data();
+    // At the text's end, or at `to`, which is a line start.
+    const bool last = got < std::min(wanted, loan.piece ? wanted : buffer.size()) || offset + got == to;
+    // Only whole lines: the block is cut after its last line end.
+    std::size_t cut = got;
+    if (!last) {
+      std::size_t i = block[got - 1] == cr ? got - 1 : got;  // a last CR may begin a CR LF
+      while (i > 0 && block[i - 1] != lf && block[i - 1] != cr) --i;
+      cut = i;
+    }
+    if (cut == 0) {
+      // A line longer than a block is searched in its first block only.
+      forEachLine(line, [&](std::uint64_t, std::span<const std::uint8_t> raw) {
+        cut = storedLineMatches(raw, string, 0) ? 1 : 0;
+        return false;
+      });
+      if (cut == 1) return line;
+      ++line;
+      if (!reach(line + 1)) return std::nullopt;
+      offset = lineOffset(line);
+      continue;
+    }
+    std::size_t cursor = 0;  // a line start in the block, of line `line`
+    std::size_t pos = 0;
+    while (pos < cut) {
+      const std::size_t hit = search.find(block, pos, cut);
+      const std::size_t changed = nextChangedByte(block, pos, hit, tabsAndTildes, beyondAscii);
+      const std::size_t candidate = std::min(hit, changed);
+      if (candidate >= cut) break;
+      std::size_t lineStart = candidate;
+      while (lineStart > cursor && block[lineStart - 1] != lf && block[lineStart - 1] != cr) --lineStart;
+      line += countEnds(block, cursor, lineStart);
+      const std::size_t lineStop = lineEnd(block, candidate, cut, true).value_or(cut);
+      if (storedLineMatches(std::span<const std::uint8_t>(block + lineStart, lineStop - lineStart), string, 0)) {
+        return line;
+      }
+      ++line;
+      cursor = pos = lineStop;
+    }
+    line += countEnds(block, cursor, cut);
+    offset += cut;
+  }
+  return std::nullopt;
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,134 @@
+// Texts larger than one image and texts on standard input, in the built
+// binary on a terminal decoded by a terminal emulator.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/pty_harness.hpp"
+
+namespace selfdoc::e2e {
+namespace {
+
+// "Line 1" to "Line 30000", every fifth with a long tail: some ten windows.
+constexpr int textLines = 30000;
+
+std::string lineText(int n) {
+  std::string line = "Line " + std::to_string(n);
+  if (n % 5 == 0) line += " " + std::string(100, '.');
+  if (n == textLines) line += " zebra";
+  return line;
+}
+
+std::vector<std::uint8_t> largeText() {
+  std::string text;
+  for (int n = 1; n <= textLines; ++n) text += lineText(n) + "\n";
+  return {text.begin(), text.end()};
+}
+
+// The 23 rows of the text window show lines from `first` (1-based) on.
+void expectPageFrom(const PtySession& pty, int first) {
+  for (int k = 0; k < 23; ++k) {
+    const int n = first + k;
+    ASSERT_EQ(pty.trimmedRow(1 + k), n <= textLines ? lineText(n).substr(0, 80) : "") << pty.screenText();
+  }
+}
+
+std::string rowDigits(int line) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "Row=%04d,", line % 10000);
+  return digits;
+}
+
+TEST(LargeTextEndToEnd, EndGoToLineFindAndContinueAcrossTheWindowsEdges) {
+  const TempFile file(largeText(), ".txt");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
+  pty.settle();
+  expectPageFrom(pty, 1);
+
+  // End: the last page of the whole text; its row number's last four digits.
+  pty.press(VTERM_KEY_END);
+  ASSERT_TRUE(pty.waitForRow(24, rowDigits(textLines - 22))) << pty.screenText();
+  pty.settle();
+  expectPageFrom(pty, textLines - 22);
+
+  // Up a page and a line, back over the edge of the window End loaded.
+  pty.press(VTERM_KEY_PAGEUP);
+  pty.press(VTERM_KEY_PAGEUP);
+  pty.press(VTERM_KEY_UP);
+  ASSERT_TRUE(pty.waitForRow(24, rowDigits(textLines - 22 - 47))) << pty.screenText();
+  pty.settle();
+  expectPageFrom(pty, textLines - 22 - 47);
+
+  // N: a number of the whole text, far from the window in use.
+  pty.send("n");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter line number:")) << pty.screenText();
+  pty.send("4321\r");
+  ASSERT_TRUE(pty.waitForRow(24, rowDigits(4321))) << pty.screenText();
+  pty.settle();
+  expectPageFrom(pty, 4321);
+
+  // F: a word in the last line only, found across every window after this one.
+  pty.send("f");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
+  pty.send("zebra\r");
+  ASSERT_TRUE(pty.waitForRow(24, rowDigits(textLines))) << pty.screenText();
+  pty.settle();
+  expectPageFrom(pty, textLines);
+
+  // C: the next line with "line 1234" after line 30000 wraps to line 1234.
+  pty.send("f");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
+  pty.send("line 1234\r");
+  ASSERT_TRUE(pty.waitForRow(24, rowDigits(1234))) << pty.screenText();
+  pty.send("c");
+  ASSERT_TRUE(pty.waitForRow(24, rowDigits(12340))) << pty.screenText();
+  pty.settle();
+  expectPageFrom(pty, 12340);
+
+  pty.press(VTERM_KEY_HOME);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+TEST(LargeTextEndToEnd, StandardInputIsTheTextAndKeysComeFromTheTerminal) {
+  const TempFile file(largeText(), ".txt");
+  struct Case {
+    const char* name;
+    std::string command;
+  };
+  const Case cases[] = {
+      {"a pipe, no file", "cat '" + file.path() + "' | '" + SELFDOC_BINARY + "'"},
+      {"a pipe, -", "cat '" + file.path() + "' | '" + SELFDOC_BINARY + "' -"},
+      {"a file on standard input", std::string("'") + SELFDOC_BINARY + "' < '" + file.path() + "'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtySession pty("/bin/sh", {"-c", c.command});
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
+    pty.settle();
+    EXPECT_EQ(pty.trimmedRow(0), std::string(33, ' ') + "standard input") << pty.trimmedRow(0);
+    pty.press(VTERM_KEY_END);
+    ASSERT_TRUE(pty.waitForRow(24, rowDigits(textLines - 22))) << pty.screenText();
+    pty.settle();
+    expectPageFrom(pty, textLines - 22);
+    pty.press(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(pty.waitForExit(), 0);
+  }
+}
+
+TEST(LargeTextEndToEnd, AFileNamedReadsKeysFromTheTerminalWhateverStandardInputIs) {
+  const TempFile file(largeText(), ".txt");
+  PtySession pty("/bin/sh", {"-c", "echo x | '" + std::string(SELFDOC_BINARY) + "' '" + file.path() + "'"});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
+  pty.settle();
+  pty.press(VTERM_KEY_PAGEDOWN);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0024,")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace selfdoc::e2e

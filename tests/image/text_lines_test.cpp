@@ -1,0 +1,216 @@
+// The lines of a text read in blocks agree with the stored form of the
+// whole text: the same lines, the same stored bytes, the same search hits.
+#include "image/text_lines.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "image/markup_walk.hpp"
+
+namespace selfdoc {
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+
+// Block and checkpoint sizes that put block edges and checkpoints inside
+// short texts, and one that counts whole chunks between checkpoints.
+struct Geometry {
+  std::size_t block;
+  std::uint64_t checkpoint;
+};
+constexpr Geometry geometries[] = {
+    {4, 1}, {7, 2}, {16, 3}, {64, 1000}, {TextLines::blockSize, TextLines::checkpointEvery}};
+
+// A source that only copies, as a spooled pipe does: no piece is lent in place.
+class CopyingSource final : public TextSource {
+ public:
+  explicit CopyingSource(std::vector<std::uint8_t> bytes) : inner_(std::move(bytes)) {}
+  std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    return inner_.readAt(offset, into);
+  }
+
+ private:
+  MemoryTextSource inner_;
+};
+
+// Both kinds of source over the same bytes.
+std::unique_ptr<TextSource> sourceOf(const std::vector<std::uint8_t>& text, bool lends) {
+  if (lends) return std::make_unique<MemoryTextSource>(text);
+  return std::make_unique<CopyingSource>(text);
+}
+
+// Texts whose line ends, end-of-file bytes, tildes and tabs the stored form treats specially.
+const std::vector<std::string> edgeTexts = {
+    "",
+    "\x1A",
+    "\n",
+    "a",
+    "a\x1A",
+    "a\n\x1A",
+    "a\n\x1A\x1A",
+    "a\r",
+    "a\r\x1A",
+    "a\r\nb\rc\n\rd",
+    "\r\r\n\n\r",
+    "one\ttab\there\n~tilde~{and}~#label\n",
+    "\xEF\xBB\xBFutf-8 \xC3\xA9t\xC3\xA9\r\nsecond line \xE2\x94\x80\xE2\x94\x80\n",
+    "a line that is longer than every small block of the test\r\n" + std::string(100, 'x'),
+};
+
+// The stored lines of the whole text, each ended with CR LF.
+std::vector<std::string> wholeStoredLines(const std::vector<std::uint8_t>& text, const TextInputOptions& options) {
+  const auto stored = encodeText(text, options).stored;
+  std::vector<std::string> lines;
+  for (const auto& line : storedLines(stored)) lines.push_back(std::string(line.begin(), line.end()) + "\r\n");
+  return lines;
+}
+
+std::vector<std::string> linesFrom(TextLines& lines, std::uint64_t first) {
+  std::vector<std::string> out;
+  lines.forEachLine(first, [&](std::uint64_t l, std::span<const std::uint8_t> raw) {
+    EXPECT_EQ(l, first + out.size());
+    const auto stored = lines.storedLine(raw);
+    out.emplace_back(stored.begin(), stored.end());
+    return true;
+  });
+  return out;
+}
+
+void expectSameLines(const std::vector<std::uint8_t>& text, const TextInputOptions& options, const std::string& what) {
+  const auto expected = wholeStoredLines(text, options);
+  for (const Geometry g : geometries) {
+    for (const bool lends : {true, false}) {
+      const auto source = sourceOf(text, lends);
+      TextLines lines(*source, options, g.block, g.checkpoint);
+      SCOPED_TRACE(what + " block " + std::to_string(g.block) + " checkpoint " + std::to_string(g.checkpoint) +
+                   (lends ? " lent" : " copied"));
+      // From every line, each after counting or before it.
+      for (std::uint64_t first = 0; first <= expected.size(); ++first) {
+        const auto got = linesFrom(lines, first);
+        ASSERT_EQ(got, std::vector<std::string>(expected.begin() + static_cast<std::ptrdiff_t>(first), expected.end()))
+            << "from line " << first;
+      }
+      EXPECT_EQ(lines.count(), expected.size());
+      const auto again = sourceOf(text, lends);
+      TextLines counted(*again, options, g.block, g.checkpoint);
+      EXPECT_EQ(counted.count(), expected.size());
+      EXPECT_EQ(linesFrom(counted, expected.size() / 2).size(), expected.size() - expected.size() / 2);
+    }
+  }
+}
+
+// A random text over bytes that matter: line ends, 1Ah, tabs, tildes and
+// escape bytes, spaces, letters of both cases, a UTF-8 letter.
+std::vector<std::uint8_t> randomText(std::mt19937& random, bool utf8) {
+  static const std::vector<std::string> pieces = {"\r", "\n", "\r\n", "\x1A", "\t", "~", "{", "#", " ", "a", "B", "x"};
+  std::uniform_int_distribution<std::size_t> length(0, 60);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size());
+  std::string text;
+  for (std::size_t n = length(random); n > 0; --n) {
+    const std::size_t p = pick(random);
+    text += p < pieces.size() ? pieces[p] : utf8 ? "\xC3\xA9"s : "\xE9"s;
+  }
+  return bytesOf(text);
+}
+
+TEST(TextLines, EdgeTextsSplitAsTheStoredForm) {
+  for (const auto& text : edgeTexts) {
+    expectSameLines(bytesOf(text), TextInputOptions{.plain = true}, "text " + testing::PrintToString(text));
+  }
+}
+
+TEST(TextLines, RandomTextsSplitAsTheStoredForm) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    const bool utf8 = round % 2 == 0;
+    const auto text = randomText(random, utf8);
+    const TextInputOptions options{.plain = true, .tabSize = round % 3 == 0 ? 0 : 8, .forceCp437 = !utf8};
+    expectSameLines(text, options, "round " + std::to_string(round));
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(TextLines, AFileThatIsNoUtf8InItsFirstBlockIsCodePage437Throughout) {
+  const auto text = bytesOf("caf\xE9\nna\xC3\xAFve\n");
+  MemoryTextSource source(text);
+  TextLines lines(source, TextInputOptions{.plain = true});
+  EXPECT_EQ(linesFrom(lines, 1), std::vector<std::string>{"na\xC3\xAFve\r\n"});
+}
+
+TEST(TextLines, AWindowLineIsCutWhereNoEscapeIsSplit) {
+  MemoryTextSource source({});
+  TextLines lines(source, TextInputOptions{.plain = true});
+  struct Case {
+    std::string raw;
+    std::size_t limit;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"abcdef\n", 6, "abcd\r\n"},    {"abc~def\n", 7, "abc\r\n"},  // "abc~~" would leave half a pair
+      {"abc~~def\n", 9, "abc\r\n"},                                 // backs off over every tilde
+      {"ab~{cd\n", 8, "ab\r\n"},                                    // "~~~#" would open a label
+      {"ab~{cd\n", 9, "ab~~~# \r\n"}, {"short\n", 80, "short\r\n"},
+  };
+  for (const auto& c : cases) {
+    const auto stored = lines.storedLine(bytesOf(c.raw), c.limit);
+    EXPECT_EQ(std::string(stored.begin(), stored.end()), c.stored) << c.raw << " cut to " << c.limit;
+  }
+}
+
+// The scan order of search on the whole stored text: line `start` from
+// byte `offset` up to the next CR (beyond its end, into the lines after
+// it), the lines after it, then lines 1 to start.
+std::optional<std::uint64_t> referenceFind(const std::vector<std::string>& lines, const std::string& string,
+                                           std::uint64_t start, std::uint32_t offset) {
+  const auto holds = [&](std::uint64_t l, std::size_t from) {
+    std::string text;
+    for (std::uint64_t k = l; k < lines.size(); ++k) text += lines[k];
+    if (from >= text.size()) return false;
+    std::string line = text.substr(from, text.find('\r', from) - from);
+    for (char& c : line) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+    return line.find(string) != std::string::npos;
+  };
+  if (start < lines.size() && holds(start, offset)) return start;
+  for (std::uint64_t l = start + 1; l < lines.size(); ++l) {
+    if (holds(l, 0)) return l;
+  }
+  for (std::uint64_t l = 1; l <= start && l < lines.size(); ++l) {
+    if (holds(l, 0)) return l;
+  }
+  return std::nullopt;
+}
+
+TEST(TextLines, FindFollowsTheScanOrderOfTheStoredText) {
+  std::mt19937 random(5);
+  const std::vector<std::string> strings = {"A", "X", "AB", "B A", "# ", "#", "~", "~~", "?", "\xE9", "A\xE9", "XA"};
+  for (int round = 0; round < 120; ++round) {
+    const bool utf8 = round % 2 == 0;
+    const auto text = randomText(random, utf8);
+    const TextInputOptions options{.plain = true, .forceCp437 = !utf8};
+    const auto expected = wholeStoredLines(text, options);
+    for (const Geometry g : geometries) {
+      for (const bool lends : {true, false}) {
+        const auto source = sourceOf(text, lends);
+        TextLines lines(*source, options, g.block, g.checkpoint);
+        for (const auto& string : strings) {
+          for (std::uint64_t start = 0; start <= expected.size(); ++start) {
+            const std::uint32_t offset = static_cast<std::uint32_t>(start % 3);
+            ASSERT_EQ(lines.find(bytesOf(string), start, offset), referenceFind(expected, string, start, offset))
+                << "round " << round << " block " << g.block << " string " << testing::PrintToString(string) << " from "
+                << start << "+" << offset << (lends ? " lent" : " copied") << " text "
+                << testing::PrintToString(std::string(text.begin(), text.end()));
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace selfdoc
