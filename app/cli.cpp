@@ -34,7 +34,8 @@ constexpr std::string_view usageText =
     "       selfdoc unpack [DOCUMENT] [-o TEXT] [--utf8]\n"
     "       selfdoc info [DOCUMENT]\n"
     "       selfdoc render [DOCUMENT] [--keys KEYS] [--size WxH] [--mono] [-o OUT]\n"
-    "                   [--format text|ansi|ansi256|html] [--pc-keys]\n"
+    "                   [--format text|ansi|ansi256|html|png] [--pc-keys]\n"
+    "                   [--whole] [--vga] [--ice]\n"
     "       selfdoc help [COMMAND]     (the same as selfdoc COMMAND --help)\n"
     "\n"
     "Shows a self-displaying document on the terminal: an 80x25 PC text screen\n"
@@ -61,6 +62,9 @@ constexpr std::string_view usageText =
     "  --cp437              take a text file as code page 437 even when it is UTF-8\n"
     "  --text               show any file as a text, also one that begins with MZ\n"
     "  --pc-keys            the PC's keys alone: q, Space, b, j, k, g, G, /, ? off\n"
+    "  --ansi               draw a text file as ANSI art (so without it: a .ans\n"
+    "                       name, or a SAUCE record that says ANSi)\n"
+    "  --raw                show the escape bytes of ANSI art as glyphs\n"
     "  --mono               show the monochrome (mode 7) screen\n"
     "  --ice                attribute bit 7 gives a bright background, not blinking\n"
     "  --keep-screen        leave the last screen on the terminal at exit\n"
@@ -89,8 +93,10 @@ constexpr std::string_view usageText =
     "with LF line ends; always so on a terminal).\n"
     "Options of render: --keys such as 'PgDn,F1,\"abc\",Enter,wait:18' (18 timer\n"
     "ticks, about a second; keys after a wait answer a document's pause),\n"
-    "--format (text), --size (80x25), --mono, -o OUT. Without DOCUMENT, unpack,\n"
-    "info and render take the built-in guide (or a native file's own document).\n"
+    "--format (text; png draws the PC's font), --size (80x25), --mono, --whole\n"
+    "(every line from the top), --vga (9-pixel columns), --ice, -o OUT.\n"
+    "Without DOCUMENT, unpack, info and render take the built-in guide (or a\n"
+    "native file's own document).\n"
     "\n"
     "Keys: arrows, PgUp, PgDn, Home and End move; F finds, C continues, N goes\n"
     "to a line, T writes the text out; Ctrl+Z suspends (fg resumes); Esc quits.\n"
@@ -228,6 +234,8 @@ int showDocument(const ShowRequest& request) {
   options.unmappedCharacters = document->encoded.unmapped.size();
   options.source = sourceOf(*document);
   if (document->windowed) options.textWindow = document->windowed->window.get();
+  // The art's SAUCE record asks for bright backgrounds.
+  options.iceColours = options.iceColours || document->iceColours();
   return viewOnTerminal(document->image, options);
 }
 

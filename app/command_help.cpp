@@ -16,12 +16,15 @@ constexpr std::string_view textOptionsHelp =
     "  --plain              show its tildes as they are\n"
     "  --tabs N             tab stops every N columns (8; 0 keeps a TAB byte)\n"
     "  --cp437              take it as code page 437 even when it is UTF-8\n"
-    "  --text               take any file as a text, also one that begins with MZ\n";
+    "  --text               take any file as a text, also one that begins with MZ\n"
+    "  --ansi               draw it as ANSI art (so without it: a .ans name, or a\n"
+    "                       SAUCE record that says ANSi)\n"
+    "  --raw                show the escape bytes of ANSI art as glyphs\n";
 
 constexpr std::string_view packHelp =
     "Usage: selfdoc pack SOURCE -o OUT [--title T] [--attribute HH]\n"
     "                    [--notice TEXT] [--plain] [--tabs N] [--cp437]\n"
-    "                    [--replace] [--native] [--split]\n"
+    "                    [--replace] [--native] [--split] [--ansi] [--raw]\n"
     "\n"
     "Makes a document image OUT from the text SOURCE (\"-\": standard input).\n"
     "SOURCE is always taken as a text, whatever its first bytes. UTF-8 is\n"
@@ -37,6 +40,9 @@ constexpr std::string_view packHelp =
     "  --markup             take them as markup (the default)\n"
     "  --tabs N             tab stops every N columns (8; 0 keeps a TAB byte)\n"
     "  --cp437              take SOURCE as code page 437 even when it is UTF-8\n"
+    "  --ansi               draw SOURCE as ANSI art (a .ans name or a SAUCE record\n"
+    "                       that says ANSi does so without it)\n"
+    "  --raw                store the escape bytes of ANSI art as glyphs\n"
     "  --replace            only count the characters stored as \"?\"\n"
     "  --native             write a Linux program that shows the document\n"
     "  --split              a text too large for one image becomes numbered\n"
@@ -72,7 +78,8 @@ constexpr std::string_view infoHelp =
 
 constexpr std::string_view renderHelp =
     "Usage: selfdoc render [DOCUMENT] [--keys KEYS] [--size WxH] [--mono]\n"
-    "                      [--pc-keys] [--format text|ansi|ansi256|html] [-o OUT]\n"
+    "                      [--pc-keys] [--format text|ansi|ansi256|html|png]\n"
+    "                      [--whole] [--vga] [--ice] [-o OUT]\n"
     "\n"
     "Runs the viewer without a terminal through a key script and prints its last\n"
     "screen. A document's commands never run, and no file is written.\n"
@@ -86,7 +93,13 @@ constexpr std::string_view renderHelp =
     "  --mono               the monochrome (mode 7) screen\n"
     "  --pc-keys            the PC's keys alone: no q, Space, b, j, k, g, G, /, ?\n"
     "  --format F           text (the default), ansi (24-bit colour codes),\n"
-    "                       ansi256 or html\n"
+    "                       ansi256, html, or png (a picture in the PC's 8x16\n"
+    "                       font, drawn by libansilove; never to a terminal)\n"
+    "  --whole              the whole document from its top, every line painted as\n"
+    "                       the viewer paints it, instead of the last screen\n"
+    "  --vga                png: the VGA's 9-pixel character columns\n"
+    "  --ice                attribute bit 7 as a bright background, not blinking\n"
+    "                       (so also when a SAUCE record asks)\n"
     "  -o, --output OUT     the file to write (standard output by default)\n"
     "  -h, --help           show this help and exit\n";
 

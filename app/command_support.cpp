@@ -6,6 +6,8 @@
 #include "app/cli.hpp"
 #include "app/commands.hpp"
 #include "app/file_io.hpp"
+#include "image/ansi_art.hpp"
+#include "image/cp437.hpp"
 #include "image/markup_walk.hpp"
 
 namespace selfdoc {
@@ -47,7 +49,29 @@ void fileWarning(const std::string& path, const std::string& message) {
   std::fprintf(stderr, "selfdoc: %s: warning: %s\n", path.c_str(), message.c_str());
 }
 
+namespace {
+
+// ANSI art as the rows it draws, each cell's glyph, without trailing blanks:
+// what the art looks like, and none of its sequences.
+std::string drawnArtUtf8(std::span<const std::uint8_t> art) {
+  const AnsiCanvas canvas = drawAnsi(art);
+  std::string out;
+  for (int r = 0; r < canvas.rows(); ++r) {
+    std::string row;
+    for (int c = 0; c < ansi::columns; ++c) {
+      const std::uint8_t character = canvas.at(r, c).character;
+      appendUtf8(row, character == 0x00 || character == 0xFF ? U' ' : cp437Glyph(character));
+    }
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    out += row + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string documentTextUtf8(const OpenedDocument& document) {
+  if (document.origin == DocumentOrigin::text && document.ansiArt) return drawnArtUtf8(document.source);
   if (document.origin == DocumentOrigin::text) return textFileToUtf8(document.source);
   return storedTextToUtf8(shownText(document.image.text()));
 }

@@ -1,5 +1,6 @@
 // selfdoc info: what a document is and what its markup will do, found by a
 // static walk of its text before anything is shown.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "image/format.hpp"
 #include "image/markup_walk.hpp"
 #include "image/viewer_identity.hpp"
+#include "image/sauce.hpp"
 
 namespace selfdoc {
 
@@ -136,7 +138,9 @@ void describeFile(Report& report, const OpenedDocument& document, const TextSett
             " bytes at offset " + std::to_string(document.nativeOffset) + ")";
   } else if (document.origin == DocumentOrigin::text) {
     kind += document.encoded.fromUtf8 ? ", UTF-8" : ", code page 437";
-    kind += settings.input.plain ? ", shown as plain text" : ", with markup";
+    kind += document.ansiArt         ? ", drawn as ANSI art"
+            : settings.input.plain ? ", shown as plain text"
+                                   : ", with markup";
   }
   report.line("File:       " + document.path + ": " + kind);
   const std::string title = storedTitle(image);
@@ -185,6 +189,71 @@ void describeNotice(Report& report, const DocumentImage& image) {
     const auto& line = noticeLines[i];
     report.line((i == 2 ? "Notice:     " : "            ") +
                 glyphs(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(line.data()), line.size())));
+  }
+}
+
+// A SAUCE date, CCYYMMDD, as YYYY-MM-DD; as stored when it is no such date.
+std::string sauceDate(const std::string& stored) {
+  const bool digits = stored.size() == 8 && std::all_of(stored.begin(), stored.end(), [](char c) {
+                        return c >= '0' && c <= '9';
+                      });
+  if (!digits) return glyphs(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(stored.data()),
+                                                           stored.size()));
+  return stored.substr(0, 4) + "-" + stored.substr(4, 2) + "-" + stored.substr(6, 2);
+}
+
+std::string quotedField(const std::string& cp437) {
+  if (cp437.empty()) return "none";
+  return "\"" + glyphs(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(cp437.data()), cp437.size())) +
+         "\"";
+}
+
+// What the flags byte of a character file says.
+std::string sauceFlags(const SauceRecord& r) {
+  std::string text = hexByte(r.flags);
+  if (!r.isCharacterText()) return text;
+  std::vector<std::string> meanings;
+  if (r.flags & sauce::flagIceColours) meanings.emplace_back("iCE colours (bright backgrounds, no blink)");
+  switch (r.flags & sauce::letterSpacingMask) {
+    case sauce::letterSpacingEight: meanings.emplace_back("8-pixel columns"); break;
+    case sauce::letterSpacingNine: meanings.emplace_back("9-pixel columns"); break;
+    default: break;
+  }
+  switch (r.flags & sauce::aspectRatioMask) {
+    case sauce::aspectRatioLegacy: meanings.emplace_back("stretched as on a legacy display"); break;
+    case sauce::aspectRatioSquare: meanings.emplace_back("square pixels"); break;
+    default: break;
+  }
+  for (std::size_t i = 0; i < meanings.size(); ++i) text += (i == 0 ? ": " : ", ") + meanings[i];
+  return text;
+}
+
+// The text file's SAUCE record, read apart from its text.
+void describeSauce(Report& report, const SauceRecord& r) {
+  report.line("SAUCE:");
+  report.line("  Title:      " + quotedField(r.title));
+  report.line("  Author:     " + quotedField(r.author));
+  report.line("  Group:      " + quotedField(r.group));
+  report.line("  Date:       " + (r.date.empty() ? std::string("none") : sauceDate(r.date)));
+  std::string type = sauceDataTypeName(r.dataType);
+  if (r.dataType == sauce::dataTypeCharacter) type += ", " + sauceFileTypeName(r.dataType, r.fileType);
+  report.line("  Data type:  " + type);
+  report.line("  Flags:      " + sauceFlags(r));
+  if (r.isCharacterText()) {
+    std::string width = r.width() > 0 ? std::to_string(r.width()) + plural(r.width(), " column", " columns")
+                                      : std::string("not stated");
+    if (r.lines() > 0) width += ", " + std::to_string(r.lines()) + plural(r.lines(), " line", " lines");
+    report.line("  Width:      " + width);
+  }
+  if (!r.fontName.empty()) report.line("  Font:       " + quotedField(r.fontName));
+  if (r.comments.empty()) {
+    report.line("  Comments:   none");
+    return;
+  }
+  for (std::size_t i = 0; i < r.comments.size(); ++i) {
+    const std::string& c = r.comments[i];
+    report.line((i == 0 ? "  Comments:   " : "              ") +
+                glyphs(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(c.data()), c.size())));
   }
 }
 
@@ -368,6 +437,7 @@ int runInfo(const std::vector<std::string>& args) {
   Report report;
   describeFile(report, *document, parsed.settings);
   describeDosViewer(report, image);
+  if (document->sauce) describeSauce(report, *document->sauce);
   describeNotice(report, image);
   describeText(report, image);
   // The markup, walked as the painter walks it.

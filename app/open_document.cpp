@@ -166,19 +166,39 @@ std::optional<Result<OpenedDocument>> openImageBytes(std::span<const std::uint8_
   return std::move(document);
 }
 
+// Whether the text is drawn as ANSI art: asked for, or by its name or its
+// SAUCE record unless --raw.
+bool takenAsAnsiArt(const SaucedFile& sauced, const std::string& path, const TextSettings& settings) {
+  if (settings.ansi != AnsiMode::automatic) return settings.ansi == AnsiMode::ansi;
+  return hasAnsiExtension(path) || (sauced.record && sauced.record->isAnsi());
+}
+
 Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocument document,
                                      const TextSettings& settings) {
   const std::string& path = document.path;
   document.origin = DocumentOrigin::text;
-  document.encoded = encodeText(bytes, settings.input);
+  const SaucedFile sauced = splitSauce(bytes);
+  document.sauce = sauced.record;
+  document.ansiArt = takenAsAnsiArt(sauced, path, settings);
   PackOptions options = packOptionsFor(settings, path);
+  if (document.ansiArt) {
+    ArtDocument art = documentOfCanvas(drawAnsi(sauced.content), document.iceColours());
+    options.attribute = art.textAttribute;
+    document.rowsLeavingColour = std::move(art.rowsLeavingColour);
+    document.encoded.stored = std::move(art.stored);
+  } else {
+    document.encoded = encodeText(sauced.content, settings.input);
+  }
+  if (!settings.title && sauced.record && !sauced.record->title.empty()) {
+    options.title = sauced.record->title;  // already code page 437
+  }
   auto image = buildFromStoredText(document.encoded.stored, options);
-  if (!image && settings.windowed && settings.input.plain) {
+  if (!image && settings.windowed && settings.input.plain && !document.ansiArt) {
     return openWindowed(std::make_unique<MemoryTextSource>(std::move(bytes)), path, settings);
   }
   if (!image) return Error{image.error()};
   document.image = std::move(*image);
-  document.source = std::move(bytes);
+  document.source.assign(sauced.content.begin(), sauced.content.end());
   return document;
 }
 
@@ -191,7 +211,10 @@ Result<OpenedDocument> openDocumentBytes(std::vector<std::uint8_t> bytes, const 
   document.fileSize = bytes.size();
   if (!settings.asText) {
     if (auto opened = openImageBytes(bytes, document)) return std::move(*opened);
-    if (looksLikeBinaryData(bytes)) return Error{std::string(binaryDataMessage)};
+    // ANSI art is no binary data: its NULs are blanks that the driver draws.
+    if (!takenAsAnsiArt(splitSauce(bytes), path, settings) && looksLikeBinaryData(bytes)) {
+      return Error{std::string(binaryDataMessage)};
+    }
   }
   return openTextBytes(std::move(bytes), std::move(document), settings);
 }
@@ -287,6 +310,8 @@ constexpr OptionSpec textOptionTable[] = {
     {.name = "--plain"},
     {.name = "--markup"},
     {.name = "--cp437"},
+    {.name = "--ansi"},
+    {.name = "--raw"},
     {.name = "--tabs", .valueNeeds = "a number from 0 to 80"},
     {.name = "--text"},
 };
@@ -300,6 +325,10 @@ std::optional<std::string> applyTextOption(const Argument& argument, TextSetting
     settings.input.plain = true;
   } else if (argument.is("--markup")) {
     settings.input.plain = false;
+  } else if (argument.is("--ansi")) {
+    settings.ansi = AnsiMode::ansi;
+  } else if (argument.is("--raw")) {
+    settings.ansi = AnsiMode::raw;
   } else if (argument.is("--cp437")) {
     settings.input.forceCp437 = true;
   } else if (argument.is("--text")) {

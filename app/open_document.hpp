@@ -13,15 +13,21 @@
 
 #include "app/option_parser.hpp"
 #include "console/console.hpp"
+#include "image/ansi_art.hpp"
 #include "image/document_image.hpp"
 #include "image/image_builder.hpp"
 #include "image/result.hpp"
+#include "image/sauce.hpp"
 #include "image/text_encoding.hpp"
 #include "image/text_lines.hpp"
 #include "viewer/text_window.hpp"
 #include "viewer/viewer_core.hpp"
 
 namespace selfdoc {
+
+// Whether a text is taken as ANSI art: by its name (.ans) or its SAUCE
+// record (automatic), always (--ansi), or never, showing its glyphs (--raw).
+enum class AnsiMode { automatic, ansi, raw };
 
 // How a text file becomes a document.
 struct TextSettings {
@@ -30,6 +36,7 @@ struct TextSettings {
   std::uint8_t attribute = 0x1F;     // the starting text colour
   std::vector<std::string> notice;   // the notice's owner lines, UTF-8 as typed
   bool asText = false;               // --text: any file is a text, whatever its first bytes
+  AnsiMode ansi = AnsiMode::automatic;
   // A plain text too large for one image is opened as a window of it
   // (showing it); otherwise it is refused as too large.
   bool windowed = false;
@@ -69,6 +76,13 @@ struct OpenedDocument {
   std::vector<std::uint8_t> source;  // a text file's own bytes
   EncodedText encoded;               // a text file's stored form
   std::optional<FileIdentity> file;  // the file it was read from, when one
+  std::optional<SauceRecord> sauce;  // a text file's SAUCE record, never part of its text
+  bool ansiArt = false;              // the text was drawn as ANSI art
+  std::vector<int> rowsLeavingColour;  // of ANSI art: see ArtDocument
+  // Bit 7 of an attribute gives a bright background: the SAUCE record says so.
+  bool iceColours() const { return sauce && sauce->iceColours(); }
+  // 9-pixel character columns: the SAUCE record asks for them.
+  bool nineColumnFont() const { return sauce && sauce->nineColumnFont(); }
   // Set when the image holds a window of a larger plain text (then `source`
   // and `encoded` are empty).
   std::shared_ptr<WindowedText> windowed;
@@ -106,7 +120,7 @@ Result<DocumentImage> buildFromStoredText(std::span<const std::uint8_t> stored, 
 std::size_t linesThatFit(std::span<const std::uint8_t> stored);
 
 // The options that say how a text file becomes a document: --plain,
-// --markup, --tabs N, --cp437, --text.
+// --markup, --tabs N, --cp437, --text, --ansi, --raw.
 extern const std::span<const OptionSpec> textOptions;
 
 // Applies one of textOptions; the message when its value is wrong.

@@ -1,5 +1,7 @@
 // selfdoc render: the viewer run without a terminal through a key script,
 // its final screen printed as text, ANSI colours or HTML.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string_view>
 
@@ -7,8 +9,10 @@
 #include "app/commands.hpp"
 #include "app/file_io.hpp"
 #include "app/key_script.hpp"
+#include "app/png_picture.hpp"
 #include "app/render.hpp"
 #include "app/screen_format.hpp"
+#include "app/whole_document.hpp"
 #include "console/headless/headless_console.hpp"
 #include "output/status_message.hpp"
 #include "viewer/viewer.hpp"
@@ -38,10 +42,22 @@ std::optional<std::pair<int, int>> parseSize(std::string_view text) {
 constexpr OptionSpec renderOptions[] = {
     {.name = "--output", .shortName = "-o", .valueNeeds = "a file name"},
     {.name = "--keys", .valueNeeds = "a key script"},
-    {.name = "--format", .valueNeeds = "text, ansi, ansi256 or html"},
+    {.name = "--format", .valueNeeds = "text, ansi, ansi256, html or png"},
     {.name = "--size", .valueNeeds = "a size such as 80x25"},
     {.name = "--mono"},
     {.name = "--pc-keys"},
+    {.name = "--whole"},
+    {.name = "--vga"},
+    {.name = "--ice"},
+};
+
+// What render makes of the document, beside the viewer's settings.
+struct RenderChoices {
+  std::string output = "-";
+  ScreenFormat format = ScreenFormat::text;
+  bool png = false;    // a picture rather than a screen format
+  bool whole = false;  // the whole document from its top rather than the final screen
+  PngOptions picture;
 };
 
 std::optional<ScreenFormat> parseFormat(std::string_view name) {
@@ -53,19 +69,19 @@ std::optional<ScreenFormat> parseFormat(std::string_view name) {
 }
 
 // One of renderOptions; the message when its value is wrong.
-std::optional<std::string> applyRenderOption(const Argument& a, std::string& output, RenderSettings& settings,
-                                             ScreenFormat& format) {
+std::optional<std::string> applyRenderOption(const Argument& a, RenderChoices& choices, RenderSettings& settings) {
   if (a.is("--output")) {
     if (a.value.empty()) return a.needsValue();
-    output = a.value;
+    choices.output = a.value;
   } else if (a.is("--keys")) {
     auto keys = parseKeyScript(a.value);
     if (!keys) return keys.error();
     settings.keys.insert(settings.keys.end(), keys->begin(), keys->end());
   } else if (a.is("--format")) {
-    const auto parsed = parseFormat(a.value);
+    choices.png = a.value == "png";
+    const auto parsed = choices.png ? ScreenFormat::text : parseFormat(a.value);
     if (!parsed) return a.needsValue();
-    format = *parsed;
+    choices.format = *parsed;
   } else if (a.is("--size")) {
     const auto size = parseSize(a.value);
     if (!size) return a.needsValue();
@@ -75,6 +91,12 @@ std::optional<std::string> applyRenderOption(const Argument& a, std::string& out
     settings.mono = true;
   } else if (a.is("--pc-keys")) {
     settings.pcKeys = true;
+  } else if (a.is("--whole")) {
+    choices.whole = true;
+  } else if (a.is("--vga")) {
+    choices.picture.nineColumns = true;
+  } else if (a.is("--ice")) {
+    choices.picture.ice = true;
   }
   return std::nullopt;
 }
@@ -112,10 +134,9 @@ RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings
 
 int runRender(const std::vector<std::string>& args) {
   std::optional<std::string> source;
-  std::string output = "-";
   TextSettings text;
   RenderSettings settings;
-  ScreenFormat format = ScreenFormat::text;
+  RenderChoices choices;
   bool help = false;
   const auto take = [&](const Argument& a) -> std::optional<std::string> {
     if (a.in(helpOptions)) {
@@ -123,7 +144,7 @@ int runRender(const std::vector<std::string>& args) {
       return std::nullopt;
     }
     if (a.in(textOptions)) return applyTextOption(a, text);
-    if (a.option) return applyRenderOption(a, output, settings, format);
+    if (a.option) return applyRenderOption(a, choices, settings);
     if (source) return "render takes one document";
     source = a.spelling;
     return std::nullopt;
@@ -132,16 +153,46 @@ int runRender(const std::vector<std::string>& args) {
     return usageError(*error);
   }
   if (help) return printHelp(*commandHelp("render"));
-  if (const auto refused = refuseOverwritingSource(source, output)) return *refused;
+  if (const auto refused = refuseOverwritingSource(source, choices.output)) return *refused;
+  // The picture library and the many it needs load while the document is read.
+  if (choices.png) preparePngDrawing();
   text.windowed = true;
   auto document = source ? openDocument(*source, text) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
   settings.unmappedCharacters = document->encoded.unmapped.size();
-  if (document->windowed) settings.textWindow = document->windowed->window.get();
-  const RenderResult result = renderDocument(document->image, settings);
-  const std::string picture = formatScreen(result.grid, format, settings.mono, baseName(document->path));
-  const auto failure = writeWholeFile(
-      output, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size()));
+  if (document->windowed) {
+    // The image holds a window of the text, not all of it.
+    if (choices.whole) return documentError(source, "the text is larger than one image and cannot be drawn whole");
+    settings.textWindow = document->windowed->window.get();
+  }
+  RenderResult result;
+  if (choices.whole) {
+    result.grid = paintWholeDocument(document->image);
+  } else {
+    result = renderDocument(document->image, settings);
+  }
+  const std::string& output = choices.output;
+  std::vector<std::uint8_t> bytes;
+  // The art's own SAUCE record asks for bright backgrounds.
+  const bool ice = choices.picture.ice || document->iceColours();
+  if (choices.png) {
+    // A picture is binary: not for a terminal.
+    if (output == "-" && isatty(STDOUT_FILENO)) {
+      return usageError("render does not write a PNG picture to a terminal; name a file with -o");
+    }
+    if (result.grid.cells.empty()) return documentError(source, "the document has no lines to draw");
+    PngOptions picture = choices.picture;
+    picture.ice = ice;
+    picture.nineColumns = picture.nineColumns || document->nineColumnFont();
+    auto drawn = drawCellsAsPng(result.grid.cells, result.grid.width, picture);
+    if (!drawn) return fileError(output == "-" ? std::string("standard output") : output, drawn.error());
+    bytes = std::move(*drawn);
+  } else {
+    const std::string formatted =
+        formatScreen(result.grid, choices.format, settings.mono, baseName(document->path), ice);
+    bytes.assign(formatted.begin(), formatted.end());
+  }
+  const auto failure = writeWholeFile(output, bytes);
   if (failure) return fileError(output == "-" ? std::string("standard output") : output, *failure);
   return result.status;
 }

@@ -52,7 +52,11 @@ std::string glyphOf(std::uint8_t character) {
   return out;
 }
 
-std::string sgr(std::uint8_t a, ScreenFormat format, bool mono) {
+// With ice, bit 7 of an attribute is the background's bright bit, not blink.
+int backgroundOf(std::uint8_t a, bool ice) { return ice ? a >> 4 : (a >> 4) & 0x07; }
+bool blinks(std::uint8_t a, bool ice) { return !ice && (a & 0x80) != 0; }
+
+std::string sgr(std::uint8_t a, ScreenFormat format, bool mono, bool ice) {
   std::string code = "\x1b[0";
   if (mono) {
     const MonoLook look = monoLook(a);
@@ -64,7 +68,7 @@ std::string sgr(std::uint8_t a, ScreenFormat format, bool mono) {
     return code + "m";
   }
   const std::uint32_t fg = cgaPalette[a & 0x0F];
-  const std::uint32_t bg = cgaPalette[(a >> 4) & 0x07];
+  const std::uint32_t bg = cgaPalette[static_cast<std::size_t>(backgroundOf(a, ice))];
   char buffer[64];
   if (format == ScreenFormat::ansi256) {
     std::snprintf(buffer, sizeof buffer, ";38;5;%d;48;5;%d", nearestXterm256(fg), nearestXterm256(bg));
@@ -73,7 +77,7 @@ std::string sgr(std::uint8_t a, ScreenFormat format, bool mono) {
                   bg >> 16, (bg >> 8) & 0xFF, bg & 0xFF);
   }
   code += buffer;
-  if (a & 0x80) code += ";5";
+  if (blinks(a, ice)) code += ";5";
   return code + "m";
 }
 
@@ -91,7 +95,7 @@ std::string htmlEscaped(const std::string& text) {
   return out;
 }
 
-std::string htmlClasses(std::uint8_t a, bool mono) {
+std::string htmlClasses(std::uint8_t a, bool mono, bool ice) {
   char buffer[32];
   if (mono) {
     const MonoLook look = monoLook(a);
@@ -100,7 +104,7 @@ std::string htmlClasses(std::uint8_t a, bool mono) {
     if (look.blink) classes += " k";
     return classes;
   }
-  std::snprintf(buffer, sizeof buffer, "f%X b%X%s", a & 0x0F, (a >> 4) & 0x07, (a & 0x80) ? " k" : "");
+  std::snprintf(buffer, sizeof buffer, "f%X b%X%s", a & 0x0F, backgroundOf(a, ice), blinks(a, ice) ? " k" : "");
   return buffer;
 }
 
@@ -110,20 +114,27 @@ std::string hexColour(std::uint32_t rgb) {
   return buffer;
 }
 
-std::string htmlPage(const ScreenGrid& grid, bool mono, const std::string& title) {
+// Rows are blocks of a whole number of pixels, and each run of one
+// attribute is a block inside its row that carries its own background: so
+// backgrounds meet edge to edge at any zoom, with no seam between rows.
+// The font size makes the monospace font's full height (ascent and
+// descent, 1.164 em for DejaVu Sans Mono) the row height, so that block
+// glyphs reach from row to row; a row clips what a wider font would spill.
+std::string htmlPage(const ScreenGrid& grid, bool mono, bool ice, const std::string& title) {
   std::string out =
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + htmlEscaped(title) +
       "</title>\n<style>\n"
       "body { background: #000000; margin: 0; padding: 16px; }\n"
-      "pre { font-family: \"DejaVu Sans Mono\", \"Courier New\", monospace; font-size: 16px;"
-      " line-height: 1.2; margin: 0; }\n"
-      "pre span { white-space: pre; }\n";
+      ".screen { display: inline-block; font-family: \"DejaVu Sans Mono\", \"Courier New\", monospace;"
+      " font-size: 13.75px; line-height: 16px; }\n"
+      ".r { display: flex; height: 16px; overflow: hidden; }\n"
+      ".r span { display: block; flex: none; height: 16px; white-space: pre; }\n";
   for (int i = 0; i < 16; ++i) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, ".f%X { color: %s; }\n", i, hexColour(cgaPalette[static_cast<std::size_t>(i)]).c_str());
     out += buffer;
   }
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < (ice ? 16 : 8); ++i) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, ".b%X { background: %s; }\n", i,
                   hexColour(cgaPalette[static_cast<std::size_t>(i)]).c_str());
@@ -138,18 +149,19 @@ std::string htmlPage(const ScreenGrid& grid, bool mono, const std::string& title
       "/* Blinking cells show their foreground half of the time, as on the PC. */\n"
       ".k { animation: blink 0.53s step-end infinite; }\n"
       "@keyframes blink { 50% { color: transparent; } }\n"
-      "</style>\n</head>\n<body>\n<pre>";
+      "</style>\n</head>\n<body>\n<div class=\"screen\">\n";
   for (int r = 0; r < grid.height; ++r) {
+    out += "<div class=\"r\">";
     int c = 0;
     while (c < grid.width) {
       const std::uint8_t a = grid.at(r, c).attribute;
       std::string run;
       while (c < grid.width && grid.at(r, c).attribute == a) run += glyphOf(grid.at(r, c++).character);
-      out += "<span class=\"" + htmlClasses(a, mono) + "\">" + htmlEscaped(run) + "</span>";
+      out += "<span class=\"" + htmlClasses(a, mono, ice) + "\">" + htmlEscaped(run) + "</span>";
     }
-    out += "\n";
+    out += "</div>\n";
   }
-  out += "</pre>\n</body>\n</html>\n";
+  out += "</div>\n</body>\n</html>\n";
   return out;
 }
 
@@ -182,8 +194,8 @@ ScreenGrid gridOf(const PcScreen& screen, int width, int height) {
   return grid;
 }
 
-std::string formatScreen(const ScreenGrid& grid, ScreenFormat format, bool mono, const std::string& title) {
-  if (format == ScreenFormat::html) return htmlPage(grid, mono, title);
+std::string formatScreen(const ScreenGrid& grid, ScreenFormat format, bool mono, const std::string& title, bool ice) {
+  if (format == ScreenFormat::html) return htmlPage(grid, mono, ice, title);
   std::string out;
   for (int r = 0; r < grid.height; ++r) {
     std::string row;
@@ -195,7 +207,7 @@ std::string formatScreen(const ScreenGrid& grid, ScreenFormat format, bool mono,
       for (int c = 0; c < grid.width; ++c) {
         const Cell& cell = grid.at(r, c);
         if (cell.attribute != current) {
-          row += sgr(cell.attribute, format, mono);
+          row += sgr(cell.attribute, format, mono, ice);
           current = cell.attribute;
         }
         row += glyphOf(cell.character);

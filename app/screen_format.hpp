@@ -33,7 +33,9 @@ inline constexpr std::array<std::uint32_t, 16> cgaPalette = {
 int nearestXterm256(std::uint32_t rgb);
 
 // Every cell shows its code page 437 glyph; no byte of the document reaches
-// the output raw. `mono` renders the monochrome attributes of mode 7.
-std::string formatScreen(const ScreenGrid& grid, ScreenFormat format, bool mono, const std::string& title);
+// the output raw. `mono` renders the monochrome attributes of mode 7;
+// `ice` reads bit 7 of a colour attribute as a bright background, not blink.
+std::string formatScreen(const ScreenGrid& grid, ScreenFormat format, bool mono, const std::string& title,
+                         bool ice = false);
 
 }  // namespace selfdoc

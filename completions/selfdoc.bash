@@ -7,7 +7,7 @@ _selfdoc() {
   prev=${COMP_WORDS[COMP_CWORD-1]}
   cword=$COMP_CWORD
 
-  local text="--plain --markup --cp437 --tabs --text"
+  local text="--plain --markup --cp437 --tabs --text --ansi --raw"
   local command="" i
   for ((i = 1; i < cword; i++)); do
     case ${COMP_WORDS[i]} in
@@ -20,7 +20,7 @@ _selfdoc() {
 
   case $prev in
     -o|--output) _selfdoc_files; return ;;
-    --format) COMPREPLY=($(compgen -W "text ansi ansi256 html" -- "$cur")); return ;;
+    --format) COMPREPLY=($(compgen -W "text ansi ansi256 html png" -- "$cur")); return ;;
     --tabs) COMPREPLY=($(compgen -W "0 2 4 8" -- "$cur")); return ;;
     --size) COMPREPLY=($(compgen -W "80x24 80x25 100x30" -- "$cur")); return ;;
     --lpt1|--lpt2) COMPREPLY=($(compgen -c -- "$cur")); return ;;
@@ -30,10 +30,11 @@ _selfdoc() {
   local options
   case $command in
     pack) options="-h --help -o --output --title --attribute --notice --native --replace --split
-                   --plain --markup --cp437 --tabs" ;;
+                   --plain --markup --cp437 --tabs --ansi --raw" ;;
     unpack) options="-h --help -o --output --utf8 $text" ;;
     info) options="-h --help $text" ;;
-    render) options="-h --help -o --output --keys --format --size --mono --pc-keys $text" ;;
+    render) options="-h --help -o --output --keys --format --size --mono --pc-keys --whole --vga --ice
+                     $text" ;;
     help) COMPREPLY=($(compgen -W "pack unpack info render" -- "$cur")); return ;;
     *) options="-h --help --version --mono --ice --keep-screen --mouse --pc-keys --lpt1 --lpt2
                 --allow-commands --no-commands $text" ;;

@@ -31,6 +31,8 @@ complete -c selfdoc -n $reads_text -l plain -d 'show the tildes of a text as the
 complete -c selfdoc -n $reads_text -l markup -d 'take the tildes of a text as markup'
 complete -c selfdoc -n $reads_text -l cp437 -d 'take a text as code page 437'
 complete -c selfdoc -n $reads_text -l tabs -x -a '0 2 4 8' -d 'tab stops every N columns'
+complete -c selfdoc -n $reads_text -l ansi -d 'draw a text as ANSI art'
+complete -c selfdoc -n $reads_text -l raw -d 'show the escape bytes of ANSI art as glyphs'
 complete -c selfdoc -n "__selfdoc_no_command; or __fish_seen_subcommand_from unpack info render" -l text -d 'take any file as a text'
 
 # The sub-commands.
@@ -43,6 +45,9 @@ complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l replace -d 'only co
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l split -d 'a text too large for one image becomes numbered images'
 complete -c selfdoc -n "__fish_seen_subcommand_from unpack" -l utf8 -d 'UTF-8 with LF line ends'
 complete -c selfdoc -n "__fish_seen_subcommand_from render" -l keys -x -d 'a key script'
-complete -c selfdoc -n "__fish_seen_subcommand_from render" -l format -x -a 'text ansi ansi256 html' -d 'the form of the screen'
+complete -c selfdoc -n "__fish_seen_subcommand_from render" -l format -x -a 'text ansi ansi256 html png' -d 'the form of the screen'
+complete -c selfdoc -n "__fish_seen_subcommand_from render" -l whole -d 'the whole document from its top'
+complete -c selfdoc -n "__fish_seen_subcommand_from render" -l vga -d '9-pixel character columns'
+complete -c selfdoc -n "__fish_seen_subcommand_from render" -l ice -d 'attribute bit 7 as a bright background'
 complete -c selfdoc -n "__fish_seen_subcommand_from render" -l size -x -a '80x24 80x25 100x30' -d 'the terminal to emulate'
 complete -c selfdoc -n "__fish_seen_subcommand_from help" -f -a "$text_commands"

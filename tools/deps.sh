@@ -6,12 +6,14 @@
 # Further arguments name more packages.
 set -euo pipefail
 
-packages=(cmake make g++ libncurses-dev nasm)
+packages=(cmake make g++ libncurses-dev libansilove-dev nasm)
 if [ "${1:-}" = "--run" ]; then
   shift
 else
-  # zsh and fish check the shell completions.
+  # zsh and fish check the shell completions; ansilove, libpng and chromium
+  # check the pictures and the HTML.
   packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev zsh fish
+            ansilove libpng-dev chromium
             libunicorn-dev dosbox)
 fi
 packages+=("$@")

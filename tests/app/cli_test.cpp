@@ -33,6 +33,22 @@ TEST(CommandLine, TextFileToAPipeComesOutAsItsOwnText) {
   }
 }
 
+// ANSI art comes out as the rows it draws; its SAUCE record never does.
+TEST(CommandLine, AnsiArtToAPipeComesOutAsItsDrawnRows) {
+  ScratchFolder scratch;
+  using namespace std::string_literals;
+  writeBytes(scratch / "a.ans", "\x1b[1;31mAB\x1b[5C\xDB\x1b[0m  \r\n\x1b[2Bx\x1b[1;1Hy\x00\xFFz\r\n\x1a"
+                                "SAUCE00"s + std::string(121, ' '));
+  const auto result = runSelfdoc(scratch, {(scratch / "a.ans").string()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "y  z   \u2588\n\n\nx\n");
+  // Not drawn, its NUL makes it binary data unless --text says otherwise.
+  EXPECT_EQ(runSelfdoc(scratch, {(scratch / "a.ans").string(), "--raw"}).status, 2);
+  const auto raw = runSelfdoc(scratch, {(scratch / "a.ans").string(), "--raw", "--text"});
+  EXPECT_EQ(raw.out.rfind("\u2190[1;31mAB", 0), 0u) << raw.out;
+  EXPECT_EQ(raw.out.find("SAUCE"), std::string::npos) << raw.out;
+}
+
 TEST(CommandLine, ImageToAPipeComesOutAsTheTextAReaderSees) {
   ScratchFolder scratch;
   writeBytes(scratch / "t.txt", "~1EYellow \xC9\xCD ~~\n~#1~/H{Title}Rest~/X{rm x}\n");
@@ -133,8 +149,8 @@ TEST(CommandLine, UsageErrorsNameTheFaultAndExitTwo) {
       {{"info", "-x"}, "unknown option '-x' for info"},
       {{"info", "a", "b"}, "info takes one document"},
       {{"render", "--keys"}, "option '--keys' needs a key script"},
-      {{"render", "--format", "svg"}, "option '--format' needs text, ansi, ansi256 or html"},
-      {{"render", "--format"}, "option '--format' needs text, ansi, ansi256 or html"},
+      {{"render", "--format", "svg"}, "option '--format' needs text, ansi, ansi256, html or png"},
+      {{"render", "--format"}, "option '--format' needs text, ansi, ansi256, html or png"},
       {{"render", "--size", "80"}, "option '--size' needs a size such as 80x25"},
       {{"render", "a", "b"}, "render takes one document"},
       {{"render", "--bogus"}, "unknown option '--bogus' for render"},

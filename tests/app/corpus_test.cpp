@@ -7,6 +7,7 @@
 #include "app/open_document.hpp"
 #include "app/render.hpp"
 #include "image/markup_walk.hpp"
+#include "image/sauce.hpp"
 #include "tests/app/app_test_support.hpp"
 
 namespace selfdoc {
@@ -20,6 +21,13 @@ const std::vector<std::string> corpus = {
     "msdos4-FASTOPEN.TXT", "msdos2-DOSPATCH.TXT", "msdos125-paterson-email.txt", "usmplay-USMP.DOC",
     "enigma-WELCOME1.ANS", "enigma-MATRIX.ANS",   "enigma-ONELINER.ANS",         "enigma-test.ans",
 };
+
+// Text taken as it stands, ANSI sequences shown as their glyphs.
+TextSettings rawText() {
+  TextSettings settings;
+  settings.ansi = AnsiMode::raw;
+  return settings;
+}
 
 std::string path(const std::string& name) { return std::string(SELFDOC_CORPUS_DIR) + "/" + name; }
 
@@ -55,17 +63,18 @@ TEST(Corpus, EachTextUnpacksToItsOwnBytesWithStoredLineEnds) {
     const auto original = corpusFile(name);
     const auto image = scratch / "doc.exe";
     const auto text = scratch / "doc.txt";
-    // Taken as it stands (code page bytes, TABs kept, tildes as markup), a
-    // text comes back with nothing changed but its line ends: LF and lone
-    // CR become CR LF, a last line gets its end, a final 1Ah goes.
-    ASSERT_EQ(runPack({path(name), "-o", image.string(), "--cp437", "--tabs", "0"}), 0) << name;
+    // Taken as it stands (code page bytes, TABs kept, tildes as markup, no
+    // ANSI art drawn), a text comes back with nothing changed but its line
+    // ends: LF and lone CR become CR LF, a last line gets its end, a final
+    // 1Ah goes; a SAUCE record is never part of the text.
+    ASSERT_EQ(runPack({path(name), "-o", image.string(), "--cp437", "--tabs", "0", "--raw"}), 0) << name;
     ASSERT_EQ(runUnpack({image.string(), "-o", text.string()}), 0) << name;
     const auto unpacked = readBytes(text);
-    EXPECT_EQ(unpacked, normaliseText(original)) << name;
+    EXPECT_EQ(unpacked, normaliseText(splitSauce(original).content)) << name;
     EXPECT_EQ(normaliseText(unpacked), unpacked) << name;
     // And packing that text again gives the same image.
     const auto again = scratch / "again.exe";
-    ASSERT_EQ(runPack({text.string(), "-o", again.string(), "--cp437", "--tabs", "0", "--title", name}), 0);
+    ASSERT_EQ(runPack({text.string(), "-o", again.string(), "--cp437", "--tabs", "0", "--raw", "--title", name}), 0);
     EXPECT_EQ(readBytes(again), readBytes(image)) << name;
   }
 }
@@ -88,7 +97,7 @@ TEST(Corpus, TooLargeTextSplitAtTheAdvisedLineRoundTripsInTwoImages) {
 
 TEST(Corpus, ShownAsPlainTextNoTildeActsAndNoControlByteReachesTheOutput) {
   for (const auto& name : corpus) {
-    auto document = openDocument(path(name), TextSettings{});
+    auto document = openDocument(path(name), rawText());
     ASSERT_TRUE(document) << name << ": " << document.error();
     for (const auto& e : collectEscapes(document->image.text())) {
       const bool shown = e.escape.kind == EscapeKind::literalTilde ||
@@ -115,13 +124,36 @@ TEST(Corpus, ShownAsPlainTextNoTildeActsAndNoControlByteReachesTheOutput) {
   }
 }
 
-TEST(Corpus, EscapeBytesOfAnsiArtShowAsTheirGlyph) {
-  auto document = openDocument(path("enigma-WELCOME1.ANS"), TextSettings{});
+TEST(Corpus, EscapeBytesOfAnsiArtShowAsTheirGlyphWhenRaw) {
+  auto document = openDocument(path("enigma-WELCOME1.ANS"), rawText());
   ASSERT_TRUE(document);
   const RenderResult result = renderDocument(document->image, RenderSettings{});
   const std::string text = formatScreen(result.grid, ScreenFormat::text, false, "");
   EXPECT_NE(text.find("\u2190["), std::string::npos) << text;  // ESC [ as ←[
   EXPECT_NE(text.find("\u2588"), std::string::npos) << text;   // the full block
+}
+
+TEST(Corpus, AnsiArtCarriesOnlyColourCodesAndNoControlByteReachesTheOutput) {
+  for (const auto& name : corpus) {
+    auto document = openDocument(path(name), TextSettings{});
+    ASSERT_TRUE(document) << name << ": " << document.error();
+    if (!document->ansiArt) continue;
+    for (const auto& e : collectEscapes(document->image.text())) {
+      EXPECT_TRUE(e.escape.kind == EscapeKind::literalTilde || e.escape.kind == EscapeKind::colour)
+          << name << " line " << e.line + 1;
+    }
+    for (const char* keys : {"", "PgDn", "End,Up"}) {
+      DocumentImage image = document->image;
+      const auto events = parseKeyScript(keys);
+      ASSERT_TRUE(events);
+      const RenderResult result = renderDocument(image, RenderSettings{.keys = *events});
+      for (const auto format : {ScreenFormat::text, ScreenFormat::ansi, ScreenFormat::ansi256, ScreenFormat::html}) {
+        const std::string out = formatScreen(result.grid, format, false, name);
+        const bool sgr = format == ScreenFormat::ansi || format == ScreenFormat::ansi256;
+        EXPECT_EQ(firstRawControl(out, sgr, false), "") << name << " keys " << keys;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -209,5 +209,82 @@ TEST(InfoCommand, TextFilesAreDescribedAsTheyWouldBeShown) {
   EXPECT_TRUE(has(testing::internal::GetCapturedStdout(), "    line 1: rm\n"));
 }
 
+// A SAUCE record of an ANSi file with two comment lines, blank-padded as
+// editors write them; fields are code page 437.
+std::string saucedArt(const std::string& date, std::uint8_t flags) {
+  const auto field = [](std::string text, std::size_t size) {
+    text.resize(size, ' ');
+    return text;
+  };
+  std::string file = "\x1b[1;33mart\x1b[0m\r\n\x1a";
+  file += "COMNT" + field("Drawn for the \x82t\x82 party", 64) + field("esc \x1b[2J here", 64);
+  file += "SAUCE00" + field("Caf\x82 at night", 35) + field("ink", 20) + field("", 20) + field(date, 8);
+  file += std::string(4, '\0');                      // file size
+  file += std::string("\x01\x01", 2);                 // Character, ANSi
+  file += std::string("\x50\x00\x19\x00", 4) + std::string(4, '\0');  // 80 columns, 25 lines
+  file += '\x02';                                     // two comment lines
+  file += static_cast<char>(flags);
+  file += field("IBM VGA", 22).replace(7, 15, std::string(15, '\0'));
+  return file;
+}
+
+TEST(InfoCommand, ListsTheSauceRecordApartFromTheText) {
+  ScratchFolder scratch;
+  writeBytes(scratch / "cafe.ans", saucedArt("19960417", 0x13));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runInfo({(scratch / "cafe.ans").string()}), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(has(out, "code page 437, drawn as ANSI art\n")) << out;
+  // The SAUCE title is the title row; its CP437 byte shows as its glyph.
+  EXPECT_TRUE(has(out, "Title:      \"Café at night\"\n")) << out;
+  EXPECT_TRUE(has(out,
+                  "SAUCE:\n"
+                  "  Title:      \"Café at night\"\n"
+                  "  Author:     \"ink\"\n"
+                  "  Group:      none\n"
+                  "  Date:       1996-04-17\n"
+                  "  Data type:  Character, ANSi\n"
+                  "  Flags:      13h: iCE colours (bright backgrounds, no blink), 8-pixel columns, square pixels\n"
+                  "  Width:      80 columns, 25 lines\n"
+                  "  Font:       \"IBM VGA\"\n"
+                  "  Comments:   Drawn for the été party\n"
+                  "              esc ←[2J here\n"))
+      << out;
+  // Neither the record nor its comments are text of the document.
+  EXPECT_TRUE(has(out, "Text:       14 bytes in 1 line")) << out;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+}
+
+TEST(InfoCommand, SauceFlagsAndDatesAsTheyStand) {
+  struct Case {
+    const char* date;
+    std::uint8_t flags;
+    const char* dateLine;
+    const char* flagsLine;
+  };
+  for (const Case& c : {Case{"20240101", 0x00, "  Date:       2024-01-01\n", "  Flags:      00h\n"},
+                        Case{"2024 1 1", 0x05, "  Date:       2024 1 1\n",
+                             "  Flags:      05h: iCE colours (bright backgrounds, no blink), 9-pixel columns\n"},
+                        Case{"", 0x08, "  Date:       none\n", "  Flags:      08h: stretched as on a legacy display\n"}}) {
+    ScratchFolder scratch;
+    writeBytes(scratch / "a.ans", saucedArt(c.date, c.flags));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runInfo({(scratch / "a.ans").string()}), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(has(out, c.dateLine)) << out;
+    EXPECT_TRUE(has(out, c.flagsLine)) << out;
+  }
+}
+
+TEST(InfoCommand, NoSauceSectionWithoutARecord) {
+  ScratchFolder scratch;
+  writeBytes(scratch / "plain.ans", "\x1b[31mred\r\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runInfo({(scratch / "plain.ans").string()}), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(has(out, "drawn as ANSI art")) << out;
+  EXPECT_FALSE(has(out, "SAUCE")) << out;
+}
+
 }  // namespace
 }  // namespace selfdoc

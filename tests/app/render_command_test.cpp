@@ -1,6 +1,8 @@
 // selfdoc render: key scripts, the headless run and the three formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/commands.hpp"
 #include "app/key_script.hpp"
 #include "app/open_document.hpp"
@@ -147,6 +149,58 @@ TEST(ScreenFormat, HtmlIsAStandalonePageWithPaletteAndBlinkingCells) {
   EXPECT_NE(html.find("<span class=\"fF b1\">&lt;&amp;</span><span class=\"fE b1 k\">b</span>"), std::string::npos)
       << html;
   EXPECT_NE(html.find("</html>"), std::string::npos);
+}
+
+TEST(ScreenFormat, IceReadsBitSevenAsABrightBackground) {
+  const ScreenGrid grid = gridOfCells({{'i', 0xCE}});
+  struct Case {
+    bool ice;
+    const char* ansi;
+    const char* htmlSpan;
+  };
+  for (const Case& c : {Case{false, "\x1b[0;38;2;255;255;85;48;2;170;0;0;5mi\x1b[0m\n", "<span class=\"fE b4 k\">i</span>"},
+                        Case{true, "\x1b[0;38;2;255;255;85;48;2;255;85;85mi\x1b[0m\n", "<span class=\"fE bC\">i</span>"}}) {
+    EXPECT_EQ(formatScreen(grid, ScreenFormat::ansi, false, "", c.ice), c.ansi) << c.ice;
+    const std::string html = formatScreen(grid, ScreenFormat::html, false, "", c.ice);
+    EXPECT_NE(html.find(c.htmlSpan), std::string::npos) << html;
+    EXPECT_EQ(html.find(".bC { background: #FF5555; }") != std::string::npos, c.ice) << html;
+  }
+}
+
+// render --whole in every screen format: each line of the document once,
+// from its top, as the viewer paints it; page ends fall anywhere.
+TEST(RenderCommand, WholeGivesEveryLineOnceInEachFormat) {
+  ScratchFolder scratch;
+  for (const int lines : {1, 23, 24, 47}) {
+    std::string text;
+    std::string expected;
+    for (int l = 1; l <= lines; ++l) {
+      text += "~4Eline " + std::to_string(l) + "\n";
+      expected += "line " + std::to_string(l) + "\n";
+    }
+    const auto source = scratch / ("d" + std::to_string(lines) + ".txt");
+    test::writeBytes(source, text);
+    const auto out = scratch / "out";
+    const auto run = [&](const char* format) {
+      const auto result = test::runSelfdoc(
+          scratch, {"render", source.string(), "--markup", "--whole", "--format", format, "-o", out.string()});
+      EXPECT_EQ(result.status, 0) << result.err;
+      return test::readString(out);
+    };
+    EXPECT_EQ(run("text"), expected) << lines;
+    const std::string ansi = run("ansi");
+    std::size_t rows = 0;
+    for (std::size_t at = 0; (at = ansi.find("\x1b[0;38;2;255;255;85;48;2;170;0;0mline ", at)) != std::string::npos; ++at) {
+      ++rows;
+    }
+    EXPECT_EQ(rows, static_cast<std::size_t>(lines)) << ansi;
+    EXPECT_EQ(std::count(ansi.begin(), ansi.end(), '\n'), lines);
+    const std::string html = run("html");
+    std::size_t htmlRows = 0;
+    for (std::size_t at = 0; (at = html.find("<div class=\"r\">", at)) != std::string::npos; ++at) ++htmlRows;
+    EXPECT_EQ(htmlRows, static_cast<std::size_t>(lines));
+    EXPECT_NE(html.find("<span class=\"fE b4\">line " + std::to_string(lines) + " "), std::string::npos);
+  }
 }
 
 TEST(Render, PlainTextKeepsItsTildesInertWhenTheViewIsShifted) {

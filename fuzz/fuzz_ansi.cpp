@@ -1,0 +1,45 @@
+// Fuzz target: any bytes as ANSI art with a possible SAUCE record. The
+// record and its comments stay apart from the content; the canvas is whole
+// rows of 80 cells and never holds the bytes that the driver acts on; and
+// its document text holds one CR LF line a row, with nothing in it that the
+// painter would take for anything but a colour code or a tilde.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "image/ansi_art.hpp"
+#include "image/markup_walk.hpp"
+#include "image/sauce.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace selfdoc;
+  const std::span<const std::uint8_t> input(data, size);
+  const SaucedFile file = splitSauce(input);
+  if (file.content.data() != input.data() || file.content.size() > input.size()) std::abort();
+  if (file.record && file.content.size() + sauce::recordSize > input.size()) std::abort();
+
+  const AnsiCanvas canvas = drawAnsi(file.content);
+  if (canvas.cells.size() % ansi::columns != 0 || canvas.rows() > ansi::maxRows) std::abort();
+  for (const ArtCell& cell : canvas.cells) {
+    if (cell.character == format::esc || cell.character == format::cr || cell.character == format::lf ||
+        cell.character == format::endOfFile) {
+      std::abort();
+    }
+  }
+  for (const bool ice : {false, true}) {
+    const ArtDocument document = documentOfCanvas(canvas, ice);
+    const auto& s = document.stored;
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == format::cr && (i + 1 >= s.size() || s[i + 1] != format::lf)) std::abort();
+      if (s[i] == format::lf && (i == 0 || s[i - 1] != format::cr)) std::abort();
+      if (s[i] == format::lf) ++lines;
+    }
+    if (lines != static_cast<std::size_t>(canvas.rows())) std::abort();
+    for (const auto& le : collectEscapes(s)) {
+      if (le.escape.kind != EscapeKind::colour && le.escape.kind != EscapeKind::literalTilde) std::abort();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,368 @@
+// Drawing ANSI art on its canvas, and writing the canvas as document text.
+#include "image/ansi_art.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace selfdoc {
+
+namespace {
+
+using format::cr;
+using format::lf;
+constexpr std::uint8_t tab = 0x09;
+constexpr std::size_t maxParameters = 16;
+constexpr int parameterCeiling = 9999;
+
+// The driver's colour state; the attribute follows from it.
+struct Graphics {
+  int foreground = 7;  // 0 to 7, in ANSI order
+  int background = 0;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+};
+
+// ANSI colour numbers (red 1, green 2, ...) to the PC's (blue 1, green 2, red 4).
+constexpr std::array<int, 8> pcColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::uint8_t attributeOf(const Graphics& g) {
+  const int front = pcColour[static_cast<std::size_t>(g.reverse ? g.background : g.foreground)];
+  const int back = pcColour[static_cast<std::size_t>(g.reverse ? g.foreground : g.background)];
+  return static_cast<std::uint8_t>((g.blink ? 0x80 : 0) | back << 4 | (g.bold ? 0x08 : 0) | front);
+}
+
+struct Sequence {
+  std::array<int, maxParameters> parameters{};
+  std::size_t count = 0;  // parameters given; an empty one counts as 0
+  bool privateMarker = false;
+  bool intermediate = false;
+  std::uint8_t final = 0;
+  // The n-th parameter, or fallback when it is absent or 0.
+  int at(std::size_t n, int fallback) const {
+    return n < count && parameters[n] != 0 ? parameters[n] : fallback;
+  }
+};
+
+class Painter {
+ public:
+  void draw(std::span<const std::uint8_t> bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const std::uint8_t b = bytes[i];
+      if (b == ansi::endOfFile) break;
+      if (b == ansi::escape) {
+        i = readSequence(bytes, i + 1);
+        continue;
+      }
+      ++i;
+      if (b == cr) {
+        column_ = 0;
+      } else if (b == lf) {
+        column_ = 0;
+        moveToRow(row_ + 1);
+      } else if (b == tab) {
+        do put(' ');
+        while (column_ % ansi::tabStop != 0);
+      } else {
+        put(b);
+      }
+    }
+  }
+
+  // The rows down to the lowest one drawn on: the cursor's moves alone add
+  // none, so the line end after the last row makes no empty row of its own.
+  AnsiCanvas take() { return std::move(canvas_); }
+
+ private:
+  // Consumes the sequence after an ESC; returns the index after it.
+  std::size_t readSequence(std::span<const std::uint8_t> bytes, std::size_t i) {
+    if (i >= bytes.size()) return i;
+    if (bytes[i] != '[') {
+      // Not the driver's: ESC and the byte after it are dropped, unless that
+      // byte ends the text.
+      return bytes[i] == ansi::endOfFile ? i : i + 1;
+    }
+    ++i;
+    Sequence s;
+    bool digits = false;
+    while (i < bytes.size()) {
+      const std::uint8_t b = bytes[i];
+      if (b >= '0' && b <= '9') {
+        if (s.count == 0) s.count = 1;
+        int& p = s.parameters[std::min(s.count, maxParameters) - 1];
+        p = std::min(p * 10 + (b - '0'), parameterCeiling);
+        digits = true;
+      } else if (b == ';') {
+        if (s.count == 0) s.count = 1;
+        if (s.count < maxParameters) ++s.count;
+        digits = false;
+      } else if (b >= 0x3C && b <= 0x3F) {
+        s.privateMarker = true;
+      } else if (b == ':') {
+        s.privateMarker = true;  // sub-parameters: none of the driver's
+      } else if (b >= 0x20 && b <= 0x2F) {
+        s.intermediate = true;
+      } else if (b >= 0x40 && b <= 0x7E) {
+        s.final = b;
+        ++i;
+        break;
+      } else {
+        // A byte that cannot stand in a sequence: drop what came so far and
+        // read that byte as text.
+        return i;
+      }
+      ++i;
+    }
+    (void)digits;
+    if (s.final != 0 && !s.privateMarker && !s.intermediate) act(s);
+    return i;
+  }
+
+  void act(const Sequence& s) {
+    switch (s.final) {
+      case 'm': selectGraphics(s); break;
+      case 'A': moveToRow(row_ - s.at(0, 1)); break;
+      case 'B': moveToRow(row_ + s.at(0, 1)); break;
+      case 'C': column_ = std::min(column_ + s.at(0, 1), ansi::columns - 1); break;
+      case 'D': column_ = std::max(column_ - s.at(0, 1), 0); break;
+      case 'H':
+      case 'f':
+        moveToRow(s.at(0, 1) - 1);
+        column_ = std::min(s.at(1, 1), ansi::columns) - 1;
+        break;
+      case 's': saved_ = {row_, column_}; break;
+      case 'u':
+        if (saved_) {
+          moveToRow(saved_->first);
+          column_ = saved_->second;
+        }
+        break;
+      case 'J': eraseDisplay(s.count > 0 ? s.parameters[0] : 0); break;
+      case 'K': eraseLine(s.count > 0 ? s.parameters[0] : 0); break;
+      default: break;  // not the driver's: dropped
+    }
+  }
+
+  void selectGraphics(const Sequence& s) {
+    const std::size_t n = std::max<std::size_t>(s.count, 1);
+    for (std::size_t k = 0; k < n; ++k) {
+      const int p = k < s.count ? s.parameters[k] : 0;
+      if (p == 0) graphics_ = Graphics{};
+      else if (p == 1) graphics_.bold = true;
+      else if (p == 5) graphics_.blink = true;
+      else if (p == 7) graphics_.reverse = true;
+      else if (p >= 30 && p <= 37) graphics_.foreground = p - 30;
+      else if (p >= 40 && p <= 47) graphics_.background = p - 40;
+    }
+  }
+
+  void eraseDisplay(int mode) {
+    if (mode == 2) {
+      // The screen is cleared and the cursor goes home: what was drawn
+      // before is gone from the canvas too.
+      canvas_.cells.clear();
+      row_ = column_ = 0;
+      return;
+    }
+    ensureRows(row_ + 1);
+    const std::size_t here = static_cast<std::size_t>(row_) * ansi::columns + static_cast<std::size_t>(column_);
+    const ArtCell blank{' ', attributeOf(graphics_)};
+    if (mode == 0) std::fill(canvas_.cells.begin() + static_cast<std::ptrdiff_t>(here), canvas_.cells.end(), blank);
+    if (mode == 1) std::fill(canvas_.cells.begin(), canvas_.cells.begin() + static_cast<std::ptrdiff_t>(here) + 1, blank);
+  }
+
+  void eraseLine(int mode) {
+    ensureRows(row_ + 1);
+    const int from = mode == 0 ? column_ : 0;
+    const int to = mode == 1 ? column_ : ansi::columns - 1;
+    for (int c = from; c <= to; ++c) cell(row_, c) = ArtCell{' ', attributeOf(graphics_)};
+  }
+
+  void put(std::uint8_t character) {
+    ensureRows(row_ + 1);
+    cell(row_, column_) = ArtCell{character, attributeOf(graphics_)};
+    if (++column_ == ansi::columns) {
+      column_ = 0;
+      moveToRow(row_ + 1);
+    }
+  }
+
+  void moveToRow(int row) { row_ = std::clamp(row, 0, ansi::maxRows - 1); }
+
+  void ensureRows(int rows) {
+    const std::size_t needed = static_cast<std::size_t>(rows) * ansi::columns;
+    if (canvas_.cells.size() < needed) canvas_.cells.resize(needed, ArtCell{});
+  }
+
+  ArtCell& cell(int row, int column) {
+    return canvas_.cells[static_cast<std::size_t>(row) * ansi::columns + static_cast<std::size_t>(column)];
+  }
+
+  AnsiCanvas canvas_;
+  Graphics graphics_;
+  int row_ = 0;
+  int column_ = 0;
+  std::optional<std::pair<int, int>> saved_;
+};
+
+bool isBlankGlyph(std::uint8_t c) { return c == ' ' || c == 0x00 || c == 0xFF; }
+
+int backgroundOf(std::uint8_t attribute, bool ice) { return ice ? attribute >> 4 : (attribute >> 4) & 0x07; }
+
+// A cell painted in `attribute` looks as it does in its own: the same
+// attribute, or for a blank glyph the same background.
+bool looksAlike(const ArtCell& cell, std::uint8_t attribute, bool ice) {
+  if (cell.attribute == attribute) return true;
+  return isBlankGlyph(cell.character) && backgroundOf(cell.attribute, ice) == backgroundOf(attribute, ice);
+}
+
+int lastShownColumn(const AnsiCanvas& canvas, int row, std::uint8_t base, bool ice) {
+  int last = ansi::columns - 1;
+  while (last >= 0 && looksAlike(canvas.at(row, last), base, ice) && isBlankGlyph(canvas.at(row, last).character)) {
+    --last;
+  }
+  return last;
+}
+
+// What the document knows of textAttribute while a line is painted: the
+// attribute itself; only that its background is the base's, so that a
+// blank shows right; or nothing.
+struct Known {
+  enum Kind { exact, baseBackground, nothing } kind = exact;
+  std::uint8_t attribute = ansi::defaultAttribute;
+};
+
+bool showsRight(const ArtCell& cell, const Known& known, std::uint8_t base, bool ice) {
+  switch (known.kind) {
+    case Known::exact: return looksAlike(cell, known.attribute, ice);
+    case Known::baseBackground:
+      return isBlankGlyph(cell.character) && backgroundOf(cell.attribute, ice) == backgroundOf(base, ice);
+    case Known::nothing: return false;
+  }
+  return false;
+}
+
+// What a full row leaves in textAttribute: its 80th cell has to be painted
+// in an attribute that looks right for it, and nothing after the 80th cell
+// is read, so the row cannot return to the base when that cell differs.
+Known::Kind leftByFullRow(const ArtCell& last, std::uint8_t base, bool ice) {
+  if (looksAlike(last, base, ice)) return Known::exact;
+  if (backgroundOf(last.attribute, ice) == backgroundOf(base, ice)) return Known::baseBackground;
+  return Known::nothing;
+}
+
+// The base attribute: one that as few full rows as possible leave with
+// another background, then with another attribute at all; 07h when it does
+// as well as any, else the commonest such attribute.
+std::uint8_t chooseBase(const AnsiCanvas& canvas, bool ice) {
+  std::array<int, 256> uses{};
+  for (const ArtCell& c : canvas.cells) ++uses[c.attribute];
+  // What a row leaves depends on its 80th cell alone: its attribute and
+  // whether it is blank. So the rows are counted by those, once.
+  struct LastCell {
+    ArtCell cell;
+    long rows = 0;
+  };
+  std::array<std::array<long, 2>, 256> counts{};
+  for (int r = 0; r < canvas.rows(); ++r) {
+    const ArtCell& last = canvas.at(r, ansi::columns - 1);
+    ++counts[last.attribute][isBlankGlyph(last.character) ? 1 : 0];
+  }
+  std::vector<LastCell> lastCells;
+  for (std::size_t attribute = 0; attribute < counts.size(); ++attribute) {
+    for (const std::size_t blank : {0U, 1U}) {
+      if (counts[attribute][blank] == 0) continue;
+      const std::uint8_t character = blank != 0 ? ' ' : 'x';
+      lastCells.push_back({ArtCell{character, static_cast<std::uint8_t>(attribute)}, counts[attribute][blank]});
+    }
+  }
+  std::array<long, 256> cost{};
+  for (std::size_t a = 0; a < cost.size(); ++a) {
+    for (const LastCell& last : lastCells) {
+      const Known::Kind left = leftByFullRow(last.cell, static_cast<std::uint8_t>(a), ice);
+      cost[a] += last.rows * (left == Known::nothing ? 1L << 20 : left == Known::baseBackground ? 1 : 0);
+    }
+  }
+  const long least = *std::min_element(cost.begin(), cost.end());
+  if (cost[ansi::defaultAttribute] == least) return ansi::defaultAttribute;
+  std::size_t best = 0;
+  bool found = false;
+  for (std::size_t a = 0; a < cost.size(); ++a) {
+    if (cost[a] == least && (!found || uses[a] > uses[best])) best = a, found = true;
+  }
+  return static_cast<std::uint8_t>(best);
+}
+
+void appendColour(std::vector<std::uint8_t>& out, std::uint8_t attribute) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  out.push_back(format::tilde);
+  out.push_back(static_cast<std::uint8_t>(hex[attribute >> 4]));
+  out.push_back(static_cast<std::uint8_t>(hex[attribute & 0x0F]));
+}
+
+}  // namespace
+
+AnsiCanvas drawAnsi(std::span<const std::uint8_t> bytes) {
+  Painter painter;
+  painter.draw(bytes);
+  return painter.take();
+}
+
+bool looksLikeAnsi(std::span<const std::uint8_t> bytes) {
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] == ansi::escape && bytes[i + 1] == '[') return true;
+  }
+  return false;
+}
+
+bool hasAnsiExtension(std::string_view path) {
+  if (path.size() < 4) return false;
+  const std::string_view tail = path.substr(path.size() - 4);
+  return tail[0] == '.' && (tail[1] | 0x20) == 'a' && (tail[2] | 0x20) == 'n' && (tail[3] | 0x20) == 's';
+}
+
+ArtDocument documentOfCanvas(const AnsiCanvas& canvas, bool ice) {
+  ArtDocument document;
+  const std::uint8_t base = chooseBase(canvas, ice);
+  document.textAttribute = base;
+  // A line can be painted after any other (a page starts anywhere, a
+  // scroll brings in a line after the one at the other end): so every line
+  // starts knowing only what the worst row leaves behind.
+  Known::Kind atLineStart = Known::exact;
+  for (int r = 0; r < canvas.rows(); ++r) {
+    if (lastShownColumn(canvas, r, base, ice) < ansi::columns - 1) continue;
+    const Known::Kind left = leftByFullRow(canvas.at(r, ansi::columns - 1), base, ice);
+    if (left == Known::nothing) document.rowsLeavingColour.push_back(r);
+    atLineStart = std::max(atLineStart, left);
+  }
+  std::vector<std::uint8_t>& out = document.stored;
+  for (int r = 0; r < canvas.rows(); ++r) {
+    Known known{atLineStart, base};
+    const int last = lastShownColumn(canvas, r, base, ice);
+    for (int c = 0; c <= last; ++c) {
+      const ArtCell& cell = canvas.at(r, c);
+      if (!showsRight(cell, known, base, ice)) {
+        const std::uint8_t wanted = looksAlike(cell, base, ice) ? base : cell.attribute;
+        if (out.empty() && wanted != base) {
+          // A colour code at the very start of the text is applied before
+          // the window is cleared; the base in front keeps the clear in it.
+          appendColour(out, base);
+        }
+        appendColour(out, wanted);
+        known = Known{Known::exact, wanted};
+      }
+      out.push_back(cell.character);
+      if (cell.character == format::tilde) out.push_back(format::tilde);  // "~~" shows one
+    }
+    const bool endsInBase = known.kind == Known::exact && known.attribute == base;
+    if (!endsInBase && last < ansi::columns - 1) appendColour(out, base);
+    out.push_back(cr);
+    out.push_back(lf);
+  }
+  return document;
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,81 @@
+// ANSI art: text with the escape sequences of the PC's ANSI console driver,
+// drawn on an 80-column canvas of any height, and the document that shows
+// that canvas through the viewer's own colour codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "image/format.hpp"
+
+namespace selfdoc {
+
+namespace ansi {
+
+inline constexpr int columns = format::screenColumns;  // the driver wraps where the screen ends
+// The canvas stops growing here; cursor moves and text beyond it land on
+// its last row. More rows than this would not fit one image anyway.
+inline constexpr int maxRows = 32768;
+inline constexpr int tabStop = 8;
+inline constexpr std::uint8_t defaultAttribute = 0x07;
+inline constexpr std::uint8_t escape = format::esc;
+inline constexpr std::uint8_t endOfFile = format::endOfFile;
+
+}  // namespace ansi
+
+struct ArtCell {
+  std::uint8_t character = ' ';
+  std::uint8_t attribute = ansi::defaultAttribute;
+  friend bool operator==(const ArtCell&, const ArtCell&) = default;
+};
+
+// Rows of 80 cells; a row that nothing was drawn on is blank in 07h.
+struct AnsiCanvas {
+  std::vector<ArtCell> cells;
+  int rows() const { return static_cast<int>(cells.size() / ansi::columns); }
+  const ArtCell& at(int row, int column) const {
+    return cells[static_cast<std::size_t>(row) * ansi::columns + static_cast<std::size_t>(column)];
+  }
+};
+
+// Draws the bytes as the console driver would: SGR (reset, bold, blink,
+// reverse, the eight colours for text and background), cursor up, down,
+// forward, back and position, save and restore, erase in display and in
+// line, CR, LF (which also returns to column 0), TAB, the wrap after
+// column 80, and the end at 1Ah. Every other byte is drawn as its glyph.
+// Unknown and malformed sequences are dropped whole. The canvas is as tall
+// as the lowest row drawn or erased on; rows the cursor only passed add none.
+AnsiCanvas drawAnsi(std::span<const std::uint8_t> bytes);
+
+// True when the bytes hold at least one sequence of the driver (ESC "[").
+bool looksLikeAnsi(std::span<const std::uint8_t> bytes);
+
+// True when the file name ends in ".ans", in any case.
+bool hasAnsiExtension(std::string_view path);
+
+// The canvas as stored document text: one line per row, ended with CR LF;
+// a colour code wherever the attribute that a cell needs changes, "~~" for
+// a tilde, and the blanks at the end of a row dropped when they show the
+// document's background.
+struct ArtDocument {
+  std::vector<std::uint8_t> stored;
+  // The attribute that every line returns to before it ends, stored as the
+  // image's textAttribute: so the viewer's clears and scrolls always blank
+  // rows in it, whatever was painted last.
+  std::uint8_t textAttribute = ansi::defaultAttribute;
+  // Rows whose 80th cell needs another background than the base's: the
+  // viewer reads nothing after the 80th cell, so the row cannot return to
+  // the base, and a clear or scroll after it blanks rows in that colour.
+  // (A row that leaves only another foreground is harmless: every line then
+  // states its first colour.)
+  std::vector<int> rowsLeavingColour;
+};
+
+// `ice`: bit 7 of an attribute gives a bright background rather than a
+// blink, so a blank's background reads with all four bits.
+ArtDocument documentOfCanvas(const AnsiCanvas& canvas, bool ice);
+
+}  // namespace selfdoc
