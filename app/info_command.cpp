@@ -11,6 +11,7 @@
 #include "image/cp437.hpp"
 #include "image/format.hpp"
 #include "image/markup_walk.hpp"
+#include "image/viewer_identity.hpp"
 #include "image/sauce.hpp"
 
 namespace selfdoc {
@@ -147,6 +148,20 @@ void describeFile(Report& report, const OpenedDocument& document, const TextSett
               glyphs(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(title.data()), title.size())) +
               "\"");
   report.line("Attribute:  " + describeAttribute(image.textAttribute()));
+}
+
+// What shows the document when the image is started on a PC.
+void describeDosViewer(Report& report, const DocumentImage& image) {
+  const DosViewerIdentity identity = identifyDosViewer(image);
+  switch (identity.kind) {
+    case DosViewerKind::selfdoc:
+      report.line("DOS viewer: selfdoc's, version " + std::to_string(identity.version));
+      return;
+    case DosViewerKind::placeholder:
+      report.line("DOS viewer: none; an earlier selfdoc image, on a PC it prints one line and ends");
+      return;
+    case DosViewerKind::other: report.line("DOS viewer: another, not written by selfdoc"); return;
+  }
 }
 
 // The notice's owner lines: those after its two fixed lines, up to the
@@ -421,6 +436,7 @@ int runInfo(const std::vector<std::string>& args) {
 
   Report report;
   describeFile(report, *document, parsed.settings);
+  describeDosViewer(report, image);
   if (document->sauce) describeSauce(report, *document->sauce);
   describeNotice(report, image);
   describeText(report, image);

@@ -6,14 +6,15 @@
 # Further arguments name more packages.
 set -euo pipefail
 
-packages=(cmake make g++ libncurses-dev libansilove-dev)
+packages=(cmake make g++ libncurses-dev libansilove-dev nasm)
 if [ "${1:-}" = "--run" ]; then
   shift
 else
   # zsh and fish check the shell completions; ansilove, libpng and chromium
   # check the pictures and the HTML.
   packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev zsh fish
-            ansilove libpng-dev chromium)
+            ansilove libpng-dev chromium
+            libunicorn-dev dosbox)
 fi
 packages+=("$@")
 

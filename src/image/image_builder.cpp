@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "image/dos_viewer.hpp"
 #include "image/command_tables.hpp"
 #include "image/format.hpp"
 
@@ -40,38 +41,18 @@ void putPaddedPrompt(DocumentImage& image, Address at, std::string_view words) {
   image.setByte(static_cast<Address>(at + format::promptBytes), 0);
 }
 
-// 8086 code of the entry stub: MOV SP,15DBh; CALL startUp; MOV AX,4C00h;
-// INT 21h; INT 20h; NOP.
-constexpr std::array<std::uint8_t, layout::entryStubSize> entryStubCode = {
-    0xBC, 0xDB, 0x15,  // mov sp, 15DBh
-    0xE8, 0xE6, 0x01,  // call 02ECh (relative to 0106h)
-    0xB8, 0x00, 0x4C,  // mov ax, 4C00h
-    0xCD, 0x21,        // int 21h
-    0xCD, 0x20,        // int 20h
-    0x90,              // nop
-};
-
-// At startUp's address stands a short routine of our own: started on DOS the
-// image says where it can be shown and exits with code 0.
-constexpr std::string_view dosMessage =
-    "This document is shown with selfdoc: run \"selfdoc FILE\" on a current system.\r\n$";
-
-void putDosRoutine(DocumentImage& image) {
-  const Address message = layout::viewerCode + 13;
-  const std::array<std::uint8_t, 13> code = {
-      0xBA, static_cast<std::uint8_t>(message & 0xFF), static_cast<std::uint8_t>(message >> 8),
-      0xB4, 0x09,        // mov ah, 09h
-      0xCD, 0x21,        // int 21h: print the $-terminated message
-      0xB8, 0x00, 0x4C,  // mov ax, 4C00h
-      0xCD, 0x21,        // int 21h: exit with code 0
-      0xCC,              // int 3, never reached
-  };
-  put(image, layout::viewerCode, code);
-  put(image, message, dosMessage);
-}
-
 constexpr std::string_view statusKeys = "Esc=Quit,T=Write,F=Find,C=Cont,Keys=";
 constexpr std::string_view statusTail = "PgUp,PgDn,Home,End,Row=0000,Col=000";
+
+}  // namespace
+
+namespace {
+
+// The viewer for the PC: the entry stub and every code area, the state
+// bytes between them left as they are.
+void putDosViewer(DocumentImage& image) {
+  for (const DosViewerPart& part : dosViewerParts()) put(image, part.address, part.bytes);
+}
 
 }  // namespace
 
@@ -151,7 +132,7 @@ void setCentredTitle(DocumentImage& image, std::string_view title) {
 }
 
 void writeFixedArea(DocumentImage& image) {
-  put(image, layout::entryStub, entryStubCode);
+  putDosViewer(image);
   put(image, layout::noticeText, noticeFor({}));
   put(image, layout::pressAnyKeyMessage, "\r\nPress any key to continue.......$");
   put(image, layout::wrongModeMessage, "\aWrong video mode, cannot display text\r\n$");
@@ -159,7 +140,6 @@ void writeFixedArea(DocumentImage& image) {
   image.setStatusPort(format::monoStatusPort);
   image.setCellOffset(0);
   for (Address a = layout::autoScrollRequest; a <= layout::directVideo; ++a) image.setByte(a, 0);
-  putDosRoutine(image);
   image.setScrollDirection(0);
   image.setInsertMode(0);
   put(image, layout::writeOutPrompt,

@@ -56,6 +56,8 @@ TEST(NativeImage, PackedProgramShowsItsDocument) {
   const auto info = runSelfdoc(scratch, {"info", native});
   EXPECT_EQ(info.status, 0);
   EXPECT_NE(info.out.find("native document"), std::string::npos) << info.out;
+  // The image inside carries the viewer for the PC, as every packed image does.
+  EXPECT_NE(info.out.find("DOS viewer: selfdoc's, version "), std::string::npos) << info.out;
   const auto unpacked = runSelfdoc(scratch, {"unpack", native});
   EXPECT_EQ(unpacked.out, "Native notes\r\n\xCD line two\r\n");
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/document_image.hpp"
+#include "image/dos_viewer.hpp"
 #include "image/image_builder.hpp"
 #include "support/test_support.hpp"
 
@@ -80,8 +81,13 @@ TEST(DocumentImage, FixedAreaHoldsTheTextsTablesAndFields) {
   EXPECT_EQ(image->statusPort(), 0x03BA);
   EXPECT_EQ(image->byte(layout::commandScanCodes), 0x4B);
   EXPECT_EQ(image->byte(layout::commandScanCodes + 14), 0x16);
-  // The entry stub sets the stack, calls startUp, and exits.
-  EXPECT_EQ(text(layout::entryStub, 6), "\xBC\xDB\x15\xE8\xE6\x01");
+  // The entry stub sets the stack, calls startUp in the viewer code (after
+  // the viewer's signature), and exits.
+  EXPECT_EQ(text(layout::entryStub, 4), "\xBC\xDB\x15\xE8");
+  const auto startUp = static_cast<Address>(layout::entryStub + 6 + image->word(layout::entryStub + 4));
+  EXPECT_EQ(startUp, dosViewerSignatureAddress + dosViewerSignature.size() + 1);
+  EXPECT_EQ(text(layout::entryStub + 6, 7), std::string("\xB8\x00\x4C\xCD\x21\xCD\x20", 7));
+  EXPECT_EQ(text(dosViewerSignatureAddress, dosViewerSignature.size() + 1), "selfdoc DOS viewer 1");
   // The notice is 389 bytes that end with the DOS prompt line and 1Ah.
   const std::string notice = text(layout::noticeText, layout::noticeSize);
   EXPECT_EQ(notice.substr(notice.size() - 51),

@@ -1,0 +1,133 @@
+// Build-time tool: splits the assembled DOS viewer (dos/viewer.asm) into its
+// code areas, refuses any part that overruns its area, and writes the parts
+// as a C++ source that the image builder puts into every image.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/dos_viewer.hpp"
+#include "image/layout.hpp"
+
+namespace {
+
+using selfdoc::layout::Address;
+namespace layout = selfdoc::layout;
+
+// The stack must keep this much free below its deepest use, and this much
+// is set aside for that use, when code and data share the stack area.
+constexpr int stackFree = 256;
+constexpr int stackReserve = 128;
+
+struct Area {
+  const char* name;
+  Address address;
+  int limit;
+  bool fill;  // padded to its whole size in the image
+};
+
+// The sections of the assembled file, in their order there.
+const Area areas[] = {
+    {"entry stub", layout::entryStub, layout::noticeText - layout::entryStub, true},
+    {"viewer code before scrollDirection", layout::viewerCode,
+     layout::scrollDirection - layout::viewerCode, true},
+    {"viewer code between scrollDirection and insertMode", layout::scrollDirection + 1,
+     layout::insertMode - layout::scrollDirection - 1, true},
+    {"viewer code after insertMode", layout::insertMode + 1,
+     layout::viewerCode + layout::viewerCodeSize - layout::insertMode - 1, true},
+    {"low part of the stack area", layout::stackArea,
+     layout::stackTop - layout::stackArea - stackFree - stackReserve, false},
+    {"command routine", layout::runCommandCode, layout::text - layout::runCommandCode, true},
+};
+constexpr int areaCount = sizeof areas / sizeof areas[0];
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "selfdoc_dosembed: %s\n", message.c_str());
+  std::exit(1);
+}
+
+std::string hex(int value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%04Xh", value);
+  return buffer;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: selfdoc_dosembed VIEWER.BIN OUTPUT.cpp\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) fail(std::string("cannot read ") + argv[1]);
+  const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+  const std::size_t table = static_cast<std::size_t>(areaCount) * 2;
+  if (file.size() < table) fail("the assembled viewer has no size table");
+  std::vector<int> sizes;
+  std::size_t total = 0;
+  for (int i = 0; i < areaCount; ++i) {
+    const std::size_t at = file.size() - table + static_cast<std::size_t>(i) * 2;
+    sizes.push_back(file[at] | file[at + 1] << 8);
+    total += static_cast<std::size_t>(sizes.back());
+  }
+  if (total + table != file.size()) fail("the size table does not match the assembled viewer");
+
+  bool over = false;
+  for (int i = 0; i < areaCount; ++i) {
+    if (sizes[i] > areas[i].limit) {
+      std::fprintf(stderr, "selfdoc_dosembed: the %s (%s, %d bytes) is %d bytes over: %d bytes of code\n",
+                   areas[i].name, hex(areas[i].address).c_str(), areas[i].limit,
+                   sizes[i] - areas[i].limit, sizes[i]);
+      over = true;
+    }
+  }
+  if (over) return 1;
+
+  const std::string_view signature = selfdoc::dosViewerSignature;
+  const std::size_t viewerAt = static_cast<std::size_t>(sizes[0]);
+  std::string version;
+  if (std::string_view(reinterpret_cast<const char*>(file.data() + viewerAt),
+                       std::min<std::size_t>(signature.size(), static_cast<std::size_t>(sizes[1]))) !=
+      signature) {
+    fail("the viewer code does not begin with its signature");
+  }
+  for (std::size_t i = viewerAt + signature.size(); i < viewerAt + static_cast<std::size_t>(sizes[1]); ++i) {
+    if (file[i] < '0' || file[i] > '9') break;
+    version += static_cast<char>(file[i]);
+  }
+  if (version.empty()) fail("the viewer's signature carries no version");
+
+  std::ofstream out(argv[2], std::ios::binary);
+  out << "// Generated from dos/*.asm at build time; do not edit.\n"
+         "#include \"image/dos_viewer.hpp\"\n\nnamespace selfdoc {\n\nnamespace {\n\n";
+  std::size_t from = 0;
+  for (int i = 0; i < areaCount; ++i) {
+    const int size = areas[i].fill ? areas[i].limit : sizes[i];
+    out << "// " << areas[i].name << ": " << sizes[i] << " of " << areas[i].limit << " bytes\n";
+    out << "const std::uint8_t part" << i << "[" << (size > 0 ? size : 1) << "] = {";
+    for (int b = 0; b < size; ++b) {
+      if (b % 16 == 0) out << "\n ";
+      const unsigned value = b < sizes[i] ? file[from + static_cast<std::size_t>(b)] : 0u;
+      out << ' ' << value << ',';
+    }
+    out << "\n};\n\n";
+    from += static_cast<std::size_t>(sizes[i]);
+  }
+  out << "}  // namespace\n\n";
+  out << "std::span<const DosViewerPart> dosViewerParts() {\n"
+         "  static const DosViewerPart parts[] = {\n";
+  for (int i = 0; i < areaCount; ++i) {
+    const int size = areas[i].fill ? areas[i].limit : sizes[i];
+    out << "      {" << areas[i].address << ", std::span<const std::uint8_t>(part" << i << ", " << size
+        << ")},\n";
+  }
+  out << "  };\n  return parts;\n}\n\nint dosViewerVersion() { return " << version
+      << "; }\n\n}  // namespace selfdoc\n";
+  return out ? 0 : 1;
+}
