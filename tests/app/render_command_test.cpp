@@ -95,7 +95,7 @@ TEST(Render, SmallTerminalGetsTheRefusalAndLargeOneTheScreenAtTheTopLeft) {
   const RenderResult small = renderDocument(image, RenderSettings{.keys = {}, .width = 79, .height = 25, .mono = false});
   EXPECT_EQ(small.status, 1);
   const std::string text = formatScreen(small.grid, ScreenFormat::text, false, "t");
-  EXPECT_EQ(text.rfind("Wrong video mode, cannot display text\nselfdoc: the terminal is 79x25; selfdoc needs 80x25\n", 0),
+  EXPECT_EQ(text.rfind("Wrong video mode, cannot display text\nselfdoc: the terminal is 79x25; selfdoc needs 80x24\n", 0),
             0u)
       << text;
 
@@ -238,7 +238,7 @@ TEST(RenderCommand, WritesTheChosenFormatAndNeverRunsACommand) {
   EXPECT_EQ(bad.status, 2);
   const auto refused = test::runSelfdoc(scratch, {"render", (scratch / "doc.exe").string(), "--size", "60x20"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.out.find("selfdoc needs 80x25"), std::string::npos);
+  EXPECT_NE(refused.out.find("selfdoc needs 80x24"), std::string::npos);
 }
 
 TEST(RenderCommand, AUtf8TextShowsLookAlikesAndCountsWhatItCannotShow) {

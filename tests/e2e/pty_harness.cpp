@@ -69,6 +69,8 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     ::unsetenv("LINES");
     ::unsetenv("COLUMNS");
     ::unsetenv("NO_COLOR");
+    ::unsetenv("COLORTERM");
+    ::unsetenv("XTERM_VERSION");
     ::unsetenv("LC_ALL");
     ::setenv("TERM", "xterm-256color", 1);
     ::setenv("LANG", "C.UTF-8", 1);

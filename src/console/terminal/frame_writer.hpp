@@ -26,16 +26,25 @@ class FrameWriter {
   bool usable() const { return !caps_.cursorAddress.empty(); }
 
   // The terminal's size. What lies beyond the 80x25 screen is left blank in
-  // the terminal's own colours. The next frame draws everything again.
+  // the terminal's own colours. A terminal of fewer rows (24) shows the
+  // screen from its row 1: the title row goes to the window title instead.
+  // The next frame draws everything again.
   void setSize(int rows, int columns);
+  // The screen row that the terminal's top row shows: 0, or 1 when the
+  // title row is the window title.
+  int firstRow() const { return firstRow_; }
+  // The terminal's own window title is saved on its title stack, to be
+  // given back by release().
+  bool titleSaved() const { return titleSaved_; }
 
   // Appends what takes the terminal: its full-screen mode and the normal
   // rendition. The next frame clears it, sets the scroll region and draws
   // every cell.
   void take(std::string& out);
   // Appends what hands the terminal back: the whole screen as scroll region,
-  // the normal rendition, the cursor shown at the bottom left, full-screen
-  // mode left. take() comes before the next frame.
+  // the normal rendition, the cursor shown at the bottom left, the window
+  // title given back, the keypad and full-screen mode left. take() comes
+  // before the next frame.
   void release(std::string& out);
   // After a frame of pc: appends what lends the terminal, as it shows pc,
   // to a child program, which writes on from the hardware cursor as on the
@@ -53,8 +62,9 @@ class FrameWriter {
   void forget();
 
   // Appends the bytes that make the terminal show pc: the cells, the
-  // hardware cursor where the screen has it, shown or hidden. hint is the
-  // scroll the screen made since the last frame.
+  // hardware cursor where the screen has it, shown or hidden, and the title
+  // row as the window title when the terminal has no row for it. hint is
+  // the scroll the screen made since the last frame.
   void frame(const PcScreen& pc, std::optional<ScrollHint> hint, std::string& out);
   // Appends a cleared screen with one line of text and no cursor; the next
   // frame draws every cell.
@@ -82,6 +92,8 @@ class FrameWriter {
     Filled(const std::string& capability, int firstSize, int secondSize = 1)
         : capability_(capability), firstSize_(firstSize), secondSize_(secondSize) {}
     bool available() const { return !capability_.empty(); }
+    // The value for first, given rather than filled in.
+    void set(int first, std::string value);
     const std::string& get(int first, int second = 0);
 
    private:
@@ -162,11 +174,19 @@ class FrameWriter {
   void scrollPicture(const Window& window, int lines);
   void setRegion(int top, int bottom, std::string& out);
   void park(const PcScreen& pc, std::string& out);
+  // The title row as the window title, when it is not shown and changed.
+  void sendTitle(const PcScreen& pc, std::string& out);
+  // The terminal's own title given back, when it was saved.
+  void restoreTitle(std::string& out);
   void clear(std::string& out);
 
   OutputCapabilities caps_;
   int terminalRows_ = rows;
   int terminalColumns_ = columns;
+  int firstRow_ = 0;          // the screen row on the terminal's top row
+  int shownRows_ = rows;      // the screen rows the terminal shows
+  bool titleSaved_ = false;   // the terminal's own title is on its title stack
+  std::optional<std::string> titleSent_;  // the window title last set
   bool autoMargins_;  // in force: am, unless it is switched off at take()
 
   // What the attributes look like, worked out once.

@@ -533,7 +533,35 @@ Parsed parseOne(std::span<const std::uint8_t> in, bool settle) {
   return parseUtf8(in, settle);
 }
 
+// A key that the description names, as the PC gives it unmodified.
+Key describedKey(DescribedKey key) {
+  constexpr std::array<Named, 20> named = {Named::up,     Named::down,     Named::left,   Named::right,
+                                           Named::home,   Named::end,      Named::pageUp, Named::pageDown,
+                                           Named::insert, Named::del,      Named::f1,     Named::f2,
+                                           Named::f3,     Named::f4,       Named::f5,     Named::f6,
+                                           Named::f7,     Named::f8,       Named::f9,     Named::f10};
+  return pcKey(named[static_cast<std::size_t>(key)], Modifier::none);
+}
+
 }  // namespace
+
+std::optional<std::size_t> KeyDecoder::describedAt(std::span<const std::uint8_t> in, bool settle, Key& key) const {
+  const std::string_view text(reinterpret_cast<const char*>(in.data()), in.size());
+  std::size_t best = 0;
+  bool couldGrow = false;
+  for (const KeyCode& code : described_) {
+    if (text.substr(0, code.sequence.size()) == code.sequence) {
+      if (code.sequence.size() > best) {
+        best = code.sequence.size();
+        key = describedKey(code.key);
+      }
+    } else if (code.sequence.substr(0, text.size()) == text) {
+      couldGrow = true;  // in is the start of this code
+    }
+  }
+  if (best == 0 && couldGrow && !settle) return std::nullopt;
+  return best;
+}
 
 void KeyDecoder::feed(std::span<const std::uint8_t> bytes, Time now) {
   elapse(now);
@@ -570,7 +598,18 @@ std::optional<Key> KeyDecoder::takeKey() {
 void KeyDecoder::decode(bool settle) {
   std::size_t at = 0;
   while (at < pending_.size()) {
-    const Parsed p = parseOne(std::span(pending_).subspan(at), settle);
+    const auto rest = std::span(pending_).subspan(at);
+    if (rest[0] == esc && !described_.empty()) {
+      Key key{};
+      const auto length = describedAt(rest, settle, key);
+      if (!length) break;
+      if (*length > 0) {
+        keys_.push_back(Decoded{key, inPaste_});
+        at += *length;
+        continue;
+      }
+    }
+    const Parsed p = parseOne(rest, settle);
     if (!p.complete) break;
     if (p.key) keys_.push_back(Decoded{*p.key, inPaste_});
     if (p.paste != Paste::none) inPaste_ = p.paste == Paste::start;

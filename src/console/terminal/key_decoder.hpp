@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/key.hpp"
+#include "console/terminal/terminal_description.hpp"
 
 namespace selfdoc {
 
@@ -26,6 +27,10 @@ class KeyDecoder {
   // How long a paste goes on without input before it counts as ended: a
   // terminal sends a paste in one go, its end included.
   static constexpr Time pasteTimeout{1000};
+
+  // The key codes that the terminal's description names. They are decoded
+  // before the fixed table, which stays for every other sequence.
+  void describeKeys(std::vector<KeyCode> codes) { described_ = std::move(codes); }
 
   // Bytes read from the terminal at time now. A sequence that an earlier
   // read left unfinished and whose timeout ran out before now is settled
@@ -59,12 +64,16 @@ class KeyDecoder {
  private:
   // Decodes as much of pending_ as is complete; with settle, all of it.
   void decode(bool settle);
+  // A described key code at the start of in: its length (0: none), or
+  // nothing yet when in could still become one.
+  std::optional<std::size_t> describedAt(std::span<const std::uint8_t> in, bool settle, Key& key) const;
 
   struct Decoded {
     Key key;
     bool pasted = false;  // inside a bracketed paste
   };
 
+  std::vector<KeyCode> described_;     // the description's key codes
   std::vector<std::uint8_t> pending_;  // bytes of a sequence not yet complete
   Time lastInput_{};                   // when the last bytes arrived
   std::deque<Decoded> keys_;           // decoded keys not yet taken

@@ -126,6 +126,30 @@ std::optional<TerminalSize> measureTerminal(int fd) {
   return TerminalSize{size.ws_row, size.ws_col};
 }
 
+namespace {
+
+// What the terminal shows, from its description and what the environment
+// says beyond it: a description of 8 colours (xterm's own default) often
+// stands for a terminal of 256 or any colour. Direct colour shows the PC's
+// exact colours; where the description's strings cannot set 256 colours,
+// xterm's are used.
+ColourDepth colourDepth(int colours, OutputCapabilities& output) {
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string_view(value == nullptr ? "" : value);
+  };
+  if (variable("COLORTERM") == "truecolor" || variable("COLORTERM") == "24bit") return ColourDepth::direct;
+  if (colours >= 256) return ColourDepth::xterm256;
+  if (!variable("XTERM_VERSION").empty()) {
+    output.foreground = "\x1b[38;5;%p1%dm";
+    output.background = "\x1b[48;5;%p1%dm";
+    return ColourDepth::xterm256;
+  }
+  return colours >= 16 ? ColourDepth::ansi16 : ColourDepth::ansi8;
+}
+
+}  // namespace
+
 TerminalConsole::Setup TerminalConsole::probe(TerminalOptions options) {
   const auto description = describeTerminal(STDOUT_FILENO);
   if (!description) throw TerminalUnusable{description.error()};
@@ -140,11 +164,9 @@ TerminalConsole::Setup TerminalConsole::probe(TerminalOptions options) {
   const char* noColor = std::getenv("NO_COLOR");
   const bool mono = options.mono || (noColor != nullptr && *noColor != '\0') ||
                     description->colours < 8;
-  setup.depth = mono                          ? ColourDepth::none
-                : description->colours >= 256 ? ColourDepth::xterm256
-                : description->colours >= 16  ? ColourDepth::ansi16
-                                              : ColourDepth::ansi8;
-  const bool small = setup.size.rows < PcScreen::rows || setup.size.columns < PcScreen::columns;
+  setup.depth = mono ? ColourDepth::none : colourDepth(description->colours, setup.output);
+  setup.keys = description->keys;
+  const bool small = !fitsTerminal(setup.size.rows, setup.size.columns);
   setup.videoMode = small ? 4 : mono ? 7 : 3;
   return setup;
 }
@@ -157,6 +179,7 @@ TerminalConsole::TerminalConsole(TerminalOptions options)
       terminal_(setup_.depth, options.iceColours ? BlinkBit::brightBackground : BlinkBit::blink, setup_.output,
               setup_.defaultSize.rows, setup_.defaultSize.columns) {
   files_.setPrintCommands(std::move(options.printers));
+  decoder_.describeKeys(setup_.keys);
 }
 
 TerminalConsole::~TerminalConsole() { restore(); }
@@ -213,7 +236,6 @@ void TerminalConsole::takeScreen() {
   }
   if (terminal_.state() == TerminalState::asFound) {
     terminal_.start();
-    if (probe_ == Probe::notAsked) askKeyboardProtocol();
     shownAny_ = false;
     sizePending_ = false;
     if (tooSmall()) applySize();
@@ -224,7 +246,9 @@ void TerminalConsole::askKeyboardProtocol() {
   // The device attributes query follows as a fence: every terminal answers
   // it, and one that knows the protocol answers the first query before it.
   // The answer is not waited for: it is read with the keys.
-  sendToTerminal(STDOUT_FILENO, "\x1b[?u\x1b[c");
+  // It goes out with the first frame, once the full-screen screen is on:
+  // st, for one, takes it for "restore the cursor".
+  terminal_.askWithFrame("\x1b[?u\x1b[c");
   probe_ = Probe::asked;
   probeAskedAt_ = std::chrono::steady_clock::now();
   terminal_.setInputModes(InputModes{0, mouseWheel_, true});
@@ -273,6 +297,7 @@ void TerminalConsole::present() {
     terminal_.ring();
     shownBells_ = screen_.bells();
   }
+  if (probe_ == Probe::notAsked) askKeyboardProtocol();
   // The window scrolls the viewer made are no scrolls of the picture an
   // overlay comes or goes over.
   std::optional<ScrollHint> hint = screen_.takeScrollHint();
@@ -291,7 +316,8 @@ void TerminalConsole::applySize() {
   }
   terminal_.resize(size_.rows, size_.columns);
   if (tooSmall()) {
-    terminal_.showNotice("selfdoc needs 80x25; the terminal is " + std::to_string(size_.columns) +
+    if (probe_ == Probe::notAsked) askKeyboardProtocol();
+    terminal_.showNotice("selfdoc needs 80x24; the terminal is " + std::to_string(size_.columns) +
                        "x" + std::to_string(size_.rows));
     noticeShown_ = true;
     return;
@@ -547,7 +573,7 @@ int TerminalConsole::terminateProgram() {
   if (setup_.videoMode != 4) return 0;
   // A refusal reported as success would mislead scripts: status 1.
   const std::string line = "selfdoc: the terminal is " + std::to_string(setup_.size.columns) + "x" +
-                           std::to_string(setup_.size.rows) + "; selfdoc needs 80x25\n";
+                           std::to_string(setup_.size.rows) + "; selfdoc needs 80x24\n";
   sendToTerminal(STDERR_FILENO, line);
   return 1;
 }

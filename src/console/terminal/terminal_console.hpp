@@ -127,7 +127,7 @@ class TerminalConsole : public Console {
   void measureSize();
   // The terminal's size changed: the notice, or the whole screen again.
   void applySize();
-  bool tooSmall() const { return size_.rows < PcScreen::rows || size_.columns < PcScreen::columns; }
+  bool tooSmall() const { return !fitsTerminal(size_.rows, size_.columns); }
   KeyDecoder::Time decoderNow() const;
 
   // What the terminal was found to be at start.
@@ -137,6 +137,7 @@ class TerminalConsole : public Console {
     int videoMode = 3;
     TerminalSize defaultSize;    // what the description gives
     OutputCapabilities output;   // the description's output strings
+    std::vector<KeyCode> keys;   // the key codes it names
   };
   static Setup probe(TerminalOptions options);
 

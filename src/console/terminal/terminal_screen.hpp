@@ -118,6 +118,11 @@ class TerminalScreen {
   // of attribute (the PC's teletype keeps the cell's attribute).
   void writeAfterChild(std::string_view text, std::uint8_t attribute);
 
+  // A query for the terminal, sent with the next frame that takes the
+  // screen, just after the switch to the full-screen screen (or at once,
+  // with everything drawn again, when the screen is on show).
+  void askWithFrame(std::string query);
+
   // The input modes to have while the screen is ours. They go out at once
   // when a frame has been shown, or else after the next frame (on the
   // alternate screen, whose keyboard modes are its own), and again after
@@ -127,6 +132,8 @@ class TerminalScreen {
  private:
   // Moves to state and arms the crash guard for it: every transition ends here.
   void enter(TerminalState state);
+  // Appends what takes the screen, and the query waiting for it.
+  void takeWithQuery();
   // Sends out, all of it.
   void send(const std::string& out) const;
   void setModes(const termios& modes) const;
@@ -169,6 +176,7 @@ class TerminalScreen {
   bool modesKnown_ = false;   // standard output is a terminal with modes
   CrashGuard crashGuard_;
   std::string out_;           // the bytes being put together
+  std::string query_;         // goes out with the frame that takes the screen
 };
 
 // The terminal handed over to a child program for the span of its run:
