@@ -109,6 +109,22 @@ TEST(Render, SmallTerminalGetsTheRefusalAndLargeOneTheScreenAtTheTopLeft) {
   EXPECT_EQ(large.grid.at(25, 0).character, ' ');
 }
 
+TEST(Render, A24RowTerminalShowsTheRowsBelowTheTitleRow) {
+  auto image = test::numberedImage(5);
+  const RenderResult result = renderDocument(image, RenderSettings{.keys = {}, .width = 80, .height = 24, .mono = false});
+  EXPECT_EQ(result.status, 0);
+  ASSERT_EQ(result.grid.height, 24);
+  auto full = test::numberedImage(5);
+  const RenderResult whole = renderDocument(full, RenderSettings{.keys = {}, .width = 80, .height = 25, .mono = false});
+  for (int row = 0; row < 24; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      ASSERT_EQ(result.grid.at(row, column), whole.grid.at(row + 1, column)) << row << "," << column;
+    }
+  }
+  auto small = test::numberedImage(5);
+  EXPECT_EQ(renderDocument(small, RenderSettings{.keys = {}, .width = 80, .height = 23, .mono = false}).status, 1);
+}
+
 ScreenGrid gridOfCells(std::initializer_list<Cell> cells) {
   ScreenGrid grid;
   grid.width = static_cast<int>(cells.size());

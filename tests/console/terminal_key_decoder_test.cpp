@@ -320,6 +320,47 @@ TEST(KeyDecoder, AnswersToTheKeyboardQueryAreTakenOutOfTheInput) {
   }
 }
 
+// Codes that a terminal's description names, where the fixed table has
+// another key or none: st without its keypad transmitting sends CSI P for
+// Delete (F1 in the table) and CSI 4 h for Insert.
+TEST(KeyDecoder, DescribedKeyCodesComeBeforeTheFixedTable) {
+  const std::vector<KeyCode> st = {{"\x1b[P", DescribedKey::del},
+                                   {"\x1b[4h", DescribedKey::insert},
+                                   {"\x1b[4~", DescribedKey::end},
+                                   {"\x1b[11;2~", DescribedKey::f10}};
+  struct DescribedCase {
+    std::string_view input;
+    std::vector<Key> keys;
+  };
+  const DescribedCase cases[] = {
+      {"\x1b[P", {{0x00, 0x53}}},
+      {"\x1b[4h", {{0x00, 0x52}}},
+      {"\x1b[4~", {{0x00, 0x4F}}},
+      {"\x1b[11;2~", {{0x00, 0x44}}},                   // longer than the table's F1
+      {"\x1b[11~\x1b[A", {{0x00, 0x3B}, {0x00, 0x48}}},  // the table for the rest
+      {"\x1b[1;5P", {{0x00, 0x5E}}},                     // Ctrl+F1: not described, the table's
+      {"\x1b\x1b[P", {{0x00, 0x68}}},                    // Alt before it: the table's Alt+F1
+      {"\x1b[4", {}},                                     // cut off: dropped when settled
+      {"a\x1b[Pb", {{'a', 0x1E}, {0x00, 0x53}, {'b', 0x30}}},
+  };
+  for (const DescribedCase& c : cases) {
+    KeyDecoder decoder;
+    decoder.describeKeys(st);
+    decoder.feed(bytesOf(c.input), Time{0});
+    decoder.elapse(Time{1000});
+    const std::vector<Key> keys = drain(decoder);
+    EXPECT_EQ(describe(keys), describe(c.keys)) << testing::PrintToString(std::string(c.input));
+  }
+  // A code split across reads waits for its end, as a table sequence does.
+  KeyDecoder decoder;
+  decoder.describeKeys(st);
+  decoder.feed(bytesOf("\x1b[4"), Time{0});
+  EXPECT_FALSE(decoder.hasKey());
+  decoder.feed(bytesOf("h"), Time{10});
+  EXPECT_EQ(describe(drain(decoder)), "00/52 ");
+  EXPECT_FALSE(decoder.deadline().has_value());
+}
+
 TEST(KeyDecoder, MalformedUtf8GivesNoKey) {
   // Overlong forms of Esc, CR and "A", a surrogate, a value past U+10FFFF.
   for (const std::string_view input :

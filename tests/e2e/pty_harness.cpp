@@ -153,7 +153,17 @@ int PtySession::onSetTermProp(VTermProp prop, VTermValue* value, void* user) {
   if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean != 0;
   if (prop == VTERM_PROP_ALTSCREEN) self->alternateScreen_ = value->boolean != 0;
   if (prop == VTERM_PROP_MOUSE) self->mouseReporting_ = value->number != VTERM_PROP_MOUSE_NONE;
+  if (prop == VTERM_PROP_TITLE && value->string != nullptr) self->title_ = value->string;
   return 1;
+}
+
+int PtySession::titleStackDepth() const {
+  const auto count = [&](std::string_view what) {
+    int n = 0;
+    for (auto at = output_.find(what); at != std::string::npos; at = output_.find(what, at + 1)) ++n;
+    return n;
+  };
+  return count("\x1b[22;0t") - count("\x1b[23;0t");
 }
 
 void PtySession::onOutput(const char* bytes, std::size_t length, void* user) {

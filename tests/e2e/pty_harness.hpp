@@ -106,6 +106,10 @@ class PtySession {
   bool cursorVisible() const { return cursorVisible_; }
   bool alternateScreen() const { return alternateScreen_; }
   bool mouseReporting() const { return mouseReporting_; }
+  // The window title the program set last (OSC 0 or 2), and how deep it
+  // left the terminal's title stack (CSI 22 t saves, CSI 23 t gives back).
+  const std::string& title() const { return title_; }
+  int titleStackDepth() const;
   int rows() const { return rows_; }
   int columns() const { return columns_; }
 
@@ -158,6 +162,7 @@ class PtySession {
   bool cursorVisible_ = true;
   bool alternateScreen_ = false;
   bool mouseReporting_ = false;  // the program asked for mouse reports
+  std::string title_;
   std::string output_;  // all the program wrote to the terminal
   std::string errorText_;
   termios modesBefore_{};
