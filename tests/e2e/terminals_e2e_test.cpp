@@ -146,6 +146,19 @@ TEST(TerminalsEndToEnd, KeypadTransmitsWhileOursAndTheQueryComesAfterTheScreenSw
   expectShellTerminal(pty);
 }
 
+// At the slowest pace a step is 14 s away; Esc leaves at once all the same.
+TEST(TerminalsEndToEnd, EscDuringTheSlowestAutoScrollWaitLeavesAtOnce) {
+  const TempFile file(titledDocument(), ".exe");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.send("\x13");  // Ctrl+S: a forward run
+  pty.send("\x1b[3~\x1b[3~\x1b[3~\x1b[3~\x1b[3~");  // Del five times: 256 ticks
+  pty.settle(300ms);
+  pty.send("\x1b");
+  EXPECT_EQ(pty.waitForExit(3s), 0);
+  expectShellTerminal(pty);
+}
+
 struct ColourCase {
   const char* name;
   std::vector<std::string> environment;
