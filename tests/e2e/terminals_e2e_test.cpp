@@ -159,6 +159,26 @@ TEST(TerminalsEndToEnd, EscDuringTheSlowestAutoScrollWaitLeavesAtOnce) {
   expectShellTerminal(pty);
 }
 
+// Characters beyond ASCII typed into the find prompt, as the code page has
+// them; one it lacks (the euro sign) is left out.
+TEST(TerminalsEndToEnd, FindPromptTakesTypedCharactersInTheCodePage) {
+  std::string text;
+  for (int n = 1; n <= 60; ++n) text += "Line " + std::to_string(n) + (n == 45 ? " cr\x8Ame br\x96l\x82" "e \x9C" "5" : "") + "\r\n";
+  auto image = buildImage(normaliseText(std::vector<std::uint8_t>(text.begin(), text.end())), PackOptions{});
+  ASSERT_TRUE(image) << image.error();
+  const TempFile file(image->fileBytes(), ".exe");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.send("f");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
+  pty.send("cr\u00E8\u20ACme br\u00FBl\u00E9e \u00A35");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter string:  cr\u00E8me br\u00FBl\u00E9e \u00A35")) << pty.rowText(24);
+  pty.send("\r");
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0045")) << pty.screenText();
+  pty.send("\x1b");
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
 struct ColourCase {
   const char* name;
   std::vector<std::string> environment;
