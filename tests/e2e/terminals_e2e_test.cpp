@@ -179,6 +179,55 @@ TEST(TerminalsEndToEnd, FindPromptTakesTypedCharactersInTheCodePage) {
   EXPECT_EQ(pty.waitForExit(), 0);
 }
 
+// After a find the terminal marks the text where it stands in the text
+// window, until the next key; the screen under it stays as painted.
+TEST(TerminalsEndToEnd, FindMarksTheFoundTextUntilTheNextKey) {
+  std::string text;
+  for (int n = 1; n <= 80; ++n) {
+    text += "Line " + std::to_string(n) + (n == 50 ? " a Marker and a marker" : n == 55 ? " marker again" : "") + "\r\n";
+  }
+  auto image = buildImage(normaliseText(std::vector<std::uint8_t>(text.begin(), text.end())), PackOptions{});
+  ASSERT_TRUE(image) << image.error();
+  const TempFile file(image->fileBytes(), ".exe");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.send("f");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
+  pty.send("marker\r");
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0050")) << pty.screenText();
+  pty.settle();
+  // Row 1: "Line 50 a Marker and a marker"; row 6: "Line 55 marker again".
+  const auto marked = [&](int row, int column) {
+    const ScreenCell c = pty.cell(row, column);
+    return c.foregroundIndex == 19 && c.backgroundIndex == 248;  // blue on light grey: 1Fh swapped
+  };
+  const auto plain = [&](int row, int column) {
+    const ScreenCell c = pty.cell(row, column);
+    return c.foregroundIndex == 231 && c.backgroundIndex == 19;
+  };
+  std::string rowOne;
+  std::string rowSix;
+  for (int column = 0; column < 30; ++column) {
+    rowOne += marked(1, column) ? 'M' : plain(1, column) ? '.' : '?';
+    rowSix += marked(6, column) ? 'M' : plain(6, column) ? '.' : '?';
+  }
+  EXPECT_EQ(rowOne, "..........MMMMMM.......MMMMMM.");
+  EXPECT_EQ(rowSix, "........MMMMMM................");
+  EXPECT_TRUE(plain(2, 0));
+  EXPECT_EQ(pty.trimmedRow(1), "Line 50 a Marker and a marker");
+
+  // A key that is no command: the view stays, the marks go.
+  pty.send("x");
+  ASSERT_TRUE(pty.waitUntil([&] { return plain(1, 10); })) << pty.screenText();
+  pty.settle();
+  for (int column = 0; column < 30; ++column) {
+    EXPECT_TRUE(plain(1, column)) << column;
+    EXPECT_TRUE(plain(6, column)) << column;
+  }
+  pty.send("\x1b");
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
 struct ColourCase {
   const char* name;
   std::vector<std::string> environment;

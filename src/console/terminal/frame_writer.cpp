@@ -748,12 +748,20 @@ void FrameWriter::restoreTitle(std::string& out) {
   titleSent_.reset();
 }
 
-void FrameWriter::frame(const PcScreen& pc, std::optional<ScrollHint> hint, std::string& out) {
+void FrameWriter::frame(const PcScreen& pc, std::optional<ScrollHint> hint, std::string& out,
+                        std::span<const Position> highlighted) {
   for (int r = 0; r < shownRows_; ++r) {
     for (int c = 0; c < columns; ++c) {
       const Cell& cell = pc.cell(r + firstRow_, c);
       target_[static_cast<std::size_t>(r * columns + c)] = cell.character | static_cast<Packed>(cell.attribute) << 8;
     }
+  }
+  for (const Position& p : highlighted) {
+    const int r = p.row - firstRow_;
+    if (r < 0 || r >= shownRows_ || p.column < 0 || p.column >= columns) continue;
+    const Cell& cell = pc.cell(p.row, p.column);
+    target_[static_cast<std::size_t>(r * columns + p.column)] =
+        cell.character | static_cast<Packed>(highlightAttribute(cell.attribute)) << 8;
   }
   sendTitle(pc, out);
   if (hint) {

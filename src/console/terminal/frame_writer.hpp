@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,15 @@ class FrameWriter {
   // Appends the bytes that make the terminal show pc: the cells, the
   // hardware cursor where the screen has it, shown or hidden, and the title
   // row as the window title when the terminal has no row for it. hint is
-  // the scroll the screen made since the last frame.
-  void frame(const PcScreen& pc, std::optional<ScrollHint> hint, std::string& out);
+  // the scroll the screen made since the last frame. The highlighted cells
+  // (an overlay of the terminal's own) show with their colours swapped.
+  void frame(const PcScreen& pc, std::optional<ScrollHint> hint, std::string& out,
+             std::span<const Position> highlighted = {});
+  // The attribute a highlighted cell of this attribute shows: foreground
+  // and background swapped, without blink or intensity.
+  static std::uint8_t highlightAttribute(std::uint8_t attribute) {
+    return static_cast<std::uint8_t>((attribute & 0x07) << 4 | (attribute >> 4 & 0x07));
+  }
   // Appends a cleared screen with one line of text and no cursor; the next
   // frame draws every cell.
   void notice(const std::string& text, std::string& out);

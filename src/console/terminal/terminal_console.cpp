@@ -118,6 +118,29 @@ void endChild(pid_t child, int signal, int childFd) {
   }
 }
 
+// The cells of the text window (rows 1 to 23) where text stands, each
+// occurrence apart, "a" to "z" on the screen taken as capitals as the
+// search compares them.
+std::vector<Position> foundOnScreen(const PcScreen& screen, std::span<const std::uint8_t> text) {
+  std::vector<Position> cells;
+  if (text.empty()) return cells;
+  const auto folded = [](std::uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b; };
+  const int length = static_cast<int>(text.size());
+  for (int row = 1; row < PcScreen::rows - 1; ++row) {
+    for (int column = 0; column + length <= PcScreen::columns;) {
+      int i = 0;
+      while (i < length && folded(screen.cell(row, column + i).character) == text[static_cast<std::size_t>(i)]) ++i;
+      if (i < length) {
+        ++column;
+        continue;
+      }
+      for (int k = 0; k < length; ++k) cells.push_back(Position{row, column + k});
+      column += length;
+    }
+  }
+  return cells;
+}
+
 }  // namespace
 
 std::optional<TerminalSize> measureTerminal(int fd) {
@@ -287,9 +310,14 @@ void TerminalConsole::startInput() {
   if (terminal_.state() == TerminalState::asFound) takeScreen();
 }
 
+void TerminalConsole::markFound(std::span<const std::uint8_t> text) {
+  found_.assign(text.begin(), text.end());
+  marksChanged_ = true;
+}
+
 void TerminalConsole::present() {
   if (!terminal_.ours() || noticeShown_) return;
-  if (shownAny_ && screen_.changes() == shownChanges_ && screen_.bells() == shownBells_ &&
+  if (shownAny_ && !marksChanged_ && screen_.changes() == shownChanges_ && screen_.bells() == shownBells_ &&
       overlayChanges() == shownOverlays_) {
     return;
   }
@@ -299,10 +327,13 @@ void TerminalConsole::present() {
   }
   if (probe_ == Probe::notAsked) askKeyboardProtocol();
   // The window scrolls the viewer made are no scrolls of the picture an
-  // overlay comes or goes over.
+  // overlay comes or goes over. The marks of a find are on the screen, not
+  // on a page shown over it.
   std::optional<ScrollHint> hint = screen_.takeScrollHint();
   if (overlay() || overlayChanges() != shownOverlays_) hint.reset();
-  terminal_.show(overlay() ? *overlay() : screen_, hint);
+  const std::vector<Position> marks = overlay() ? std::vector<Position>{} : foundOnScreen(screen_, found_);
+  terminal_.show(overlay() ? *overlay() : screen_, hint, marks);
+  marksChanged_ = false;
   shownChanges_ = screen_.changes();
   shownOverlays_ = overlayChanges();
   shownAny_ = true;
@@ -356,7 +387,14 @@ std::optional<Key> TerminalConsole::nextKey(bool take) {
       suspend();
       continue;
     }
-    if (take) decoder_.takeKey();
+    if (take) {
+      decoder_.takeKey();
+      // The next key: the marks of a find go.
+      if (!found_.empty()) {
+        found_.clear();
+        marksChanged_ = true;
+      }
+    }
     return key;
   }
   return std::nullopt;

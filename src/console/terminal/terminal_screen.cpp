@@ -247,12 +247,13 @@ void TerminalScreen::armCrashGuard() {
 
 // ---------------------------------------------------------------- the mirror
 
-void TerminalScreen::show(const PcScreen& pc, std::optional<ScrollHint> hint) {
+void TerminalScreen::show(const PcScreen& pc, std::optional<ScrollHint> hint,
+                          std::span<const Position> highlighted) {
   if (!ours()) return;
   out_.clear();
   if (!flushed_) takeWithQuery();
   const bool titleSaved = writer_.titleSaved();
-  writer_.frame(pc, hint, out_);
+  writer_.frame(pc, hint, out_, highlighted);
   send(out_);
   // A title saved or given back changes what a crash must undo.
   if (writer_.titleSaved() != titleSaved && flushed_) armCrashGuard();

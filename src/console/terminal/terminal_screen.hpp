@@ -102,7 +102,9 @@ class TerminalScreen {
   // While ours: draws the cells of screen that differ from what the
   // terminal shows, places or hides the cursor, and sends the frame in one
   // write. hint is the scroll the screen made since the last frame.
-  void show(const PcScreen& pc, std::optional<ScrollHint> hint = std::nullopt);
+  // highlighted: cells the terminal shows marked, on top of the screen.
+  void show(const PcScreen& pc, std::optional<ScrollHint> hint = std::nullopt,
+            std::span<const Position> highlighted = {});
   // Replaces everything with one line of text (the terminal is too small).
   void showNotice(const std::string& text);
   // The next show() draws every cell anew on a cleared terminal.
