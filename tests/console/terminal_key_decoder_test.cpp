@@ -361,6 +361,44 @@ TEST(KeyDecoder, DescribedKeyCodesComeBeforeTheFixedTable) {
   EXPECT_FALSE(decoder.deadline().has_value());
 }
 
+// The capability query's answer (DCS 1 + r NAME = VALUE ST, names and
+// values in hexadecimal) is taken out of the input; only the colour count
+// before the device attributes counts. ESC P as anything else is Alt+P.
+TEST(KeyDecoder, TheColourCountAnswerIsTakenOutOfTheInput) {
+  struct AnswerCase {
+    std::string_view input;
+    std::optional<unsigned> colours;
+    std::string keys;
+  };
+  const std::string altP = describe(decodeAll("\x1bP"));
+  const AnswerCase cases[] = {
+      {"\x1bP1+r436f=323536\x1b\\", 256u, ""},
+      {"\x1bP1+r436F=3136373737323136\x1b\\", 16777216u, ""},
+      {"\x1bP1+r436f=38\x1b\\x", 8u, "78/2D "},
+      {"\x1bP0+r436f\x1b\\", std::nullopt, ""},                       // not known to it
+      {"\x1bP1+r636f6c6f7273=323536\x1b\\", std::nullopt, ""},          // another name
+      {"\x1bP1+r436f=zz\x1b\\", std::nullopt, ""},                      // no number
+      {"\x1b[?62;c\x1bP1+r436f=323536\x1b\\", std::nullopt, ""},        // after the fence
+      {"\x1bPx", std::nullopt, altP + "78/2D "},                          // Alt+P, then x
+      {"\x1bP1+r436f=3235", std::nullopt, ""},                           // cut off: dropped
+  };
+  for (const AnswerCase& c : cases) {
+    KeyDecoder decoder;
+    decoder.feed(bytesOf(c.input), Time{0});
+    decoder.elapse(Time{1000});
+    EXPECT_EQ(describe(drain(decoder)), c.keys) << testing::PrintToString(std::string(c.input));
+    EXPECT_EQ(decoder.answers().colours, c.colours) << testing::PrintToString(std::string(c.input));
+  }
+  // Split across reads, it waits for its end.
+  KeyDecoder decoder;
+  decoder.feed(bytesOf("\x1bP1+"), Time{0});
+  decoder.feed(bytesOf("r436f=323536\x1b"), Time{10});
+  EXPECT_FALSE(decoder.hasKey());
+  decoder.feed(bytesOf("\\"), Time{20});
+  EXPECT_FALSE(decoder.hasKey());
+  EXPECT_EQ(decoder.answers().colours, 256u);
+}
+
 TEST(KeyDecoder, MalformedUtf8GivesNoKey) {
   // Overlong forms of Esc, CR and "A", a surrogate, a value past U+10FFFF.
   for (const std::string_view input :

@@ -33,7 +33,7 @@ std::uint32_t rgbOf(const VTermScreen* screen, VTermColor colour) {
 
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& arguments,
                        PtyOptions options)
-    : rows_(options.rows), columns_(options.columns), keyboardProtocol_(options.keyboardProtocol) {
+    : rows_(options.rows), columns_(options.columns), keyboardProtocol_(options.keyboardProtocol), colourCount_(options.colourCount) {
   terminal_ = vterm_new(rows_, columns_);
   vterm_set_utf8(terminal_, 1);
   vterm_output_set_callback(terminal_, &PtySession::onOutput, this);
@@ -249,6 +249,19 @@ void PtySession::keyboardSequence(char leader, std::string_view parameters) {
 }
 
 void PtySession::feedTerminal(std::string_view bytes) {
+  // The capability query's answer goes ahead of what the emulator answers
+  // for the rest of the same write.
+  if (colourCount_ > 0 && bytes.find("\x1bP+q436f\x1b\\") != std::string_view::npos) {
+    std::string count = std::to_string(colourCount_);
+    std::string answer = "\x1bP1+r436f=";
+    for (char c : count) {
+      static constexpr char hex[] = "0123456789abcdef";
+      answer += hex[static_cast<unsigned char>(c) >> 4];
+      answer += hex[static_cast<unsigned char>(c) & 0x0F];
+    }
+    answer += "\x1b\\";
+    onOutput(answer.data(), answer.size(), this);
+  }
   if (!keyboardProtocol_) {
     vterm_input_write(terminal_, bytes.data(), bytes.size());
     return;

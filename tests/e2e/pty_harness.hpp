@@ -40,6 +40,9 @@ struct PtyOptions {
   // its stacks of flags, one for each screen (libvterm alone knows nothing of
   // the protocol).
   bool keyboardProtocol = false;
+  // The terminal answers the capability query for its colour count ("Co")
+  // with this number; 0: it does not know the query (libvterm's way).
+  int colourCount = 0;
 };
 
 // One cell as the emulator shows it; colours as 0xRRGGBB.
@@ -153,6 +156,7 @@ class PtySession {
   std::optional<int> status_;
   int endSignal_ = 0;
   bool keyboardProtocol_ = false;
+  int colourCount_ = 0;
   std::string held_;  // the start of a sequence that may be the protocol's
   std::vector<unsigned> keyboardStacks_[2];  // main and alternate screen
   int keyboardQueries_ = 0;

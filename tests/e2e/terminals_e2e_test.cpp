@@ -261,6 +261,27 @@ TEST_P(TerminalColours, EightColourXtermGetsWhatTheTerminalSaysItHas) {
   EXPECT_EQ(pty.waitForExit(), 0);
 }
 
+// The terminal tells its colour count when asked: 256 colours from the
+// redraw after the answer on, where the description names 8.
+TEST(TerminalsEndToEnd, AColourCountAnsweredByTheTerminalGives256Colours) {
+  for (const int count : {256, 8}) {
+    SCOPED_TRACE(count);
+    const TempFile file(titledDocument(), ".exe");
+    PtyOptions options = withEnvironment({"TERM=xterm"});
+    options.colourCount = count;
+    PtySession pty(SELFDOC_BINARY, {file.path()}, options);
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+    pty.settle();
+    EXPECT_NE(pty.outputSince(0).find("\x1bP+q436f\x1b\\\x1b[?u\x1b[c"), std::string::npos);
+    const ScreenCell text = pty.cell(1, 0);
+    EXPECT_EQ(text.foregroundIndex, count == 256 ? 231 : 7);
+    EXPECT_EQ(text.backgroundIndex, count == 256 ? 19 : 4);
+    EXPECT_EQ(text.bold, count != 256);
+    pty.send("\x1b");
+    EXPECT_EQ(pty.waitForExit(), 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Environments, TerminalColours,
     testing::Values(ColourCase{"description", {}, 7, 0, true},

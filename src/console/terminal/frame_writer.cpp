@@ -115,18 +115,37 @@ FrameWriter::FrameWriter(OutputCapabilities capabilities, ColourDepth depth, Bli
       indn_(caps_.scrollForwardLines, rows + 1),
       rin_(caps_.scrollReverseLines, rows + 1),
       setaf_(caps_.foreground, 256),
-      setab_(caps_.background, 256) {
+      setab_(caps_.background, 256),
+      blinkBit_(blinkBit) {
   for (int a = 0; a < 256; ++a) {
-    TerminalStyle style = styleForAttribute(static_cast<std::uint8_t>(a), depth, blinkBit);
+    const char32_t glyph = cp437Glyph(static_cast<std::uint8_t>(a));
+    blankGlyph_[a] = glyph == U' ';
+    appendUtf8(glyphs_[a], glyph);
+  }
+  shown_.fill(unknown);
+  setStyles(depth);
+}
+
+void FrameWriter::setColours(ColourDepth depth, const std::string& foreground, const std::string& background) {
+  caps_.foreground = foreground;
+  caps_.background = background;
+  setaf_ = Filled(caps_.foreground, 256);
+  setab_ = Filled(caps_.background, 256);
+  setStyles(depth);
+  renditionKnown_ = false;
+  mustClear_ = true;
+}
+
+void FrameWriter::setStyles(ColourDepth depth) {
+  for (int a = 0; a < 256; ++a) {
+    TerminalStyle style = styleForAttribute(static_cast<std::uint8_t>(a), depth, blinkBit_);
     styles_[a] = style;
     TerminalStyle drawn = style;
     drawn.invisible = false;
     styleIds_[a] = packed(drawn);
     blankLookIds_[a] = packed(blankLookOf(style));
-    const char32_t glyph = cp437Glyph(static_cast<std::uint8_t>(a));
-    blankGlyph_[a] = glyph == U' ';
-    appendUtf8(glyphs_[a], glyph);
   }
+  normalBlankAttribute_.reset();
   const std::uint32_t plain = packed(blankLookOf(TerminalStyle{}));
   for (int a = 0; a < 256; ++a) {
     if (blankLookIds_[a] == plain) {
@@ -134,7 +153,6 @@ FrameWriter::FrameWriter(OutputCapabilities capabilities, ColourDepth depth, Bli
       break;
     }
   }
-  shown_.fill(unknown);
   if (depth == ColourDepth::direct) {
     // The sixteen colours by their values, in the ISO 8613-6 form of the
     // direct-colour rendition that terminals of any description take.

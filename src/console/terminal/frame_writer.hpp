@@ -23,6 +23,10 @@ class FrameWriter {
  public:
   FrameWriter(OutputCapabilities capabilities, ColourDepth depth, BlinkBit blinkBit = BlinkBit::blink);
 
+  // The terminal turned out to show more colours than its description
+  // says: depth, set by these strings. The next frame draws everything again.
+  void setColours(ColourDepth depth, const std::string& foreground, const std::string& background);
+
   // The terminal can be driven: it places the cursor at a row and column.
   bool usable() const { return !caps_.cursorAddress.empty(); }
 
@@ -111,6 +115,9 @@ class FrameWriter {
     std::vector<std::string> values_;
     std::string other_;  // the last value outside the sizes
   };
+
+  // Works out what every attribute looks like at depth.
+  void setStyles(ColourDepth depth);
 
   bool looksBlank(Packed cell) const {
     return blankGlyph_[cell & 0xFF] || styles_[cell >> 8 & 0xFF].invisible;
@@ -223,6 +230,7 @@ class FrameWriter {
 
   const std::string noString_;
   Filled cup_, csr_, hpa_, vpa_, cuf_, cub_, ech_, indn_, rin_, setaf_, setab_;
+  BlinkBit blinkBit_;
 };
 
 }  // namespace selfdoc

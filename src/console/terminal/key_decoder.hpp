@@ -55,8 +55,11 @@ class KeyDecoder {
   // the device attributes query sent after it (CSI c), taken out of the
   // input. The flags count only when they came first: a terminal that
   // answers the device attributes alone does not know the protocol.
+  // The colour count comes from the answer to the terminal capability
+  // query (DCS + q for "Co"), which also stands before the fence.
   struct Answers {
     std::optional<unsigned> keyboardFlags;
+    std::optional<unsigned> colours;
     bool deviceAttributes = false;
   };
   const Answers& answers() const { return answers_; }

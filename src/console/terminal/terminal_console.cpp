@@ -151,6 +151,10 @@ std::optional<TerminalSize> measureTerminal(int fd) {
 
 namespace {
 
+// xterm's strings for 256 colours, for a description that names fewer.
+constexpr std::string_view foreground256 = "\x1b[38;5;%p1%dm";
+constexpr std::string_view background256 = "\x1b[48;5;%p1%dm";
+
 // What the terminal shows, from its description and what the environment
 // says beyond it: a description of 8 colours (xterm's own default) often
 // stands for a terminal of 256 or any colour. Direct colour shows the PC's
@@ -164,8 +168,8 @@ ColourDepth colourDepth(int colours, OutputCapabilities& output) {
   if (variable("COLORTERM") == "truecolor" || variable("COLORTERM") == "24bit") return ColourDepth::direct;
   if (colours >= 256) return ColourDepth::xterm256;
   if (!variable("XTERM_VERSION").empty()) {
-    output.foreground = "\x1b[38;5;%p1%dm";
-    output.background = "\x1b[48;5;%p1%dm";
+    output.foreground = foreground256;
+    output.background = background256;
     return ColourDepth::xterm256;
   }
   return colours >= 16 ? ColourDepth::ansi16 : ColourDepth::ansi8;
@@ -270,8 +274,10 @@ void TerminalConsole::askKeyboardProtocol() {
   // it, and one that knows the protocol answers the first query before it.
   // The answer is not waited for: it is read with the keys.
   // It goes out with the first frame, once the full-screen screen is on:
-  // st, for one, takes it for "restore the cursor".
-  terminal_.askWithFrame("\x1b[?u\x1b[c");
+  // st, for one, takes it for "restore the cursor". Where the description
+  // names fewer than 256 colours, the terminal is asked for its count too.
+  const bool fewColours = setup_.depth == ColourDepth::ansi8 || setup_.depth == ColourDepth::ansi16;
+  terminal_.askWithFrame(std::string(fewColours ? "\x1bP+q436f\x1b\\" : "") + "\x1b[?u\x1b[c");
   probe_ = Probe::asked;
   probeAskedAt_ = std::chrono::steady_clock::now();
   terminal_.setInputModes(InputModes{0, mouseWheel_, true});
@@ -280,6 +286,11 @@ void TerminalConsole::askKeyboardProtocol() {
 void TerminalConsole::noteAnswers() {
   if (probe_ != Probe::asked || !decoder_.answers().deviceAttributes) return;
   probe_ = Probe::answered;
+  const bool fewColours = setup_.depth == ColourDepth::ansi8 || setup_.depth == ColourDepth::ansi16;
+  if (fewColours && decoder_.answers().colours.value_or(0) >= 256) {
+    terminal_.setColours(ColourDepth::xterm256, std::string(foreground256), std::string(background256));
+    shownAny_ = false;
+  }
   if (decoder_.answers().keyboardFlags) {
     terminal_.setInputModes(InputModes{keyboardEnhancements, mouseWheel_, true});
   }

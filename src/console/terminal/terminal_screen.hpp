@@ -107,6 +107,11 @@ class TerminalScreen {
             std::span<const Position> highlighted = {});
   // Replaces everything with one line of text (the terminal is too small).
   void showNotice(const std::string& text);
+  // The terminal shows more colours than its description says: depth, set
+  // by these strings. The next show() draws every cell anew.
+  void setColours(ColourDepth depth, const std::string& foreground, const std::string& background) {
+    writer_.setColours(depth, foreground, background);
+  }
   // The next show() draws every cell anew on a cleared terminal.
   void invalidate();
   // The terminal has a new size.
