@@ -3,6 +3,9 @@
 // bytes, and the colours a terminal has beyond its description.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,63 @@ TEST(TerminalsEndToEnd, In80x24TheTitleRowIsTheWindowTitleAndTheOwnTitleComesBac
   EXPECT_EQ(pty.waitForExit(), 0);
   expectShellTerminal(pty);
   EXPECT_EQ(pty.titleStackDepth(), 0);
+}
+
+// The terminal's own title is back whenever the terminal is someone else's:
+// around a child program, while stopped, and after a signal ends the viewer.
+TEST(TerminalsEndToEnd, TheOwnTitleIsBackAroundAChildProgramAStopAndASignal) {
+  std::string text;
+  for (int n = 1; n <= 30; ++n) text += "Line " + std::to_string(n) + "\r\n";
+  text += "~/X{echo from the child}\r\nAfter the command\r\n";
+  auto image = buildImage(normaliseText(std::vector<std::uint8_t>(text.begin(), text.end())), PackOptions{});
+  ASSERT_TRUE(image) << image.error();
+  const TempFile file(image->fileBytes(), ".exe");
+  PtyOptions options = sized(24, 80);
+  options.jobControl = true;
+  PtySession pty(SELFDOC_BINARY, {"--allow-commands", file.path()}, options);
+  ASSERT_TRUE(pty.waitForRow(23, "Row=0001")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.titleStackDepth(), 1);
+
+  pty.press(VTERM_KEY_PAGEDOWN);
+  ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.titleStackDepth(), 0);
+  pty.send("x");
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.alternateScreen() && pty.rowText(23).find("Row=0001") != std::string::npos; }))
+      << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.titleStackDepth(), 1);
+
+  pty.send("\x1a");  // Ctrl+Z
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.stopped(); })) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.titleStackDepth(), 0);
+  pty.signal(SIGCONT);
+  ASSERT_TRUE(pty.waitUntil([&] { return pty.alternateScreen(); })) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.titleStackDepth(), 1);
+
+  pty.signal(SIGTERM);
+  EXPECT_EQ(pty.waitForExit(), 128 + SIGTERM);
+  EXPECT_EQ(pty.titleStackDepth(), 0);
+}
+
+// A crash, through the crash guard: the keypad and the title given back too.
+TEST(TerminalsEndToEnd, ACrashGivesTheTitleAndTheKeypadBack) {
+  struct rlimit none{0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
+  const TempFile file(titledDocument(), ".exe");
+  PtySession pty(SELFDOC_BINARY, {file.path()}, sized(24, 80));
+  ASSERT_TRUE(pty.waitForRow(23, "Row=0001")) << pty.screenText();
+  pty.settle();
+  ASSERT_EQ(pty.titleStackDepth(), 1);
+  const std::size_t mark = pty.bytesWritten();
+  pty.signal(SIGSEGV);
+  EXPECT_EQ(pty.waitForExit(), 128 + SIGSEGV);
+  expectShellTerminal(pty);
+  EXPECT_EQ(pty.titleStackDepth(), 0);
+  EXPECT_NE(pty.outputSince(mark).find("\x1b[?1l\x1b>"), std::string::npos);
 }
 
 TEST(TerminalsEndToEnd, ResizesSwitchBetweenThe24And25RowLayoutsAndTheNotice) {
