@@ -288,6 +288,30 @@ TEST(TerminalsEndToEnd, FindMarksTheFoundTextUntilTheNextKey) {
   EXPECT_EQ(pty.waitForExit(), 0);
 }
 
+// st with its keypad transmitting, in the find prompt: Home (CSI 1 ~),
+// Left (SS3 D), Delete (CSI 3 ~) and Insert (CSI 2 ~) as its description
+// names them.
+TEST(TerminalsEndToEnd, StsEditingKeysActInThePrompt) {
+  const TempFile file(titledDocument(), ".exe");
+  PtySession pty(SELFDOC_BINARY, {file.path()}, withEnvironment({"TERM=st-256color"}));
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.send("f");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
+  pty.send("abcd");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter string:  abcd")) << pty.rowText(24);
+  pty.send("\x1b[1~");  // Home: the field empties and starts again
+  pty.send("xy");
+  pty.send("\x1bOD\x1bOD");  // Left twice
+  pty.send("\x1b[3~");      // Delete: x goes
+  pty.send("\x1b[2~");      // Insert: the insert mode on
+  pty.send("Line 017");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter string:  Line 017y")) << pty.rowText(24);
+  pty.send("\x1b[3~\r");    // Delete: y goes; Enter
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0017")) << pty.screenText();
+  pty.send("\x1b");
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
 struct ColourCase {
   const char* name;
   std::vector<std::string> environment;
