@@ -510,26 +510,32 @@ TEST(FrameWriter, CopyOutLeavesEveryCellAndTheCursorOnTheShellsScreen) {
   for (int a = 0; a < 256; ++a) attributes[static_cast<std::size_t>(a)] = static_cast<std::uint8_t>(a);
   const std::vector<std::pair<Position, Position>> cursors = {
       {{23, 0}, {23, 0}}, {{0, 0}, {0, 0}}, {{10, 33}, {10, 33}}, {{24, 79}, {24, 79}}, {{25, 80}, {24, 79}}};
-  for (const ColourDepth depth : {ColourDepth::xterm256, ColourDepth::ansi16}) {
-    for (const char* type : {"xterm-256color", "screen-256color"}) {
-      for (const auto& [set, shown] : cursors) {
-        SCOPED_TRACE(std::string(type) + " cursor " + std::to_string(set.row) + "," + std::to_string(set.column));
-        std::mt19937 random(7);
-        PcScreen pc;
-        for (int i = 0; i < 300; ++i) change(pc, random, attributes);
-        pc.setCursor(set.row, set.column);
-        FrameWriter writer(described(type), depth);
-        std::string out;
-        writer.take(out);
-        writer.frame(pc, std::nullopt, out);
-        writer.release(out);
-        out.clear();
-        writer.copyOut(pc, out);
-        Emulator shell(PcScreen::rows, PcScreen::columns);
-        shell.feed(out);
-        expectShows(shell, pc, depth, type, false, PcScreen::rows);
-        EXPECT_EQ(shell.cursor().row, shown.row);
-        EXPECT_EQ(shell.cursor().col, shown.column);
+  // A terminal of 24 rows gets the rows it showed, 1 to 24.
+  for (const int terminalRows : {PcScreen::rows, PcScreen::rows - 1}) {
+    for (const ColourDepth depth : {ColourDepth::xterm256, ColourDepth::ansi16}) {
+      for (const char* type : {"xterm-256color", "screen-256color"}) {
+        for (const auto& [set, shown] : cursors) {
+          SCOPED_TRACE(std::string(type) + " " + std::to_string(terminalRows) + " rows, cursor " +
+                       std::to_string(set.row) + "," + std::to_string(set.column));
+          std::mt19937 random(7);
+          PcScreen pc;
+          for (int i = 0; i < 300; ++i) change(pc, random, attributes);
+          pc.setCursor(set.row, set.column);
+          FrameWriter writer(described(type), depth);
+          writer.setSize(terminalRows, PcScreen::columns);
+          std::string out;
+          writer.take(out);
+          writer.frame(pc, std::nullopt, out);
+          writer.release(out);
+          out.clear();
+          writer.copyOut(pc, out);
+          Emulator shell(terminalRows, PcScreen::columns);
+          shell.feed(out);
+          expectShows(shell, pc, depth, type, false, PcScreen::rows);
+          const int first = firstShownRow(terminalRows);
+          EXPECT_EQ(shell.cursor().row, std::max(shown.row, first) - first);
+          EXPECT_EQ(shell.cursor().col, shown.column);
+        }
       }
     }
   }
