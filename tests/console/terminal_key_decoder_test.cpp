@@ -327,7 +327,9 @@ TEST(KeyDecoder, DescribedKeyCodesComeBeforeTheFixedTable) {
   const std::vector<KeyCode> st = {{"\x1b[P", DescribedKey::del},
                                    {"\x1b[4h", DescribedKey::insert},
                                    {"\x1b[4~", DescribedKey::end},
-                                   {"\x1b[11;2~", DescribedKey::f10}};
+                                   {"\x1b[11;2~", DescribedKey::f10},
+                                   // Not one whole sequence: left out, or it would cut others short.
+                                   {"\x1b[1", DescribedKey::f5}};
   struct DescribedCase {
     std::string_view input;
     std::vector<Key> keys;
@@ -339,6 +341,7 @@ TEST(KeyDecoder, DescribedKeyCodesComeBeforeTheFixedTable) {
       {"\x1b[11;2~", {{0x00, 0x44}}},                   // longer than the table's F1
       {"\x1b[11~\x1b[A", {{0x00, 0x3B}, {0x00, 0x48}}},  // the table for the rest
       {"\x1b[1;5P", {{0x00, 0x5E}}},                     // Ctrl+F1: not described, the table's
+      {"\x1b[1;5A", {{0x00, 0x8D}}},                     // Ctrl+Up, whole
       {"\x1b\x1b[P", {{0x00, 0x68}}},                    // Alt before it: the table's Alt+F1
       {"\x1b[4", {}},                                     // cut off: dropped when settled
       {"a\x1b[Pb", {{'a', 0x1E}, {0x00, 0x53}, {'b', 0x30}}},

@@ -603,6 +603,16 @@ Key describedKey(DescribedKey key) {
 
 }  // namespace
 
+void KeyDecoder::describeKeys(std::vector<KeyCode> codes) {
+  described_.clear();
+  for (KeyCode& code : codes) {
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(code.sequence.data()), code.sequence.size());
+    if (bytes.size() < 2 || bytes[0] != esc) continue;
+    const Parsed whole = parseOne(bytes, false);
+    if (whole.complete && whole.consumed == bytes.size()) described_.push_back(std::move(code));
+  }
+}
+
 std::optional<std::size_t> KeyDecoder::describedAt(std::span<const std::uint8_t> in, bool settle, Key& key) const {
   const std::string_view text(reinterpret_cast<const char*>(in.data()), in.size());
   std::size_t best = 0;

@@ -29,8 +29,10 @@ class KeyDecoder {
   static constexpr Time pasteTimeout{1000};
 
   // The key codes that the terminal's description names. They are decoded
-  // before the fixed table, which stays for every other sequence.
-  void describeKeys(std::vector<KeyCode> codes) { described_ = std::move(codes); }
+  // before the fixed table, which stays for every other sequence. A code
+  // that is not one whole sequence (it would cut a longer one short) is left
+  // to the table.
+  void describeKeys(std::vector<KeyCode> codes);
 
   // Bytes read from the terminal at time now. A sequence that an earlier
   // read left unfinished and whose timeout ran out before now is settled
