@@ -229,10 +229,13 @@ void FrameWriter::lend(const PcScreen& pc, std::string& out) {
     cursorRow_ = cursorColumn_ = -1;
   }
   if (caps_.autoMargins && !autoMargins_) out += caps_.autoMarginsOn;
+  // The child's own title is its business, the terminal's is given back.
+  restoreTitle(out);
   const Position cursor = pc.hardwareCursor();
-  const int row = std::clamp(cursor.row, 0, rows - 1);
+  // On a terminal of 24 rows the screen's row 1 is its top row.
+  const int row = std::clamp(cursor.row, firstRow_, rows - 1);
   const int column = std::clamp(cursor.column, 0, columns - 1);
-  out += cup_.get(row, column);
+  out += cup_.get(row - firstRow_, column);
   setRendition(pc.cell(row, column).attribute, out);
   out += caps_.cursorNormal;
   autoMargins_ = caps_.autoMargins;
