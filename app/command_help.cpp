@@ -88,7 +88,7 @@ constexpr std::string_view renderHelp =
     "Options:\n"
     "  --keys KEYS          such as 'PgDn,F1,\"abc\",Enter,wait:18' (18 timer ticks,\n"
     "                       about a second; keys after a wait answer a pause)\n"
-    "  --size WxH           the terminal to emulate (80x25); smaller than 80x25\n"
+    "  --size WxH           the terminal to emulate (80x25); smaller than 80x24\n"
     "                       gives the viewer's refusal\n"
     "  --mono               the monochrome (mode 7) screen\n"
     "  --pc-keys            the PC's keys alone: no q, Space, b, j, k, g, G, /, ?\n"

@@ -104,7 +104,7 @@ std::optional<std::string> applyRenderOption(const Argument& a, RenderChoices& c
 }  // namespace
 
 RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings) {
-  const bool fits = settings.width >= PcScreen::columns && settings.height >= PcScreen::rows;
+  const bool fits = fitsTerminal(settings.height, settings.width);
   // A terminal smaller than the screen gives no text mode, as on the terminal.
   const int mode = !fits ? 4 : settings.mono ? 7 : 3;
   HeadlessConsole console(mode, {});
@@ -123,7 +123,7 @@ RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings
   }
   if (console.terminated()) {
     const std::string line = "selfdoc: the terminal is " + std::to_string(settings.width) + "x" +
-                             std::to_string(settings.height) + "; selfdoc needs 80x25\r\n";
+                             std::to_string(settings.height) + "; selfdoc needs 80x24\r\n";
     for (char c : line) console.teletype(static_cast<std::uint8_t>(c));
     result.status = 1;
   }

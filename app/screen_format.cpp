@@ -186,9 +186,11 @@ ScreenGrid gridOf(const PcScreen& screen, int width, int height) {
   grid.width = width;
   grid.height = height;
   grid.cells.assign(static_cast<std::size_t>(width * height), Cell{' ', blankAttribute});
-  for (int r = 0; r < height && r < PcScreen::rows; ++r) {
+  // As the terminal shows it: in 24 rows, without the title row.
+  const int first = fitsTerminal(height, width) ? firstShownRow(height) : 0;
+  for (int r = 0; r < height && r + first < PcScreen::rows; ++r) {
     for (int c = 0; c < width && c < PcScreen::columns; ++c) {
-      grid.cells[static_cast<std::size_t>(r * width + c)] = screen.cell(r, c);
+      grid.cells[static_cast<std::size_t>(r * width + c)] = screen.cell(r + first, c);
     }
   }
   return grid;

@@ -14,7 +14,8 @@ namespace selfdoc {
 enum class ScreenFormat { text, ansi, ansi256, html };
 
 // The cells of a terminal of width x height with the 80x25 screen at its top
-// left; cells beyond the screen are blank in attribute 07h.
+// left (from row 1 on a terminal of 24 rows, as the terminal shows it);
+// cells beyond the screen are blank in attribute 07h.
 struct ScreenGrid {
   int width = PcScreen::columns;
   int height = PcScreen::rows;

@@ -52,8 +52,33 @@ autoScroll:
 .stop:                      ; any other key ends the run and stays waiting
   mov byte [autoScrollRequest], 0
   jmp updateStatus
-.wait:
-  call waitTicks
+.wait:                      ; until the tick count reaches the next multiple
+  xor ah, ah                ; of the period, or its high word changes
+  int 1Ah
+  mov bx, cx
+  and dx, [tickMask]
+  mov di, dx
+.poll:                      ; two looks at the keyboard (the second waits for
+  mov ah, 01h               ; a key or the next tick), then the clock
+  int 16h
+  jnz .seen
+  mov ah, 01h
+  int 16h
+.seen:
+  lahf                      ; ZF of the look, set when no key came, kept
+  xchg ax, si               ; in SI's high byte over the clock's call
+  xor ah, ah
+  int 1Ah
+  cmp cx, bx
+  jne .step
+  and dx, [tickMask]
+  cmp dx, di
+  jne .step
+  xchg ax, si
+  sahf
+  jz .poll
+  jmp .keys                 ; a key came first: it acts, and the step waits
+.step:
   call guardReset
   cmp byte [scrollDirection], 0
   jne .backward
@@ -74,22 +99,3 @@ autoScroll:
   cmp al, ah
   je .keys
   jmp updateStatus
-
-; Waits until the tick count reaches the next multiple of the period, or
-; its high word changes.
-waitTicks:
-  xor ah, ah
-  int 1Ah
-  mov bx, cx
-  and dx, [tickMask]
-  mov di, dx
-.poll:
-  xor ah, ah
-  int 1Ah
-  cmp cx, bx
-  jne .done
-  and dx, [tickMask]
-  cmp dx, di
-  je .poll
-.done:
-  ret

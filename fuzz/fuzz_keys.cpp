@@ -2,7 +2,9 @@
 // keys. No input may crash the decoder; an escape byte never reaches a key
 // other than Esc itself or Ctrl+[; a sequence left waiting is always
 // settled once its deadline passes; and how a read is cut into pieces does
-// not change the keys when no time passes between them.
+// not change the keys when no time passes between them. Inputs with an odd
+// first byte are decoded with key codes from a description as well (st's,
+// and some that overlap the fixed table and each other).
 //
 // Input: records of one header byte and the bytes of one read. The header's
 // low four bits give the read's length (0: time passes with no input), its
@@ -20,6 +22,17 @@ namespace {
 using selfdoc::Key;
 using selfdoc::KeyDecoder;
 using Time = KeyDecoder::Time;
+
+std::vector<selfdoc::KeyCode> describedCodes() {
+  using selfdoc::DescribedKey;
+  return {{"\x1b[P", DescribedKey::del},   {"\x1b[4h", DescribedKey::insert}, {"\x1b[1~", DescribedKey::home},
+          {"\x1b[4~", DescribedKey::end},  {"\x1bOA", DescribedKey::up},      {"\x1b[11;2~", DescribedKey::f10},
+          {"\x1b[1", DescribedKey::f5}};
+}
+
+void describe(KeyDecoder& decoder, bool described) {
+  if (described) decoder.describeKeys(describedCodes());
+}
 
 struct Read {
   Time gap;
@@ -53,8 +66,9 @@ void settle(KeyDecoder& decoder, Time now, std::vector<Key>& keys) {
 }
 
 // The reads as they came, with time passing between them.
-void decodeTimed(const std::vector<Read>& reads) {
+void decodeTimed(const std::vector<Read>& reads, bool described) {
   KeyDecoder decoder;
+  describe(decoder, described);
   std::vector<Key> keys;
   Time now{0};
   for (const Read& read : reads) {
@@ -74,9 +88,11 @@ void decodeTimed(const std::vector<Read>& reads) {
 
 // The same bytes in the same pieces, all at one moment, against one read of
 // them all.
-void compareCuts(const std::vector<Read>& reads) {
+void compareCuts(const std::vector<Read>& reads, bool described) {
   KeyDecoder pieces;
   KeyDecoder whole;
+  describe(pieces, described);
+  describe(whole, described);
   std::vector<Key> piecesKeys;
   std::vector<Key> wholeKeys;
   std::vector<std::uint8_t> all;
@@ -90,14 +106,17 @@ void compareCuts(const std::vector<Read>& reads) {
   if (piecesKeys != wholeKeys) std::abort();
   const auto& a = pieces.answers();
   const auto& b = whole.answers();
-  if (a.keyboardFlags != b.keyboardFlags || a.deviceAttributes != b.deviceAttributes) std::abort();
+  if (a.keyboardFlags != b.keyboardFlags || a.deviceAttributes != b.deviceAttributes || a.colours != b.colours) {
+    std::abort();
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<Read> reads = readsOf(std::span<const std::uint8_t>(data, size));
-  decodeTimed(reads);
-  compareCuts(reads);
+  const bool described = size > 0 && (data[0] & 1) != 0;
+  decodeTimed(reads, described);
+  compareCuts(reads, described);
   return 0;
 }

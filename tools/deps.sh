@@ -11,10 +11,11 @@ if [ "${1:-}" = "--run" ]; then
   shift
 else
   # zsh and fish check the shell completions; ansilove, libpng and chromium
-  # check the pictures and the HTML.
+  # check the pictures and the HTML; ncurses-term has the descriptions of
+  # terminals the end-to-end tests stand in for (st).
   packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev zsh fish
             ansilove libpng-dev chromium
-            libunicorn-dev dosbox)
+            libunicorn-dev dosbox ncurses-term)
 fi
 packages+=("$@")
 

@@ -170,6 +170,12 @@ class Console {
   // Counts the overlays shown and removed, to tell when the picture changed.
   std::uint64_t overlayChanges() const { return overlayChanges_; }
 
+  // Not a PC service: the reader's find has just found text (code page 437
+  // bytes, "a" to "z" folded to capitals). A console may mark it where it
+  // stands in the text window until the next key is read; the screen's
+  // cells stay as they are. The headless console marks nothing.
+  virtual void markFound(std::span<const std::uint8_t> /*text*/) {}
+
   // Hardware of direct video. The status register alternates its retrace
   // bit on every read, so that both waits of a direct write end at once.
   virtual std::uint8_t readStatusPort(std::uint16_t port);

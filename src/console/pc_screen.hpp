@@ -99,4 +99,14 @@ class PcScreen {
   std::optional<Window> workingWindow_;
 };
 
+// How a terminal of rows x columns shows the screen. It needs 80 columns
+// and 24 rows; with 24 the title row is not a row of it (it becomes the
+// window title) and rows 1 to 24 fill it.
+inline constexpr int fewestTerminalRows = PcScreen::rows - 1;
+constexpr bool fitsTerminal(int rows, int columns) {
+  return rows >= fewestTerminalRows && columns >= PcScreen::columns;
+}
+// The screen row on the terminal's top row.
+constexpr int firstShownRow(int terminalRows) { return terminalRows < PcScreen::rows ? 1 : 0; }
+
 }  // namespace selfdoc

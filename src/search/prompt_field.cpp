@@ -17,6 +17,9 @@ constexpr std::uint8_t asciiEnter = format::cr;
 constexpr std::uint8_t asciiBackspace = 0x08;
 constexpr std::uint8_t firstTyped = 0x1C;
 constexpr std::uint8_t lastTyped = 0x7F;
+// The code page's characters beyond ASCII, as a host keyboard types them:
+// with no scan code, as the PC's Alt+keypad entry gives them.
+constexpr std::uint8_t firstBeyondAscii = 0x80;
 
 using format::promptBytes;
 
@@ -64,7 +67,8 @@ class FieldEdit {
           setPosition(p_ - 1);
           deleteAtPosition();
         }
-      } else if (key.ascii >= firstTyped && key.ascii <= lastTyped) {
+      } else if ((key.ascii >= firstTyped && key.ascii <= lastTyped) ||
+                 (key.ascii >= firstBeyondAscii && key.scan == 0)) {
         type(key.ascii);
       }
     }

@@ -67,6 +67,12 @@ std::string_view searchString(const DocumentImage& image) {
   return {reinterpret_cast<const char*>(slots.data()), length};
 }
 
+// The string found, as the search compared it, to the console.
+void markFound(Viewer& viewer) {
+  const std::string_view text = searchString(viewer.image);
+  viewer.console.markFound(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
 // What a search that started from F or the document's search command did.
 enum class SearchRun { none, found, notFound };
 
@@ -157,8 +163,11 @@ ReentryPoint findText(Viewer& viewer) {
   viewer.console.setCursor(statusRow, fieldColumn);
   const std::uint8_t ended = editField(viewer, layout::searchField);
   if (ended == format::esc || viewer.image.byte(searchSlot(0)) == 0) return ReentryPoint::redrawScreen;
-  // The reader asked: a search that finds nothing says so on the status row.
-  if (runSearch(viewer) == SearchRun::notFound) showNotFound(viewer, searchString(viewer.image));
+  // The reader asked: a search that finds nothing says so on the status row;
+  // what it found, the terminal may mark.
+  const SearchRun run = runSearch(viewer);
+  if (run == SearchRun::notFound) showNotFound(viewer, searchString(viewer.image));
+  if (run == SearchRun::found) markFound(viewer);
   return ReentryPoint::redrawScreen;
 }
 
@@ -179,6 +188,7 @@ ReentryPoint findNext(Viewer& viewer) {
   const bool found = showMatchedLine(image, scanDocument(image, image.topLine() + 1, 0,
                                                          [&](layout::Address at) { return textTest(image, at); }));
   if (!found) showNotFound(viewer, searchString(image));
+  if (found) markFound(viewer);
   return ReentryPoint::redrawScreen;
 }
 

@@ -64,7 +64,9 @@ ReentryPoint autoScroll(Viewer& viewer, ScrollDirection direction) {
       image.setAutoScrollRequest(0);
       return ReentryPoint::updateStatus;
     }
-    waitTicks(viewer, tickMask);
+    // A key ends the wait at once and is acted on; the wait for the same
+    // boundary goes on after Ins, Del or a pause, so the pace stays.
+    if (!waitTicks(viewer, tickMask)) continue;
     // The run looked at the keyboard and waited: document commands that
     // repeat from here on do so at the run's pace, not in a runaway loop.
     viewer.guard.readerHadControl();
@@ -77,13 +79,17 @@ ReentryPoint autoScroll(Viewer& viewer, ScrollDirection direction) {
   }
 }
 
-void waitTicks(Viewer& viewer, std::uint16_t tickMask) {
+bool waitTicks(Viewer& viewer, std::uint16_t tickMask) {
   const std::uint32_t start = viewer.console.readTicks();
   const std::uint32_t high = start >> 16;
   const std::uint32_t low = (start & 0xFFFF) & tickMask;
   while (true) {
+    // Two looks in a row: the second sleeps until a key comes or the timer
+    // ticks. A key that comes with the boundary waits for the step.
+    const bool key = viewer.console.keyWaiting() || viewer.console.keyWaiting();
     const std::uint32_t now = viewer.console.readTicks();
-    if ((now >> 16) != high || ((now & 0xFFFF) & tickMask) != low) return;
+    if ((now >> 16) != high || ((now & 0xFFFF) & tickMask) != low) return true;
+    if (key) return false;
   }
 }
 

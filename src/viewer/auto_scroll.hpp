@@ -15,7 +15,8 @@ enum class ScrollDirection : std::uint8_t { forward = 0, backward = 1 };
 ReentryPoint autoScroll(Viewer& viewer, ScrollDirection direction);
 
 // Waits until the tick count reaches the next boundary of the period that
-// tickMask (10000h minus the period) gives, or its high word changes.
-void waitTicks(Viewer& viewer, std::uint16_t tickMask);
+// tickMask (10000h minus the period) gives, or its high word changes: true.
+// A key that comes first ends the wait at once: false, the key left waiting.
+bool waitTicks(Viewer& viewer, std::uint16_t tickMask);
 
 }  // namespace selfdoc

@@ -95,7 +95,7 @@ TEST(Render, SmallTerminalGetsTheRefusalAndLargeOneTheScreenAtTheTopLeft) {
   const RenderResult small = renderDocument(image, RenderSettings{.keys = {}, .width = 79, .height = 25, .mono = false});
   EXPECT_EQ(small.status, 1);
   const std::string text = formatScreen(small.grid, ScreenFormat::text, false, "t");
-  EXPECT_EQ(text.rfind("Wrong video mode, cannot display text\nselfdoc: the terminal is 79x25; selfdoc needs 80x25\n", 0),
+  EXPECT_EQ(text.rfind("Wrong video mode, cannot display text\nselfdoc: the terminal is 79x25; selfdoc needs 80x24\n", 0),
             0u)
       << text;
 
@@ -107,6 +107,22 @@ TEST(Render, SmallTerminalGetsTheRefusalAndLargeOneTheScreenAtTheTopLeft) {
   EXPECT_EQ(large.grid.at(1, 0).attribute, 0x1F);
   EXPECT_EQ(large.grid.at(1, 80).attribute, 0x07);
   EXPECT_EQ(large.grid.at(25, 0).character, ' ');
+}
+
+TEST(Render, A24RowTerminalShowsTheRowsBelowTheTitleRow) {
+  auto image = test::numberedImage(5);
+  const RenderResult result = renderDocument(image, RenderSettings{.keys = {}, .width = 80, .height = 24, .mono = false});
+  EXPECT_EQ(result.status, 0);
+  ASSERT_EQ(result.grid.height, 24);
+  auto full = test::numberedImage(5);
+  const RenderResult whole = renderDocument(full, RenderSettings{.keys = {}, .width = 80, .height = 25, .mono = false});
+  for (int row = 0; row < 24; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      ASSERT_EQ(result.grid.at(row, column), whole.grid.at(row + 1, column)) << row << "," << column;
+    }
+  }
+  auto small = test::numberedImage(5);
+  EXPECT_EQ(renderDocument(small, RenderSettings{.keys = {}, .width = 80, .height = 23, .mono = false}).status, 1);
 }
 
 ScreenGrid gridOfCells(std::initializer_list<Cell> cells) {
@@ -238,7 +254,7 @@ TEST(RenderCommand, WritesTheChosenFormatAndNeverRunsACommand) {
   EXPECT_EQ(bad.status, 2);
   const auto refused = test::runSelfdoc(scratch, {"render", (scratch / "doc.exe").string(), "--size", "60x20"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.out.find("selfdoc needs 80x25"), std::string::npos);
+  EXPECT_NE(refused.out.find("selfdoc needs 80x24"), std::string::npos);
 }
 
 TEST(RenderCommand, AUtf8TextShowsLookAlikesAndCountsWhatItCannotShow) {

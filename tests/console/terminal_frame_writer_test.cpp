@@ -45,12 +45,14 @@ class Emulator {
     return p;
   }
   bool cursorVisible() const { return cursorVisible_; }
+  const std::string& title() const { return title_; }
   int rows() const { return rows_; }
   int columns() const { return columns_; }
 
  private:
   static int onProperty(VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursorVisible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_TITLE && value->string != nullptr) static_cast<Emulator*>(user)->title_ = value->string;
     return 1;
   }
 
@@ -60,19 +62,31 @@ class Emulator {
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_{};
   bool cursorVisible_ = true;
+  std::string title_;
 };
 
 int colourIndex(const VTermColor& colour, bool foreground) {
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
   if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
-  return -2;  // a direct colour: never sent
+  if (VTERM_COLOR_IS_RGB(&colour)) {
+    // Direct colour is sent as the PC colour's own value.
+    const std::uint32_t rgb = static_cast<std::uint32_t>(colour.rgb.red) << 16 |
+                              static_cast<std::uint32_t>(colour.rgb.green) << 8 | colour.rgb.blue;
+    for (int c = 0; c < 16; ++c) {
+      if (pcColourRgb(c) == rgb) return c;
+    }
+  }
+  return -2;
 }
 
 // Every cell of the 80x25 screen as the PC has it, and nothing beyond it.
 // shownRows: the rows of the screen the terminal shows; the rest must be
-// blank like the rows beyond it, and the cursor is not checked.
+// blank like the rows beyond it, and the cursor is not checked. A terminal
+// of 24 rows shows the screen from its row 1.
 void expectShows(const Emulator& terminal, const PcScreen& pc, ColourDepth depth, const std::string& where,
                  bool cursorHides = true, int shownRows = PcScreen::rows) {
+  const int first = firstShownRow(terminal.rows());
+  if (first > 0) shownRows = PcScreen::rows - first;
   int mismatches = 0;
   for (int row = 0; row < terminal.rows() && mismatches < 5; ++row) {
     for (int column = 0; column < terminal.columns() && mismatches < 5; ++column) {
@@ -87,7 +101,7 @@ void expectShows(const Emulator& terminal, const PcScreen& pc, ColourDepth depth
         }
         continue;
       }
-      const Cell& cell = pc.cell(row, column);
+      const Cell& cell = pc.cell(row + first, column);
       const TerminalStyle style = styleForAttribute(cell.attribute, depth);
       const char32_t glyph = style.invisible ? U' ' : cp437Glyph(cell.character);
       const bool blank = glyph == U' ';
@@ -107,14 +121,14 @@ void expectShows(const Emulator& terminal, const PcScreen& pc, ColourDepth depth
       }
     }
   }
-  if (shownRows < PcScreen::rows) return;
+  if (shownRows + first < PcScreen::rows) return;
   const Position cursor = pc.hardwareCursor();
-  const bool visible = cursor.column < PcScreen::columns;
+  const bool visible = cursor.column < PcScreen::columns && cursor.row >= first;
   if (cursorHides) {
     EXPECT_EQ(terminal.cursorVisible(), visible) << where;
   }
   if (visible) {
-    EXPECT_EQ(terminal.cursor().row, cursor.row) << where;
+    EXPECT_EQ(terminal.cursor().row, cursor.row - first) << where;
     EXPECT_EQ(terminal.cursor().col, cursor.column) << where;
   }
 }
@@ -251,7 +265,14 @@ TEST_P(FrameWriterAgainstEmulator, EveryFrameShowsTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Terminals, FrameWriterAgainstEmulator,
                          testing::Values(Setting{"xterm256 80x25", "xterm-256color", ColourDepth::xterm256, 25, 80},
                                          Setting{"xterm256 100x30", "xterm-256color", ColourDepth::xterm256, 30, 100},
+                                         // The title row not shown: rows 1 to 24 on the terminal's 0 to 23.
+                                         Setting{"xterm256 80x24", "xterm-256color", ColourDepth::xterm256, 24, 80},
+                                         Setting{"vt100 mono 80x24", "vt100", ColourDepth::none, 24, 80},
+                                         Setting{"linux ansi8 80x24", "linux", ColourDepth::ansi8, 24, 80},
                                          Setting{"ansi16 80x25", "xterm-256color", ColourDepth::ansi16, 25, 80},
+                                         // The PC's colours by value, on a description of 8.
+                                         Setting{"direct 80x25", "xterm", ColourDepth::direct, 25, 80},
+                                         Setting{"direct 80x24", "xterm", ColourDepth::direct, 24, 80},
                                          Setting{"ansi8 80x25", "xterm-256color", ColourDepth::ansi8, 25, 80},
                                          Setting{"mono 80x25", "xterm-256color", ColourDepth::none, 25, 80},
                                          Setting{"mono 90x26", "xterm-256color", ColourDepth::none, 26, 90},
@@ -425,6 +446,62 @@ TEST(FrameWriter, LendHandsOverTheScreenAsShownWithTheCursorAndItsCellsRendition
   }
 }
 
+TEST(FrameWriter, In24RowsTheTitleRowIsTheWindowTitleSetWhenItChangesAndGivenBack) {
+  Emulator terminal(24, 80);
+  FrameWriter writer(xterm(), ColourDepth::xterm256);
+  writer.setSize(24, 80);
+  EXPECT_EQ(writer.firstRow(), 1);
+  PcScreen pc;
+  paintDocument(pc, 1);
+  const auto writeTitle = [&](std::string_view text) {
+    pc.setCursor(0, 0);
+    pc.writeCells(' ', 0x70, 80);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      pc.setCursor(0, 30 + static_cast<int>(i));
+      pc.writeCells(static_cast<std::uint8_t>(text[i]), 0x70, 1);
+    }
+  };
+  writeTitle("A title\x1b]0;\x07");  // bytes that would end or start a string come as glyphs
+  std::string out;
+  writer.take(out);
+  writer.frame(pc, std::nullopt, out);
+  terminal.feed(out);
+  EXPECT_EQ(terminal.title(), "A title\u2190]0;\u2022");
+  EXPECT_EQ(out.find("\x1b[22;0t"), out.find("\x1b]2;") - 7) << "saved just before it is first set";
+  EXPECT_TRUE(writer.titleSaved());
+  // The status row on the terminal's last row, the text from its first.
+  EXPECT_EQ(terminal.cell(0, 0).chars[0], static_cast<std::uint32_t>('L'));
+
+  // The same title again: not sent; a new one: sent, not saved again.
+  out.clear();
+  pc.setCursor(5, 0);
+  pc.writeCells('x', 0x1F, 1);
+  writer.frame(pc, std::nullopt, out);
+  EXPECT_EQ(out.find("\x1b]2;"), std::string::npos) << out;
+  writeTitle("Another");
+  out.clear();
+  writer.frame(pc, std::nullopt, out);
+  terminal.feed(out);
+  EXPECT_EQ(terminal.title(), "Another");
+  EXPECT_EQ(out.find("\x1b[22;0t"), std::string::npos);
+
+  out.clear();
+  writer.release(out);
+  EXPECT_NE(out.find("\x1b[23;0t"), std::string::npos) << out;
+  EXPECT_FALSE(writer.titleSaved());
+
+  // 25 rows: the title is a row, and a title saved before is given back.
+  writer.take(out);
+  writer.frame(pc, std::nullopt, out);
+  EXPECT_TRUE(writer.titleSaved());
+  out.clear();
+  writer.setSize(25, 80);
+  writer.frame(pc, std::nullopt, out);
+  EXPECT_NE(out.find("\x1b[23;0t"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b]2;"), std::string::npos) << out;
+  EXPECT_FALSE(writer.titleSaved());
+}
+
 TEST(FrameWriter, CopyOutLeavesEveryCellAndTheCursorOnTheShellsScreen) {
   // Every attribute somewhere, on terminals with and without bce and with
   // 16 or 256 colours; the cursor where the screen has it (the viewer's
@@ -433,26 +510,32 @@ TEST(FrameWriter, CopyOutLeavesEveryCellAndTheCursorOnTheShellsScreen) {
   for (int a = 0; a < 256; ++a) attributes[static_cast<std::size_t>(a)] = static_cast<std::uint8_t>(a);
   const std::vector<std::pair<Position, Position>> cursors = {
       {{23, 0}, {23, 0}}, {{0, 0}, {0, 0}}, {{10, 33}, {10, 33}}, {{24, 79}, {24, 79}}, {{25, 80}, {24, 79}}};
-  for (const ColourDepth depth : {ColourDepth::xterm256, ColourDepth::ansi16}) {
-    for (const char* type : {"xterm-256color", "screen-256color"}) {
-      for (const auto& [set, shown] : cursors) {
-        SCOPED_TRACE(std::string(type) + " cursor " + std::to_string(set.row) + "," + std::to_string(set.column));
-        std::mt19937 random(7);
-        PcScreen pc;
-        for (int i = 0; i < 300; ++i) change(pc, random, attributes);
-        pc.setCursor(set.row, set.column);
-        FrameWriter writer(described(type), depth);
-        std::string out;
-        writer.take(out);
-        writer.frame(pc, std::nullopt, out);
-        writer.release(out);
-        out.clear();
-        writer.copyOut(pc, out);
-        Emulator shell(PcScreen::rows, PcScreen::columns);
-        shell.feed(out);
-        expectShows(shell, pc, depth, type, false, PcScreen::rows);
-        EXPECT_EQ(shell.cursor().row, shown.row);
-        EXPECT_EQ(shell.cursor().col, shown.column);
+  // A terminal of 24 rows gets the rows it showed, 1 to 24.
+  for (const int terminalRows : {PcScreen::rows, PcScreen::rows - 1}) {
+    for (const ColourDepth depth : {ColourDepth::xterm256, ColourDepth::ansi16}) {
+      for (const char* type : {"xterm-256color", "screen-256color"}) {
+        for (const auto& [set, shown] : cursors) {
+          SCOPED_TRACE(std::string(type) + " " + std::to_string(terminalRows) + " rows, cursor " +
+                       std::to_string(set.row) + "," + std::to_string(set.column));
+          std::mt19937 random(7);
+          PcScreen pc;
+          for (int i = 0; i < 300; ++i) change(pc, random, attributes);
+          pc.setCursor(set.row, set.column);
+          FrameWriter writer(described(type), depth);
+          writer.setSize(terminalRows, PcScreen::columns);
+          std::string out;
+          writer.take(out);
+          writer.frame(pc, std::nullopt, out);
+          writer.release(out);
+          out.clear();
+          writer.copyOut(pc, out);
+          Emulator shell(terminalRows, PcScreen::columns);
+          shell.feed(out);
+          expectShows(shell, pc, depth, type, false, PcScreen::rows);
+          const int first = firstShownRow(terminalRows);
+          EXPECT_EQ(shell.cursor().row, std::max(shown.row, first) - first);
+          EXPECT_EQ(shell.cursor().col, shown.column);
+        }
       }
     }
   }

@@ -320,6 +320,88 @@ TEST(KeyDecoder, AnswersToTheKeyboardQueryAreTakenOutOfTheInput) {
   }
 }
 
+// Codes that a terminal's description names, where the fixed table has
+// another key or none: st without its keypad transmitting sends CSI P for
+// Delete (F1 in the table) and CSI 4 h for Insert.
+TEST(KeyDecoder, DescribedKeyCodesComeBeforeTheFixedTable) {
+  const std::vector<KeyCode> st = {{"\x1b[P", DescribedKey::del},
+                                   {"\x1b[4h", DescribedKey::insert},
+                                   {"\x1b[4~", DescribedKey::end},
+                                   {"\x1b[11;2~", DescribedKey::f10},
+                                   // Not one whole sequence: left out, or it would cut others short.
+                                   {"\x1b[1", DescribedKey::f5}};
+  struct DescribedCase {
+    std::string_view input;
+    std::vector<Key> keys;
+  };
+  const DescribedCase cases[] = {
+      {"\x1b[P", {{0x00, 0x53}}},
+      {"\x1b[4h", {{0x00, 0x52}}},
+      {"\x1b[4~", {{0x00, 0x4F}}},
+      {"\x1b[11;2~", {{0x00, 0x44}}},                   // longer than the table's F1
+      {"\x1b[11~\x1b[A", {{0x00, 0x3B}, {0x00, 0x48}}},  // the table for the rest
+      {"\x1b[1;5P", {{0x00, 0x5E}}},                     // Ctrl+F1: not described, the table's
+      {"\x1b[1;5A", {{0x00, 0x8D}}},                     // Ctrl+Up, whole
+      {"\x1b\x1b[P", {{0x00, 0x68}}},                    // Alt before it: the table's Alt+F1
+      {"\x1b[4", {}},                                     // cut off: dropped when settled
+      {"a\x1b[Pb", {{'a', 0x1E}, {0x00, 0x53}, {'b', 0x30}}},
+  };
+  for (const DescribedCase& c : cases) {
+    KeyDecoder decoder;
+    decoder.describeKeys(st);
+    decoder.feed(bytesOf(c.input), Time{0});
+    decoder.elapse(Time{1000});
+    const std::vector<Key> keys = drain(decoder);
+    EXPECT_EQ(describe(keys), describe(c.keys)) << testing::PrintToString(std::string(c.input));
+  }
+  // A code split across reads waits for its end, as a table sequence does.
+  KeyDecoder decoder;
+  decoder.describeKeys(st);
+  decoder.feed(bytesOf("\x1b[4"), Time{0});
+  EXPECT_FALSE(decoder.hasKey());
+  decoder.feed(bytesOf("h"), Time{10});
+  EXPECT_EQ(describe(drain(decoder)), "00/52 ");
+  EXPECT_FALSE(decoder.deadline().has_value());
+}
+
+// The capability query's answer (DCS 1 + r NAME = VALUE ST, names and
+// values in hexadecimal) is taken out of the input; only the colour count
+// before the device attributes counts. ESC P as anything else is Alt+P.
+TEST(KeyDecoder, TheColourCountAnswerIsTakenOutOfTheInput) {
+  struct AnswerCase {
+    std::string_view input;
+    std::optional<unsigned> colours;
+    std::string keys;
+  };
+  const std::string altP = describe(decodeAll("\x1bP"));
+  const AnswerCase cases[] = {
+      {"\x1bP1+r436f=323536\x1b\\", 256u, ""},
+      {"\x1bP1+r436F=3136373737323136\x1b\\", 16777216u, ""},
+      {"\x1bP1+r436f=38\x1b\\x", 8u, "78/2D "},
+      {"\x1bP0+r436f\x1b\\", std::nullopt, ""},                       // not known to it
+      {"\x1bP1+r636f6c6f7273=323536\x1b\\", std::nullopt, ""},          // another name
+      {"\x1bP1+r436f=zz\x1b\\", std::nullopt, ""},                      // no number
+      {"\x1b[?62;c\x1bP1+r436f=323536\x1b\\", std::nullopt, ""},        // after the fence
+      {"\x1bPx", std::nullopt, altP + "78/2D "},                          // Alt+P, then x
+      {"\x1bP1+r436f=3235", std::nullopt, ""},                           // cut off: dropped
+  };
+  for (const AnswerCase& c : cases) {
+    KeyDecoder decoder;
+    decoder.feed(bytesOf(c.input), Time{0});
+    decoder.elapse(Time{1000});
+    EXPECT_EQ(describe(drain(decoder)), c.keys) << testing::PrintToString(std::string(c.input));
+    EXPECT_EQ(decoder.answers().colours, c.colours) << testing::PrintToString(std::string(c.input));
+  }
+  // Split across reads, it waits for its end.
+  KeyDecoder decoder;
+  decoder.feed(bytesOf("\x1bP1+"), Time{0});
+  decoder.feed(bytesOf("r436f=323536\x1b"), Time{10});
+  EXPECT_FALSE(decoder.hasKey());
+  decoder.feed(bytesOf("\\"), Time{20});
+  EXPECT_FALSE(decoder.hasKey());
+  EXPECT_EQ(decoder.answers().colours, 256u);
+}
+
 TEST(KeyDecoder, MalformedUtf8GivesNoKey) {
   // Overlong forms of Esc, CR and "A", a surrogate, a value past U+10FFFF.
   for (const std::string_view input :

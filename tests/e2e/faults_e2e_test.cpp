@@ -337,9 +337,11 @@ TEST(FaultsEndToEnd, KeyboardProtocolIsLeftAloneWhereTheTerminalDoesNotAnswer) {
   const std::string all = pty.outputSince(0);
   EXPECT_NE(all.find("\x1b[?u\x1b[c"), std::string::npos);
   EXPECT_EQ(all.find("\x1b[>"), std::string::npos);
-  pty.press(VTERM_KEY_KP_3);  // the emulator's keypad: as the main keys
-  pty.press(VTERM_KEY_PAGEDOWN);
+  // The keypad transmits: its 3 is the PC keypad's, whose scan code pages down.
+  pty.press(VTERM_KEY_KP_3);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0024")) << pty.screenText();
+  pty.press(VTERM_KEY_PAGEDOWN);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0047")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
   EXPECT_EQ(pty.outputSince(0).find("\x1b[<u"), std::string::npos);
@@ -397,7 +399,7 @@ TEST(FaultsEndToEnd, TheTerminalsAnswerNeverReachesAChildProgram) {
 // comes back from PcScreen, also after a spell below 80x25.
 void resizeAround(PtySession& pty) {
   pty.resize(20, 70);
-  ASSERT_TRUE(pty.waitForRow(0, "selfdoc needs 80x25")) << pty.screenText();
+  ASSERT_TRUE(pty.waitForRow(0, "selfdoc needs 80x24")) << pty.screenText();
   pty.resize(30, 100);
   ASSERT_TRUE(pty.waitUntil([&] { return pty.rowText(0).find("selfdoc needs") == std::string::npos; }))
       << pty.screenText();

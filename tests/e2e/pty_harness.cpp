@@ -33,7 +33,7 @@ std::uint32_t rgbOf(const VTermScreen* screen, VTermColor colour) {
 
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& arguments,
                        PtyOptions options)
-    : rows_(options.rows), columns_(options.columns), keyboardProtocol_(options.keyboardProtocol) {
+    : rows_(options.rows), columns_(options.columns), keyboardProtocol_(options.keyboardProtocol), colourCount_(options.colourCount) {
   terminal_ = vterm_new(rows_, columns_);
   vterm_set_utf8(terminal_, 1);
   vterm_output_set_callback(terminal_, &PtySession::onOutput, this);
@@ -69,6 +69,8 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     ::unsetenv("LINES");
     ::unsetenv("COLUMNS");
     ::unsetenv("NO_COLOR");
+    ::unsetenv("COLORTERM");
+    ::unsetenv("XTERM_VERSION");
     ::unsetenv("LC_ALL");
     ::setenv("TERM", "xterm-256color", 1);
     ::setenv("LANG", "C.UTF-8", 1);
@@ -151,7 +153,17 @@ int PtySession::onSetTermProp(VTermProp prop, VTermValue* value, void* user) {
   if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = value->boolean != 0;
   if (prop == VTERM_PROP_ALTSCREEN) self->alternateScreen_ = value->boolean != 0;
   if (prop == VTERM_PROP_MOUSE) self->mouseReporting_ = value->number != VTERM_PROP_MOUSE_NONE;
+  if (prop == VTERM_PROP_TITLE && value->string != nullptr) self->title_ = value->string;
   return 1;
+}
+
+int PtySession::titleStackDepth() const {
+  const auto count = [&](std::string_view what) {
+    int n = 0;
+    for (auto at = output_.find(what); at != std::string::npos; at = output_.find(what, at + 1)) ++n;
+    return n;
+  };
+  return count("\x1b[22;0t") - count("\x1b[23;0t");
 }
 
 void PtySession::onOutput(const char* bytes, std::size_t length, void* user) {
@@ -237,6 +249,19 @@ void PtySession::keyboardSequence(char leader, std::string_view parameters) {
 }
 
 void PtySession::feedTerminal(std::string_view bytes) {
+  // The capability query's answer goes ahead of what the emulator answers
+  // for the rest of the same write.
+  if (colourCount_ > 0 && bytes.find("\x1bP+q436f\x1b\\") != std::string_view::npos) {
+    std::string count = std::to_string(colourCount_);
+    std::string answer = "\x1bP1+r436f=";
+    for (char c : count) {
+      static constexpr char hex[] = "0123456789abcdef";
+      answer += hex[static_cast<unsigned char>(c) >> 4];
+      answer += hex[static_cast<unsigned char>(c) & 0x0F];
+    }
+    answer += "\x1b\\";
+    onOutput(answer.data(), answer.size(), this);
+  }
   if (!keyboardProtocol_) {
     vterm_input_write(terminal_, bytes.data(), bytes.size());
     return;

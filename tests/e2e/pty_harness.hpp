@@ -40,6 +40,9 @@ struct PtyOptions {
   // its stacks of flags, one for each screen (libvterm alone knows nothing of
   // the protocol).
   bool keyboardProtocol = false;
+  // The terminal answers the capability query for its colour count ("Co")
+  // with this number; 0: it does not know the query (libvterm's way).
+  int colourCount = 0;
 };
 
 // One cell as the emulator shows it; colours as 0xRRGGBB.
@@ -106,6 +109,10 @@ class PtySession {
   bool cursorVisible() const { return cursorVisible_; }
   bool alternateScreen() const { return alternateScreen_; }
   bool mouseReporting() const { return mouseReporting_; }
+  // The window title the program set last (OSC 0 or 2), and how deep it
+  // left the terminal's title stack (CSI 22 t saves, CSI 23 t gives back).
+  const std::string& title() const { return title_; }
+  int titleStackDepth() const;
   int rows() const { return rows_; }
   int columns() const { return columns_; }
 
@@ -149,6 +156,7 @@ class PtySession {
   std::optional<int> status_;
   int endSignal_ = 0;
   bool keyboardProtocol_ = false;
+  int colourCount_ = 0;
   std::string held_;  // the start of a sequence that may be the protocol's
   std::vector<unsigned> keyboardStacks_[2];  // main and alternate screen
   int keyboardQueries_ = 0;
@@ -158,6 +166,7 @@ class PtySession {
   bool cursorVisible_ = true;
   bool alternateScreen_ = false;
   bool mouseReporting_ = false;  // the program asked for mouse reports
+  std::string title_;
   std::string output_;  // all the program wrote to the terminal
   std::string errorText_;
   termios modesBefore_{};

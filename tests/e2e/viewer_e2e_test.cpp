@@ -142,7 +142,7 @@ TEST(ViewerEndToEnd, TooSmallTerminalIsRefusedWithoutTouchingTheScreen) {
   EXPECT_EQ(pty.waitForExit(), 1);
   EXPECT_EQ(pty.errorText(),
             "\aWrong video mode, cannot display text\n"
-            "selfdoc: the terminal is 79x25; selfdoc needs 80x25\n");
+            "selfdoc: the terminal is 79x25; selfdoc needs 80x24\n");
   EXPECT_EQ(pty.bytesWritten(), 0u);
   expectShellTerminal(pty);
 }
@@ -196,7 +196,7 @@ TEST(ViewerEndToEnd, ResizeBelow80x25ShowsANoticeAndBackRepaintsWithNothingLost)
   ASSERT_TRUE(pty.waitForRow(24, "Row=0024")) << pty.screenText();
 
   pty.resize(20, 70);
-  ASSERT_TRUE(pty.waitForRow(0, "selfdoc needs 80x25; the terminal is 70x20")) << pty.screenText();
+  ASSERT_TRUE(pty.waitForRow(0, "selfdoc needs 80x24; the terminal is 70x20")) << pty.screenText();
   pty.settle();
   EXPECT_EQ(pty.trimmedRow(1), "");
 

@@ -537,5 +537,45 @@ TEST(NotFound, SilentWhereNothingWasSearchedOrTheDocumentSearched) {
   EXPECT_FALSE(f.viewer.statusMessage);
 }
 
+// The console's part in the search highlight: told what the reader's find
+// and continue found, and only that.
+class MarkRecorder : public HeadlessConsole {
+ public:
+  std::vector<std::string> marked;
+  void markFound(std::span<const std::uint8_t> text) override { marked.emplace_back(text.begin(), text.end()); }
+};
+
+TEST(FindCommand, WhatTheReaderFoundGoesToTheConsoleToMarkAndTheScreenStaysAsPainted) {
+  DocumentImage image = test::makeImage({"alpha", "beta", "gamma delta", "epsilon", "delta zeta"});
+  MarkRecorder console;
+  Viewer viewer{image, console};
+  console.pushText("f");
+  console.pushText("Delta");
+  console.pushKey(keys::enter);
+  EXPECT_EQ(test::runViewer(viewer), -1);
+  EXPECT_EQ(console.marked, std::vector<std::string>{"DELTA"});
+  // The cells are the painted text's, in its own attribute.
+  EXPECT_EQ(test::trimmedRow(console.screen(), 1), "gamma delta");
+  EXPECT_EQ(test::rowAttributes(console.screen(), 1, {{0x1F, 't'}}), std::string(80, 't'));
+
+  EXPECT_EQ(findNext(viewer), ReentryPoint::redrawScreen);
+  EXPECT_EQ(console.marked.size(), 2u);
+  // C goes around to line 2 and marks; the document's own search, which
+  // finds the word in that line again, marks nothing.
+  EXPECT_EQ(findNext(viewer), ReentryPoint::redrawScreen);
+  EXPECT_EQ(image.topLine(), 2);
+  EXPECT_EQ(startSearch(viewer), ReentryPoint::redrawScreen);
+  EXPECT_EQ(image.topLine(), 2);
+  EXPECT_EQ(console.marked.size(), 3u);
+  // A string that is nowhere: nothing marked.
+  image.setTopLine(0);
+  console.marked.clear();
+  for (int i = 0; i < 63; ++i) image.setByte(static_cast<layout::Address>(layout::searchField + 1 + i), 0);
+  image.setByte(static_cast<layout::Address>(layout::searchField + 1), 'Q');
+  EXPECT_EQ(startSearch(viewer), ReentryPoint::redrawScreen);
+  EXPECT_EQ(findNext(viewer), ReentryPoint::redrawScreen);
+  EXPECT_TRUE(console.marked.empty());
+}
+
 }  // namespace
 }  // namespace selfdoc

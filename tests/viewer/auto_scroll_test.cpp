@@ -84,12 +84,12 @@ TEST(AutoScroll, SpacePausesUntilTheNextSpace) {
   s.console.pushKey(keys::space);
   s.console.pushTicks(100);  // paused
   s.console.pushKey(keys::space);
-  s.console.pushTicks(8);  // resumed at tick 108: steps at 112 and 120
+  s.console.pushTicks(8);  // resumed at tick 108: a step at 112
   s.console.pushKey(stopKey);
   EXPECT_EQ(s.run(), -1);
-  EXPECT_EQ(s.image.topLine(), 3);
-  // mainLoop reads the stop key after the step at tick 120.
-  EXPECT_EQ(s.console.keyReadTicks.back(), 120u);
+  EXPECT_EQ(s.image.topLine(), 2);
+  // The stop key at tick 116 ends the wait for the step at 120 at once.
+  EXPECT_EQ(s.console.keyReadTicks.back(), 116u);
 }
 
 TEST(AutoScroll, OtherKeysEndTheRunAndAct) {
@@ -317,9 +317,61 @@ TEST(WaitTicks, EndsWhenTheHighWordChanges) {
   // 256-tick period: the low word stays in one period, the reset to 0 at
   // midnight ends the wait.
   ListedTicks console({0x001800AF, 0x001800B0, 0x00000003, 0x00000004});
+  console.pushTicks(1000);
   Viewer viewer(image, console);
-  waitTicks(viewer, 0xFF00);
+  EXPECT_TRUE(waitTicks(viewer, 0xFF00));
   EXPECT_EQ(console.reads(), 3u);
+}
+
+TEST(WaitTicks, AKeyEndsTheWaitAtOnceAndIsLeftWaiting) {
+  DocumentImage image = test::numberedImage(1);
+  HeadlessConsole console;
+  Viewer viewer(image, console);
+  console.pushTicks(3);
+  console.pushKey(stopKey);
+  console.pushTicks(100);
+  EXPECT_FALSE(waitTicks(viewer, 0xFF00));
+  EXPECT_EQ(console.ticks(), 3u);
+  EXPECT_EQ(console.keyWaiting(), stopKey);
+}
+
+// A key pressed in the middle of a wait acts then, not at the next step;
+// the steps keep to the boundaries of the period.
+TEST(AutoScroll, KeysDuringAWaitActAtOnceAndThePaceStays) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;  // at tick 3 of the first 8-tick wait
+    std::uint32_t ticksAfter;
+    int topLine;
+    std::uint32_t stopReadAt;  // when mainLoop reads the stop key
+  };
+  const std::vector<Case> cases = {
+      // No step at all: the key ends the run at tick 3 and acts.
+      {"a key that is no command", {}, 0, 0, 3},
+      // Ins at tick 3: 4 ticks from then on, so steps at 4, 8, 12, 16.
+      {"Ins", {keys::insert}, 13, 4, 16},
+      // Del at tick 3: 16 ticks, the first step at 16.
+      {"Del", {keys::del}, 13, 1, 16},
+      // Space at tick 3 pauses until a key: the second Space at tick 16
+      // resumes, and the steps follow at 24 and 32.
+      {"Space", {keys::space}, 13, 2, 32},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s(test::numberedImage(100));
+    s.console.pushKey(ctrlS);
+    s.console.pushTicks(3);
+    for (const Key k : c.keys) s.console.pushKey(k);
+    if (c.ticksAfter > 0) s.console.pushTicks(c.ticksAfter);
+    if (c.name == std::string("Space")) {
+      s.console.pushKey(keys::space);
+      s.console.pushTicks(16);
+    }
+    s.console.pushKey(stopKey);
+    EXPECT_EQ(s.run(), -1);
+    EXPECT_EQ(s.image.topLine(), c.topLine);
+    EXPECT_EQ(s.console.keyReadTicks.back(), c.stopReadAt);
+  }
 }
 
 }  // namespace

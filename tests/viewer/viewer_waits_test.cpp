@@ -110,8 +110,9 @@ TEST(ViewerWaits, AutoScrollSleepsThroughEveryTick) {
   r.console.pushKey(stopKey);
   r.go();
   EXPECT_EQ(r.image.topLine(), 10);
-  EXPECT_EQ(r.ticksIn(Sleep::forTick), 80u);
-  EXPECT_EQ(r.ticksIn(Sleep::forKeyOrTick), 0u);
+  // Each tick of the wait is a sleep that a key would end.
+  EXPECT_EQ(r.ticksIn(Sleep::forKeyOrTick), 80u);
+  EXPECT_EQ(r.ticksIn(Sleep::forTick), 0u);
 }
 
 TEST(ViewerWaits, SpacePauseSleepsUntilTheNextKey) {
@@ -123,10 +124,10 @@ TEST(ViewerWaits, SpacePauseSleepsUntilTheNextKey) {
   r.console.pushKey(keys::space);
   r.console.pushKey(stopKey);
   r.go();
-  // Resumed at tick 108, the run steps at 112 and then meets the stop key.
-  EXPECT_EQ(r.image.topLine(), 2);
-  EXPECT_EQ(r.ticksIn(Sleep::forKeyOrTick), 100u);
-  EXPECT_EQ(r.ticksIn(Sleep::forTick), 8u + 4u);
+  // Resumed at tick 108, the run's wait meets the stop key at once.
+  EXPECT_EQ(r.image.topLine(), 1);
+  EXPECT_EQ(r.ticksIn(Sleep::forKeyOrTick), 8u + 100u);
+  EXPECT_EQ(r.ticksIn(Sleep::forTick), 0u);
 }
 
 TEST(ViewerWaits, DocumentPauseSleepsUntilTheKey) {

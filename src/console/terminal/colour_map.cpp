@@ -74,6 +74,8 @@ int nearestXtermColour(std::uint32_t rgb) { return nearestXterm(rgb); }
 int terminalColour(int pcColour, ColourDepth depth) {
   assert(pcColour >= 0 && pcColour < 16);
   switch (depth) {
+    case ColourDepth::direct:
+      return pcColour;
     case ColourDepth::xterm256:
       return nearestOfPc[static_cast<std::size_t>(pcColour)];
     case ColourDepth::ansi16:
@@ -90,7 +92,8 @@ TerminalStyle styleForAttribute(std::uint8_t attribute, ColourDepth depth, Blink
   const bool bright = blinkBit == BlinkBit::brightBackground;
   const int foreground = attribute & 0x0F;
   // Eight colours have no intense backgrounds, and the monochrome look none.
-  const bool intensePaper = bright && (depth == ColourDepth::ansi16 || depth == ColourDepth::xterm256);
+  const bool intensePaper =
+      bright && (depth == ColourDepth::ansi16 || depth == ColourDepth::xterm256 || depth == ColourDepth::direct);
   const int background = (attribute >> 4) & (intensePaper ? 0x0F : 0x07);
   TerminalStyle style;
   style.blink = !bright && (attribute & 0x80) != 0;

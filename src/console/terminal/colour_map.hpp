@@ -12,6 +12,7 @@ enum class ColourDepth {
   ansi8,     // the eight ANSI colours; bright foregrounds as bold
   ansi16,    // the sixteen ANSI colours
   xterm256,  // the fixed xterm palette, entries 16 to 255
+  direct,    // any colour by its value: the PC's own
 };
 
 // How one cell is drawn. Colours are terminal colour numbers; -1 is the
@@ -33,7 +34,8 @@ std::uint32_t pcColourRgb(int pcColour);
 std::uint32_t xtermColourRgb(int index);
 // The entry 16 to 255 of the xterm palette nearest to a colour.
 int nearestXtermColour(std::uint32_t rgb);
-// The terminal colour that shows PC colour 0 to 15 (0 to 7 on ansi8).
+// The terminal colour that shows PC colour 0 to 15 (0 to 7 on ansi8; the
+// PC colour itself with direct colour, sent as its value).
 int terminalColour(int pcColour, ColourDepth depth);
 
 // What bit 7 of an attribute means: blinking, as the PC has it at start, or

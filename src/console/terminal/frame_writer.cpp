@@ -74,6 +74,12 @@ void appendJoinedRenditions(std::string& out, const std::string& seq) {
   }
 }
 
+// The window title: set, saved on the title stack and given back from it.
+constexpr std::string_view titleStart = "\x1b]2;";
+constexpr std::string_view titleEnd = "\x07";
+constexpr std::string_view titlePush = "\x1b[22;0t";
+constexpr std::string_view titlePop = "\x1b[23;0t";
+
 void appendRepeated(std::string& out, const std::string& text, int times) {
   for (int i = 0; i < times; ++i) out += text;
 }
@@ -91,6 +97,11 @@ const std::string& FrameWriter::Filled::get(int first, int second) {
   return value;
 }
 
+void FrameWriter::Filled::set(int first, std::string value) {
+  if (values_.empty()) values_.resize(static_cast<std::size_t>(firstSize_ * secondSize_));
+  values_[static_cast<std::size_t>(first * secondSize_)] = std::move(value);
+}
+
 FrameWriter::FrameWriter(OutputCapabilities capabilities, ColourDepth depth, BlinkBit blinkBit)
     : caps_(std::move(capabilities)),
       autoMargins_(caps_.autoMargins),
@@ -104,18 +115,37 @@ FrameWriter::FrameWriter(OutputCapabilities capabilities, ColourDepth depth, Bli
       indn_(caps_.scrollForwardLines, rows + 1),
       rin_(caps_.scrollReverseLines, rows + 1),
       setaf_(caps_.foreground, 256),
-      setab_(caps_.background, 256) {
+      setab_(caps_.background, 256),
+      blinkBit_(blinkBit) {
   for (int a = 0; a < 256; ++a) {
-    TerminalStyle style = styleForAttribute(static_cast<std::uint8_t>(a), depth, blinkBit);
+    const char32_t glyph = cp437Glyph(static_cast<std::uint8_t>(a));
+    blankGlyph_[a] = glyph == U' ';
+    appendUtf8(glyphs_[a], glyph);
+  }
+  shown_.fill(unknown);
+  setStyles(depth);
+}
+
+void FrameWriter::setColours(ColourDepth depth, const std::string& foreground, const std::string& background) {
+  caps_.foreground = foreground;
+  caps_.background = background;
+  setaf_ = Filled(caps_.foreground, 256);
+  setab_ = Filled(caps_.background, 256);
+  setStyles(depth);
+  renditionKnown_ = false;
+  mustClear_ = true;
+}
+
+void FrameWriter::setStyles(ColourDepth depth) {
+  for (int a = 0; a < 256; ++a) {
+    TerminalStyle style = styleForAttribute(static_cast<std::uint8_t>(a), depth, blinkBit_);
     styles_[a] = style;
     TerminalStyle drawn = style;
     drawn.invisible = false;
     styleIds_[a] = packed(drawn);
     blankLookIds_[a] = packed(blankLookOf(style));
-    const char32_t glyph = cp437Glyph(static_cast<std::uint8_t>(a));
-    blankGlyph_[a] = glyph == U' ';
-    appendUtf8(glyphs_[a], glyph);
   }
+  normalBlankAttribute_.reset();
   const std::uint32_t plain = packed(blankLookOf(TerminalStyle{}));
   for (int a = 0; a < 256; ++a) {
     if (blankLookIds_[a] == plain) {
@@ -123,12 +153,26 @@ FrameWriter::FrameWriter(OutputCapabilities capabilities, ColourDepth depth, Bli
       break;
     }
   }
-  shown_.fill(unknown);
+  if (depth == ColourDepth::direct) {
+    // The sixteen colours by their values, in the ISO 8613-6 form of the
+    // direct-colour rendition that terminals of any description take.
+    for (int c = 0; c < 16; ++c) {
+      const std::uint32_t rgb = pcColourRgb(c);
+      const std::string value = std::to_string(rgb >> 16) + ";" + std::to_string(rgb >> 8 & 0xFF) + ";" +
+                                std::to_string(rgb & 0xFF) + "m";
+      setaf_.set(c, "\x1b[38;2;" + value);
+      setab_.set(c, "\x1b[48;2;" + value);
+    }
+  }
 }
 
 void FrameWriter::setSize(int rowCount, int columnCount) {
   terminalRows_ = rowCount;
   terminalColumns_ = columnCount;
+  // Without a row for the title, the screen's rows 1 to 24 fill the terminal.
+  // (A terminal smaller still shows a notice, not frames.)
+  firstRow_ = firstShownRow(rowCount);
+  shownRows_ = rows - firstRow_;
   // Terminals differ in what a resize does to the scroll region.
   regionTop_ = regionBottom_ = -1;
   cursorRow_ = cursorColumn_ = -1;
@@ -138,6 +182,7 @@ void FrameWriter::setSize(int rowCount, int columnCount) {
 
 void FrameWriter::take(std::string& out) {
   out += caps_.enterFullScreen;
+  out += caps_.keypadTransmit;
   autoMargins_ = caps_.autoMargins;
   if (autoMargins_ && !caps_.newlineGlitch && !caps_.autoMarginsOff.empty()) {
     // The last column would move the cursor on at once, scrolling from the
@@ -164,6 +209,8 @@ void FrameWriter::release(std::string& out) {
   if (cursorShown_ != 1) out += caps_.cursorNormal;
   out += cup_.get(terminalRows_ - 1, 0);
   if (caps_.autoMargins && !autoMargins_) out += caps_.autoMarginsOn;
+  restoreTitle(out);
+  out += caps_.keypadLocal;
   out += caps_.exitFullScreen;
   autoMargins_ = caps_.autoMargins;
   renditionKnown_ = false;
@@ -182,10 +229,13 @@ void FrameWriter::lend(const PcScreen& pc, std::string& out) {
     cursorRow_ = cursorColumn_ = -1;
   }
   if (caps_.autoMargins && !autoMargins_) out += caps_.autoMarginsOn;
+  // The child's own title is its business, the terminal's is given back.
+  restoreTitle(out);
   const Position cursor = pc.hardwareCursor();
-  const int row = std::clamp(cursor.row, 0, rows - 1);
+  // On a terminal of 24 rows the screen's row 1 is its top row.
+  const int row = std::clamp(cursor.row, firstRow_, rows - 1);
   const int column = std::clamp(cursor.column, 0, columns - 1);
-  out += cup_.get(row, column);
+  out += cup_.get(row - firstRow_, column);
   setRendition(pc.cell(row, column).attribute, out);
   out += caps_.cursorNormal;
   autoMargins_ = caps_.autoMargins;
@@ -234,7 +284,8 @@ void FrameWriter::copyOut(const PcScreen& pc, std::string& out) {
   const std::string& clearToEnd = terminalColumns_ > columns ? caps_.clearToEndOfLine : noString_;
   // A terminal that wraps at once after the last column needs no newline.
   const bool wrapsItself = terminalColumns_ <= columns && caps_.autoMargins && !caps_.newlineGlitch;
-  for (int row = 0; row < rows; ++row) {
+  // A terminal of 24 rows takes the screen from row 1, as it shows it.
+  for (int row = firstRow_; row < rows; ++row) {
     const bool last = row == rows - 1;
     // On such a terminal the bottom row's last cell would scroll the copy
     // up: it is erased in its colours instead, where erasing takes them.
@@ -257,7 +308,7 @@ void FrameWriter::copyOut(const PcScreen& pc, std::string& out) {
   // The cursor where the viewer left it, as the PC's prompt would find it:
   // the copy ends on its bottom row.
   const Position cursor = pc.cursor();
-  const int cursorRow = std::clamp(cursor.row, 0, rows - 1);
+  const int cursorRow = std::clamp(cursor.row, firstRow_, rows - 1);
   const int cursorColumn = std::clamp(cursor.column, 0, columns - 1);
   out += caps_.carriageReturn.empty() ? std::string("\r") : caps_.carriageReturn;
   if (!caps_.cursorUpOne.empty()) {
@@ -394,7 +445,7 @@ int FrameWriter::verticalMotions(int row, bool pending, Motion::Part (&verticals
     verticals[count++] = {};
     return count;
   }
-  if (vpa_.available() && row < rows) verticals[count++] = {&vpa_.get(row), 1};
+  if (vpa_.available() && row < shownRows_) verticals[count++] = {&vpa_.get(row), 1};
   const int steps = std::abs(row - cursorRow_);
   const std::string& step = row > cursorRow_ ? caps_.cursorDownOne : caps_.cursorUpOne;
   if (!pending && !step.empty() && steps <= 4 && verticalStepsAllowed(cursorRow_, row)) {
@@ -678,22 +729,67 @@ void FrameWriter::setRegion(int top, int bottom, std::string& out) {
 
 void FrameWriter::park(const PcScreen& pc, std::string& out) {
   const Position cursor = pc.hardwareCursor();
-  const bool visible = cursor.row >= 0 && cursor.row < rows && cursor.column >= 0 && cursor.column < columns;
-  if (visible && !(cursorRow_ == cursor.row && cursorColumn_ == cursor.column)) {
-    moveTo(cursor.row, cursor.column, out);
-  }
+  const int row = cursor.row - firstRow_;
+  const bool visible = row >= 0 && row < shownRows_ && cursor.column >= 0 && cursor.column < columns;
+  if (visible && !(cursorRow_ == row && cursorColumn_ == cursor.column)) moveTo(row, cursor.column, out);
   if (cursorShown_ != static_cast<int>(visible)) {
     out += visible ? caps_.cursorNormal : caps_.cursorInvisible;
     cursorShown_ = visible ? 1 : 0;
   }
 }
 
-void FrameWriter::frame(const PcScreen& pc, std::optional<ScrollHint> hint, std::string& out) {
-  for (int r = 0; r < rows; ++r) {
+void FrameWriter::sendTitle(const PcScreen& pc, std::string& out) {
+  if (firstRow_ == 0 || !caps_.windowTitle) {
+    restoreTitle(out);
+    return;
+  }
+  // The row's glyphs without the blanks around them; no control byte can
+  // end the string early, as every cell is shown as its glyph.
+  int begin = 0;
+  int end = columns;
+  const auto blankAt = [&](int c) { return looksBlank(pc.cell(0, c).character | static_cast<Packed>(pc.cell(0, c).attribute) << 8); };
+  while (begin < end && blankAt(begin)) ++begin;
+  while (end > begin && blankAt(end - 1)) --end;
+  std::string title;
+  for (int c = begin; c < end; ++c) title += blankAt(c) ? std::string(" ") : glyphs_[pc.cell(0, c).character];
+  if (titleSent_ == title) return;
+  if (!titleSaved_) {
+    out += titlePush;
+    titleSaved_ = true;
+  }
+  out += titleStart;
+  out += title;
+  out += titleEnd;
+  titleSent_ = std::move(title);
+}
+
+void FrameWriter::restoreTitle(std::string& out) {
+  if (titleSaved_) out += titlePop;
+  titleSaved_ = false;
+  titleSent_.reset();
+}
+
+void FrameWriter::frame(const PcScreen& pc, std::optional<ScrollHint> hint, std::string& out,
+                        std::span<const Position> highlighted) {
+  for (int r = 0; r < shownRows_; ++r) {
     for (int c = 0; c < columns; ++c) {
-      const Cell& cell = pc.cell(r, c);
+      const Cell& cell = pc.cell(r + firstRow_, c);
       target_[static_cast<std::size_t>(r * columns + c)] = cell.character | static_cast<Packed>(cell.attribute) << 8;
     }
+  }
+  for (const Position& p : highlighted) {
+    const int r = p.row - firstRow_;
+    if (r < 0 || r >= shownRows_ || p.column < 0 || p.column >= columns) continue;
+    const Cell& cell = pc.cell(p.row, p.column);
+    target_[static_cast<std::size_t>(r * columns + p.column)] =
+        cell.character | static_cast<Packed>(highlightAttribute(cell.attribute)) << 8;
+  }
+  sendTitle(pc, out);
+  if (hint) {
+    // Scrolls are the terminal's rows; one that moves the unshown title row cannot be mirrored.
+    hint->window.top -= firstRow_;
+    hint->window.bottom -= firstRow_;
+    if (hint->window.top < 0) hint.reset();
   }
   if (mustClear_) {
     clear(out);
@@ -704,8 +800,8 @@ void FrameWriter::frame(const PcScreen& pc, std::optional<ScrollHint> hint, std:
     if (caps_.scrollRegion.empty()) {
       regionTop_ = 0;  // nothing can have changed it
       regionBottom_ = terminalRows_ - 1;
-    } else if (window && window->left == 0 && window->right == columns - 1) {
-      setRegion(window->top, window->bottom, out);
+    } else if (window && window->left == 0 && window->right == columns - 1 && window->top >= firstRow_) {
+      setRegion(window->top - firstRow_, window->bottom - firstRow_, out);
     } else {
       setRegion(0, terminalRows_ - 1, out);
     }
@@ -713,13 +809,13 @@ void FrameWriter::frame(const PcScreen& pc, std::optional<ScrollHint> hint, std:
   // Rows that the current rendition draws go first, so that it is set once
   // less; before a scroll only rows outside the scrolled window can.
   const bool scrolling = hint.has_value() && hint->lines != 0;
-  for (int r = 0; r < rows; ++r) {
+  for (int r = 0; r < shownRows_; ++r) {
     if (scrolling && r >= hint->window.top && r <= hint->window.bottom) continue;
     const int c = firstDirty(r);
     if (c < columns && renditionFits(target_[static_cast<std::size_t>(r * columns + c)])) writeRow(r, out);
   }
   if (scrolling) scroll(*hint, out);
-  for (int r = 0; r < rows; ++r) {
+  for (int r = 0; r < shownRows_; ++r) {
     if (rowDirty(r)) writeRow(r, out);
   }
   park(pc, out);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,20 +23,33 @@ class FrameWriter {
  public:
   FrameWriter(OutputCapabilities capabilities, ColourDepth depth, BlinkBit blinkBit = BlinkBit::blink);
 
+  // The terminal turned out to show more colours than its description
+  // says: depth, set by these strings. The next frame draws everything again.
+  void setColours(ColourDepth depth, const std::string& foreground, const std::string& background);
+
   // The terminal can be driven: it places the cursor at a row and column.
   bool usable() const { return !caps_.cursorAddress.empty(); }
 
   // The terminal's size. What lies beyond the 80x25 screen is left blank in
-  // the terminal's own colours. The next frame draws everything again.
+  // the terminal's own colours. A terminal of fewer rows (24) shows the
+  // screen from its row 1: the title row goes to the window title instead.
+  // The next frame draws everything again.
   void setSize(int rows, int columns);
+  // The screen row that the terminal's top row shows: 0, or 1 when the
+  // title row is the window title.
+  int firstRow() const { return firstRow_; }
+  // The terminal's own window title is saved on its title stack, to be
+  // given back by release().
+  bool titleSaved() const { return titleSaved_; }
 
   // Appends what takes the terminal: its full-screen mode and the normal
   // rendition. The next frame clears it, sets the scroll region and draws
   // every cell.
   void take(std::string& out);
   // Appends what hands the terminal back: the whole screen as scroll region,
-  // the normal rendition, the cursor shown at the bottom left, full-screen
-  // mode left. take() comes before the next frame.
+  // the normal rendition, the cursor shown at the bottom left, the window
+  // title given back, the keypad and full-screen mode left. take() comes
+  // before the next frame.
   void release(std::string& out);
   // After a frame of pc: appends what lends the terminal, as it shows pc,
   // to a child program, which writes on from the hardware cursor as on the
@@ -53,9 +67,17 @@ class FrameWriter {
   void forget();
 
   // Appends the bytes that make the terminal show pc: the cells, the
-  // hardware cursor where the screen has it, shown or hidden. hint is the
-  // scroll the screen made since the last frame.
-  void frame(const PcScreen& pc, std::optional<ScrollHint> hint, std::string& out);
+  // hardware cursor where the screen has it, shown or hidden, and the title
+  // row as the window title when the terminal has no row for it. hint is
+  // the scroll the screen made since the last frame. The highlighted cells
+  // (an overlay of the terminal's own) show with their colours swapped.
+  void frame(const PcScreen& pc, std::optional<ScrollHint> hint, std::string& out,
+             std::span<const Position> highlighted = {});
+  // The attribute a highlighted cell of this attribute shows: foreground
+  // and background swapped, without blink or intensity.
+  static std::uint8_t highlightAttribute(std::uint8_t attribute) {
+    return static_cast<std::uint8_t>((attribute & 0x07) << 4 | (attribute >> 4 & 0x07));
+  }
   // Appends a cleared screen with one line of text and no cursor; the next
   // frame draws every cell.
   void notice(const std::string& text, std::string& out);
@@ -82,6 +104,8 @@ class FrameWriter {
     Filled(const std::string& capability, int firstSize, int secondSize = 1)
         : capability_(capability), firstSize_(firstSize), secondSize_(secondSize) {}
     bool available() const { return !capability_.empty(); }
+    // The value for first, given rather than filled in.
+    void set(int first, std::string value);
     const std::string& get(int first, int second = 0);
 
    private:
@@ -91,6 +115,9 @@ class FrameWriter {
     std::vector<std::string> values_;
     std::string other_;  // the last value outside the sizes
   };
+
+  // Works out what every attribute looks like at depth.
+  void setStyles(ColourDepth depth);
 
   bool looksBlank(Packed cell) const {
     return blankGlyph_[cell & 0xFF] || styles_[cell >> 8 & 0xFF].invisible;
@@ -162,11 +189,19 @@ class FrameWriter {
   void scrollPicture(const Window& window, int lines);
   void setRegion(int top, int bottom, std::string& out);
   void park(const PcScreen& pc, std::string& out);
+  // The title row as the window title, when it is not shown and changed.
+  void sendTitle(const PcScreen& pc, std::string& out);
+  // The terminal's own title given back, when it was saved.
+  void restoreTitle(std::string& out);
   void clear(std::string& out);
 
   OutputCapabilities caps_;
   int terminalRows_ = rows;
   int terminalColumns_ = columns;
+  int firstRow_ = 0;          // the screen row on the terminal's top row
+  int shownRows_ = rows;      // the screen rows the terminal shows
+  bool titleSaved_ = false;   // the terminal's own title is on its title stack
+  std::optional<std::string> titleSent_;  // the window title last set
   bool autoMargins_;  // in force: am, unless it is switched off at take()
 
   // What the attributes look like, worked out once.
@@ -195,6 +230,7 @@ class FrameWriter {
 
   const std::string noString_;
   Filled cup_, csr_, hpa_, vpa_, cuf_, cub_, ech_, indn_, rin_, setaf_, setab_;
+  BlinkBit blinkBit_;
 };
 
 }  // namespace selfdoc

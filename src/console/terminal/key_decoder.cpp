@@ -170,7 +170,7 @@ std::optional<Key> altKey(std::uint8_t b) {
 }
 
 // An answer of the terminal to a query, found among the keys.
-enum class Answer { none, keyboardFlags, deviceAttributes };
+enum class Answer { none, keyboardFlags, deviceAttributes, colours };
 // The brackets of a paste: CSI 200 ~ before the pasted text, CSI 201 ~ after it.
 enum class Paste { none, start, end };
 constexpr int pasteStartNumber = 200;
@@ -181,7 +181,7 @@ struct Parsed {
   std::size_t consumed = 0;  // at least 1 when complete
   std::optional<Key> key;    // empty: the bytes are dropped
   Answer answer = Answer::none;
-  unsigned answerValue = 0;  // the flags of Answer::keyboardFlags
+  unsigned answerValue = 0;  // the flags of Answer::keyboardFlags, the count of Answer::colours
   Paste paste = Paste::none;
 };
 
@@ -475,9 +475,67 @@ Parsed parseSequence(std::span<const std::uint8_t> in, bool settle, unsigned ext
   return settle ? done(in.size(), std::nullopt) : incomplete;
 }
 
+// The value of a hexadecimal text ("323536" is "256") as a number; none
+// when it is no such text.
+std::optional<unsigned> hexDecimal(std::string_view hex) {
+  if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 16) return std::nullopt;
+  unsigned value = 0;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    unsigned byte = 0;
+    for (std::size_t k = i; k < i + 2; ++k) {
+      const char c = hex[k];
+      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (digit < 0) return std::nullopt;
+      byte = byte * 16 + static_cast<unsigned>(digit);
+    }
+    if (byte < '0' || byte > '9') return std::nullopt;
+    value = value * 10 + (byte - '0');
+  }
+  return value;
+}
+
+// ESC P 1 + r NAME = VALUE ESC \ (or 0 + r for a name the terminal lacks):
+// the answer to the capability query. Anything else after ESC P is Alt+P
+// and what follows it, so a typed Alt+P never waits for a string's end.
+std::optional<Parsed> parseCapabilityAnswer(std::span<const std::uint8_t> in, bool settle) {
+  constexpr std::size_t longest = 128;
+  const std::string_view text(reinterpret_cast<const char*>(in.data()), std::min(in.size(), longest));
+  const auto startsAnswer = [](std::string_view t) {
+    const std::string_view forms[] = {"\x1bP1+r", "\x1bP0+r"};
+    for (std::string_view form : forms) {
+      if (t.substr(0, std::min(t.size(), form.size())) == form.substr(0, std::min(t.size(), form.size()))) {
+        return t.size() >= form.size() ? 1 : 0;
+      }
+    }
+    return -1;
+  };
+  const int form = startsAnswer(text);
+  if (form < 0) return std::nullopt;
+  if (form == 0) {
+    if (settle) return std::nullopt;
+    return incomplete;
+  }
+  const auto end = text.find("\x1b\\");
+  if (end == std::string_view::npos) {
+    if (settle || in.size() >= longest) return done(std::min(in.size(), longest), std::nullopt);
+    return incomplete;
+  }
+  const std::string_view body = text.substr(5, end - 5);
+  const auto equals = body.find('=');
+  const std::string_view name = body.substr(0, equals);
+  unsigned colours = 0;
+  if (text[2] == '1' && equals != std::string_view::npos && (name == "436f" || name == "436F")) {
+    colours = hexDecimal(body.substr(equals + 1)).value_or(0);
+  }
+  return answered(end + 2, Answer::colours, colours);
+}
+
 Parsed parseEscape(std::span<const std::uint8_t> in, bool settle) {
   if (in.size() == 1) return settle ? done(1, keys::escape) : incomplete;
   const std::uint8_t b = in[1];
+  if (b == 'P') {
+    if (const auto answer = parseCapabilityAnswer(in, settle)) return *answer;
+  }
   if (b == '[' || b == 'O') return parseSequence(in, settle, 0);
   if (b == esc) {
     // ESC ESC: Alt with a key whose own sequence follows (rxvt), or Esc
@@ -533,7 +591,45 @@ Parsed parseOne(std::span<const std::uint8_t> in, bool settle) {
   return parseUtf8(in, settle);
 }
 
+// A key that the description names, as the PC gives it unmodified.
+Key describedKey(DescribedKey key) {
+  constexpr std::array<Named, 20> named = {Named::up,     Named::down,     Named::left,   Named::right,
+                                           Named::home,   Named::end,      Named::pageUp, Named::pageDown,
+                                           Named::insert, Named::del,      Named::f1,     Named::f2,
+                                           Named::f3,     Named::f4,       Named::f5,     Named::f6,
+                                           Named::f7,     Named::f8,       Named::f9,     Named::f10};
+  return pcKey(named[static_cast<std::size_t>(key)], Modifier::none);
+}
+
 }  // namespace
+
+void KeyDecoder::describeKeys(std::vector<KeyCode> codes) {
+  described_.clear();
+  for (KeyCode& code : codes) {
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(code.sequence.data()), code.sequence.size());
+    if (bytes.size() < 2 || bytes[0] != esc) continue;
+    const Parsed whole = parseOne(bytes, false);
+    if (whole.complete && whole.consumed == bytes.size()) described_.push_back(std::move(code));
+  }
+}
+
+std::optional<std::size_t> KeyDecoder::describedAt(std::span<const std::uint8_t> in, bool settle, Key& key) const {
+  const std::string_view text(reinterpret_cast<const char*>(in.data()), in.size());
+  std::size_t best = 0;
+  bool couldGrow = false;
+  for (const KeyCode& code : described_) {
+    if (text.substr(0, code.sequence.size()) == code.sequence) {
+      if (code.sequence.size() > best) {
+        best = code.sequence.size();
+        key = describedKey(code.key);
+      }
+    } else if (code.sequence.substr(0, text.size()) == text) {
+      couldGrow = true;  // in is the start of this code
+    }
+  }
+  if (best == 0 && couldGrow && !settle) return std::nullopt;
+  return best;
+}
 
 void KeyDecoder::feed(std::span<const std::uint8_t> bytes, Time now) {
   elapse(now);
@@ -570,11 +666,25 @@ std::optional<Key> KeyDecoder::takeKey() {
 void KeyDecoder::decode(bool settle) {
   std::size_t at = 0;
   while (at < pending_.size()) {
-    const Parsed p = parseOne(std::span(pending_).subspan(at), settle);
+    const auto rest = std::span(pending_).subspan(at);
+    if (rest[0] == esc && !described_.empty()) {
+      Key key{};
+      const auto length = describedAt(rest, settle, key);
+      if (!length) break;
+      if (*length > 0) {
+        keys_.push_back(Decoded{key, inPaste_});
+        at += *length;
+        continue;
+      }
+    }
+    const Parsed p = parseOne(rest, settle);
     if (!p.complete) break;
     if (p.key) keys_.push_back(Decoded{*p.key, inPaste_});
     if (p.paste != Paste::none) inPaste_ = p.paste == Paste::start;
     if (p.answer == Answer::deviceAttributes) answers_.deviceAttributes = true;
+    if (p.answer == Answer::colours && !answers_.deviceAttributes && p.answerValue > 0) {
+      answers_.colours = p.answerValue;
+    }
     // Flags that come after the device attributes answer a later query, if any.
     if (p.answer == Answer::keyboardFlags && !answers_.deviceAttributes) answers_.keyboardFlags = p.answerValue;
     at += p.consumed;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/key.hpp"
+#include "console/terminal/terminal_description.hpp"
 
 namespace selfdoc {
 
@@ -26,6 +27,12 @@ class KeyDecoder {
   // How long a paste goes on without input before it counts as ended: a
   // terminal sends a paste in one go, its end included.
   static constexpr Time pasteTimeout{1000};
+
+  // The key codes that the terminal's description names. They are decoded
+  // before the fixed table, which stays for every other sequence. A code
+  // that is not one whole sequence (it would cut a longer one short) is left
+  // to the table.
+  void describeKeys(std::vector<KeyCode> codes);
 
   // Bytes read from the terminal at time now. A sequence that an earlier
   // read left unfinished and whose timeout ran out before now is settled
@@ -50,8 +57,11 @@ class KeyDecoder {
   // the device attributes query sent after it (CSI c), taken out of the
   // input. The flags count only when they came first: a terminal that
   // answers the device attributes alone does not know the protocol.
+  // The colour count comes from the answer to the terminal capability
+  // query (DCS + q for "Co"), which also stands before the fence.
   struct Answers {
     std::optional<unsigned> keyboardFlags;
+    std::optional<unsigned> colours;
     bool deviceAttributes = false;
   };
   const Answers& answers() const { return answers_; }
@@ -59,12 +69,16 @@ class KeyDecoder {
  private:
   // Decodes as much of pending_ as is complete; with settle, all of it.
   void decode(bool settle);
+  // A described key code at the start of in: its length (0: none), or
+  // nothing yet when in could still become one.
+  std::optional<std::size_t> describedAt(std::span<const std::uint8_t> in, bool settle, Key& key) const;
 
   struct Decoded {
     Key key;
     bool pasted = false;  // inside a bracketed paste
   };
 
+  std::vector<KeyCode> described_;     // the description's key codes
   std::vector<std::uint8_t> pending_;  // bytes of a sequence not yet complete
   Time lastInput_{};                   // when the last bytes arrived
   std::deque<Decoded> keys_;           // decoded keys not yet taken

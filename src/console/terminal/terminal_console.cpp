@@ -118,6 +118,29 @@ void endChild(pid_t child, int signal, int childFd) {
   }
 }
 
+// The cells of the text window (rows 1 to 23) where text stands, each
+// occurrence apart, "a" to "z" on the screen taken as capitals as the
+// search compares them.
+std::vector<Position> foundOnScreen(const PcScreen& screen, std::span<const std::uint8_t> text) {
+  std::vector<Position> cells;
+  if (text.empty()) return cells;
+  const auto folded = [](std::uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b; };
+  const int length = static_cast<int>(text.size());
+  for (int row = 1; row < PcScreen::rows - 1; ++row) {
+    for (int column = 0; column + length <= PcScreen::columns;) {
+      int i = 0;
+      while (i < length && folded(screen.cell(row, column + i).character) == text[static_cast<std::size_t>(i)]) ++i;
+      if (i < length) {
+        ++column;
+        continue;
+      }
+      for (int k = 0; k < length; ++k) cells.push_back(Position{row, column + k});
+      column += length;
+    }
+  }
+  return cells;
+}
+
 }  // namespace
 
 std::optional<TerminalSize> measureTerminal(int fd) {
@@ -125,6 +148,34 @@ std::optional<TerminalSize> measureTerminal(int fd) {
   if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return std::nullopt;
   return TerminalSize{size.ws_row, size.ws_col};
 }
+
+namespace {
+
+// xterm's strings for 256 colours, for a description that names fewer.
+constexpr std::string_view foreground256 = "\x1b[38;5;%p1%dm";
+constexpr std::string_view background256 = "\x1b[48;5;%p1%dm";
+
+// What the terminal shows, from its description and what the environment
+// says beyond it: a description of 8 colours (xterm's own default) often
+// stands for a terminal of 256 or any colour. Direct colour shows the PC's
+// exact colours; where the description's strings cannot set 256 colours,
+// xterm's are used.
+ColourDepth colourDepth(int colours, OutputCapabilities& output) {
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string_view(value == nullptr ? "" : value);
+  };
+  if (variable("COLORTERM") == "truecolor" || variable("COLORTERM") == "24bit") return ColourDepth::direct;
+  if (colours >= 256) return ColourDepth::xterm256;
+  if (!variable("XTERM_VERSION").empty()) {
+    output.foreground = foreground256;
+    output.background = background256;
+    return ColourDepth::xterm256;
+  }
+  return colours >= 16 ? ColourDepth::ansi16 : ColourDepth::ansi8;
+}
+
+}  // namespace
 
 TerminalConsole::Setup TerminalConsole::probe(TerminalOptions options) {
   const auto description = describeTerminal(STDOUT_FILENO);
@@ -140,11 +191,9 @@ TerminalConsole::Setup TerminalConsole::probe(TerminalOptions options) {
   const char* noColor = std::getenv("NO_COLOR");
   const bool mono = options.mono || (noColor != nullptr && *noColor != '\0') ||
                     description->colours < 8;
-  setup.depth = mono                          ? ColourDepth::none
-                : description->colours >= 256 ? ColourDepth::xterm256
-                : description->colours >= 16  ? ColourDepth::ansi16
-                                              : ColourDepth::ansi8;
-  const bool small = setup.size.rows < PcScreen::rows || setup.size.columns < PcScreen::columns;
+  setup.depth = mono ? ColourDepth::none : colourDepth(description->colours, setup.output);
+  setup.keys = description->keys;
+  const bool small = !fitsTerminal(setup.size.rows, setup.size.columns);
   setup.videoMode = small ? 4 : mono ? 7 : 3;
   return setup;
 }
@@ -157,6 +206,7 @@ TerminalConsole::TerminalConsole(TerminalOptions options)
       terminal_(setup_.depth, options.iceColours ? BlinkBit::brightBackground : BlinkBit::blink, setup_.output,
               setup_.defaultSize.rows, setup_.defaultSize.columns) {
   files_.setPrintCommands(std::move(options.printers));
+  decoder_.describeKeys(setup_.keys);
 }
 
 TerminalConsole::~TerminalConsole() { restore(); }
@@ -213,7 +263,6 @@ void TerminalConsole::takeScreen() {
   }
   if (terminal_.state() == TerminalState::asFound) {
     terminal_.start();
-    if (probe_ == Probe::notAsked) askKeyboardProtocol();
     shownAny_ = false;
     sizePending_ = false;
     if (tooSmall()) applySize();
@@ -224,7 +273,11 @@ void TerminalConsole::askKeyboardProtocol() {
   // The device attributes query follows as a fence: every terminal answers
   // it, and one that knows the protocol answers the first query before it.
   // The answer is not waited for: it is read with the keys.
-  sendToTerminal(STDOUT_FILENO, "\x1b[?u\x1b[c");
+  // It goes out with the first frame, once the full-screen screen is on:
+  // st, for one, takes it for "restore the cursor". Where the description
+  // names fewer than 256 colours, the terminal is asked for its count too.
+  const bool fewColours = setup_.depth == ColourDepth::ansi8 || setup_.depth == ColourDepth::ansi16;
+  terminal_.askWithFrame(std::string(fewColours ? "\x1bP+q436f\x1b\\" : "") + "\x1b[?u\x1b[c");
   probe_ = Probe::asked;
   probeAskedAt_ = std::chrono::steady_clock::now();
   terminal_.setInputModes(InputModes{0, mouseWheel_, true});
@@ -233,6 +286,11 @@ void TerminalConsole::askKeyboardProtocol() {
 void TerminalConsole::noteAnswers() {
   if (probe_ != Probe::asked || !decoder_.answers().deviceAttributes) return;
   probe_ = Probe::answered;
+  const bool fewColours = setup_.depth == ColourDepth::ansi8 || setup_.depth == ColourDepth::ansi16;
+  if (fewColours && decoder_.answers().colours.value_or(0) >= 256) {
+    terminal_.setColours(ColourDepth::xterm256, std::string(foreground256), std::string(background256));
+    shownAny_ = false;
+  }
   if (decoder_.answers().keyboardFlags) {
     terminal_.setInputModes(InputModes{keyboardEnhancements, mouseWheel_, true});
   }
@@ -263,9 +321,14 @@ void TerminalConsole::startInput() {
   if (terminal_.state() == TerminalState::asFound) takeScreen();
 }
 
+void TerminalConsole::markFound(std::span<const std::uint8_t> text) {
+  found_.assign(text.begin(), text.end());
+  marksChanged_ = true;
+}
+
 void TerminalConsole::present() {
   if (!terminal_.ours() || noticeShown_) return;
-  if (shownAny_ && screen_.changes() == shownChanges_ && screen_.bells() == shownBells_ &&
+  if (shownAny_ && !marksChanged_ && screen_.changes() == shownChanges_ && screen_.bells() == shownBells_ &&
       overlayChanges() == shownOverlays_) {
     return;
   }
@@ -273,11 +336,15 @@ void TerminalConsole::present() {
     terminal_.ring();
     shownBells_ = screen_.bells();
   }
+  if (probe_ == Probe::notAsked) askKeyboardProtocol();
   // The window scrolls the viewer made are no scrolls of the picture an
-  // overlay comes or goes over.
+  // overlay comes or goes over. The marks of a find are on the screen, not
+  // on a page shown over it.
   std::optional<ScrollHint> hint = screen_.takeScrollHint();
   if (overlay() || overlayChanges() != shownOverlays_) hint.reset();
-  terminal_.show(overlay() ? *overlay() : screen_, hint);
+  const std::vector<Position> marks = overlay() ? std::vector<Position>{} : foundOnScreen(screen_, found_);
+  terminal_.show(overlay() ? *overlay() : screen_, hint, marks);
+  marksChanged_ = false;
   shownChanges_ = screen_.changes();
   shownOverlays_ = overlayChanges();
   shownAny_ = true;
@@ -291,7 +358,8 @@ void TerminalConsole::applySize() {
   }
   terminal_.resize(size_.rows, size_.columns);
   if (tooSmall()) {
-    terminal_.showNotice("selfdoc needs 80x25; the terminal is " + std::to_string(size_.columns) +
+    if (probe_ == Probe::notAsked) askKeyboardProtocol();
+    terminal_.showNotice("selfdoc needs 80x24; the terminal is " + std::to_string(size_.columns) +
                        "x" + std::to_string(size_.rows));
     noticeShown_ = true;
     return;
@@ -330,7 +398,14 @@ std::optional<Key> TerminalConsole::nextKey(bool take) {
       suspend();
       continue;
     }
-    if (take) decoder_.takeKey();
+    if (take) {
+      decoder_.takeKey();
+      // The next key: the marks of a find go.
+      if (!found_.empty()) {
+        found_.clear();
+        marksChanged_ = true;
+      }
+    }
     return key;
   }
   return std::nullopt;
@@ -547,7 +622,7 @@ int TerminalConsole::terminateProgram() {
   if (setup_.videoMode != 4) return 0;
   // A refusal reported as success would mislead scripts: status 1.
   const std::string line = "selfdoc: the terminal is " + std::to_string(setup_.size.columns) + "x" +
-                           std::to_string(setup_.size.rows) + "; selfdoc needs 80x25\n";
+                           std::to_string(setup_.size.rows) + "; selfdoc needs 80x24\n";
   sendToTerminal(STDERR_FILENO, line);
   return 1;
 }

@@ -71,6 +71,7 @@ class TerminalConsole : public Console {
   ProgramResult execProgram(const std::string& program,
                             const std::vector<std::string>& arguments) override;
   std::vector<std::string> environment() const override;
+  void markFound(std::span<const std::uint8_t> text) override;
   int exitProcess(int code) override;
   int terminateProgram() override;
 
@@ -127,7 +128,7 @@ class TerminalConsole : public Console {
   void measureSize();
   // The terminal's size changed: the notice, or the whole screen again.
   void applySize();
-  bool tooSmall() const { return size_.rows < PcScreen::rows || size_.columns < PcScreen::columns; }
+  bool tooSmall() const { return !fitsTerminal(size_.rows, size_.columns); }
   KeyDecoder::Time decoderNow() const;
 
   // What the terminal was found to be at start.
@@ -137,6 +138,7 @@ class TerminalConsole : public Console {
     int videoMode = 3;
     TerminalSize defaultSize;    // what the description gives
     OutputCapabilities output;   // the description's output strings
+    std::vector<KeyCode> keys;   // the key codes it names
   };
   static Setup probe(TerminalOptions options);
 
@@ -154,6 +156,8 @@ class TerminalConsole : public Console {
   std::uint64_t shownChanges_ = 0;
   std::uint64_t shownOverlays_ = 0;  // overlayChanges() when the last frame was sent
   bool shownAny_ = false;       // a frame has been sent since the screen was taken
+  std::vector<std::uint8_t> found_;  // the text found, marked until the next key
+  bool marksChanged_ = false;   // the marks on show are no longer the ones wanted
   unsigned shownBells_ = 0;
   enum class Probe { notAsked, asked, answered };
   Probe probe_ = Probe::notAsked;  // the keyboard protocol query

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <curses.h>
 #include <term.h>
@@ -40,7 +42,15 @@ std::string stringCapability(const char* name) {
 
 bool flagCapability(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
 
-OutputCapabilities outputCapabilities() {
+bool titledFamily(std::string_view type) {
+  for (std::string_view family : {"xterm", "rxvt", "st", "kitty", "alacritty", "foot", "wezterm", "tmux", "screen",
+                                  "vte", "gnome", "konsole", "putty", "iterm", "contour"}) {
+    if (type.substr(0, family.size()) == family) return true;
+  }
+  return false;
+}
+
+OutputCapabilities outputCapabilities(std::string_view type) {
   OutputCapabilities c;
   c.cursorAddress = stringCapability("cup");
   c.columnAddress = stringCapability("hpa");
@@ -73,12 +83,36 @@ OutputCapabilities outputCapabilities() {
   c.exitFullScreen = stringCapability("rmcup");
   c.autoMarginsOff = stringCapability("rmam");
   c.autoMarginsOn = stringCapability("smam");
+  c.keypadTransmit = stringCapability("smkx");
   c.keypadLocal = stringCapability("rmkx");
   c.audibleBell = stringCapability("bel");
   c.autoMargins = flagCapability("am");
   c.newlineGlitch = flagCapability("xenl");
   c.backColourErase = flagCapability("bce");
+  // The title: where the entry says so (xterm's extension flag, a status
+  // line that is the title), or for a family of emulators that has one.
+  // The Linux console would print the string.
+  c.windowTitle = flagCapability("XT") || !stringCapability("tsl").empty() || titledFamily(type);
   return c;
+}
+
+std::vector<KeyCode> keyCodes() {
+  static constexpr std::pair<const char*, DescribedKey> names[] = {
+      {"kcuu1", DescribedKey::up},     {"kcud1", DescribedKey::down},     {"kcub1", DescribedKey::left},
+      {"kcuf1", DescribedKey::right},  {"khome", DescribedKey::home},     {"kend", DescribedKey::end},
+      {"kpp", DescribedKey::pageUp},   {"knp", DescribedKey::pageDown},   {"kich1", DescribedKey::insert},
+      {"kdch1", DescribedKey::del},    {"kf1", DescribedKey::f1},         {"kf2", DescribedKey::f2},
+      {"kf3", DescribedKey::f3},       {"kf4", DescribedKey::f4},         {"kf5", DescribedKey::f5},
+      {"kf6", DescribedKey::f6},       {"kf7", DescribedKey::f7},         {"kf8", DescribedKey::f8},
+      {"kf9", DescribedKey::f9},       {"kf10", DescribedKey::f10},
+  };
+  std::vector<KeyCode> codes;
+  for (const auto& [name, key] : names) {
+    std::string sequence = stringCapability(name);
+    // Only escape sequences: a key that sends a plain byte is that byte.
+    if (sequence.size() >= 2 && sequence[0] == '\x1b') codes.push_back(KeyCode{std::move(sequence), key});
+  }
+  return codes;
 }
 
 Result<TerminalDescription> describe(const char* type, int fd) {
@@ -90,7 +124,8 @@ Result<TerminalDescription> describe(const char* type, int fd) {
   description.colours = std::max(0, tigetnum(const_cast<char*>("colors")));
   description.defaultRows = std::max(0, tigetnum(const_cast<char*>("lines")));
   description.defaultColumns = std::max(0, tigetnum(const_cast<char*>("cols")));
-  description.output = outputCapabilities();
+  description.output = outputCapabilities(type);
+  description.keys = keyCodes();
   // Everything needed is copied out; the entry is done with.
   del_curterm(cur_term);
   return description;

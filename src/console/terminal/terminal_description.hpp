@@ -2,7 +2,9 @@
 // without starting anything and without writing to the terminal.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/result.hpp"
 
@@ -48,11 +50,25 @@ struct OutputCapabilities {
   std::string exitFullScreen;   // rmcup
   std::string autoMarginsOff;   // rmam
   std::string autoMarginsOn;    // smam
+  std::string keypadTransmit;   // smkx: the keypad and cursor keys send the codes named below
   std::string keypadLocal;      // rmkx: the keypad sends its own codes no more
   std::string audibleBell;      // bel
   bool autoMargins = false;      // am: writing the last column moves to the next row
   bool newlineGlitch = false;    // xenl: ... only when the next character comes
   bool backColourErase = false;  // bce: erased cells take the current background
+  bool windowTitle = false;      // OSC 2 sets its window title, which CSI 22 t / 23 t save and give back
+};
+
+// The keys whose codes the description names (with the keypad transmitting).
+enum class DescribedKey : std::uint8_t {
+  up, down, left, right, home, end, pageUp, pageDown, insert, del,
+  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10,
+};
+
+// A key's code as the description names it.
+struct KeyCode {
+  std::string sequence;
+  DescribedKey key;
 };
 
 struct TerminalDescription {
@@ -60,6 +76,7 @@ struct TerminalDescription {
   int defaultRows = 0;  // its size when it reports none
   int defaultColumns = 0;
   OutputCapabilities output;
+  std::vector<KeyCode> keys;  // the named key codes that begin with Esc
 };
 
 // The description of the terminal on fd (named by $TERM), or why there is none.

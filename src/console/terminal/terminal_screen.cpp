@@ -230,8 +230,9 @@ std::string TerminalScreen::restoreSequence() const {
   out += formatCapability(caps_.scrollRegion, 0, rows_ - 1);
   out += caps_.attributesOff;
   out += caps_.cursorNormal;
-  if (fullScreen_) out += caps_.exitFullScreen;
+  if (writer_.titleSaved()) out += "\x1b[23;0t";  // the terminal's own window title back
   out += caps_.keypadLocal;
+  if (fullScreen_) out += caps_.exitFullScreen;
   return out;
 }
 
@@ -246,19 +247,40 @@ void TerminalScreen::armCrashGuard() {
 
 // ---------------------------------------------------------------- the mirror
 
-void TerminalScreen::show(const PcScreen& pc, std::optional<ScrollHint> hint) {
+void TerminalScreen::show(const PcScreen& pc, std::optional<ScrollHint> hint,
+                          std::span<const Position> highlighted) {
   if (!ours()) return;
   out_.clear();
-  if (!flushed_) enterScreen(out_);
-  writer_.frame(pc, hint, out_);
+  if (!flushed_) takeWithQuery();
+  const bool titleSaved = writer_.titleSaved();
+  writer_.frame(pc, hint, out_, highlighted);
   send(out_);
+  // A title saved or given back changes what a crash must undo.
+  if (writer_.titleSaved() != titleSaved && flushed_) armCrashGuard();
   afterFlush();
+}
+
+void TerminalScreen::takeWithQuery() {
+  enterScreen(out_);
+  // On the full-screen screen, with the cursor saved: a terminal that takes
+  // the query for something else moves only a cursor that the frame places.
+  out_ += query_;
+  query_.clear();
+}
+
+void TerminalScreen::askWithFrame(std::string query) {
+  if (ours() && flushed_) {
+    send(query);
+    writer_.forget();
+    return;
+  }
+  query_ = std::move(query);
 }
 
 void TerminalScreen::showNotice(const std::string& text) {
   if (!ours()) return;
   out_.clear();
-  if (!flushed_) enterScreen(out_);
+  if (!flushed_) takeWithQuery();
   writer_.notice(text, out_);
   send(out_);
   afterFlush();

@@ -102,9 +102,16 @@ class TerminalScreen {
   // While ours: draws the cells of screen that differ from what the
   // terminal shows, places or hides the cursor, and sends the frame in one
   // write. hint is the scroll the screen made since the last frame.
-  void show(const PcScreen& pc, std::optional<ScrollHint> hint = std::nullopt);
+  // highlighted: cells the terminal shows marked, on top of the screen.
+  void show(const PcScreen& pc, std::optional<ScrollHint> hint = std::nullopt,
+            std::span<const Position> highlighted = {});
   // Replaces everything with one line of text (the terminal is too small).
   void showNotice(const std::string& text);
+  // The terminal shows more colours than its description says: depth, set
+  // by these strings. The next show() draws every cell anew.
+  void setColours(ColourDepth depth, const std::string& foreground, const std::string& background) {
+    writer_.setColours(depth, foreground, background);
+  }
   // The next show() draws every cell anew on a cleared terminal.
   void invalidate();
   // The terminal has a new size.
@@ -118,6 +125,11 @@ class TerminalScreen {
   // of attribute (the PC's teletype keeps the cell's attribute).
   void writeAfterChild(std::string_view text, std::uint8_t attribute);
 
+  // A query for the terminal, sent with the next frame that takes the
+  // screen, just after the switch to the full-screen screen (or at once,
+  // with everything drawn again, when the screen is on show).
+  void askWithFrame(std::string query);
+
   // The input modes to have while the screen is ours. They go out at once
   // when a frame has been shown, or else after the next frame (on the
   // alternate screen, whose keyboard modes are its own), and again after
@@ -127,6 +139,8 @@ class TerminalScreen {
  private:
   // Moves to state and arms the crash guard for it: every transition ends here.
   void enter(TerminalState state);
+  // Appends what takes the screen, and the query waiting for it.
+  void takeWithQuery();
   // Sends out, all of it.
   void send(const std::string& out) const;
   void setModes(const termios& modes) const;
@@ -169,6 +183,7 @@ class TerminalScreen {
   bool modesKnown_ = false;   // standard output is a terminal with modes
   CrashGuard crashGuard_;
   std::string out_;           // the bytes being put together
+  std::string query_;         // goes out with the frame that takes the screen
 };
 
 // The terminal handed over to a child program for the span of its run:
