@@ -140,6 +140,7 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
 Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
   ShowRequest request;
   request.options.viewer.pagerKeys = true;
+  request.options.viewer.typesBeyondAscii = true;
   applyOutputEnvironment(request.options);
   const auto take = [&](const Argument& a) -> std::optional<std::string> {
     if (a.in(textOptions)) return applyTextOption(a, request.text);

@@ -112,6 +112,7 @@ RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings
   ViewerOptions options;
   options.commands = CommandPolicy::deny;
   options.pagerKeys = !settings.pcKeys;
+  options.typesBeyondAscii = true;
   Viewer viewer(image, console, options);
   showUnmappedCount(viewer, settings.unmappedCharacters);
   viewer.textWindow = settings.textWindow;

@@ -68,7 +68,7 @@ class FieldEdit {
           deleteAtPosition();
         }
       } else if ((key.ascii >= firstTyped && key.ascii <= lastTyped) ||
-                 (key.ascii >= firstBeyondAscii && key.scan == 0)) {
+                 (viewer_.options.typesBeyondAscii && key.ascii >= firstBeyondAscii && key.scan == 0)) {
         type(key.ascii);
       }
     }

@@ -76,6 +76,9 @@ struct ViewerOptions {
   // The pager keys (image/command_tables.hpp) act besides the PC's own; off,
   // the keyboard is the PC's alone.
   bool pagerKeys = false;
+  // Prompts take the code page's characters from 80h up that a host keyboard
+  // types (with no scan code); off, they take what the PC's prompts took.
+  bool typesBeyondAscii = false;
 };
 
 // Where the document came from, as the write-out needs to know it.

@@ -143,15 +143,19 @@ TEST(PromptField, KeysActByAsciiOrScanCode) {
   EXPECT_EQ(f.slots(layout::searchField), padded("", 63));
 
   // Keypad 8 and 2 type their digits; Ctrl+H is Backspace; Tab, function
-  // keys, Up, Down, PgUp and a grey key's E0h are ignored; 1Ch, 1Fh, 7Fh and
-  // the code page's characters beyond ASCII (which come without a scan
-  // code: é, £, a box-drawing line, ÿ) are stored; s and S neither switch
-  // direct video nor act as commands.
+  // keys, Up, Down, PgUp and a grey key's E0h are ignored; 1Ch, 1Fh and 7Fh
+  // are stored; s and S neither switch direct video nor act as commands.
+  // The code page's characters beyond ASCII (which come without a scan
+  // code: é, £, a box-drawing line, ÿ) are ignored as on the PC, and stored
+  // where the host keyboard's typing is taken.
   const std::vector<Key> keys = {
       Key{'8', 0x48}, Key{'2', 0x50}, keyForCharacter(0x08), keyForCharacter(0x09),
       keys::function(1), keys::up, keys::down, keys::pageUp, Key{0x82, 0x00}, Key{0xE0, 0x48},
       keyForCharacter(0x1C), keyForCharacter(0x1F), keyForCharacter(0x7F), typed('s'), typed('S'),
       Key{0x9C, 0x00}, Key{0xC4, 0x00}, Key{0xFF, 0x00}};
+  EXPECT_EQ(f.edit(layout::searchField, 24, 15, keys), 0x0D);
+  EXPECT_EQ(f.slots(layout::searchField), padded("8\x1C\x1F\x7FsS", 63));
+  f.viewer.options.typesBeyondAscii = true;
   EXPECT_EQ(f.edit(layout::searchField, 24, 15, keys), 0x0D);
   EXPECT_EQ(f.slots(layout::searchField), padded("8\x82\x1C\x1F\x7FsS\x9C\xC4\xFF", 63));
   EXPECT_EQ(f.image.directVideo(), 0);
