@@ -12,9 +12,14 @@
 
 namespace selfdoc {
 
-int usageError(const std::string& message) {
+int usageError(const std::string& message, std::string_view command) {
   std::fprintf(stderr, "selfdoc: %s\n", message.c_str());
-  std::fprintf(stderr, "Try 'selfdoc --help' for more information.\n");
+  if (command.empty()) {
+    std::fprintf(stderr, "Try 'selfdoc --help' for more information.\n");
+  } else {
+    std::fprintf(stderr, "Try 'selfdoc %.*s --help' for more information.\n", static_cast<int>(command.size()),
+                 command.data());
+  }
   return exitUsage;
 }
 

@@ -17,7 +17,9 @@ int runInfo(const std::vector<std::string>& args);
 int runRender(const std::vector<std::string>& args);
 
 // "selfdoc: MESSAGE" and the hint to --help on stderr; returns exitUsage.
-int usageError(const std::string& message);
+// The message, then where to read more: the sub-command's own help when
+// it names one. Returns the usage exit status.
+int usageError(const std::string& message, std::string_view command = {});
 // "selfdoc: PATH: MESSAGE" on stderr; returns exitUsage.
 int fileError(const std::string& path, const std::string& message);
 // A document that could not be opened: fileError, or "selfdoc: MESSAGE"

@@ -123,7 +123,7 @@ std::optional<int> parseInfoArguments(const std::vector<std::string>& args, Info
     return std::nullopt;
   };
   if (const auto error = parseArguments(args, {helpOptions, textOptions}, " for info", take)) {
-    return usageError(*error);
+    return usageError(*error, "info");
   }
   if (parsed.help) return printHelp(*commandHelp("info"));
   return std::nullopt;

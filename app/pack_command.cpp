@@ -189,7 +189,7 @@ void warnAboutCuts(const PackRequest& request) {
 int writePacked(const DocumentImage& image, const PackRequest& request, const std::string& output) {
   // An image holds raw code page bytes and control codes: not for a terminal.
   if (output == "-" && isTerminal(STDOUT_FILENO)) {
-    return usageError("pack does not write an image to a terminal; name a file with -o");
+    return usageError("pack does not write an image to a terminal; name a file with -o", "pack");
   }
   std::vector<std::uint8_t> file = image.fileBytes();
   std::optional<unsigned> mode;
@@ -275,7 +275,7 @@ int packSplit(const PackRequest& request) {
 
 int runPack(const std::vector<std::string>& args) {
   const auto request = parsePackArguments(args);
-  if (!request) return usageError(request.error());
+  if (!request) return usageError(request.error(), "pack");
   if (request->help) return printHelp(*commandHelp("pack"));
   if (request->split) return packSplit(*request);
   if (const auto refused = refuseOverwritingSource(request->source, *request->output)) return *refused;

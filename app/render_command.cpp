@@ -151,7 +151,7 @@ int runRender(const std::vector<std::string>& args) {
     return std::nullopt;
   };
   if (const auto error = parseArguments(args, {helpOptions, textOptions, renderOptions}, " for render", take)) {
-    return usageError(*error);
+    return usageError(*error, "render");
   }
   if (help) return printHelp(*commandHelp("render"));
   if (const auto refused = refuseOverwritingSource(source, choices.output)) return *refused;
@@ -179,7 +179,7 @@ int runRender(const std::vector<std::string>& args) {
   if (choices.png) {
     // A picture is binary: not for a terminal.
     if (output == "-" && isatty(STDOUT_FILENO)) {
-      return usageError("render does not write a PNG picture to a terminal; name a file with -o");
+      return usageError("render does not write a PNG picture to a terminal; name a file with -o", "render");
     }
     if (result.grid.cells.empty()) return documentError(source, "the document has no lines to draw");
     PngOptions picture = choices.picture;

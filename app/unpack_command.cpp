@@ -41,7 +41,7 @@ int runUnpack(const std::vector<std::string>& args) {
     return std::nullopt;
   };
   if (const auto error = parseArguments(args, {helpOptions, textOptions, unpackOptions}, " for unpack", take)) {
-    return usageError(*error);
+    return usageError(*error, "unpack");
   }
   if (help) return printHelp(*commandHelp("unpack"));
   if (const auto refused = refuseOverwritingSource(source, output)) return *refused;

@@ -159,7 +159,10 @@ TEST(CommandLine, UsageErrorsNameTheFaultAndExitTwo) {
     const auto result = runSelfdoc(scratch, c.args);
     EXPECT_EQ(result.status, 2) << c.message;
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "selfdoc: " + c.message + "\nTry 'selfdoc --help' for more information.\n");
+    // A sub-command's fault points to its own help.
+    const bool sub = c.args[0] == "pack" || c.args[0] == "unpack" || c.args[0] == "info" || c.args[0] == "render";
+    const std::string help = sub ? "selfdoc " + c.args[0] + " --help" : "selfdoc --help";
+    EXPECT_EQ(result.err, "selfdoc: " + c.message + "\nTry '" + help + "' for more information.\n");
   }
 }
 
