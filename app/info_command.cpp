@@ -42,10 +42,12 @@ std::string hexByte(std::uint8_t b) {
   return buffer;
 }
 
-std::string describeAttribute(std::uint8_t a) {
+// With iCE colours bit 7 picks one of the sixteen backgrounds instead of
+// making the character blink.
+std::string describeAttribute(std::uint8_t a, bool iceColours) {
   std::string text = hexByte(a) + " (" + std::string(colourNames[a & 0x0F]) + " on " +
-                     std::string(colourNames[(a >> 4) & 0x07]);
-  if (a & 0x80) text += ", blinking";
+                     std::string(colourNames[(a >> 4) & (iceColours ? 0x0F : 0x07)]);
+  if ((a & 0x80) && !iceColours) text += ", blinking";
   return text + ")";
 }
 
@@ -147,7 +149,7 @@ void describeFile(Report& report, const OpenedDocument& document, const TextSett
   report.line("Title:      \"" +
               glyphs(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(title.data()), title.size())) +
               "\"");
-  report.line("Attribute:  " + describeAttribute(image.textAttribute()));
+  report.line("Attribute:  " + describeAttribute(image.textAttribute(), document.iceColours()));
 }
 
 // What shows the document when the image is started on a PC.
@@ -356,7 +358,7 @@ void describeCommands(Report& report, const std::vector<const LineEscape*>& comm
   }
 }
 
-void describeMarkup(Report& report, const MarkupSummary& m) {
+void describeMarkup(Report& report, const MarkupSummary& m, bool iceColours) {
   if (m.colours.empty() && m.labels.empty() && m.commands.empty() && m.ignored == 0) {
     report.line(std::string("Markup:     none") + (m.tildes ? " (the tildes are shown as they stand)" : ""));
     return;
@@ -365,7 +367,7 @@ void describeMarkup(Report& report, const MarkupSummary& m) {
   const auto& escapes = m.escapes;
   const bool leading = !escapes.empty() && escapes.front().line == 0 && escapes.front().escape.offset == 0 &&
                        escapes.front().escape.kind == EscapeKind::colour;
-  if (leading) report.line("  Leading colour: " + describeAttribute(escapes.front().escape.value));
+  if (leading) report.line("  Leading colour: " + describeAttribute(escapes.front().escape.value, iceColours));
   if (!m.colours.empty()) report.line("  Colour codes: " + colourList(m.colours));
   if (!m.labels.empty()) report.line("  Labels:     " + labelList(m.labels));
   if (!m.commands.empty()) describeCommands(report, m.commands);
@@ -443,7 +445,7 @@ int runInfo(const std::vector<std::string>& args) {
   // The markup, walked as the painter walks it.
   MarkupSummary markup;
   summariseMarkup(markup, image.text(), plainText);
-  describeMarkup(report, markup);
+  describeMarkup(report, markup, document->iceColours());
   const std::vector<ShiftedCommand> shifted = findShiftedCommands(image.text());
   describeShifted(report, shifted);
   describePrograms(report, markup, shifted);

@@ -211,12 +211,13 @@ TEST(InfoCommand, TextFilesAreDescribedAsTheyWouldBeShown) {
 
 // A SAUCE record of an ANSi file with two comment lines, blank-padded as
 // editors write them; fields are code page 437.
-std::string saucedArt(const std::string& date, std::uint8_t flags) {
+std::string saucedArt(const std::string& date, std::uint8_t flags,
+                      const std::string& art = "\x1b[1;33mart\x1b[0m\r\n") {
   const auto field = [](std::string text, std::size_t size) {
     text.resize(size, ' ');
     return text;
   };
-  std::string file = "\x1b[1;33mart\x1b[0m\r\n\x1a";
+  std::string file = art + "\x1a";
   file += "COMNT" + field("Drawn for the \x82t\x82 party", 64) + field("esc \x1b[2J here", 64);
   file += "SAUCE00" + field("Caf\x82 at night", 35) + field("ink", 20) + field("", 20) + field(date, 8);
   file += std::string(4, '\0');                      // file size
@@ -273,6 +274,19 @@ TEST(InfoCommand, SauceFlagsAndDatesAsTheyStand) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(has(out, c.dateLine)) << out;
     EXPECT_TRUE(has(out, c.flagsLine)) << out;
+  }
+}
+
+// Attribute bit 7 of iCE art is the background's bright half, not a blink.
+TEST(InfoCommand, AttributesOfIceArtHaveBrightBackgrounds) {
+  for (const auto& [flags, shown] : {std::pair<std::uint8_t, const char*>{0x00, "light grey on blue, blinking)"},
+                                     std::pair<std::uint8_t, const char*>{0x01, "light grey on light blue)"}}) {
+    ScratchFolder scratch;
+    writeBytes(scratch / "a.ans", saucedArt("", flags, "\x1b[5;44m" + std::string(160, 'x')));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runInfo({(scratch / "a.ans").string()}), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(has(out, std::string("97h (") + shown)) << out;
   }
 }
 
