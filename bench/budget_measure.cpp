@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "process_memory.hpp"
 #include "image/image_builder.hpp"
 
 namespace {
@@ -135,16 +136,6 @@ double cpuPercentOver(PtySession& pty, std::chrono::milliseconds span) {
   return 100.0 * used / (seconds * 1e9);
 }
 
-// The peak resident set so far, in KiB.
-long peakRssKib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
-}
-
 // ---------------------------------------------------------------- programs
 
 struct Program {
@@ -258,7 +249,7 @@ void measureScreens(const Program& p, Figures& f) {
     }
     starts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     waitIdle(pty);
-    f.peakRss = std::max(f.peakRss, peakRssKib(pty.pid()));
+    f.peakRss = std::max(f.peakRss, selfdoc::bench::peakResidentKib(pty.pid()));
     if (run == 0) {
       f.startBytes = pty.bytesWritten();
       f.idleCpu = cpuPercentOver(pty, 2s);
@@ -297,7 +288,7 @@ void measureScreens(const Program& p, Figures& f) {
                        sums.second, static_cast<double>(sums.first) / sums.second);
         }
       }
-      f.peakRss = std::max(f.peakRss, peakRssKib(pty.pid()));
+      f.peakRss = std::max(f.peakRss, selfdoc::bench::peakResidentKib(pty.pid()));
     }
     p.quit(pty);
     pty.waitForExit(5s);

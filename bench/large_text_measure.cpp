@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "process_memory.hpp"
 
 namespace {
 
@@ -56,15 +57,6 @@ Generated generate(const std::string& folder, std::uint64_t bytes, const std::st
   std::fprintf(out, "%s\n", g.last.c_str());
   std::fclose(out);
   return g;
-}
-
-long peakRssKib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
 }
 
 double msSince(Clock::time_point start) {
@@ -105,7 +97,7 @@ Figures measure(bool selfdoc, const Generated& g) {
     pty.press(VTERM_KEY_END);
     if (!pty.waitUntil([&] { return pty.trimmedRow(23) == g.last; }, 120s)) return f;
     f.endMs = msSince(end);
-    f.peakRssKib = peakRssKib(pty.pid());
+    f.peakRssKib = selfdoc::bench::peakResidentKib(pty.pid());
     if (selfdoc)
       pty.press(VTERM_KEY_ESCAPE);
     else
@@ -136,7 +128,7 @@ Figures measure(bool selfdoc, const Generated& g) {
             120s))
       return f;
     f.findMs = msSince(start);
-    f.peakRssKib = std::max(f.peakRssKib, peakRssKib(pty.pid()));
+    f.peakRssKib = std::max(f.peakRssKib, selfdoc::bench::peakResidentKib(pty.pid()));
     if (selfdoc)
       pty.press(VTERM_KEY_ESCAPE);
     else

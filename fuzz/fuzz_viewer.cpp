@@ -3,9 +3,7 @@
 // segment, or keep it working without ever reading a key or waiting for a
 // tick (a runaway repetition of document commands).
 //
-// Input: two bytes of text length (little-endian), the text, then the
-// script in pairs of bytes: (ASCII code, scan code) for a key, or
-// (n, FFh) for a pause of n ticks.
+// Input: as document_and_script.hpp says.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include <unistd.h>
 
 #include "console/headless/headless_console.hpp"
+#include "document_and_script.hpp"
 #include "image/image_builder.hpp"
 #include "viewer/viewer.hpp"
 
@@ -53,21 +52,18 @@ const std::filesystem::path& scratchFolder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const std::size_t textSize = std::min<std::size_t>(data[0] | data[1] << 8, size - 2);
-  const std::span<const std::uint8_t> text(data + 2, textSize);
-  const std::span<const std::uint8_t> script(data + 2 + textSize, size - 2 - textSize);
-
-  auto image = selfdoc::buildImage(selfdoc::normaliseText(text), selfdoc::PackOptions{});
+  const auto input = selfdoc::fuzz::splitInput(data, size);
+  if (!input) return 0;
+  auto image = selfdoc::buildImage(selfdoc::normaliseText(input->text), selfdoc::PackOptions{});
   if (!image) return 0;
 
   selfdoc::HeadlessConsole console(3, scratchFolder());
   console.setOperationBudget(operationBudget);
-  for (std::size_t i = 0; i + 1 < script.size(); i += 2) {
-    if (script[i + 1] == 0xFF) {
-      console.pushTicks(script[i]);
+  for (const auto& event : input->script) {
+    if (event.key) {
+      console.pushKey(*event.key);
     } else {
-      console.pushKey(selfdoc::Key{script[i], script[i + 1]});
+      console.pushTicks(event.ticks);
     }
   }
   selfdoc::ViewerOptions options;

@@ -190,9 +190,13 @@ void FrameWriter::take(std::string& out) {
     out += caps_.autoMarginsOff;
     autoMargins_ = false;
   }
-  renditionKnown_ = false;
-  setNormalRendition(out);
   // The scroll region is set with the first frame.
+  forgetTerminalState();
+  setNormalRendition(out);
+}
+
+void FrameWriter::forgetTerminalState() {
+  renditionKnown_ = false;
   regionTop_ = regionBottom_ = -1;
   cursorRow_ = cursorColumn_ = -1;
   pendingWrap_ = false;
@@ -213,12 +217,7 @@ void FrameWriter::release(std::string& out) {
   out += caps_.keypadLocal;
   out += caps_.exitFullScreen;
   autoMargins_ = caps_.autoMargins;
-  renditionKnown_ = false;
-  regionTop_ = regionBottom_ = -1;
-  cursorRow_ = cursorColumn_ = -1;
-  pendingWrap_ = false;
-  cursorShown_ = -1;
-  mustClear_ = true;
+  forgetTerminalState();
 }
 
 void FrameWriter::lend(const PcScreen& pc, std::string& out) {
@@ -239,12 +238,7 @@ void FrameWriter::lend(const PcScreen& pc, std::string& out) {
   setRendition(pc.cell(row, column).attribute, out);
   out += caps_.cursorNormal;
   autoMargins_ = caps_.autoMargins;
-  renditionKnown_ = false;
-  regionTop_ = regionBottom_ = -1;
-  cursorRow_ = cursorColumn_ = -1;
-  pendingWrap_ = false;
-  cursorShown_ = -1;
-  mustClear_ = true;
+  forgetTerminalState();
 }
 
 void FrameWriter::textRendition(std::uint8_t attribute, std::string& out) { setRendition(attribute, out); }

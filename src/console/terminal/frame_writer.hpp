@@ -90,6 +90,10 @@ class FrameWriter {
   void copyOut(const PcScreen& pc, std::string& out);
 
  private:
+  // After the terminal was taken, given back or lent, nothing of its state
+  // is known: rendition, scroll region, cursor; the next frame is whole.
+  void forgetTerminalState();
+
   static constexpr int rows = PcScreen::rows;
   static constexpr int columns = PcScreen::columns;
   // A cell as the picture holds it: character | attribute << 8, or unknown.
