@@ -10,11 +10,11 @@
 #include <mutex>
 #include <string>
 
+#include "app/picture_stand_ins.hpp"
+
 namespace selfdoc {
 
 namespace {
-
-constexpr const char* libraryName = "libansilove.so.1";
 
 // The entry points used, found once in the library loaded at first use.
 struct Ansilove {
@@ -28,18 +28,17 @@ struct Ansilove {
 const Ansilove& loadAnsilove() {
   static const Ansilove library = [] {
     Ansilove a;
-    void* handle = dlopen(libraryName, RTLD_LAZY | RTLD_LOCAL);
+    const PictureLibrary loaded = openPictureLibrary(pictureStandIns());
+    void* handle = loaded.handle;
     if (handle == nullptr) {
-      const char* why = dlerror();
-      a.failure = std::string("PNG pictures need ") + libraryName + " (Debian package libansilove1)" +
-                  (why != nullptr ? std::string(": ") + why : std::string());
+      a.failure = loaded.failure;
       return a;
     }
     a.init = reinterpret_cast<decltype(a.init)>(dlsym(handle, "ansilove_init"));
     a.binary = reinterpret_cast<decltype(a.binary)>(dlsym(handle, "ansilove_binary"));
     a.clean = reinterpret_cast<decltype(a.clean)>(dlsym(handle, "ansilove_clean"));
     a.error = reinterpret_cast<decltype(a.error)>(dlsym(handle, "ansilove_error"));
-    if (!a.init || !a.binary || !a.clean || !a.error) a.failure = std::string(libraryName) + " lacks its entry points";
+    if (!a.init || !a.binary || !a.clean || !a.error) a.failure = "libansilove.so.1 lacks its entry points";
     return a;
   }();
   return library;
