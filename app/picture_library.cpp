@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_io.hpp"
 #include "app/picture_stand_ins.hpp"
 
 namespace selfdoc {
@@ -14,15 +15,6 @@ namespace selfdoc {
 namespace {
 
 constexpr const char* libraryName = "libansilove.so.1";
-
-bool writeAll(int fd, std::span<const unsigned char> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // The stand-ins are loaded from memory files: nothing is written to disk.
 // Each file stays open until libansilove is loaded, so that every
@@ -38,7 +30,7 @@ class StandInLoad {
       const int fd = ::memfd_create(standIn.soname, MFD_CLOEXEC);
       if (fd < 0) return false;
       files_.push_back(fd);
-      if (!writeAll(fd, standIn.file)) return false;
+      if (writeAll(fd, standIn.file).has_value()) return false;
       const std::string path = "/proc/self/fd/" + std::to_string(fd);
       void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
       if (handle == nullptr) return false;

@@ -12,7 +12,7 @@ namespace {
 
 using format::cr;
 using format::lf;
-constexpr std::uint8_t tab = 0x09;
+using format::tab;
 constexpr std::size_t maxParameters = 16;
 constexpr int parameterCeiling = 9999;
 

@@ -15,6 +15,7 @@ namespace selfdoc::format {
 // Bytes of the stored text: every line ends with CR LF.
 inline constexpr std::uint8_t cr = 0x0D;
 inline constexpr std::uint8_t lf = 0x0A;
+inline constexpr std::uint8_t tab = 0x09;        // the TAB control of a text
 inline constexpr std::uint8_t esc = 0x1B;        // the Esc key's ASCII code
 inline constexpr std::uint8_t endOfFile = 0x1A;  // a DOS text file's last byte (Ctrl+Z)
 inline constexpr std::uint8_t space = 0x20;

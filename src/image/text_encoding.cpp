@@ -17,8 +17,8 @@ namespace {
 using format::cr;
 using format::endOfFile;
 using format::lf;
+using format::tab;
 using format::tilde;
-constexpr std::uint8_t tab = 0x09;
 
 // One unit of decoded input: a code page byte, or one of the control
 // characters that shape the text (TAB, CR, LF, the end-of-file byte). A

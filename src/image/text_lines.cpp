@@ -13,7 +13,7 @@ namespace {
 
 using format::cr;
 using format::lf;
-constexpr std::uint8_t tab = 0x09;
+using format::tab;
 // Counting runs in chunks of this size, so that a checkpoint is found by
 // walking one chunk line by line.
 constexpr std::size_t chunkSize = 4096;

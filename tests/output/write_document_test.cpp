@@ -51,6 +51,13 @@ std::vector<std::string> documentLines() {
   return lines;
 }
 
+// T, the name typed, then the key that ends the edit.
+void typeWriteOut(HeadlessConsole& c, const std::string& name, Key end = keys::enter) {
+  c.pushText("t");
+  c.pushText(name);
+  c.pushKey(end);
+}
+
 struct WriteOut : ::testing::Test {
   Scratch scratch;
   std::vector<std::string> lines = documentLines();
@@ -58,12 +65,7 @@ struct WriteOut : ::testing::Test {
   HeadlessConsole console{3, scratch.path};
   Viewer viewer{image, console};
 
-  // T, the name typed, then the key that ends the edit.
-  void writeTo(const std::string& name, Key end = keys::enter) {
-    console.pushText("t");
-    console.pushText(name);
-    console.pushKey(end);
-  }
+  void writeTo(const std::string& name, Key end = keys::enter) { typeWriteOut(console, name, end); }
   std::string status() { return rowText(console.screen(), 24); }
 };
 
@@ -99,9 +101,7 @@ TEST_F(WriteOut, WritesTheStoredTextByteForByteAndShowsTheSamePage) {
   HeadlessConsole c(3, scratch.path);
   Viewer v(image, c);
   c.pushKey(keys::pageDown);
-  c.pushText("t");
-  c.pushText("existing.txt");
-  c.pushKey(keys::enter);
+  typeWriteOut(c, "existing.txt");
   c.pushTicks(1);  // the question is on the screen before the answer comes
   c.pushText("y");
   c.pushKey(keys::pageUp);
@@ -156,9 +156,7 @@ TEST_F(WriteOut, FailureStaysOnTheStatusRowUntilTheNextKey) {
     HeadlessConsole c(3, scratch.path);
     DocumentImage copy = test::makeImage(lines);
     Viewer v(copy, c);
-    c.pushText("t");
-    c.pushText("folder");
-    c.pushKey(keys::enter);
+    typeWriteOut(c, "folder");
     c.pushKey(next);
     test::runViewer(v);
     EXPECT_EQ(rowText(c.screen(), 24).substr(0, statusHelp.size()), statusHelp);
@@ -180,9 +178,7 @@ TEST_F(WriteOut, PrinterPortsGoToTheirPrintCommands) {
   second.setPrintCommands(PrintCommands{copy, fails});
   DocumentImage secondImage = test::makeImage(lines);
   Viewer v(secondImage, second);
-  second.pushText("t");
-  second.pushText("LPT2");
-  second.pushKey(keys::enter);
+  typeWriteOut(second, "LPT2");
   test::runViewer(v);
   EXPECT_EQ(trimmedRow(second.screen(), 24), "Cannot write LPT2: printer on fire");
 
@@ -190,9 +186,7 @@ TEST_F(WriteOut, PrinterPortsGoToTheirPrintCommands) {
   HeadlessConsole third(3, scratch.path);
   DocumentImage thirdImage = test::makeImage(lines);
   Viewer w(thirdImage, third);
-  third.pushText("t");
-  third.pushText("LPT1");
-  third.pushKey(keys::enter);
+  typeWriteOut(third, "LPT1");
   test::runViewer(w);
   EXPECT_EQ(trimmedRow(third.screen(), 24), "Cannot write LPT1: no printer on LPT1");
 }
@@ -234,9 +228,7 @@ TEST_F(WriteOut, OpenWhenCreateFailsWritesOverTheStartOfTheTarget) {
   FaultyConsole c(3, scratch.path);
   c.createFails = true;
   Viewer v(image, c);
-  c.pushText("t");
-  c.pushText("target");
-  c.pushKey(keys::enter);
+  typeWriteOut(c, "target");
   c.pushTicks(1);
   c.pushText("y");
   test::runViewer(v);
@@ -250,9 +242,7 @@ TEST_F(WriteOut, OpenWhenCreateFailsWritesOverTheStartOfTheTarget) {
   d.createFails = true;
   DocumentImage fresh = test::makeImage(lines);
   Viewer w(fresh, d);
-  d.pushText("t");
-  d.pushText("absent");
-  d.pushKey(keys::enter);
+  typeWriteOut(d, "absent");
   test::runViewer(w);
   EXPECT_EQ(d.opens, 1);
   EXPECT_EQ(d.closes, 0);
@@ -276,9 +266,7 @@ TEST_F(WriteOut, WriteAndCloseFailuresAreShownAndTheFileIsClosed) {
     c.closeFails = k.closeFails;
     DocumentImage copy = image;
     Viewer v(copy, c);
-    c.pushText("t");
-    c.pushText("out.txt");
-    c.pushKey(keys::enter);
+    typeWriteOut(c, "out.txt");
     test::runViewer(v);
     EXPECT_EQ(c.closes, 1) << k.status;
     EXPECT_EQ(trimmedRow(c.screen(), 24), k.status);
@@ -322,9 +310,7 @@ TEST_F(WriteOut, OnlyYReplacesAnExistingFile) {
     HeadlessConsole c(3, scratch.path);
     DocumentImage copy = test::makeImage(lines);
     Viewer v(copy, c);
-    c.pushText("t");
-    c.pushText("old.txt");
-    c.pushKey(keys::enter);
+    typeWriteOut(c, "old.txt");
     c.pushTicks(1);
     c.pushKey(k.answer);
     EXPECT_EQ(test::runViewer(v), -1);  // no answer ends the viewer
@@ -357,9 +343,7 @@ TEST_F(WriteOut, TheDocumentsOwnFileIsNeverWritten) {
     DocumentImage copy = test::makeImage(lines);
     Viewer v(copy, c);
     v.source.file = identityOf(scratch.path / "doc.txt");
-    c.pushText("t");
-    c.pushText(name);
-    c.pushKey(keys::enter);
+    typeWriteOut(c, name);
     test::runViewer(v);
     EXPECT_EQ(trimmedRow(c.screen(), 24), "Cannot write " + std::string(name) + ": it is the document being shown");
     EXPECT_EQ(rowAttributes(c.screen(), 24, legend), std::string(80, 'T'));
@@ -389,9 +373,7 @@ TEST_F(WriteOut, TargetsThatWouldBlockAreRefusedWithAReason) {
     HeadlessConsole c(3, scratch.path);
     DocumentImage copy = test::makeImage(lines);
     Viewer v(copy, c);
-    c.pushText("t");
-    c.pushText(k.name);
-    c.pushKey(keys::enter);
+    typeWriteOut(c, k.name);
     c.pushKey(keys::pageDown);
     test::runViewer(v);
     EXPECT_EQ(c.keysRead(), 2u + std::string(k.name).size() + 1) << k.name;
@@ -400,9 +382,7 @@ TEST_F(WriteOut, TargetsThatWouldBlockAreRefusedWithAReason) {
     HeadlessConsole d(3, scratch.path);
     DocumentImage again = test::makeImage(lines);
     Viewer w(again, d);
-    d.pushText("t");
-    d.pushText(k.name);
-    d.pushKey(keys::enter);
+    typeWriteOut(d, k.name);
     test::runViewer(w);
     EXPECT_EQ(trimmedRow(d.screen(), 24), k.status);
   }
@@ -433,9 +413,7 @@ TEST_F(WriteOut, ASlowPrinterSaysSoAndTheKeyboardStaysAlive) {
   c.setScriptedPrinter(2, {20, ""});
   DocumentImage copy = test::makeImage(lines);
   Viewer v(copy, c);
-  c.pushText("t");
-  c.pushText("LPT2:");
-  c.pushKey(keys::enter);
+  typeWriteOut(c, "LPT2:");
   c.pushTicks(3);
   c.pushKeys({keys::pageDown, keyForCharacter('x')});
   c.pushTicks(30);
@@ -473,9 +451,7 @@ TEST_F(WriteOut, APrintFailureIsShownAndEscOnlyDismissesIt) {
   c.setScriptedPrinter(2, {10, "printer on fire"});
   DocumentImage copy = test::makeImage(lines);
   Viewer v(copy, c);
-  c.pushText("t");
-  c.pushText("lpt2");
-  c.pushKey(keys::enter);
+  typeWriteOut(c, "lpt2");
   c.pushTicks(20);
   c.pushKey(keys::escape);
   EXPECT_EQ(test::runViewer(v), -1);
@@ -505,9 +481,7 @@ TEST_F(WriteOut, EscThatDismissesAFailureDoesNothingElse) {
     HeadlessConsole c(3, scratch.path);
     DocumentImage copy = test::makeImage(lines);
     Viewer v(copy, c);
-    c.pushText("t");
-    c.pushText("folder");
-    c.pushKey(keys::enter);
+    typeWriteOut(c, "folder");
     for (const Key key : k.after) c.pushKey(key);
     test::runViewer(v);
     EXPECT_EQ(c.exitCode(), k.exit);
