@@ -15,13 +15,14 @@
 
 #include "app/command_help.hpp"
 #include "app/commands.hpp"
-#include "app/file_io.hpp"
-#include "app/native_image.hpp"
-#include "app/open_document.hpp"
+#include "document/file_io.hpp"
+#include "document/native_image.hpp"
+#include "document/open_document.hpp"
 #include "app/output_options.hpp"
-#include "app/text_sources.hpp"
+#include "document/text_sources.hpp"
 #include "app/view.hpp"
 #include "image/document_image.hpp"
+#include "image/format.hpp"
 
 namespace selfdoc {
 
@@ -194,7 +195,7 @@ void takeKeysFromTerminal() {
 int filterStandardInput(const TextSettings& settings) {
   auto head = readHead(STDIN_FILENO, TextLines::blockSize);
   if (!head) return fileError("standard input", head.error());
-  const bool image = head->size() >= 2 && (*head)[0] == 'M' && (*head)[1] == 'Z';
+  const bool image = format::mz::hasSignature(*head);
   if (image || head->size() < TextLines::blockSize) {
     const int stream = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
     if (stream < 0) return fileError("standard input", std::strerror(errno));

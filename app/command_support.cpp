@@ -5,7 +5,7 @@
 
 #include "app/cli.hpp"
 #include "app/commands.hpp"
-#include "app/file_io.hpp"
+#include "document/file_io.hpp"
 #include "image/ansi_art.hpp"
 #include "image/cp437.hpp"
 #include "image/markup_walk.hpp"

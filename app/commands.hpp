@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/open_document.hpp"
+#include "app/text_options.hpp"
+#include "document/open_document.hpp"
 
 namespace selfdoc {
 

@@ -7,8 +7,8 @@
 #include "app/cli.hpp"
 #include "app/command_help.hpp"
 #include "app/commands.hpp"
-#include "app/file_io.hpp"
-#include "app/native_image.hpp"
+#include "document/file_io.hpp"
+#include "document/native_image.hpp"
 #include "image/cp437.hpp"
 
 namespace selfdoc {

@@ -7,14 +7,14 @@
 
 #include "app/command_help.hpp"
 #include "app/commands.hpp"
-#include "app/file_io.hpp"
-#include "app/key_script.hpp"
-#include "app/png_picture.hpp"
-#include "app/render.hpp"
-#include "app/screen_format.hpp"
-#include "app/whole_document.hpp"
+#include "document/file_io.hpp"
+#include "document/key_script.hpp"
+#include "document/png_picture.hpp"
+#include "document/render_document.hpp"
+#include "document/screen_format.hpp"
+#include "document/whole_document.hpp"
 #include "console/headless/headless_console.hpp"
-#include "output/status_message.hpp"
+#include "render/status_message.hpp"
 #include "viewer/viewer.hpp"
 
 namespace selfdoc {
@@ -102,36 +102,6 @@ std::optional<std::string> applyRenderOption(const Argument& a, RenderChoices& c
 }
 
 }  // namespace
-
-RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings) {
-  const bool fits = fitsTerminal(settings.height, settings.width);
-  // A terminal smaller than the screen gives no text mode, as on the terminal.
-  const int mode = !fits ? 4 : settings.mono ? 7 : 3;
-  HeadlessConsole console(mode, {});
-  pushScript(console, settings.keys);
-  ViewerOptions options;
-  options.commands = CommandPolicy::deny;
-  options.pagerKeys = !settings.pcKeys;
-  options.typesBeyondAscii = true;
-  Viewer viewer(image, console, options);
-  showUnmappedCount(viewer, settings.unmappedCharacters);
-  viewer.textWindow = settings.textWindow;
-  RenderResult result;
-  try {
-    result.status = startUp(viewer);
-  } catch (const SessionEnd&) {
-    result.status = 0;
-  }
-  if (console.terminated()) {
-    const std::string line = "selfdoc: the terminal is " + std::to_string(settings.width) + "x" +
-                             std::to_string(settings.height) + "; selfdoc needs 80x24\r\n";
-    for (char c : line) console.teletype(static_cast<std::uint8_t>(c));
-    result.status = 1;
-  }
-  // What the terminal would show: a key help still on show, or the screen.
-  result.grid = gridOf(console.overlay() ? *console.overlay() : console.screen(), settings.width, settings.height);
-  return result;
-}
 
 int runRender(const std::vector<std::string>& args) {
   std::optional<std::string> source;

@@ -3,7 +3,7 @@
 
 #include "app/command_help.hpp"
 #include "app/commands.hpp"
-#include "app/file_io.hpp"
+#include "document/file_io.hpp"
 
 namespace selfdoc {
 

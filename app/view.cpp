@@ -10,7 +10,7 @@
 
 #include "console/terminal/signal_watch.hpp"
 #include "console/terminal/terminal_console.hpp"
-#include "output/status_message.hpp"
+#include "render/status_message.hpp"
 
 namespace selfdoc {
 

@@ -8,7 +8,7 @@
 
 #include "console/headless/headless_console.hpp"
 #include "image/image_builder.hpp"
-#include "viewer/repetition_guard.hpp"
+#include "viewer/core/repetition_guard.hpp"
 #include "viewer/viewer.hpp"
 
 namespace selfdoc {

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "app/open_document.hpp"
-#include "app/png_picture.hpp"
-#include "app/whole_document.hpp"
+#include "document/open_document.hpp"
+#include "document/png_picture.hpp"
+#include "document/whole_document.hpp"
 
 extern char** environ;
 

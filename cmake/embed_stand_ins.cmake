@@ -1,8 +1,8 @@
 # Writes OUTPUT: a C++ source that holds each file of FILES as bytes, named
 # by the soname at the same place in SONAMES, in the table that
-# app/picture_stand_ins.hpp declares.
+# document/picture_stand_ins.hpp declares.
 set(source "// Generated from the stand-in libraries built for this machine's libgd.\n")
-string(APPEND source "#include \"app/picture_stand_ins.hpp\"\n\nnamespace selfdoc {\n\nnamespace {\n\n")
+string(APPEND source "#include \"document/picture_stand_ins.hpp\"\n\nnamespace selfdoc {\n\nnamespace {\n\n")
 set(entries "")
 set(index 0)
 foreach(file IN LISTS FILES)

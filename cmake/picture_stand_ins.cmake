@@ -7,7 +7,7 @@
 # says it was called and aborts; loaded first, it is what the loader binds
 # libgd to. They are built from this machine's libgd and embedded in the
 # program; where the installed libgd wants anything they do not give, the
-# program loads the real libraries instead (app/picture_library.cpp).
+# program loads the real libraries instead (src/document/picture_library.cpp).
 #
 # Sets SELFDOC_STAND_INS_CPP: the generated source with the embedded
 # stand-ins (an empty table where libgd is not found at configure time).

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "image/layout.hpp"
@@ -103,6 +104,12 @@ inline constexpr std::uint16_t stackPointer = 0xFFFE;
 inline constexpr std::uint16_t entryPoint = layout::loadBase;
 inline constexpr std::uint16_t allParagraphs = 0xFFFF;
 inline constexpr std::uint16_t segmentParagraphs = 0x1000;  // 64 KiB
+// The fixed fields before the relocation table: the least a DOS program has.
+inline constexpr std::size_t fixedFieldsSize = overlayNumber + 2;
+// Whether bytes begin as a DOS program (and so as a document image) does.
+constexpr bool hasSignature(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 2 && bytes[0] == signature[0] && bytes[1] == signature[1];
+}
 }  // namespace mz
 
 }  // namespace selfdoc::format

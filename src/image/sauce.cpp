@@ -8,8 +8,6 @@ namespace selfdoc {
 
 namespace {
 
-constexpr char recordId[] = "SAUCE00";
-constexpr char commentId[] = "COMNT";
 
 // A fixed-width text field without the blanks and NULs that pad it.
 std::string fieldText(std::span<const std::uint8_t> record, std::size_t offset, std::size_t size) {
@@ -31,7 +29,7 @@ SaucedFile splitSauce(std::span<const std::uint8_t> bytes) {
   SaucedFile file{bytes, std::nullopt};
   if (bytes.size() < sauce::recordSize) return file;
   const auto record = bytes.subspan(bytes.size() - sauce::recordSize);
-  if (std::memcmp(record.data(), recordId, sizeof recordId - 1) != 0) return file;
+  if (std::memcmp(record.data(), sauce::recordId.data(), sauce::recordId.size()) != 0) return file;
 
   SauceRecord r;
   r.title = fieldText(record, sauce::titleOffset, sauce::titleSize);
@@ -50,7 +48,7 @@ SaucedFile splitSauce(std::span<const std::uint8_t> bytes) {
   const std::size_t lines = record[sauce::commentsOffset];
   const std::size_t block = sauce::commentIdSize + lines * sauce::commentLineSize;
   if (lines > 0 && block <= contentEnd &&
-      std::memcmp(bytes.data() + contentEnd - block, commentId, sauce::commentIdSize) == 0) {
+      std::memcmp(bytes.data() + contentEnd - block, sauce::commentId.data(), sauce::commentIdSize) == 0) {
     const auto comments = bytes.subspan(contentEnd - block + sauce::commentIdSize, lines * sauce::commentLineSize);
     for (std::size_t i = 0; i < lines; ++i) {
       r.comments.push_back(fieldText(comments, i * sauce::commentLineSize, sauce::commentLineSize));

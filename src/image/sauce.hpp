@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "image/format.hpp"
@@ -16,8 +17,10 @@ namespace selfdoc {
 namespace sauce {
 
 inline constexpr std::size_t recordSize = 128;
+inline constexpr std::string_view recordId = "SAUCE00";  // the record's first bytes
 inline constexpr std::size_t commentLineSize = 64;
-inline constexpr std::size_t commentIdSize = 5;  // "COMNT" before the comment lines
+inline constexpr std::string_view commentId = "COMNT";  // before the comment lines
+inline constexpr std::size_t commentIdSize = commentId.size();
 inline constexpr std::uint8_t endOfFile = format::endOfFile;  // usually stands before the comments or the record
 
 // Offsets inside the record.

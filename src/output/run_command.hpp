@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "image/layout.hpp"
-#include "viewer/viewer_core.hpp"
+#include "viewer/core/viewer_core.hpp"
 
 namespace selfdoc {
 

@@ -6,10 +6,10 @@
 
 #include "console/host_files.hpp"
 #include "image/format.hpp"
-#include "output/status_message.hpp"
+#include "render/status_message.hpp"
 #include "render/frame.hpp"
 #include "search/prompt_field.hpp"
-#include "viewer/text_window.hpp"
+#include "viewer/core/text_window.hpp"
 
 namespace selfdoc {
 

@@ -4,7 +4,7 @@
 #include "image/format.hpp"
 #include "render/markup.hpp"
 #include "render/video_call.hpp"
-#include "viewer/text_window.hpp"
+#include "viewer/core/text_window.hpp"
 
 namespace selfdoc {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "image/layout.hpp"
-#include "viewer/viewer_core.hpp"
+#include "viewer/core/viewer_core.hpp"
 
 namespace selfdoc {
 

@@ -4,9 +4,9 @@
 #include "image/command_tables.hpp"
 #include "image/format.hpp"
 #include "image/markup_walk.hpp"
-#include "output/run_command.hpp"
 #include "render/frame.hpp"
-#include "viewer/navigation.hpp"
+#include "render/line_scroll.hpp"
+#include "viewer/core/navigation.hpp"
 
 namespace selfdoc {
 
@@ -89,9 +89,11 @@ EscapeOutcome scrollDown(CommandCall call) { return scrollThenRedraw(scrollDownO
 
 EscapeOutcome goToTop(CommandCall call) { return EscapeOutcome::leave(gotoTop(call.viewer)); }
 
+// "X": the paint is left, and the cycle runs the command (output/run_command.hpp)
+// and goes on at the top.
 EscapeOutcome runProgram(CommandCall call) {
-  runCommand(call.viewer, call.position);
-  return goToTop(call);
+  call.viewer.commandPosition = call.position;
+  return EscapeOutcome::leave(ReentryPoint::runCommand);
 }
 
 // "{": the argument becomes the search string, the view moves one line

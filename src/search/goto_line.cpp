@@ -5,7 +5,7 @@
 
 #include "image/format.hpp"
 #include "search/prompt_field.hpp"
-#include "viewer/text_window.hpp"
+#include "viewer/core/text_window.hpp"
 
 namespace selfdoc {
 

@@ -1,7 +1,7 @@
 // Go to line: the N command.
 #pragma once
 
-#include "viewer/viewer_core.hpp"
+#include "viewer/core/viewer_core.hpp"
 
 namespace selfdoc {
 

@@ -7,9 +7,9 @@
 
 #include "console/key.hpp"
 #include "image/format.hpp"
-#include "output/status_message.hpp"
+#include "render/status_message.hpp"
 #include "search/prompt_field.hpp"
-#include "viewer/text_window.hpp"
+#include "viewer/core/text_window.hpp"
 
 namespace selfdoc {
 

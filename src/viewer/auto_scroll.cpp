@@ -3,7 +3,7 @@
 
 #include "console/key.hpp"
 #include "image/format.hpp"
-#include "viewer/navigation.hpp"
+#include "render/line_scroll.hpp"
 
 namespace selfdoc {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "viewer/viewer_core.hpp"
+#include "viewer/core/viewer_core.hpp"
 
 namespace selfdoc {
 

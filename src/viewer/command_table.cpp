@@ -9,7 +9,8 @@
 #include "search/goto_line.hpp"
 #include "search/search.hpp"
 #include "viewer/auto_scroll.hpp"
-#include "viewer/navigation.hpp"
+#include "render/line_scroll.hpp"
+#include "viewer/core/navigation.hpp"
 
 namespace selfdoc {
 

@@ -3,7 +3,8 @@
 
 #include "image/command_tables.hpp"
 #include "image/format.hpp"
-#include "output/status_message.hpp"
+#include "render/status_message.hpp"
+#include "output/run_command.hpp"
 #include "render/frame.hpp"
 #include "render/markup.hpp"
 #include "render/video_call.hpp"
@@ -11,8 +12,9 @@
 #include "viewer/auto_scroll.hpp"
 #include "viewer/command_table.hpp"
 #include "viewer/key_help.hpp"
-#include "viewer/navigation.hpp"
-#include "viewer/text_window.hpp"
+#include "render/line_scroll.hpp"
+#include "viewer/core/navigation.hpp"
+#include "viewer/core/text_window.hpp"
 
 namespace selfdoc {
 
@@ -64,6 +66,10 @@ int runCycle(Viewer& viewer, ReentryPoint at) {
         break;
       case ReentryPoint::startSearch:
         at = startSearch(viewer);
+        break;
+      case ReentryPoint::runCommand:
+        runCommand(viewer, viewer.commandPosition);
+        at = gotoTop(viewer);
         break;
       case ReentryPoint::quitViewer:
         return quitViewer(viewer);

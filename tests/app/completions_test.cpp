@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "image/command_tables.hpp"
-#include "tests/app/app_test_support.hpp"
+#include "support/app_test_support.hpp"
 
 namespace selfdoc {
 namespace {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.hpp"
-#include "app/key_script.hpp"
-#include "app/open_document.hpp"
-#include "app/render.hpp"
+#include "document/key_script.hpp"
+#include "document/open_document.hpp"
+#include "document/render_document.hpp"
 #include "image/markup_walk.hpp"
 #include "image/sauce.hpp"
-#include "tests/app/app_test_support.hpp"
+#include "support/app_test_support.hpp"
 
 namespace selfdoc {
 namespace {

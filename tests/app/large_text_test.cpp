@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "image/text_encoding.hpp"
-#include "tests/app/app_test_support.hpp"
+#include "support/app_test_support.hpp"
 
 namespace selfdoc {
 namespace {

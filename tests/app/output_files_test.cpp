@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/app_test_support.hpp"
+#include "support/app_test_support.hpp"
 
 namespace selfdoc {
 namespace {

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.hpp"
-#include "app/open_document.hpp"
+#include "document/open_document.hpp"
 #include "image/image_builder.hpp"
 #include "image/markup_walk.hpp"
-#include "tests/app/app_test_support.hpp"
+#include "support/app_test_support.hpp"
 
 namespace selfdoc {
 namespace {

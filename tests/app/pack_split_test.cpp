@@ -5,7 +5,7 @@
 #include "app/commands.hpp"
 #include "image/document_image.hpp"
 #include "image/text_encoding.hpp"
-#include "tests/app/app_test_support.hpp"
+#include "support/app_test_support.hpp"
 
 namespace selfdoc {
 namespace {

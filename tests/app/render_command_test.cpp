@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "app/commands.hpp"
-#include "app/key_script.hpp"
-#include "app/open_document.hpp"
-#include "app/render.hpp"
-#include "app/screen_format.hpp"
+#include "document/key_script.hpp"
+#include "document/open_document.hpp"
+#include "document/render_document.hpp"
+#include "document/screen_format.hpp"
 #include "console/pc_keyboard.hpp"
 #include "support/test_support.hpp"
-#include "tests/app/app_test_support.hpp"
+#include "support/app_test_support.hpp"
 
 namespace selfdoc {
 namespace {

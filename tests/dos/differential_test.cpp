@@ -9,8 +9,8 @@
 #include <functional>
 #include <iterator>
 
-#include "app/key_script.hpp"
-#include "app/open_document.hpp"
+#include "document/key_script.hpp"
+#include "document/open_document.hpp"
 #include "image/dos_viewer.hpp"
 #include "image/image_builder.hpp"
 #include "image/viewer_identity.hpp"

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/key_script.hpp"
-#include "app/open_document.hpp"
+#include "document/key_script.hpp"
+#include "document/open_document.hpp"
 #include "dos/differential.hpp"
 #include "image/image_builder.hpp"
 #include "image/viewer_identity.hpp"

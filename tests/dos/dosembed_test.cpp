@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/app_test_support.hpp"
+#include "support/app_test_support.hpp"
 
 namespace selfdoc {
 namespace {

@@ -1,6 +1,5 @@
-// The command tables: the key rows name keys the keyboard gives with their
-// scan codes, the image carries them in its scan-code table, and every
-// command character has one row.
+// The command tables: the image carries the key rows in its scan-code
+// table, and every command character has one row.
 #include "image/command_tables.hpp"
 
 #include <gtest/gtest.h>
@@ -8,23 +7,10 @@
 #include <set>
 #include <string>
 
-#include "app/key_script.hpp"
 #include "image/image_builder.hpp"
 
 namespace selfdoc {
 namespace {
-
-TEST(CommandTables, KeyNamesGiveTheirRowsScanCodes) {
-  for (const CommandKeyRow& row : commandKeys) {
-    SCOPED_TRACE(std::string(row.key));
-    const auto events = parseKeyScript(row.key);
-    ASSERT_TRUE(events) << events.error();
-    ASSERT_EQ(events->size(), 1u);
-    ASSERT_TRUE((*events)[0].key);
-    EXPECT_EQ((*events)[0].key->scan, row.scan);
-    EXPECT_FALSE(row.help.empty());
-  }
-}
 
 TEST(CommandTables, ImagesCarryTheKeyRowsInOrder) {
   DocumentImage image;

@@ -14,7 +14,7 @@
 #include <random>
 
 #include "console/pc_keyboard.hpp"
-#include "output/status_message.hpp"
+#include "render/status_message.hpp"
 #include "support/test_support.hpp"
 
 #include "support/scratch_folder.hpp"

@@ -14,7 +14,6 @@
 #include "render/frame.hpp"
 #include "support/recording_console.hpp"
 #include "support/test_support.hpp"
-#include "viewer/command_table.hpp"
 
 namespace selfdoc {
 namespace {
@@ -182,8 +181,9 @@ TEST(Markup, EachCommandsKindAndContinuation) {
       {"D on the last page", "~/D", E::leave, R::redrawScreen, 2, 17, 20, nullptr,
        [](DocumentImage& i, RecordingConsole&) { i.setTopLine(17); }},
       {"T", "~/T", E::leave, R::restart, 2, 0, 0},
-      {"X", "~/X{dir}", E::leave, R::restart, -1, 0, 0},
-      {"X without brace", "~/Xy", E::leave, R::restart, -1, 0, 0},
+      // The cycle runs the command, then goes to the top (viewer tests).
+      {"X", "~/X{dir}", E::leave, R::runCommand, 2, 5, 20},
+      {"X without brace", "~/Xy", E::leave, R::runCommand, 2, 5, 20},
       {"search", "~/{abc}", E::leave, R::startSearch, 6, 6},
       {"empty search", "~/{}", E::leave, R::redrawScreen, 3, 6},
       {"lower-case letter", "~/t", E::nothingToPaint, {}, 2},

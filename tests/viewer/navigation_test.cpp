@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "support/test_support.hpp"
-#include "viewer/navigation.hpp"
+#include "render/line_scroll.hpp"
+#include "viewer/core/navigation.hpp"
 
 namespace selfdoc {
 namespace {

@@ -1,7 +1,7 @@
 // Document commands that would repeat for ever without a key: each case must
 // end with the viewer waiting for a key after a bounded number of paints,
 // and the progress that the commands specify must still happen.
-#include "viewer/repetition_guard.hpp"
+#include "viewer/core/repetition_guard.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,306 @@
+// Recognising and opening documents of every kind the command accepts.
+#include "document/open_document.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "document/file_io.hpp"
+#include "document/native_image.hpp"
+#include "document/text_sources.hpp"
+#include "image/format.hpp"
+#include "image/markup_walk.hpp"
+
+namespace selfdoc {
+
+extern const std::uint8_t guideImage[];
+extern const std::size_t guideImageSize;
+
+namespace {
+
+// The file a path names now ("-": standard input, when that is a file).
+std::optional<FileIdentity> identityOf(const std::string& path) {
+  struct stat status {};
+  const int found = path == "-" ? ::fstat(STDIN_FILENO, &status) : ::stat(path.c_str(), &status);
+  if (found != 0 || (path == "-" && !S_ISREG(status.st_mode))) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+}  // namespace
+
+DocumentSource sourceOf(const OpenedDocument& document) {
+  DocumentSource source;
+  source.file = document.file;
+  if (document.origin == DocumentOrigin::text) source.ownBytes = std::span<const std::uint8_t>(document.source);
+  return source;
+}
+
+std::size_t linesThatFit(std::span<const std::uint8_t> stored) {
+  std::size_t lines = 0;
+  std::size_t bytes = 0;
+  for (const auto& line : storedLines(stored)) {
+    const std::size_t next = bytes + line.size() + 2;
+    // The table holds one entry per line and one for the end.
+    if (next + 2 * (lines + 2) > maxTextAndTable) break;
+    bytes = next;
+    ++lines;
+  }
+  return lines;
+}
+
+Result<DocumentImage> buildFromStoredText(std::span<const std::uint8_t> stored, const PackOptions& options) {
+  auto image = buildImage(stored, options);
+  if (image) return image;
+  const std::size_t fit = linesThatFit(stored);
+  if (fit < storedLines(stored).size()) {
+    return Error{"too large for one image: " + image.error() + "; the first image would end at line " +
+                 std::to_string(fit) + " (split before line " + std::to_string(fit + 1) + ")"};
+  }
+  return image;
+}
+
+namespace {
+
+// Files up to this size are read whole; beyond it no text fits one image
+// (a character takes at most four bytes of UTF-8).
+constexpr std::size_t wholeReadLimit = 4 * maxTextAndTable;
+
+PackOptions packOptionsFor(const TextSettings& settings, const std::string& path) {
+  PackOptions options;
+  options.title = utf8ToCp437(settings.title ? *settings.title : (path == "-" ? std::string("standard input") : baseName(path)));
+  options.attribute = settings.attribute;
+  for (const auto& line : settings.notice) options.owners.push_back(utf8ToCp437(line));
+  return options;
+}
+
+// The document around a window of the text, its first lines in view.
+Result<OpenedDocument> openWindowed(std::unique_ptr<TextSource> source, const std::string& path,
+                                    const TextSettings& settings) {
+  auto image = buildImage({}, packOptionsFor(settings, path));
+  if (!image) return Error{image.error()};
+  auto text = std::make_shared<WindowedText>();
+  text->source = std::move(source);
+  text->lines = std::make_unique<TextLines>(*text->source, settings.input);
+  text->window = std::make_unique<TextWindow>(*text->lines);
+  text->window->load(*image, 0);
+  OpenedDocument document;
+  document.path = path;
+  document.origin = DocumentOrigin::text;
+  document.image = std::move(*image);
+  document.windowed = std::move(text);
+  return document;
+}
+
+constexpr std::size_t binarySample = 4096;
+
+// A control byte that no text uses: not TAB, LF, FF, CR, Esc (ANSI
+// pictures) or the end-of-file byte.
+bool isBinaryControl(std::uint8_t b) {
+  return b < 0x20 && b != '\t' && b != format::lf && b != '\f' && b != format::cr && b != format::esc &&
+         b != format::endOfFile;
+}
+
+}  // namespace
+
+bool looksLikeBinaryData(std::span<const std::uint8_t> bytes) {
+  std::size_t end = bytes.size();
+  // A SAUCE record, and the comment and end-of-file byte before it, hold NULs.
+  if (end >= sauce::recordSize && std::equal(sauce::recordId.begin(), sauce::recordId.end(),
+                                             bytes.begin() + static_cast<std::ptrdiff_t>(end - sauce::recordSize))) {
+    end -= sauce::recordSize;
+    while (end > 0 && bytes[end - 1] != format::endOfFile) --end;
+  }
+  end = std::min(end, binarySample);
+  std::size_t controls = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (bytes[i] == 0) return true;
+    if (isBinaryControl(bytes[i])) ++controls;
+  }
+  return controls * 4 > end;
+}
+
+bool isOtherDosProgram(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < format::mz::fixedFieldsSize || !format::mz::hasSignature(bytes)) return false;
+  const std::size_t paragraphs =
+      bytes[format::mz::headerParagraphs] | std::size_t{bytes[format::mz::headerParagraphs + 1]} << 8;
+  // The fixed fields need two paragraphs; the header lies inside the file.
+  return paragraphs != layout::headerSize / 16 && paragraphs >= 2 && paragraphs * 16 <= bytes.size();
+}
+
+namespace {
+
+// A native document or a document image, when the bytes are one (or claim
+// to be: then the reason it is damaged); none for anything else.
+std::optional<Result<OpenedDocument>> openImageBytes(std::span<const std::uint8_t> bytes, OpenedDocument& document) {
+  const auto native = findNativeImage(bytes);
+  if (!native) return Error{native.error()};
+  if (*native) {
+    auto image = DocumentImage::load(bytes.subspan((*native)->offset, (*native)->size));
+    if (!image) return Error{"damaged native document: " + image.error()};
+    document.image = std::move(*image);
+    document.origin = DocumentOrigin::native;
+    document.nativeOffset = (*native)->offset;
+    return std::move(document);
+  }
+  if (!format::mz::hasSignature(bytes)) return std::nullopt;
+  if (isOtherDosProgram(bytes)) return Error{std::string(dosProgramMessage)};
+  auto image = DocumentImage::load(bytes);
+  if (!image) return Error{image.error()};
+  document.image = std::move(*image);
+  return std::move(document);
+}
+
+// Whether the text is drawn as ANSI art: asked for, or by its name or its
+// SAUCE record unless --raw.
+bool takenAsAnsiArt(const SaucedFile& sauced, const std::string& path, const TextSettings& settings) {
+  if (settings.ansi != AnsiMode::automatic) return settings.ansi == AnsiMode::ansi;
+  return hasAnsiExtension(path) || (sauced.record && sauced.record->isAnsi());
+}
+
+Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocument document,
+                                     const TextSettings& settings) {
+  const std::string& path = document.path;
+  document.origin = DocumentOrigin::text;
+  const SaucedFile sauced = splitSauce(bytes);
+  document.sauce = sauced.record;
+  document.ansiArt = takenAsAnsiArt(sauced, path, settings);
+  PackOptions options = packOptionsFor(settings, path);
+  if (document.ansiArt) {
+    ArtDocument art = documentOfCanvas(drawAnsi(sauced.content), document.iceColours());
+    options.attribute = art.textAttribute;
+    document.rowsLeavingColour = std::move(art.rowsLeavingColour);
+    document.encoded.stored = std::move(art.stored);
+  } else {
+    document.encoded = encodeText(sauced.content, settings.input);
+  }
+  if (!settings.title && sauced.record && !sauced.record->title.empty()) {
+    options.title = sauced.record->title;  // already code page 437
+  }
+  auto image = buildFromStoredText(document.encoded.stored, options);
+  if (!image && settings.windowed && settings.input.plain && !document.ansiArt) {
+    return openWindowed(std::make_unique<MemoryTextSource>(std::move(bytes)), path, settings);
+  }
+  if (!image) return Error{image.error()};
+  document.image = std::move(*image);
+  document.source.assign(sauced.content.begin(), sauced.content.end());
+  return document;
+}
+
+}  // namespace
+
+Result<OpenedDocument> openDocumentBytes(std::vector<std::uint8_t> bytes, const std::string& path,
+                                         const TextSettings& settings) {
+  OpenedDocument document;
+  document.path = path;
+  document.fileSize = bytes.size();
+  if (!settings.asText) {
+    if (auto opened = openImageBytes(bytes, document)) return std::move(*opened);
+    // ANSI art is no binary data: its NULs are blanks that the driver draws.
+    if (!takenAsAnsiArt(splitSauce(bytes), path, settings) && looksLikeBinaryData(bytes)) {
+      return Error{std::string(binaryDataMessage)};
+    }
+  }
+  return openTextBytes(std::move(bytes), std::move(document), settings);
+}
+
+Result<OpenedDocument> openStream(int stream, const std::string& path, const TextSettings& settings,
+                                  std::vector<std::uint8_t> already) {
+  auto head = readHead(stream, wholeReadLimit - std::min(already.size(), wholeReadLimit));
+  if (!head) {
+    ::close(stream);
+    return Error{head.error()};
+  }
+  head->insert(head->begin(), already.begin(), already.end());
+  const bool textToWindow = settings.asText || (!format::mz::hasSignature(*head) && !looksLikeBinaryData(*head));
+  if (head->size() < wholeReadLimit || !textToWindow || !settings.windowed || !settings.input.plain) {
+    // Small enough to read whole, or no text that a window shows.
+    std::vector<std::uint8_t> bytes = std::move(*head);
+    auto rest = readHead(stream, maxInputFile + 1 - std::min(bytes.size(), maxInputFile));
+    ::close(stream);
+    if (!rest) return Error{rest.error()};
+    bytes.insert(bytes.end(), rest->begin(), rest->end());
+    if (bytes.size() > maxInputFile) {
+      return Error{"file too large (more than " + std::to_string(maxInputFile >> 20) + " MiB)"};
+    }
+    return openDocumentBytes(std::move(bytes), path, settings);
+  }
+  auto spool = SpooledTextSource::open(stream, *head);
+  if (!spool) return Error{spool.error()};
+  return openWindowed(std::move(*spool), path, settings);
+}
+
+Result<OpenedDocument> openDocument(const std::string& path, const TextSettings& settings) {
+  if (settings.windowed) {
+    if (path == "-") {
+      const int stream = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+      if (stream < 0) return Error{std::strerror(errno)};
+      return openStream(stream, path, settings);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Error{std::strerror(errno)};
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) return openStream(fd, path, settings);
+    const bool large = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                       static_cast<std::uint64_t>(status.st_size) > wholeReadLimit;
+    std::vector<std::uint8_t> head(4096);
+    const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
+    head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    const bool image = !settings.asText && format::mz::hasSignature(head);
+    if (large && !image && settings.input.plain) {
+      const auto native = settings.asText ? Result<std::optional<NativeImage>>(std::nullopt) : findNativeImageInFile(path);
+      if (native && !*native) {
+        // No document of any kind: a text, or binary data.
+        if (!settings.asText && looksLikeBinaryData(head)) {
+          ::close(fd);
+          return Error{std::string(binaryDataMessage)};
+        }
+        auto document = openWindowed(std::make_unique<FileTextSource>(fd), path, settings);
+        if (document) document->file = identityOf(path);
+        return document;
+      }
+    }
+    ::close(fd);
+  }
+  auto bytes = readWholeFile(path);
+  if (!bytes) return Error{bytes.error()};
+  auto document = openDocumentBytes(std::move(*bytes), path, settings);
+  if (document) document->file = identityOf(path);
+  return document;
+}
+
+Result<OpenedDocument> openDefaultDocument() {
+  const auto own = ownImage();
+  if (!own) return Error{own.error()};
+  if (*own) {
+    auto document = openDocumentBytes(std::move(**own), "this program", TextSettings{});
+    if (!document) return Error{"the appended document is damaged: " + document.error()};
+    if (const auto native = findNativeImageInFile("/proc/self/exe"); native && *native) {
+      document->origin = DocumentOrigin::native;
+      document->nativeOffset = (*native)->offset;
+      document->fileSize = (*native)->offset + (*native)->size + nativeTrailerSize;
+    }
+    document->file = identityOf("/proc/self/exe");
+    return document;
+  }
+  auto document = openDocumentBytes(std::vector<std::uint8_t>(guideImage, guideImage + guideImageSize),
+                                    "the built-in guide", TextSettings{});
+  if (!document) return Error{"the built-in guide is damaged: " + document.error()};
+  return document;
+}
+
+std::string storedTitle(const DocumentImage& image) {
+  // Row 0 shows the first 80 bytes; the buffer's last byte never appears.
+  const auto buffer = image.bytes(layout::titleBuffer, format::titleLimit);
+  std::size_t first = 0;
+  std::size_t last = buffer.size();
+  while (first < last && buffer[first] == 0) ++first;
+  while (last > first && buffer[last - 1] == 0) --last;
+  return std::string(buffer.begin() + static_cast<std::ptrdiff_t>(first),
+                     buffer.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
+}  // namespace selfdoc

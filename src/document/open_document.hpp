@@ -1,0 +1,125 @@
+// Opening whatever a user names as a document: a native file, a document
+// image, or a text file packed in memory as `selfdoc pack` would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.hpp"
+#include "image/ansi_art.hpp"
+#include "image/document_image.hpp"
+#include "image/image_builder.hpp"
+#include "image/result.hpp"
+#include "image/sauce.hpp"
+#include "image/text_encoding.hpp"
+#include "image/text_lines.hpp"
+#include "viewer/core/text_window.hpp"
+#include "viewer/core/viewer_core.hpp"
+
+namespace selfdoc {
+
+// Whether a text is taken as ANSI art: by its name (.ans) or its SAUCE
+// record (automatic), always (--ansi), or never, showing its glyphs (--raw).
+enum class AnsiMode { automatic, ansi, raw };
+
+// How a text file becomes a document.
+struct TextSettings {
+  TextInputOptions input{.plain = true};
+  std::optional<std::string> title;  // UTF-8 as typed; the file's name when absent
+  std::uint8_t attribute = 0x1F;     // the starting text colour
+  std::vector<std::string> notice;   // the notice's owner lines, UTF-8 as typed
+  bool asText = false;               // --text: any file is a text, whatever its first bytes
+  AnsiMode ansi = AnsiMode::automatic;
+  // A plain text too large for one image is opened as a window of it
+  // (showing it); otherwise it is refused as too large.
+  bool windowed = false;
+};
+
+// A plain text larger than one image: where it is read from, its lines and
+// the window of them that the image holds.
+struct WindowedText {
+  std::unique_ptr<TextSource> source;
+  std::unique_ptr<TextLines> lines;
+  std::unique_ptr<TextWindow> window;
+};
+
+// The refusal of a file that is no text, no image and no native document;
+// it reads on from the file's name ("FILE looks like ...").
+inline constexpr std::string_view binaryDataMessage = "looks like binary data; show it with --text";
+// A DOS program that is no document image.
+inline constexpr std::string_view dosProgramMessage = "a DOS program, not a self-displaying document";
+
+// Whether bytes are binary data rather than a text: a NUL byte, or more
+// than a quarter control bytes no text uses, in the first 4 KiB (an ANSI
+// picture's SAUCE record at the end does not count).
+bool looksLikeBinaryData(std::span<const std::uint8_t> bytes);
+
+// Whether bytes that begin with "MZ" are some other DOS program: an
+// executable header whose size is not a document image's.
+bool isOtherDosProgram(std::span<const std::uint8_t> bytes);
+
+enum class DocumentOrigin { image, native, text };
+
+struct OpenedDocument {
+  DocumentImage image;
+  DocumentOrigin origin = DocumentOrigin::image;
+  std::string path;                  // as given
+  std::size_t fileSize = 0;
+  std::size_t nativeOffset = 0;      // where the image starts in a native file
+  std::vector<std::uint8_t> source;  // a text file's own bytes
+  EncodedText encoded;               // a text file's stored form
+  std::optional<FileIdentity> file;  // the file it was read from, when one
+  std::optional<SauceRecord> sauce;  // a text file's SAUCE record, never part of its text
+  bool ansiArt = false;              // the text was drawn as ANSI art
+  std::vector<int> rowsLeavingColour;  // of ANSI art: see ArtDocument
+  // Bit 7 of an attribute gives a bright background: the SAUCE record says so.
+  bool iceColours() const { return sauce && sauce->iceColours(); }
+  // 9-pixel character columns: the SAUCE record asks for them.
+  bool nineColumnFont() const { return sauce && sauce->nineColumnFont(); }
+  // Set when the image holds a window of a larger plain text (then `source`
+  // and `encoded` are empty).
+  std::shared_ptr<WindowedText> windowed;
+};
+
+// What the write-out needs to know of the document: the file it came from,
+// and for a text file its own bytes, which T writes instead of the stored form.
+DocumentSource sourceOf(const OpenedDocument& document);
+
+// Reads and recognises the file. A file with a native trailer or with the
+// MZ signature must hold a valid image, and binary data is refused;
+// anything else is text. With asText every file is text.
+Result<OpenedDocument> openDocument(const std::string& path, const TextSettings& settings);
+
+// Opens a stream (standard input when it is "-") as openDocument does, the
+// bytes `head` already read from it first; a plain text too large for one
+// image is spooled as far as it is read. The stream is closed or kept by
+// the spool.
+Result<OpenedDocument> openStream(int stream, const std::string& path, const TextSettings& settings,
+                                  std::vector<std::uint8_t> head = {});
+
+// The same for bytes already read (the built-in guide, a native file's own image).
+Result<OpenedDocument> openDocumentBytes(std::vector<std::uint8_t> bytes, const std::string& path,
+                                         const TextSettings& settings);
+
+// The document a run without a file shows: the one appended to this
+// program when it is a native document, otherwise the built-in guide.
+Result<OpenedDocument> openDefaultDocument();
+
+// An image around stored text; a text too large names its size, the limit
+// and the line at which a first image would have to end.
+Result<DocumentImage> buildFromStoredText(std::span<const std::uint8_t> stored, const PackOptions& options);
+
+// The number of lines from the start of a stored text that fit in one image.
+std::size_t linesThatFit(std::span<const std::uint8_t> stored);
+
+// The title an image shows on row 0 (the first 80 bytes of its buffer),
+// without the NUL bytes that centre it.
+std::string storedTitle(const DocumentImage& image);
+
+}  // namespace selfdoc

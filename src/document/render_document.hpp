@@ -1,0 +1,33 @@
+// Running the viewer headless through a key script, as render does.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "document/screen_format.hpp"
+#include "console/headless/headless_console.hpp"
+#include "image/document_image.hpp"
+#include "viewer/core/text_window.hpp"
+
+namespace selfdoc {
+
+struct RenderSettings {
+  std::vector<HeadlessConsole::Event> keys;
+  int width = PcScreen::columns;   // the terminal to emulate
+  int height = PcScreen::rows;
+  bool mono = false;               // video mode 7
+  std::size_t unmappedCharacters = 0;  // of a text file, counted on the status row at start
+  bool pcKeys = false;             // the PC's keys alone, no pager keys
+  TextWindow* textWindow = nullptr;  // a plain text larger than one image: its window
+};
+
+struct RenderResult {
+  ScreenGrid grid;  // the final screen on the emulated terminal
+  int status = 0;   // the exit status the viewer would have given
+};
+
+// Runs the viewer until the script is used up or the program ends. No
+// document command ever runs, and no file can be written.
+RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings);
+
+}  // namespace selfdoc

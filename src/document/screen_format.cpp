@@ -1,0 +1,224 @@
+// Formatting screens as text, ANSI and HTML.
+#include "document/screen_format.hpp"
+
+#include <cstdio>
+
+#include "image/cp437.hpp"
+
+namespace selfdoc {
+
+namespace {
+
+constexpr std::uint8_t blankAttribute = 0x07;
+
+// The look of an attribute in mode 7.
+struct MonoLook {
+  bool invisible = false;
+  bool reverse = false;
+  bool underline = false;
+  bool intense = false;
+  bool blink = false;
+};
+
+MonoLook monoLook(std::uint8_t a) {
+  MonoLook look;
+  const int foreground = a & 0x07;
+  const int background = (a >> 4) & 0x07;
+  look.blink = (a & 0x80) != 0;
+  look.intense = (a & 0x08) != 0;
+  if (foreground == 0 && background == 0) {
+    look.invisible = true;
+  } else if (foreground == 0 && background == 7) {
+    look.reverse = true;
+  } else {
+    look.underline = foreground == 1;
+  }
+  return look;
+}
+
+std::uint32_t xtermColour(int index) {
+  if (index < 232) {
+    static constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
+    const int i = index - 16;
+    return static_cast<std::uint32_t>(levels[i / 36] << 16 | levels[i / 6 % 6] << 8 | levels[i % 6]);
+  }
+  const int grey = 8 + 10 * (index - 232);
+  return static_cast<std::uint32_t>(grey << 16 | grey << 8 | grey);
+}
+
+std::string glyphOf(std::uint8_t character) {
+  std::string out;
+  appendUtf8(out, cp437Glyph(character));
+  return out;
+}
+
+// With ice, bit 7 of an attribute is the background's bright bit, not blink.
+int backgroundOf(std::uint8_t a, bool ice) { return ice ? a >> 4 : (a >> 4) & 0x07; }
+bool blinks(std::uint8_t a, bool ice) { return !ice && (a & 0x80) != 0; }
+
+std::string sgr(std::uint8_t a, ScreenFormat format, bool mono, bool ice) {
+  std::string code = "\x1b[0";
+  if (mono) {
+    const MonoLook look = monoLook(a);
+    if (look.intense) code += ";1";
+    if (look.underline) code += ";4";
+    if (look.blink) code += ";5";
+    if (look.reverse) code += ";7";
+    if (look.invisible) code += ";8";
+    return code + "m";
+  }
+  const std::uint32_t fg = cgaPalette[a & 0x0F];
+  const std::uint32_t bg = cgaPalette[static_cast<std::size_t>(backgroundOf(a, ice))];
+  char buffer[64];
+  if (format == ScreenFormat::ansi256) {
+    std::snprintf(buffer, sizeof buffer, ";38;5;%d;48;5;%d", nearestXterm256(fg), nearestXterm256(bg));
+  } else {
+    std::snprintf(buffer, sizeof buffer, ";38;2;%u;%u;%u;48;2;%u;%u;%u", fg >> 16, (fg >> 8) & 0xFF, fg & 0xFF,
+                  bg >> 16, (bg >> 8) & 0xFF, bg & 0xFF);
+  }
+  code += buffer;
+  if (blinks(a, ice)) code += ";5";
+  return code + "m";
+}
+
+std::string htmlEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string htmlClasses(std::uint8_t a, bool mono, bool ice) {
+  char buffer[32];
+  if (mono) {
+    const MonoLook look = monoLook(a);
+    std::string classes = look.invisible ? "mh" : look.reverse ? "mr" : look.intense ? "mi" : "mn";
+    if (look.underline) classes += " mu";
+    if (look.blink) classes += " k";
+    return classes;
+  }
+  std::snprintf(buffer, sizeof buffer, "f%X b%X%s", a & 0x0F, backgroundOf(a, ice), blinks(a, ice) ? " k" : "");
+  return buffer;
+}
+
+std::string hexColour(std::uint32_t rgb) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "#%06X", rgb);
+  return buffer;
+}
+
+// Rows are blocks of a whole number of pixels, and each run of one
+// attribute is a block inside its row that carries its own background: so
+// backgrounds meet edge to edge at any zoom, with no seam between rows.
+// The font size makes the monospace font's full height (ascent and
+// descent, 1.164 em for DejaVu Sans Mono) the row height, so that block
+// glyphs reach from row to row; a row clips what a wider font would spill.
+std::string htmlPage(const ScreenGrid& grid, bool mono, bool ice, const std::string& title) {
+  std::string out =
+      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + htmlEscaped(title) +
+      "</title>\n<style>\n"
+      "body { background: #000000; margin: 0; padding: 16px; }\n"
+      ".screen { display: inline-block; font-family: \"DejaVu Sans Mono\", \"Courier New\", monospace;"
+      " font-size: 13.75px; line-height: 16px; }\n"
+      ".r { display: flex; height: 16px; overflow: hidden; }\n"
+      ".r span { display: block; flex: none; height: 16px; white-space: pre; }\n";
+  for (int i = 0; i < 16; ++i) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, ".f%X { color: %s; }\n", i, hexColour(cgaPalette[static_cast<std::size_t>(i)]).c_str());
+    out += buffer;
+  }
+  for (int i = 0; i < (ice ? 16 : 8); ++i) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, ".b%X { background: %s; }\n", i,
+                  hexColour(cgaPalette[static_cast<std::size_t>(i)]).c_str());
+    out += buffer;
+  }
+  out +=
+      ".mn { color: #AAAAAA; background: #000000; }\n"
+      ".mi { color: #FFFFFF; background: #000000; }\n"
+      ".mr { color: #000000; background: #AAAAAA; }\n"
+      ".mh { color: #000000; background: #000000; }\n"
+      ".mu { text-decoration: underline; }\n"
+      "/* Blinking cells show their foreground half of the time, as on the PC. */\n"
+      ".k { animation: blink 0.53s step-end infinite; }\n"
+      "@keyframes blink { 50% { color: transparent; } }\n"
+      "</style>\n</head>\n<body>\n<div class=\"screen\">\n";
+  for (int r = 0; r < grid.height; ++r) {
+    out += "<div class=\"r\">";
+    int c = 0;
+    while (c < grid.width) {
+      const std::uint8_t a = grid.at(r, c).attribute;
+      std::string run;
+      while (c < grid.width && grid.at(r, c).attribute == a) run += glyphOf(grid.at(r, c++).character);
+      out += "<span class=\"" + htmlClasses(a, mono, ice) + "\">" + htmlEscaped(run) + "</span>";
+    }
+    out += "</div>\n";
+  }
+  out += "</div>\n</body>\n</html>\n";
+  return out;
+}
+
+}  // namespace
+
+int nearestXterm256(std::uint32_t rgb) {
+  int best = 16;
+  long bestDistance = -1;
+  for (int i = 16; i < 256; ++i) {
+    const std::uint32_t x = xtermColour(i);
+    const long dr = static_cast<long>(x >> 16) - static_cast<long>(rgb >> 16);
+    const long dg = static_cast<long>((x >> 8) & 0xFF) - static_cast<long>((rgb >> 8) & 0xFF);
+    const long db = static_cast<long>(x & 0xFF) - static_cast<long>(rgb & 0xFF);
+    const long distance = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || distance < bestDistance) best = i, bestDistance = distance;
+  }
+  return best;
+}
+
+ScreenGrid gridOf(const PcScreen& screen, int width, int height) {
+  ScreenGrid grid;
+  grid.width = width;
+  grid.height = height;
+  grid.cells.assign(static_cast<std::size_t>(width * height), Cell{' ', blankAttribute});
+  // As the terminal shows it: in 24 rows, without the title row.
+  const int first = fitsTerminal(height, width) ? firstShownRow(height) : 0;
+  for (int r = 0; r < height && r + first < PcScreen::rows; ++r) {
+    for (int c = 0; c < width && c < PcScreen::columns; ++c) {
+      grid.cells[static_cast<std::size_t>(r * width + c)] = screen.cell(r + first, c);
+    }
+  }
+  return grid;
+}
+
+std::string formatScreen(const ScreenGrid& grid, ScreenFormat format, bool mono, const std::string& title, bool ice) {
+  if (format == ScreenFormat::html) return htmlPage(grid, mono, ice, title);
+  std::string out;
+  for (int r = 0; r < grid.height; ++r) {
+    std::string row;
+    if (format == ScreenFormat::text) {
+      for (int c = 0; c < grid.width; ++c) row += glyphOf(grid.at(r, c).character);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+    } else {
+      int current = -1;
+      for (int c = 0; c < grid.width; ++c) {
+        const Cell& cell = grid.at(r, c);
+        if (cell.attribute != current) {
+          row += sgr(cell.attribute, format, mono, ice);
+          current = cell.attribute;
+        }
+        row += glyphOf(cell.character);
+      }
+      row += "\x1b[0m";
+    }
+    out += row + "\n";
+  }
+  return out;
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,196 @@
+// Files and spooled streams as text sources, and text streamed out as UTF-8.
+#include "document/text_sources.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "document/file_io.hpp"
+
+namespace selfdoc {
+
+namespace {
+
+std::string reason() { return std::strerror(errno); }
+
+std::size_t preadAll(int fd, std::uint64_t offset, std::span<std::uint8_t> into) {
+  std::size_t done = 0;
+  while (done < into.size()) {
+    const ssize_t n = ::pread(fd, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+std::size_t pageSize() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
+// An unnamed file for the spool, in TMPDIR or /tmp.
+int unnamedFile() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string name = folder + "/selfdoc-input-XXXXXX";
+  const int made = ::mkostemp(name.data(), O_CLOEXEC);
+  if (made >= 0) ::unlink(name.c_str());
+  return made;
+}
+
+}  // namespace
+
+FileTextSource::FileTextSource(int fd) : fd_(fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) size_ = static_cast<std::uint64_t>(status.st_size);
+}
+
+FileTextSource::~FileTextSource() { ::close(fd_); }
+
+std::optional<std::span<const std::uint8_t>> FileTextSource::lend(std::uint64_t offset, std::size_t size) {
+  if (size_ == 0) return std::nullopt;
+  if (offset >= size_) return std::span<const std::uint8_t>();
+  // A mapping starts on a page: the loan starts inside it.
+  const std::uint64_t skip = offset % pageSize();
+  const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
+  void* mapped =
+      ::mmap(nullptr, length + skip, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, static_cast<off_t>(offset - skip));
+  if (mapped == MAP_FAILED) return std::nullopt;
+  return std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapped) + skip, length);
+}
+
+void FileTextSource::giveBack(std::span<const std::uint8_t> piece) {
+  if (piece.empty()) return;
+  const auto address = reinterpret_cast<std::uintptr_t>(piece.data());
+  const std::uintptr_t skip = address % pageSize();
+  ::munmap(reinterpret_cast<void*>(address - skip), piece.size() + skip);
+}
+
+std::size_t FileTextSource::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
+  return preadAll(fd_, offset, into);
+}
+
+Result<std::unique_ptr<SpooledTextSource>> SpooledTextSource::open(int stream, std::span<const std::uint8_t> head) {
+  const int spool = unnamedFile();
+  if (spool < 0) {
+    const std::string why = reason();
+    ::close(stream);
+    return Error{"cannot keep the standard input: " + why};
+  }
+  std::unique_ptr<SpooledTextSource> source(new SpooledTextSource(stream, spool));
+  if (const auto failure = writeAll(spool, head)) return Error{"cannot keep the standard input: " + *failure};
+  source->spooled_ = head.size();
+  return source;
+}
+
+SpooledTextSource::~SpooledTextSource() {
+  ::close(stream_);
+  ::close(spool_);
+}
+
+bool SpooledTextSource::pull() {
+  if (ended_) return false;
+  std::vector<std::uint8_t> buffer(TextLines::blockSize);
+  ssize_t n = 0;
+  do {
+    n = ::read(stream_, buffer.data(), buffer.size());
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    ended_ = true;
+    return false;
+  }
+  const auto piece = std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n));
+  if (::pwrite(spool_, piece.data(), piece.size(), static_cast<off_t>(spooled_)) != n) {
+    ended_ = true;  // a spool that cannot grow ends the text where it stands
+    return false;
+  }
+  spooled_ += piece.size();
+  return true;
+}
+
+std::size_t SpooledTextSource::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
+  while (spooled_ < offset + into.size() && pull()) {
+  }
+  if (offset >= spooled_) return 0;
+  const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), spooled_ - offset));
+  return preadAll(spool_, offset, into.first(n));
+}
+
+Result<std::vector<std::uint8_t>> readHead(int fd, std::size_t limit) {
+  std::vector<std::uint8_t> bytes(limit);
+  std::size_t done = 0;
+  while (done < limit) {
+    const ssize_t n = ::read(fd, bytes.data() + done, limit - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Error{reason()};
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+namespace {
+
+// How much of a full block to convert: its whole lines, so that CR LF and
+// characters stay together; a line longer than the block is cut before a
+// character's first byte.
+std::size_t wholeLines(std::span<const std::uint8_t> block) {
+  const std::size_t got = block.size();
+  std::size_t i = block[got - 1] == '\r' ? got - 1 : got;
+  while (i > 0 && block[i - 1] != '\n' && block[i - 1] != '\r') --i;
+  if (i > 0) return i;
+  i = got;
+  while (i > 0 && i + 4 > got && (block[i - 1] & 0xC0) == 0x80) --i;
+  if (i > 0 && block[i - 1] >= 0xC0) --i;
+  return i == 0 ? got : i;
+}
+
+std::optional<std::string> writeUtf8(int fd, std::span<const std::uint8_t> text) {
+  const std::string utf8 = textFileToUtf8(text);
+  return writeAll(fd, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()));
+}
+
+}  // namespace
+
+std::optional<std::string> streamTextAsUtf8(TextSource& source, int fd) {
+  std::vector<std::uint8_t> buffer(TextLines::blockSize);
+  std::uint64_t offset = 0;
+  while (true) {
+    const std::size_t got = source.readAt(offset, buffer);
+    if (got == 0) return std::nullopt;
+    const auto block = std::span<const std::uint8_t>(buffer.data(), got);
+    const std::size_t cut = got == buffer.size() ? wholeLines(block) : got;
+    if (const auto failure = writeUtf8(fd, block.first(cut))) return failure;
+    offset += cut;
+  }
+}
+
+std::optional<std::string> streamInputAsUtf8(int input, std::vector<std::uint8_t> head, int fd) {
+  std::vector<std::uint8_t> buffer = std::move(head);
+  bool ended = false;
+  while (!ended || !buffer.empty()) {
+    std::size_t have = buffer.size();
+    buffer.resize(std::max(have, TextLines::blockSize));
+    while (!ended && have < buffer.size()) {
+      const ssize_t n = ::read(input, buffer.data() + have, buffer.size() - have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return reason();
+      if (n == 0) ended = true;
+      have += static_cast<std::size_t>(n > 0 ? n : 0);
+    }
+    buffer.resize(have);
+    if (buffer.empty()) break;
+    const std::size_t cut = ended ? have : wholeLines(buffer);
+    if (const auto failure = writeUtf8(fd, std::span<const std::uint8_t>(buffer).first(cut))) return failure;
+    buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(cut));
+  }
+  return std::nullopt;
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,39 @@
+// A one-shot message on the status row: shown by every status-row draw in
+// place of the key help until the next command key is read.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "viewer/core/viewer_core.hpp"
+
+namespace selfdoc {
+
+// Sets the message (code page 437 bytes, cut or padded to 80 cells); the
+// next status-row draw shows it.
+void showStatusMessage(Viewer& viewer, std::string_view text);
+
+// "Cannot write NAME: REASON", the name shortened with "..." when the whole
+// would not fit on the row, so that the reason always shows. Esc that ends
+// this message does nothing else.
+void showWriteFailure(Viewer& viewer, std::string_view name, std::string_view reason);
+
+// A text of the row made of `before`, the name and `after`, the name cut to
+// end in "..." when the whole would be longer than the row.
+std::string fitNameOnRow(std::string_view before, std::string_view name, std::string_view after);
+
+// How many characters of a text file neither code page 437 nor a
+// look-alike could show: "3 characters could not be shown in code page 437
+// and appear as "?"". Nothing for none.
+void showUnmappedCount(Viewer& viewer, std::size_t count);
+
+// "Not found: TEXT", after a find or continue that found nothing.
+void showNotFound(Viewer& viewer, std::string_view text);
+
+// A command key was read: a pending message goes, and the status row shows
+// its template again at once. True when the message was one that Esc only
+// dismisses.
+bool dismissStatusMessage(Viewer& viewer);
+
+}  // namespace selfdoc

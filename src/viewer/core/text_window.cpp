@@ -1,0 +1,129 @@
+// The window of a large plain text and the whole-text operations over it.
+#include "viewer/core/text_window.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "image/image_builder.hpp"
+
+namespace selfdoc {
+
+namespace {
+
+// The three pages around a view: the view and a margin on each side.
+constexpr std::uint64_t viewSpan = pageLines + 2 * windowMargin;
+static_assert(viewSpan * (TextLines::windowLineLimit + 2) + 2 * (viewSpan + 1) <= maxTextAndTable,
+              "the view and its margins fit one image whatever the lines");
+
+// Loads the window from `first`, and when that leaves `line` without its
+// margin ahead, from the margin before it, which always fits.
+void loadAround(TextWindow& window, DocumentImage& image, std::uint64_t first, std::uint64_t line) {
+  window.load(image, first);
+  if (window.reachesEnd() || line + pageLines + windowMargin <= window.first() + window.lineCount()) return;
+  window.load(image, line >= windowMargin ? line - windowMargin : 0);
+}
+
+// About as many lines as one window holds, judged by the lines it holds
+// now, never fewer than the view and its margins.
+std::uint64_t linesAWindowHolds(const TextWindow& window, const DocumentImage& image) {
+  if (window.lineCount() == 0) return viewSpan;
+  const std::uint64_t average = image.textLength() / window.lineCount() + 2;
+  return std::max<std::uint64_t>(maxTextAndTable / average * 9 / 10, viewSpan);
+}
+
+void setTop(Viewer& viewer, std::uint64_t line) {
+  viewer.image.setTopLine(static_cast<std::int16_t>(line - viewer.textWindow->first()));
+}
+
+}  // namespace
+
+void TextWindow::load(DocumentImage& image, std::uint64_t first) {
+  std::vector<std::uint8_t> stored;
+  stored.reserve(maxTextAndTable);
+  std::uint64_t count = 0;
+  lines_.forEachLine(first, [&](std::uint64_t, std::span<const std::uint8_t> raw) {
+    const std::vector<std::uint8_t> line = lines_.storedLine(raw, TextLines::windowLineLimit);
+    // The table holds one entry per line and one for the end.
+    if (stored.size() + line.size() + 2 * (count + 2) > maxTextAndTable) return false;
+    stored.insert(stored.end(), line.begin(), line.end());
+    ++count;
+    return true;
+  });
+  first_ = first;
+  count_ = count;
+  placeText(image, stored);
+}
+
+std::uint64_t statusRowNumber(const Viewer& viewer) {
+  if (viewer.textWindow == nullptr) return static_cast<std::uint16_t>(viewer.image.topLine() + 1);
+  return textLineOf(viewer, viewer.image.topLine()) + 1;
+}
+
+std::uint64_t textLineOf(const Viewer& viewer, int line) {
+  const std::int64_t whole = static_cast<std::int64_t>(viewer.textWindow->first()) + line;
+  return whole < 0 ? 0 : static_cast<std::uint64_t>(whole);
+}
+
+void keepViewInWindow(Viewer& viewer) {
+  TextWindow* window = viewer.textWindow;
+  if (window == nullptr) return;
+  const int top = std::max<int>(viewer.image.topLine(), 0);
+  const std::uint64_t line = window->first() + static_cast<std::uint64_t>(top);
+  const bool behind = window->first() == 0 || top >= windowMargin;
+  const bool ahead = window->reachesEnd() || top + pageLines + windowMargin <= static_cast<int>(window->lineCount());
+  if (behind && ahead) return;
+  std::uint64_t first = 0;
+  if (!ahead) {
+    first = line >= windowMargin ? line - windowMargin : 0;
+  } else {
+    // Going back: the window ends a margin after the view and holds as much
+    // before it as fits.
+    const std::uint64_t end = line + pageLines + windowMargin;
+    const std::uint64_t held = linesAWindowHolds(*window, viewer.image);
+    first = end > held ? end - held : 0;
+  }
+  loadAround(*window, viewer.image, first, line);
+  setTop(viewer, line);
+}
+
+bool showTextLine(Viewer& viewer, std::uint64_t line) {
+  TextWindow& window = *viewer.textWindow;
+  TextLines& lines = window.lines();
+  if (line > 0 && !lines.reach(line)) return false;
+  const bool inside = line >= window.first() && line <= window.first() + window.lineCount() &&
+                      (window.first() == 0 || line >= window.first() + windowMargin) &&
+                      (window.reachesEnd() || line + pageLines + windowMargin <= window.first() + window.lineCount());
+  if (!inside) loadAround(window, viewer.image, line >= windowMargin ? line - windowMargin : 0, line);
+  setTop(viewer, line);
+  return true;
+}
+
+void moveWindowToEnd(Viewer& viewer) {
+  TextWindow& window = *viewer.textWindow;
+  const std::uint64_t total = window.lines().count();
+  const std::uint64_t top = total > pageLines ? total - pageLines : 0;
+  if (!window.reachesEnd()) {
+    const std::uint64_t held = linesAWindowHolds(window, viewer.image);
+    loadAround(window, viewer.image, total > held ? total - held : 0, top);
+  }
+  setTop(viewer, top);
+}
+
+std::optional<std::uint64_t> findInText(Viewer& viewer, std::span<const std::uint8_t> string, std::uint64_t start,
+                                        std::uint32_t startOffset) {
+  return viewer.textWindow->lines().find(string, start, startOffset);
+}
+
+FileStatus writeWholeText(Viewer& viewer, FileHandle handle) {
+  TextSource& source = viewer.textWindow->lines().source();
+  std::vector<std::uint8_t> buffer(TextLines::blockSize);
+  for (std::uint64_t offset = 0;;) {
+    const std::size_t got = source.readAt(offset, buffer);
+    if (got == 0) return FileStatus{};
+    const FileStatus status = viewer.console.writeFile(handle, std::span<const std::uint8_t>(buffer).first(got));
+    if (!status.ok) return status;
+    offset += got;
+  }
+}
+
+}  // namespace selfdoc

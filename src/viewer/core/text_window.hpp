@@ -1,0 +1,70 @@
+// A plain text larger than one image, shown through a window: as many of its
+// lines as one image holds, packed into the segment's text and line table
+// and moved along as the view nears the window's edge. The viewer keeps
+// working on the segment; the operations that concern the whole text (the
+// row numbers, Home, End, go to line, find, write-out) ask the window.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "image/document_image.hpp"
+#include "image/text_lines.hpp"
+#include "viewer/core/viewer_core.hpp"
+
+namespace selfdoc {
+
+class TextWindow {
+ public:
+  explicit TextWindow(TextLines& lines) : lines_(lines) {}
+
+  // Packs lines from `first` on into the image's text, as many as fit.
+  void load(DocumentImage& image, std::uint64_t first);
+
+  std::uint64_t first() const { return first_; }
+  std::uint64_t lineCount() const { return count_; }
+  // Whether the window's last line is the text's last.
+  bool reachesEnd() const { return lines_.ended() && first_ + count_ >= lines_.known(); }
+  TextLines& lines() { return lines_; }
+
+ private:
+  TextLines& lines_;
+  std::uint64_t first_ = 0;  // the text's line that is the window's line 0
+  std::uint64_t count_ = 0;  // lines in the window
+};
+
+// Lines the window keeps before and after the view whenever the text has them,
+// so that any one command moves the view inside the window.
+inline constexpr int windowMargin = pageLines;
+
+// The number of the top line in the whole text, counted from 1 (the status
+// row shows its last four digits).
+std::uint64_t statusRowNumber(const Viewer& viewer);
+
+// Moves the window, when the view has come near its edge, so that the same
+// lines are in view with the margin around them. The screen is unchanged.
+void keepViewInWindow(Viewer& viewer);
+
+// Puts line `line` of the whole text at the top of the view; false, and
+// nothing changed, when the text has fewer than `line` lines (its line count
+// itself is a top past the last line).
+bool showTextLine(Viewer& viewer, std::uint64_t line);
+
+// Moves the window onto the text's end (the whole text is counted).
+void moveWindowToEnd(Viewer& viewer);
+
+// The line of the whole text, in the scan order of search from the top line,
+// whose stored form holds the search string: from stored byte `startOffset`
+// of line `start` (a line of the whole text), then on, then from line 1.
+std::optional<std::uint64_t> findInText(Viewer& viewer, std::span<const std::uint8_t> string, std::uint64_t start,
+                                        std::uint32_t startOffset);
+
+// The whole text's line of window line `line`.
+std::uint64_t textLineOf(const Viewer& viewer, int line);
+
+// Writes the whole text to an open file as its source holds it (a file's
+// own bytes); the first failure, if any.
+FileStatus writeWholeText(Viewer& viewer, FileHandle handle);
+
+}  // namespace selfdoc

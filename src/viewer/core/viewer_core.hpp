@@ -1,0 +1,121 @@
+// The types every subsystem of the viewer shares: the Viewer and its options,
+// the re-entry points of the cycle, the outcome of a paint, and the screen
+// geometry of the frame.
+//
+// The viewer is one library (selfdoc_viewer) whose folders are layers:
+// viewer/core/ (this state, the text window, navigation, the repetition
+// guard) at the ground; render/ (frame, painting, markup, one-line moves,
+// status messages) on it; search/ (prompt fields, search, label jumps, go to
+// line) and output/ (write-out, run-command) above; viewer/ (the cycle, key
+// dispatch, auto-scroll) on top. Each includes only those below it; where a
+// lower layer's work leads up (a painted "~/X" command runs a program), it
+// ends the paint with the continuation that the cycle carries out.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "console/console.hpp"
+#include "image/document_image.hpp"
+#include "image/format.hpp"
+#include "viewer/core/repetition_guard.hpp"
+
+namespace selfdoc {
+
+// The PC text screen and the frame drawn on it: the title row, the text
+// window (rows 1 to 23) and the status row.
+inline constexpr int screenRows = format::screenRows;
+inline constexpr int screenColumns = format::screenColumns;
+inline constexpr int titleRow = 0;
+inline constexpr int textWindowTop = 1;
+inline constexpr int textWindowBottom = 23;
+inline constexpr int pageLines = textWindowBottom - textWindowTop + 1;
+inline constexpr int statusRow = 24;
+inline constexpr std::uint8_t frameAttribute = 0x70;  // title and status rows
+inline constexpr Window textWindow{textWindowTop, 0, textWindowBottom, screenColumns - 1};
+
+// Where the viewer cycle goes on after a handler or an abandoned paint. The
+// first four are the cycle's own points, in chain order; startSearch,
+// runCommand and quitViewer are the continuations outside the chain.
+// runCommand runs the document command at Viewer::commandPosition, then goes
+// on at the top of the document, as the "~/X" command does.
+enum class ReentryPoint { restart, redrawScreen, updateStatus, mainLoop, startSearch, runCommand, quitViewer };
+
+// How a paint ended: it ran to its end, or an immediate document command
+// abandoned it and named where the cycle goes on. A paint can only be left
+// with a destination.
+class PaintOutcome {
+ public:
+  static constexpr PaintOutcome finished() { return PaintOutcome{}; }
+  static constexpr PaintOutcome leave(ReentryPoint to) { return PaintOutcome{to}; }
+
+  // True when an immediate command abandoned the paint.
+  constexpr bool left() const { return destination_.has_value(); }
+  // Where the cycle goes on: the command's destination when the paint was
+  // left, otherwise `next`, the caller's own way on.
+  constexpr ReentryPoint destinationOr(ReentryPoint next) const { return destination_.value_or(next); }
+
+  friend constexpr bool operator==(const PaintOutcome&, const PaintOutcome&) = default;
+
+ private:
+  constexpr PaintOutcome() = default;
+  constexpr explicit PaintOutcome(ReentryPoint to) : destination_(to) {}
+
+  std::optional<ReentryPoint> destination_;
+};
+
+// What a document's "~/X" command may do on this host.
+enum class CommandPolicy {
+  ask,    // show the command and run it only after the reader types y
+  allow,  // run without asking
+  deny,   // never run, never ask
+};
+
+class TextWindow;
+
+struct ViewerOptions {
+  CommandPolicy commands = CommandPolicy::ask;
+  // The pager keys (image/command_tables.hpp) act besides the PC's own; off,
+  // the keyboard is the PC's alone.
+  bool pagerKeys = false;
+  // Prompts take the code page's characters from 80h up that a host keyboard
+  // types (with no scan code); off, they take what the PC's prompts took.
+  bool typesBeyondAscii = false;
+};
+
+// Where the document came from, as the write-out needs to know it.
+struct DocumentSource {
+  // The file the document is shown from, which a write-out never replaces.
+  std::optional<FileIdentity> file;
+  // What T writes instead of the image's text: a plain text file's own
+  // bytes, kept by the caller for as long as the viewer runs.
+  std::optional<std::span<const std::uint8_t>> ownBytes;
+};
+
+struct Viewer {
+  Viewer(DocumentImage& documentImage, Console& pcConsole, ViewerOptions viewerOptions = {})
+      : image(documentImage), console(pcConsole), options(viewerOptions) {}
+
+  DocumentImage& image;  // the document and every field of the state record
+  Console& console;      // the PC services
+  ViewerOptions options;  // what the host allows the document to do
+  DocumentSource source;  // what the write-out must know of the document's file
+  // Keeps document commands from repeating their effect without a key.
+  RepetitionGuard guard;
+  // Shown on the status row in place of its template until the next command
+  // key (output/status_message.hpp): a write-out that failed says why.
+  std::optional<std::array<std::uint8_t, screenColumns>> statusMessage;
+  // Set with a message that Esc only dismisses (a write-out that failed):
+  // the Esc that ends it does not also end the viewer.
+  bool escapeOnlyDismisses = false;
+  // A plain text larger than one image: the window whose lines the image
+  // holds (viewer/core/text_window.hpp); null when the image holds the whole text.
+  TextWindow* textWindow = nullptr;
+  // Where the "~/X" command whose paint was left to run it stands: directly
+  // after its X (read at ReentryPoint::runCommand).
+  layout::Address commandPosition = 0;
+};
+
+}  // namespace selfdoc

@@ -1,0 +1,154 @@
+// HTML screens in a real browser: headless Chromium's screenshot of a page
+// shows every cell's background at its centre and its edges, and no seam
+// between rows, at several zooms.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+
+#include "document/screen_format.hpp"
+#include "support/app_test_support.hpp"
+
+namespace selfdoc {
+namespace {
+
+using test::readBytes;
+using test::runProgram;
+using test::ScratchFolder;
+
+constexpr int rows = 25;
+constexpr int columns = 80;
+constexpr int runLength = 20;  // four runs a row
+constexpr std::uint8_t fullBlock = 0xDB;
+
+// Backgrounds 1 to 7 only: the page's own black would show through a seam.
+int backgroundAt(int row, int column) { return 1 + (row + column / runLength) % 7; }
+int foregroundAt(int row, int column) { return 8 + (row + column / runLength + 3) % 8; }
+bool isBlock(int column) { return column % runLength >= 8 && column % runLength < 12; }
+
+ScreenGrid testGrid() {
+  ScreenGrid grid;
+  grid.width = columns;
+  grid.height = rows;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const auto attribute = static_cast<std::uint8_t>(backgroundAt(r, c) << 4 | foregroundAt(r, c));
+      grid.cells.push_back(Cell{isBlock(c) ? fullBlock : static_cast<std::uint8_t>(' '), attribute});
+    }
+  }
+  return grid;
+}
+
+struct Shot {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  std::uint32_t at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return static_cast<std::uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+  }
+};
+
+std::optional<Shot> readShot(const std::filesystem::path& path) {
+  const auto bytes = readBytes(path);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  Shot shot;
+  shot.width = static_cast<int>(image.width);
+  shot.height = static_cast<int>(image.height);
+  shot.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, shot.rgb.data(), 0, nullptr)) return std::nullopt;
+  return shot;
+}
+
+std::string hex(std::uint32_t rgb) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "%06X", rgb);
+  return buffer;
+}
+
+std::optional<Shot> screenshot(const ScratchFolder& scratch, const std::filesystem::path& page, double scale) {
+  const auto shot = scratch / "shot.png";
+  std::filesystem::remove(shot);
+  std::vector<std::string> args = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                                   "--user-data-dir=" + (scratch / "profile").string(), "--hide-scrollbars",
+                                   "--force-device-scale-factor=" + std::to_string(scale), "--window-size=720,440",
+                                   "--screenshot=" + shot.string()};
+  // The sandbox refuses to start as root; anyone else keeps it.
+  if (::geteuid() == 0) args.push_back("--no-sandbox");
+  args.push_back("file://" + page.string());
+  const auto run = runProgram(scratch, SELFDOC_CHROMIUM, args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return readShot(shot);
+}
+
+TEST(HtmlInChromium, EveryRowShowsItsCellsWithoutSeamsAtAnyZoom) {
+  ScratchFolder scratch;
+  const auto page = scratch / "screen.html";
+  test::writeBytes(page, formatScreen(testGrid(), ScreenFormat::html, false, "cells"));
+  for (const double scale : {1.0, 1.1, 1.25, 1.5, 2.0}) {
+    const auto shot = screenshot(scratch, page, scale);
+    ASSERT_TRUE(shot) << "zoom " << scale;
+    const double top = 16 * scale;  // the page's padding
+    const double left = 16 * scale;
+    const double rowHeight = 16 * scale;
+    // The cell width is the font's: found where the last run ends.
+    const int middle = static_cast<int>(top + rowHeight / 2);
+    const std::uint32_t last = cgaPalette[static_cast<std::size_t>(backgroundAt(0, columns - 1))];
+    int x = shot->width - 1;
+    while (x > 0 && shot->at(x, middle) != last) --x;
+    const double cellWidth = (x + 1 - left) / columns;
+    ASSERT_GT(cellWidth, 4 * scale) << "zoom " << scale;
+    for (int r = 0; r < rows; ++r) {
+      // At a zoom that gives rows of a fraction of a pixel, the browser
+      // snaps each edge to a pixel on one side or the other: the edge
+      // pixels checked are then the ones just inside. (The scan below
+      // checks the snapped boundaries themselves.)
+      const int inset = rowHeight == std::floor(rowHeight) ? 0 : 1;
+      const int y0 = static_cast<int>(std::lround(top + r * rowHeight)) + inset;
+      const int y1 = static_cast<int>(std::lround(top + (r + 1) * rowHeight)) - 1 - inset;
+      const int yc = static_cast<int>(top + (r + 0.5) * rowHeight);
+      for (int c = 0; c < columns; ++c) {
+        const std::uint32_t background = cgaPalette[static_cast<std::size_t>(backgroundAt(r, c))];
+        const std::uint32_t foreground = cgaPalette[static_cast<std::size_t>(foregroundAt(r, c))];
+        const int xc = static_cast<int>(left + (c + 0.5) * cellWidth);
+        const std::string where = "zoom " + std::to_string(scale) + " row " + std::to_string(r) + " column " +
+                                  std::to_string(c);
+        if (isBlock(c)) {
+          EXPECT_EQ(hex(shot->at(xc, yc)), hex(foreground)) << where << " centre of a block";
+          continue;
+        }
+        EXPECT_EQ(hex(shot->at(xc, yc)), hex(background)) << where << " centre";
+        EXPECT_EQ(hex(shot->at(xc, y0)), hex(background)) << where << " top edge";
+        EXPECT_EQ(hex(shot->at(xc, y1)), hex(background)) << where << " bottom edge";
+        if (c % runLength == 0) {
+          const int xl = static_cast<int>(std::ceil(left + c * cellWidth)) + 1;
+          EXPECT_EQ(hex(shot->at(xl, yc)), hex(background)) << where << " left edge";
+        }
+        if (c % runLength == runLength - 1) {
+          const int xr = static_cast<int>(std::floor(left + (c + 1) * cellWidth)) - 2;
+          EXPECT_EQ(hex(shot->at(xr, yc)), hex(background)) << where << " right edge";
+        }
+      }
+    }
+    // Down a column of blanks, every pixel row belongs to one row or the
+    // next: no seam shows the page or a blend between them.
+    const int xs = static_cast<int>(left + 2.5 * cellWidth);
+    for (int y = static_cast<int>(std::ceil(top)); y < static_cast<int>(top + rows * rowHeight) - 1; ++y) {
+      const int r = std::min(static_cast<int>((y - top) / rowHeight), rows - 1);
+      const std::uint32_t here = shot->at(xs, y);
+      const bool ok = here == cgaPalette[static_cast<std::size_t>(backgroundAt(r, 2))] ||
+                      (r + 1 < rows && here == cgaPalette[static_cast<std::size_t>(backgroundAt(r + 1, 2))]) ||
+                      (r > 0 && here == cgaPalette[static_cast<std::size_t>(backgroundAt(r - 1, 2))]);
+      ASSERT_TRUE(ok) << "zoom " << scale << " pixel row " << y << " shows " << hex(here);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace selfdoc

@@ -1,0 +1,194 @@
+// PNG pictures: the whole of each corpus ANSI file drawn by selfdoc is the
+// picture the ansilove command draws of it, pixel for pixel; and a screen
+// picture shows the frame's colours.
+#include "document/png_picture.hpp"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "document/open_document.hpp"
+#include "document/whole_document.hpp"
+#include "support/app_test_support.hpp"
+
+namespace selfdoc {
+namespace {
+
+using test::readBytes;
+using test::runProgram;
+using test::runSelfdoc;
+using test::ScratchFolder;
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, rows top to bottom
+  std::uint32_t at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return static_cast<std::uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+  }
+};
+
+std::optional<Picture> decodePng(const std::vector<std::uint8_t>& bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  Picture picture;
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return picture;
+}
+
+// The first pixel that differs, as "x,y", or empty when the pictures agree.
+std::string firstDifference(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height) {
+    return "size " + std::to_string(a.width) + "x" + std::to_string(a.height) + " against " +
+           std::to_string(b.width) + "x" + std::to_string(b.height);
+  }
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (a.at(x, y) != b.at(x, y)) return "pixel " + std::to_string(x) + "," + std::to_string(y);
+    }
+  }
+  return "";
+}
+
+std::string corpusPath(const std::string& name) { return std::string(SELFDOC_CORPUS_DIR) + "/" + name; }
+
+TEST(PngPicture, WholeAnsiArtIsThePeersPicturePixelForPixel) {
+  ScratchFolder scratch;
+  struct Case {
+    const char* file;
+    std::vector<std::string> ours;  // render options beyond --format png --whole
+    std::vector<std::string> peer;  // ansilove options
+  };
+  std::vector<Case> cases;
+  for (const char* file : {"enigma-WELCOME1.ANS", "enigma-MATRIX.ANS", "enigma-ONELINER.ANS", "enigma-test.ans"}) {
+    // -S: the peer takes iCE colours and the letter spacing from SAUCE, as selfdoc does.
+    cases.push_back({file, {}, {"-S"}});
+    cases.push_back({file, {"--vga"}, {"-S", "-b", "9"}});
+  }
+  // The font test blinks: with iCE colours its blink bit is a bright background.
+  cases.push_back({"enigma-test.ans", {"--ice"}, {"-i"}});
+  for (const Case& c : cases) {
+    const auto ours = scratch / "ours.png";
+    const auto peers = scratch / "peer.png";
+    std::vector<std::string> args = {"render", corpusPath(c.file), "--format", "png", "--whole", "-o", ours.string()};
+    args.insert(args.end(), c.ours.begin(), c.ours.end());
+    const auto run = runSelfdoc(scratch, args);
+    ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
+    std::vector<std::string> peerArgs = c.peer;
+    peerArgs.insert(peerArgs.end(), {"-q", "-o", peers.string(), corpusPath(c.file)});
+    const auto peerRun = runProgram(scratch, SELFDOC_ANSILOVE, peerArgs);
+    ASSERT_EQ(peerRun.status, 0) << "ansilove " << c.file << ": " << peerRun.err;
+    const auto a = decodePng(readBytes(ours));
+    const auto b = decodePng(readBytes(peers));
+    ASSERT_TRUE(a && b) << c.file;
+    EXPECT_EQ(firstDifference(*a, *b), "") << c.file << " " << (c.ours.empty() ? "" : c.ours[0]);
+  }
+}
+
+// Small pieces of art of our own: where the driver and the peer agree, the
+// pictures are the same; where the peer does not do what the driver does,
+// they differ, and each case says how.
+TEST(PngPicture, SmallArtIsThePeersPictureExceptWhereThePeerLeavesTheDriver) {
+  ScratchFolder scratch;
+  struct Case {
+    const char* name;
+    std::string art;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"backspace is a glyph", "AB\x08" "C", true},
+      {"cursor down", "A\x1b[3BB", true},
+      {"cursor position", "\x1b[3;5HX\x1b[1;1HY\x1b[10;70fZ", true},
+      {"erase display", "ABC\r\nDEF\x1b[2JX", true},
+      {"reverse, bold and blink", "A\x1b[7mB\x1b[1;34mC\x1b[5mD\x1b[0mE", true},
+      {"save and restore", "AB\x1b[s\r\nCD\x1b[uE", true},
+      {"wrap then a line end", std::string(80, 'x') + "\r\ny", true},
+      // The peer ignores a lone CR; the driver returns to column 1.
+      {"lone CR", "ABCDE\rX", false},
+      // The peer moves the cursor beyond column 80 and loses what is drawn
+      // there; the driver stops the cursor at column 80.
+      {"cursor forward past the edge", "A\x1b[100CB\x1b[5DC", false},
+      // The peer does not erase in line; the driver does, in the colour of the moment.
+      {"erase in line", "ABCDEFGH\x1b[4D\x1b[KZ\r\n\x1b[44mQQQQ\x1b[2D\x1b[1K\x1b[0m", false},
+      {"an erased last row", "A\r\n\x1b[44m\x1b[K\x1b[0m", false},
+      // DOS writes a TAB to the console as spaces, in the colour of the
+      // moment; the peer moves on without drawing.
+      {"TAB on a background", "A\tB\x1b[44m\tC\x1b[0m\r\nD", false},
+  };
+  for (const Case& c : cases) {
+    const auto art = scratch / "art.ans";
+    test::writeBytes(art, c.art);
+    const auto ours = scratch / "ours.png";
+    const auto peers = scratch / "peer.png";
+    ASSERT_EQ(runSelfdoc(scratch, {"render", art.string(), "--format", "png", "--whole", "-o", ours.string()}).status, 0)
+        << c.name;
+    ASSERT_EQ(runProgram(scratch, SELFDOC_ANSILOVE, {"-q", "-o", peers.string(), art.string()}).status, 0) << c.name;
+    const auto a = decodePng(readBytes(ours));
+    const auto b = decodePng(readBytes(peers));
+    ASSERT_TRUE(a && b) << c.name;
+    EXPECT_EQ(firstDifference(*a, *b).empty(), c.same) << c.name;
+  }
+}
+
+TEST(PngPicture, AScreenIsTheFrameInThePcsColours) {
+  auto document = openDocument(corpusPath("enigma-WELCOME1.ANS"), TextSettings{});
+  ASSERT_TRUE(document);
+  ScratchFolder scratch;
+  const auto out = scratch / "screen.png";
+  const auto run = runSelfdoc(scratch, {"render", corpusPath("enigma-WELCOME1.ANS"), "--format", "png", "-o", out.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto picture = decodePng(readBytes(out));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 640);
+  EXPECT_EQ(picture->height, 400);
+  EXPECT_EQ(picture->at(1, 1), 0xAAAAAAu);         // the title row's light grey
+  EXPECT_EQ(picture->at(1, 24 * 16 + 1), 0xAAAAAAu);  // the status row's
+  EXPECT_EQ(picture->at(639, 16 * 22 + 8), 0x000000u);  // the art's black beyond its text
+}
+
+TEST(PngPicture, BlinkIsTheVisiblePhaseWithoutIce) {
+  const Cell blinking{' ', 0x9E};  // blinking yellow on blue
+  const auto plain = drawCellsAsPng(std::span(&blinking, 1), 1, PngOptions{});
+  const auto ice = drawCellsAsPng(std::span(&blinking, 1), 1, PngOptions{.ice = true});
+  ASSERT_TRUE(plain && ice);
+  EXPECT_EQ(decodePng(*plain)->at(0, 0), 0x0000AAu);  // blue
+  EXPECT_EQ(decodePng(*ice)->at(0, 0), 0x5555FFu);    // bright blue
+  const Cell dark{' ', 0x80};  // blink on black: black, not grey
+  EXPECT_EQ(decodePng(*drawCellsAsPng(std::span(&dark, 1), 1, PngOptions{}))->at(0, 0), 0x000000u);
+}
+
+TEST(PngPicture, NineColumnsRepeatTheLineDrawingColumn) {
+  const std::array<Cell, 2> cells = {Cell{0xC4, 0x07}, Cell{'-', 0x07}};  // box rule, hyphen
+  const auto png = drawCellsAsPng(cells, 2, PngOptions{.nineColumns = true});
+  ASSERT_TRUE(png);
+  const auto picture = decodePng(*png);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 18);
+  int ruleRow = -1;
+  for (int y = 0; y < 16 && ruleRow < 0; ++y) {
+    if (picture->at(7, y) == 0xAAAAAAu) ruleRow = y;
+  }
+  ASSERT_GE(ruleRow, 0);
+  EXPECT_EQ(picture->at(8, ruleRow), 0xAAAAAAu);  // the rule runs on into the ninth column
+  EXPECT_EQ(picture->at(17, ruleRow), 0x000000u);  // a letter's ninth column stays blank
+}
+
+TEST(PngPicture, NoPictureToATerminalAndNoneOfAnEmptyWhole) {
+  ScratchFolder scratch;
+  test::writeBytes(scratch / "empty.ans", "");
+  const auto run = runSelfdoc(scratch, {"render", (scratch / "empty.ans").string(), "--format", "png", "--whole",
+                                        "-o", (scratch / "x.png").string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("no lines"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace selfdoc

@@ -1,0 +1,236 @@
+// A text larger than one image, seen through the window: every command lands
+// where it would on the whole text, cell by cell, across the window's edges.
+#include "viewer/core/text_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "image/image_builder.hpp"
+#include "image/text_lines.hpp"
+#include "support/scratch_folder.hpp"
+#include "support/test_support.hpp"
+
+namespace selfdoc {
+namespace {
+
+using test::rowText;
+using test::trimmedRow;
+
+constexpr int textLines = 20000;
+
+// "Line N", every seventh line with a long tail, so that windows hold
+// different numbers of lines.
+std::string lineText(int n) {
+  std::string line = "Line " + std::to_string(n);
+  if (n % 7 == 0) line += " " + std::string(150, 'x');
+  return line;
+}
+
+std::vector<std::uint8_t> numberedText() {
+  std::string text;
+  for (int n = 1; n <= textLines; ++n) text += lineText(n) + "\n";
+  return {text.begin(), text.end()};
+}
+
+// The viewer over a window of the numbered text.
+struct WindowSession {
+  explicit WindowSession(std::filesystem::path folder = {})
+      : source(numberedText()),
+        lines(source, TextInputOptions{.plain = true}),
+        window(lines),
+        image(*buildImage({}, PackOptions{})),
+        console(3, std::move(folder)),
+        viewer(image, console) {
+    window.load(image, 0);
+    viewer.textWindow = &window;
+  }
+  // Redraws from the current view, then runs the keys until they are used up.
+  void run() {
+    try {
+      runCycle(viewer, ReentryPoint::redrawScreen);
+    } catch (const SessionEnd&) {
+    }
+  }
+  MemoryTextSource source;
+  TextLines lines;
+  TextWindow window;
+  DocumentImage image;
+  HeadlessConsole console;
+  Viewer viewer;
+};
+
+// Where each command puts the top line of the whole text.
+struct Model {
+  int top = 0;  // 0-based
+  int last() const { return textLines > pageLines ? textLines - pageLines : 0; }
+  // The first line from `start` (from byte `offset`), then on, then from line 1, holding the string.
+  std::optional<int> find(const std::string& upper, int start, std::size_t offset) const {
+    const auto holds = [&](int l, std::size_t from) {
+      std::string line = lineText(l + 1);
+      for (char& c : line) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+      return from < line.size() && line.find(upper, from) != std::string::npos;
+    };
+    if (start < textLines && holds(start, offset)) return start;
+    for (int l = start + 1; l < textLines; ++l) {
+      if (holds(l, 0)) return l;
+    }
+    for (int l = 1; l <= start && l < textLines; ++l) {
+      if (holds(l, 0)) return l;
+    }
+    return std::nullopt;
+  }
+};
+
+// The page from `top`, and the status row with its row digits, or the
+// message of a search that found nothing.
+void expectView(const PcScreen& screen, int top, const std::string& step, bool notFound = false) {
+  for (int k = 0; k < pageLines; ++k) {
+    const int n = top + k + 1;
+    const std::string expected = n <= textLines ? lineText(n).substr(0, 80) : "";
+    ASSERT_EQ(trimmedRow(screen, textWindowTop + k), expected) << step << ", row " << k + 1;
+  }
+  if (notFound) {
+    ASSERT_EQ(rowText(screen, statusRow).substr(0, 11), "Not found: ") << step;
+    return;
+  }
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04d", (top + 1) % 10000);
+  ASSERT_EQ(rowText(screen, statusRow).substr(63, 8), std::string("Row=") + digits) << step;
+}
+
+TEST(TextWindow, EveryCommandLandsWhereItWouldOnTheWholeText) {
+  WindowSession s;
+  Model model;
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> pick(0, 11);
+  for (int step = 0; step < 600; ++step) {
+    std::string what;
+    bool notFound = false;
+    switch (pick(random)) {
+      case 0:
+      case 1:
+        s.console.pushKey(keys::pageDown);
+        model.top = std::min(model.top + pageLines, model.last());
+        what = "PgDn";
+        break;
+      case 2:
+        s.console.pushKey(keys::pageUp);
+        model.top = std::max(model.top - pageLines, 0);
+        what = "PgUp";
+        break;
+      case 3:
+      case 4:
+        s.console.pushKey(keys::down);
+        model.top = std::min(model.top + 1, model.last());
+        what = "Down";
+        break;
+      case 5:
+      case 6:
+        s.console.pushKey(keys::up);
+        model.top = std::max(model.top - 1, 0);
+        what = "Up";
+        break;
+      case 7:
+        s.console.pushKey(step % 2 == 0 ? keys::end : keys::home);
+        model.top = step % 2 == 0 ? model.last() : 0;
+        what = step % 2 == 0 ? "End" : "Home";
+        break;
+      case 8: {
+        const int number = std::uniform_int_distribution<int>(0, 9999)(random);
+        // Four digits, so that no digit of an earlier number stays in the field.
+        char typed[16];
+        std::snprintf(typed, sizeof typed, "%04d", number);
+        s.console.pushText(std::string("n") + typed);
+        s.console.pushKey(keys::enter);
+        model.top = number == 0 ? 0 : number - 1;
+        what = "N " + std::to_string(number);
+        break;
+      }
+      case 9:
+      case 10: {
+        const std::string string = "ine " + std::to_string(std::uniform_int_distribution<int>(1, textLines)(random));
+        // The field keeps what an earlier find left after the typed characters.
+        s.console.pushText("f" + string);
+        s.console.pushKey(keys::enter);
+        s.run();
+        const auto field = s.image.bytes(layout::searchField + 1, s.image.searchLength());
+        const std::string upper(field.begin(), field.end());
+        ASSERT_EQ(upper.substr(0, string.size()), "INE " + string.substr(4));
+        const auto found = model.find(upper, model.top, 1);
+        notFound = !found;
+        model.top = found.value_or(model.top);
+        what = "F " + upper;
+        break;
+      }
+      default: {
+        s.console.pushText("c");
+        const std::string upper(s.image.bytes(layout::searchField + 1, s.image.searchLength()).begin(),
+                                s.image.bytes(layout::searchField + 1, s.image.searchLength()).end());
+        if (!upper.empty()) {
+          const auto found = model.find(upper, model.top + 1, 0);
+          notFound = !found;
+          model.top = found.value_or(model.top);
+        }
+        what = "C";
+        break;
+      }
+    }
+    s.run();
+    expectView(s.console.screen(), model.top, "step " + std::to_string(step) + " " + what, notFound);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(TextWindow, AutoScrollRunsAcrossTheWindowsEdge) {
+  WindowSession s;
+  const int start = static_cast<int>(s.window.lineCount()) - pageLines - 5;
+  char typed[16];
+  std::snprintf(typed, sizeof typed, "%04d", start + 1);
+  s.console.pushText(std::string("n") + typed);
+  s.console.pushKey(keys::enter);
+  // Ctrl+S at the shortest period, many ticks, then a key that stops the run.
+  s.console.pushKey(Key{0x13, 0x1F});
+  for (int i = 0; i < 3; ++i) s.console.pushKey(keys::insert);
+  s.console.pushTicks(200);
+  s.console.pushKey(Key{'x', 0x2D});
+  s.run();
+  const int top = static_cast<int>(s.window.first()) + s.image.topLine();
+  EXPECT_GT(top, start + 2 * pageLines);
+  expectView(s.console.screen(), top, "after the run");
+  // And back over the edge.
+  s.console.pushKey(Key{'u', 0x16});
+  for (int i = 0; i < 3; ++i) s.console.pushKey(keys::insert);
+  s.console.pushTicks(200);
+  s.console.pushKey(Key{'x', 0x2D});
+  s.run();
+  const int back = static_cast<int>(s.window.first()) + s.image.topLine();
+  EXPECT_LT(back, top - 2 * pageLines);
+  expectView(s.console.screen(), back, "after the run back");
+}
+
+TEST(TextWindow, WriteOutIsTheWholeTextAsTheFileHoldsIt) {
+  test::ScratchFolder scratch;
+  WindowSession s(scratch.path);
+  s.console.pushText("tall.txt");
+  s.console.pushKey(keys::enter);
+  s.run();
+  std::ifstream in(scratch.path / "all.txt", std::ios::binary);
+  const std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, numberedText());
+}
+
+TEST(TextWindow, StatusRowShowsTheLastFourDigitsOfTheRow) {
+  WindowSession s;
+  s.console.pushKey(keys::end);
+  s.run();
+  expectView(s.console.screen(), textLines - pageLines, "End");
+  EXPECT_EQ(rowText(s.console.screen(), statusRow).substr(63, 8), "Row=9978");
+}
+
+}  // namespace
+}  // namespace selfdoc
