@@ -142,6 +142,8 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
   ShowRequest request;
   request.options.viewer.pagerKeys = true;
   request.options.viewer.typesBeyondAscii = true;
+  request.options.viewer.marksEarlierText = true;
+  request.options.viewer.rowNumbersInFull = true;
   applyOutputEnvironment(request.options);
   const auto take = [&](const Argument& a) -> std::optional<std::string> {
     if (a.in(textOptions)) return applyTextOption(a, request.text);

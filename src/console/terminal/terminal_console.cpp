@@ -326,6 +326,14 @@ void TerminalConsole::markFound(std::span<const std::uint8_t> text) {
   marksChanged_ = true;
 }
 
+void TerminalConsole::markCells(Position start, int count) {
+  std::vector<Position> cells;
+  for (int i = 0; i < count && start.column + i < PcScreen::columns; ++i) cells.push_back({start.row, start.column + i});
+  if (cells == markedCells_) return;
+  markedCells_ = std::move(cells);
+  marksChanged_ = true;
+}
+
 void TerminalConsole::present() {
   if (!terminal_.ours() || noticeShown_) return;
   if (shownAny_ && !marksChanged_ && screen_.changes() == shownChanges_ && screen_.bells() == shownBells_ &&
@@ -342,7 +350,8 @@ void TerminalConsole::present() {
   // on a page shown over it.
   std::optional<ScrollHint> hint = screen_.takeScrollHint();
   if (overlay() || overlayChanges() != shownOverlays_) hint.reset();
-  const std::vector<Position> marks = overlay() ? std::vector<Position>{} : foundOnScreen(screen_, found_);
+  std::vector<Position> marks = overlay() ? std::vector<Position>{} : foundOnScreen(screen_, found_);
+  if (!overlay()) marks.insert(marks.end(), markedCells_.begin(), markedCells_.end());
   terminal_.show(overlay() ? *overlay() : screen_, hint, marks);
   marksChanged_ = false;
   shownChanges_ = screen_.changes();
@@ -401,8 +410,9 @@ std::optional<Key> TerminalConsole::nextKey(bool take) {
     if (take) {
       decoder_.takeKey();
       // The next key: the marks of a find go.
-      if (!found_.empty()) {
+      if (!found_.empty() || !markedCells_.empty()) {
         found_.clear();
+        markedCells_.clear();
         marksChanged_ = true;
       }
     }
