@@ -60,3 +60,79 @@ TEST(PagerEndToEnd, APromptOpensWithItsEarlierTextMarkedAndTypingReplacesIt) {
 
 }  // namespace
 }  // namespace selfdoc::e2e
+
+namespace selfdoc::e2e {
+namespace {
+
+// Where the 80x25 screen stands in a terminal of this size.
+struct Placement {
+  int top;
+  int left;
+};
+
+// Every cell outside the screen is blank in the terminal's own colours;
+// the screen's rows are the frame's, from `at`.
+void expectScreenAt(const PtySession& pty, Placement at, int rows, int columns) {
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const bool inside = row >= at.top && row < at.top + 25 && column >= at.left && column < at.left + 80;
+      const ScreenCell c = pty.cell(row, column);
+      if (inside) {
+        ASSERT_FALSE(c.defaultBackground) << row << "," << column << "\n" << pty.screenText();
+      } else {
+        ASSERT_TRUE(c.defaultBackground && c.character == U' ') << row << "," << column << "\n" << pty.screenText();
+      }
+    }
+  }
+  EXPECT_EQ(pty.trimmedRow(at.top + 1).substr(static_cast<std::size_t>(at.left)), "log line 1");
+  EXPECT_NE(pty.rowText(at.top + 24).find("Row=0001,Col=001"), std::string::npos);
+}
+
+// On a larger terminal the screen stands in the middle, both ways; the
+// terminal's cursor is where the PC's is (the status row's last cell, or
+// the prompt field), and a resize centres it again.
+TEST(PagerEndToEnd, ALargerTerminalShowsTheScreenInItsMiddle) {
+  const TempFile file(numberedText(200), ".txt");
+  PtyOptions options;
+  options.rows = 40;
+  options.columns = 120;
+  PtySession pty(SELFDOC_BINARY, {file.path()}, options);
+  ASSERT_TRUE(pty.waitForRow(31, "Row=0001")) << pty.screenText() << pty.errorText();
+  pty.settle();
+  expectScreenAt(pty, {7, 20}, 40, 120);
+  EXPECT_TRUE(pty.cursorVisible());
+  EXPECT_EQ(pty.cursor().row, 31);
+  EXPECT_EQ(pty.cursor().col, 99);
+
+  // The go-to-line field: the cursor on its first slot, column 19.
+  pty.send("n");
+  ASSERT_TRUE(pty.waitForRow(31, "Enter line number:")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.cursor().row, 31);
+  EXPECT_EQ(pty.cursor().col, 20 + 19);
+  pty.press(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(pty.waitForRow(31, "Row=0001")) << pty.screenText();
+
+  // A line scroll goes through the terminal's scroll of the moved rows.
+  pty.press(VTERM_KEY_DOWN);
+  ASSERT_TRUE(pty.waitForRow(31, "Row=0002")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(8).substr(20), "log line 2");
+  EXPECT_EQ(pty.trimmedRow(30).substr(20), "log line 24");
+  pty.press(VTERM_KEY_UP);
+  ASSERT_TRUE(pty.waitForRow(31, "Row=0001")) << pty.screenText();
+
+  pty.resize(30, 101);
+  ASSERT_TRUE(pty.waitForRow(26, "Row=0001")) << pty.screenText();
+  pty.settle();
+  expectScreenAt(pty, {2, 10}, 30, 101);
+  pty.resize(40, 120);
+  ASSERT_TRUE(pty.waitForRow(31, "Row=0001")) << pty.screenText();
+  pty.settle();
+  expectScreenAt(pty, {7, 20}, 40, 120);
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace selfdoc::e2e
