@@ -58,7 +58,8 @@ Result<DocumentImage> buildFromStoredText(std::span<const std::uint8_t> stored, 
   const std::size_t fit = linesThatFit(stored);
   if (fit < storedLines(stored).size()) {
     return Error{"too large for one image: " + image.error() + "; the first image would end at line " +
-                 std::to_string(fit) + " (split before line " + std::to_string(fit + 1) + ")"};
+                 std::to_string(fit) + " (split before line " + std::to_string(fit + 1) +
+                 "; pack --split makes numbered images of it)"};
   }
   return image;
 }

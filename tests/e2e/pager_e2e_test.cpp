@@ -136,3 +136,18 @@ TEST(PagerEndToEnd, ALargerTerminalShowsTheScreenInItsMiddle) {
 
 }  // namespace
 }  // namespace selfdoc::e2e
+
+namespace selfdoc::e2e {
+namespace {
+
+// A pipe's reader with no terminal to take the keys from (a new session,
+// so no /dev/tty) is refused with what it needs.
+TEST(PagerEndToEnd, NoTerminalForTheKeysIsRefusedSayingSo) {
+  PtySession pty("/usr/bin/setsid", {"-w", "/bin/sh", "-c", "echo text | '" + std::string(SELFDOC_BINARY) + "'"});
+  EXPECT_EQ(pty.waitForExit(), 1);
+  EXPECT_EQ(pty.errorText(),
+            "selfdoc: a terminal is needed for the keys: standard input is none, and there is no /dev/tty\n");
+}
+
+}  // namespace
+}  // namespace selfdoc::e2e
