@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.hpp"
@@ -140,6 +141,7 @@ class TerminalConsole : public Console {
     TerminalSize defaultSize;    // what the description gives
     OutputCapabilities output;   // the description's output strings
     std::vector<KeyCode> keys;   // the key codes it names
+    bool askDirect = false;      // whether the terminal is asked for direct colours
   };
   static Setup probe(TerminalOptions options);
 
@@ -169,5 +171,16 @@ class TerminalConsole : public Console {
 
 // The size of the terminal on fd, by ioctl; empty when fd is no terminal.
 std::optional<TerminalSize> measureTerminal(int fd);
+
+// The colours to show with, from the description's count and what the
+// environment says beyond it.
+struct ColourChoice {
+  ColourDepth depth = ColourDepth::ansi8;
+  bool xtermStrings = false;  // set 256 colours with xterm's strings, not the description's
+  bool askDirect = false;     // ask the terminal whether it takes direct colours
+};
+// `term`, `colorterm` as $TERM and $COLORTERM; `inTmux`: $TMUX is set;
+// `xterm`: $XTERM_VERSION is set.
+ColourChoice chooseColours(int colours, std::string_view term, std::string_view colorterm, bool inTmux, bool xterm);
 
 }  // namespace selfdoc
