@@ -134,26 +134,30 @@ TEST(ColourChoice, ColortermCountsOutsideGnuScreen) {
     const char* term;
     const char* colorterm;
     bool inTmux;
+    bool inScreen;
     bool xterm;
     int colours;
     ColourDepth depth;
     bool askDirect;
   };
   const Case cases[] = {
-      {"xterm-256color", "truecolor", false, false, 256, ColourDepth::direct, false},
-      {"xterm", "24bit", false, false, 8, ColourDepth::direct, false},
-      {"screen", "truecolor", false, false, 8, ColourDepth::ansi8, true},
-      {"screen.xterm-256color", "truecolor", false, false, 256, ColourDepth::xterm256, true},
-      {"screen-256color", "truecolor", true, false, 256, ColourDepth::direct, false},  // tmux's old TERM
-      {"tmux-256color", "truecolor", false, false, 256, ColourDepth::direct, false},
-      {"screen", "", false, false, 8, ColourDepth::ansi8, false},
-      {"screen", "", false, true, 8, ColourDepth::xterm256, false},
-      {"xterm", "", false, true, 8, ColourDepth::xterm256, false},
-      {"linux", "", false, false, 8, ColourDepth::ansi8, false},
-      {"rxvt-unicode-256color", "rxvt-xpm", false, false, 256, ColourDepth::xterm256, false},
+      {"xterm-256color", "truecolor", false, false, false, 256, ColourDepth::direct, false},
+      {"xterm", "24bit", false, false, false, 8, ColourDepth::direct, false},
+      {"screen", "truecolor", false, true, false, 8, ColourDepth::ansi8, true},
+      {"screen.xterm-256color", "truecolor", false, true, false, 256, ColourDepth::xterm256, true},
+      // GNU screen started in tmux: $TMUX inherited, $STY its own.
+      {"screen", "truecolor", true, true, false, 8, ColourDepth::ansi8, true},
+      {"screen-256color", "truecolor", true, false, false, 256, ColourDepth::direct, false},  // tmux's old TERM
+      {"tmux-256color", "truecolor", false, false, false, 256, ColourDepth::direct, false},
+      {"tmux-256color", "truecolor", true, true, false, 256, ColourDepth::direct, false},  // tmux in GNU screen
+      {"screen", "", false, true, false, 8, ColourDepth::ansi8, false},
+      {"screen", "", false, true, true, 8, ColourDepth::xterm256, false},
+      {"xterm", "", false, false, true, 8, ColourDepth::xterm256, false},
+      {"linux", "", false, false, false, 8, ColourDepth::ansi8, false},
+      {"rxvt-unicode-256color", "rxvt-xpm", false, false, false, 256, ColourDepth::xterm256, false},
   };
   for (const Case& c : cases) {
-    const ColourChoice choice = chooseColours(c.colours, c.term, c.colorterm, c.inTmux, c.xterm);
+    const ColourChoice choice = chooseColours(c.colours, c.term, c.colorterm, c.inTmux, c.inScreen, c.xterm);
     EXPECT_EQ(choice.depth, c.depth) << c.term << " " << c.colorterm;
     EXPECT_EQ(choice.askDirect, c.askDirect) << c.term << " " << c.colorterm;
   }

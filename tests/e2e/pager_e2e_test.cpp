@@ -151,3 +151,37 @@ TEST(PagerEndToEnd, NoTerminalForTheKeysIsRefusedSayingSo) {
 
 }  // namespace
 }  // namespace selfdoc::e2e
+
+namespace selfdoc::e2e {
+namespace {
+
+// A terminal that has no full-screen screen, or ignores it (GNU screen by
+// default), keeps what the viewer drew after it ends: the viewer clears it,
+// so that the shell's prompt comes on a clean line at the bottom. With
+// --keep-screen the last screen is written back.
+TEST(PagerEndToEnd, WithoutAFullScreenScreenTheExitLeavesAClearedScreen) {
+  const TempFile file(numberedText(200), ".txt");
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "--keep-screen" : "plain");
+    PtyOptions options;
+    options.environment = {"TERM=vt100"};  // no smcup
+    std::vector<std::string> arguments = {file.path()};
+    if (keep) arguments.insert(arguments.begin(), "--keep-screen");
+    PtySession pty(SELFDOC_BINARY, arguments, options);
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText() << pty.errorText();
+    pty.settle();
+    EXPECT_FALSE(pty.alternateScreen());
+    pty.send("q");
+    EXPECT_EQ(pty.waitForExit(), 0);
+    if (keep) {
+      EXPECT_NE(pty.screenText().find("log line 1"), std::string::npos) << pty.screenText();
+      continue;
+    }
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(pty.trimmedRow(row), "") << row << "\n" << pty.screenText();
+    EXPECT_EQ(pty.cursor().row, 24);
+    EXPECT_EQ(pty.cursor().col, 0);
+  }
+}
+
+}  // namespace
+}  // namespace selfdoc::e2e

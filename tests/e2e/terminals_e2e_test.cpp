@@ -377,8 +377,9 @@ TEST(TerminalsEndToEnd, ColortermUnderGnuScreenCountsOnlyWhenTheTerminalConfirms
     int foregroundIndex;  // of the text's bright white; -1: a direct colour
   };
   const Case cases[] = {
-      {"screen", {"TERM=screen", "COLORTERM=truecolor"}, false, 7},
-      {"screen, confirmed", {"TERM=screen", "COLORTERM=truecolor"}, true, -1},
+      {"screen", {"TERM=screen", "COLORTERM=truecolor", "STY=1.pts-0.host"}, false, 7},
+      {"screen, confirmed", {"TERM=screen", "COLORTERM=truecolor", "STY=1.pts-0.host"}, true, -1},
+      {"screen started in tmux", {"TERM=screen", "COLORTERM=truecolor", "TMUX=/tmp/tmux-0/default,1,0", "STY=1.pts-0.host"}, false, 7},
       {"screen inside tmux", {"TERM=screen", "COLORTERM=truecolor", "TMUX=/tmp/tmux-0/default,1,0"}, false, -1},
       {"xterm", {"TERM=xterm", "COLORTERM=truecolor"}, false, -1},
   };
@@ -392,7 +393,7 @@ TEST(TerminalsEndToEnd, ColortermUnderGnuScreenCountsOnlyWhenTheTerminalConfirms
     pty.settle();
     // The query goes out only where the answer decides.
     EXPECT_EQ(pty.outputSince(0).find("\x1bP+q524742\x1b\\") != std::string::npos,
-              std::string(c.name).starts_with("screen") && std::string(c.name) != "screen inside tmux");
+              c.foregroundIndex == 7 || c.confirms);
     EXPECT_EQ(pty.cell(1, 0).foregroundIndex, c.foregroundIndex);
     if (c.foregroundIndex < 0) {
       EXPECT_EQ(pty.cell(1, 0).background, 0x0000AAu);

@@ -218,6 +218,11 @@ void FrameWriter::release(std::string& out) {
   }
   setNormalRendition(out);
   if (cursorShown_ != 1) out += caps_.cursorNormal;
+  // What was drawn goes: on the full-screen screen that is left anyway, and
+  // on the shell's own where the terminal has no such screen or ignores it
+  // (GNU screen by default), so that the shell's prompt comes on a clean
+  // line at the bottom.
+  out += caps_.clearScreen;
   out += cup_.get(terminalRows_ - 1, 0);
   if (caps_.autoMargins && !autoMargins_) out += caps_.autoMarginsOn;
   restoreTitle(out);

@@ -51,7 +51,7 @@ class FrameWriter {
   // every cell.
   void take(std::string& out);
   // Appends what hands the terminal back: the whole screen as scroll region,
-  // the normal rendition, the cursor shown at the bottom left, the window
+  // the normal rendition, the screen cleared, the cursor shown at the bottom left, the window
   // title given back, the keypad and full-screen mode left. take() comes
   // before the next frame.
   void release(std::string& out);

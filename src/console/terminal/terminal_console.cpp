@@ -164,12 +164,15 @@ constexpr std::string_view background256 = "\x1b[48;5;%p1%dm";
 // terminal outside says: $COLORTERM, inherited from that terminal, counts
 // there only inside tmux, which turns direct colours into what the terminal
 // outside shows. GNU screen drops them, so there it only makes the
-// terminal be asked.
-ColourChoice chooseColours(int colours, std::string_view term, std::string_view colorterm, bool inTmux, bool xterm) {
+// terminal be asked. Both set the TERM "screen"; a GNU screen started in
+// tmux inherits $TMUX, so $STY, which only GNU screen sets, decides.
+ColourChoice chooseColours(int colours, std::string_view term, std::string_view colorterm, bool inTmux, bool inScreen,
+                           bool xterm) {
   ColourChoice choice;
   const bool claimsDirect = colorterm == "truecolor" || colorterm == "24bit";
   const bool multiplexer = term.starts_with("screen") || term.starts_with("tmux");
-  if (claimsDirect && (!multiplexer || inTmux || term.starts_with("tmux"))) {
+  const bool tmux = term.starts_with("tmux") || (inTmux && !inScreen);
+  if (claimsDirect && (!multiplexer || tmux)) {
     choice.depth = ColourDepth::direct;
     return choice;
   }
@@ -204,7 +207,8 @@ TerminalConsole::Setup TerminalConsole::probe(TerminalOptions options) {
     return std::string_view(value == nullptr ? "" : value);
   };
   const ColourChoice colours = chooseColours(description->colours, variable("TERM"), variable("COLORTERM"),
-                                             !variable("TMUX").empty(), !variable("XTERM_VERSION").empty());
+                                             !variable("TMUX").empty(), !variable("STY").empty(),
+                                             !variable("XTERM_VERSION").empty());
   setup.depth = mono ? ColourDepth::none : colours.depth;
   setup.askDirect = !mono && colours.askDirect;
   if (!mono && colours.xtermStrings) {

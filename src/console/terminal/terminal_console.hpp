@@ -180,7 +180,8 @@ struct ColourChoice {
   bool askDirect = false;     // ask the terminal whether it takes direct colours
 };
 // `term`, `colorterm` as $TERM and $COLORTERM; `inTmux`: $TMUX is set;
-// `xterm`: $XTERM_VERSION is set.
-ColourChoice chooseColours(int colours, std::string_view term, std::string_view colorterm, bool inTmux, bool xterm);
+// `inScreen`: $STY (GNU screen's) is set; `xterm`: $XTERM_VERSION is set.
+ColourChoice chooseColours(int colours, std::string_view term, std::string_view colorterm, bool inTmux, bool inScreen,
+                           bool xterm);
 
 }  // namespace selfdoc
