@@ -185,3 +185,28 @@ TEST(PagerEndToEnd, WithoutAFullScreenScreenTheExitLeavesAClearedScreen) {
 
 }  // namespace
 }  // namespace selfdoc::e2e
+
+namespace selfdoc::e2e {
+namespace {
+
+// xterm and mlterm send Alt+S as "ó" (the eighth bit set on s): where a
+// command key is read it starts the auto-scroll as Alt+S does; in a prompt
+// it is the character.
+TEST(PagerEndToEnd, AltSAsXtermSendsItStartsTheAutoScroll) {
+  const TempFile file(numberedText(200), ".txt");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.send("f");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
+  pty.send("\xC3\xB3");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter string:  \xC3\xB3")) << pty.rowText(24);
+  pty.press(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.send("\xC3\xB3");
+  EXPECT_TRUE(pty.waitForRow(1, "log line 3", 5s)) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace selfdoc::e2e

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/pc_keyboard.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal/terminal_write.hpp"
 #include "console/terminal/tick_clock.hpp"
@@ -32,6 +33,10 @@ constexpr Key suspendKey{0x1A, 0x2C};
 
 // A key that types a character: no control code, no key without one.
 bool printable(Key key) { return key.ascii >= 0x20 && key.ascii != 0x7F; }
+
+// "ó" (U+00F3, code page 437 A2h), which Alt+S gives on a terminal whose
+// Alt sets the eighth bit.
+constexpr Key eightBitAltS{0xA2, 0x00};
 
 // The progressive keyboard enhancements asked for where the terminal has
 // them: keys unambiguous (a lone Esc acts at once), every key as an escape
@@ -443,6 +448,13 @@ std::optional<Key> TerminalConsole::nextKey(bool take) {
         markedCells_.clear();
         marksChanged_ = true;
       }
+    }
+    if (*key == eightBitAltS && !pastedTextTyped()) {
+      // xterm and mlterm send Alt with a letter as the letter's code with
+      // its eighth bit set, which comes as the character of that code: Alt+S
+      // as "ó". Where a command key is read it is Alt+S, which starts the
+      // auto-scroll; a prompt takes it as the character.
+      return altKeyFor('s').value_or(*key);
     }
     return key;
   }
