@@ -23,6 +23,8 @@
 #include "app/view.hpp"
 #include "image/document_image.hpp"
 #include "image/format.hpp"
+#include "image/markup_walk.hpp"
+#include "image/text_encoding.hpp"
 
 namespace selfdoc {
 
@@ -226,6 +228,15 @@ bool textOnStandardInput() {
   return !native || !*native;
 }
 
+// A text shown with its tildes as they are, whose tildes read as markup.
+bool plainTextLooksLikeMarkup(const OpenedDocument& document, const TextSettings& text) {
+  if (document.origin != DocumentOrigin::text || document.ansiArt || !text.input.plain) return false;
+  if (document.source.empty()) return false;  // a window of a large text: no document to make of it
+  TextInputOptions asMarkup = text.input;
+  asMarkup.plain = false;
+  return looksLikeMarkup(encodeText(document.source, asMarkup).stored);
+}
+
 int showDocument(const ShowRequest& request) {
   const bool piped = !isTerminal(STDIN_FILENO);
   const std::optional<std::string> file =
@@ -240,6 +251,7 @@ int showDocument(const ShowRequest& request) {
   if (piped) takeKeysFromTerminal();
   ViewOptions options = request.options;
   options.unmappedCharacters = document->encoded.unmapped.size();
+  options.markupHint = plainTextLooksLikeMarkup(*document, text);
   options.source = sourceOf(*document);
   if (document->windowed) options.textWindow = document->windowed->window.get();
   // The art's SAUCE record asks for bright backgrounds.

@@ -42,6 +42,7 @@ int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
   Viewer viewer(image, *console, options.viewer);
   viewer.source = options.source;
   showUnmappedCount(viewer, options.unmappedCharacters);
+  if (options.markupHint) showMarkupHint(viewer);
   viewer.textWindow = options.textWindow;
   int status = 0;
   int endSignal = 0;

@@ -210,3 +210,42 @@ TEST(PagerEndToEnd, AltSAsXtermSendsItStartsTheAutoScroll) {
 
 }  // namespace
 }  // namespace selfdoc::e2e
+
+namespace selfdoc::e2e {
+namespace {
+
+// A text shown with its tildes as they are (the default) that reads as
+// markup: the status row says once that --markup shows it as a document.
+TEST(PagerEndToEnd, ATextWithMarkupSaysOnceThatMarkupShowsIt) {
+  const std::string hint = "This text holds markup: --markup shows it as a document";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> options;
+    bool hinted;
+  };
+  const Case cases[] = {
+      {"markup", "~/H{A guide}\r\n~1EYellow~1F text\r\nline 3\r\n", {}, true},
+      {"a path", "Unpack it to ~/Downloads\nline 2\n", {}, false},
+      {"shown as markup", "~/H{A guide}\r\n~1EYellow~1F text\r\nline 3\r\n", {"--markup"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFile file(std::vector<std::uint8_t>(c.text.begin(), c.text.end()), ".txt");
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(file.path());
+    PtySession pty(SELFDOC_BINARY, arguments);
+    ASSERT_TRUE(pty.waitUntil([&] { return !pty.trimmedRow(24).empty(); })) << pty.screenText();
+    pty.settle();
+    EXPECT_EQ(pty.trimmedRow(24) == hint, c.hinted) << pty.trimmedRow(24);
+    // Once: the next key brings the key help back.
+    pty.press(VTERM_KEY_DOWN);
+    ASSERT_TRUE(pty.waitUntil([&] { return pty.rowText(24).find("Col=001") != std::string::npos; }))
+        << pty.screenText();
+    pty.press(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(pty.waitForExit(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace selfdoc::e2e
