@@ -62,7 +62,7 @@ drawStatusRow:
   je .draw
   mov si, statusMessage
 .draw:
-  mov dh, statusRowNumber
+  mov dh, statusRow
   call drawFrameRow
   pop dx
   pop si

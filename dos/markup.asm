@@ -129,7 +129,7 @@ runPresentationCommand:
   ret
 
 ; The commands whose effect repaints the view they act from.
-repeatingCommands: db "UDTXZ{0123456789"
+repeatingCommands: db repeatingCommands.text
 repeatingCommandCount equ $ - repeatingCommands
 
 commandCharacters: db "SBZQONPRHFWUDTX{"

@@ -97,7 +97,7 @@ askOverwrite:
   mov byte [messageShown], 1
   call drawStatusRow
   pop dx
-  mov dh, statusRowNumber
+  mov dh, statusRow
   call setCursorBios
   xor ah, ah
   int 16h
@@ -120,7 +120,7 @@ showWriteFailure:
   xor dh, dh
   inc si
   inc si
-  cmp bl, 0FFh
+  cmp bl, otherDosError
   je .found
   cmp al, bl
   je .found

@@ -38,7 +38,7 @@ runCommand:
   mov ax, 0700h
   mov bh, 1Fh
   xor cx, cx
-  mov dx, (statusRowNumber << 8) | 79
+  mov dx, (statusRow << 8) | 79
   int 10h
   xor dx, dx
   call videoSetCursor

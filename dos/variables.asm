@@ -14,30 +14,20 @@ messageShown: db 0          ; 1: a message, failureShown: a write-out's failure
 failureShown equ 2
 statusMessage: times 80 db 0
 
-cannotWrite: db "Cannot write "
+cannotWrite: db cannotWrite.text
 cannotWriteSize equ $ - cannotWrite
 
 ; Why a write-out failed, by DOS error code: code, length, text.
-%macro reason 2
-  db %1, %%end - %%text
-%%text: db %2
-%%end:
-%endmacro
 writeReasons:
-  reason 0, "No space left on device"
-  reason 2, "No such file or directory"
-  reason 4, "Too many open files"
-  reason 5, "Permission denied"
-  reason 0FFh, "Input/output error"
+  writeReasonRows
 
-comspec: db "COMSPEC"
+comspec: db comspec.text
 comspec.length equ $ - comspec
 
-askHeader: db "This document wants to run a command with "
+askHeader: db askHeader.text
 askHeaderSize equ $ - askHeader
-askQuestion: db "Run it? Press Y to run it, any other key to go on without it. "
+askQuestion: db askQuestion.text
 askQuestionSize equ $ - askQuestion
-askAttribute equ 70h
 colon: db ":"
 
 ; The repetition guard: a count word and up to guardCapacity entries of
@@ -150,7 +140,7 @@ readerAgrees:
   mov ax, 0700h
   mov bh, askAttribute
   xor cl, cl
-  mov dx, (statusRowNumber << 8) | 79
+  mov dx, (statusRow << 8) | 79
   int 10h
   pop dx
   xor dl, dl
@@ -186,7 +176,7 @@ readerAgrees:
   mov si, commandTail + 4
   mov cx, di
   call writeAskCells
-  mov dx, statusRowNumber << 8
+  mov dx, statusRow << 8
   mov si, askQuestion
   mov cx, askQuestionSize
   call writeAskCells

@@ -19,39 +19,18 @@ cpu 8086
 bits 16
 
 %include "layout.inc"
+%include "facts.inc"
 
 ; The stack pointer at every re-entry point of the cycle: where it stands
 ; after the entry stub's call. An abandoned paint unwinds by resetting it.
 stackBase equ stackTop - 2
-
-frameAttribute equ 70h
-pageLines equ 23
-statusRowNumber equ 24
-
-section stub   start=0 vstart=entryStub align=1
-section viewA  follows=stub vstart=viewerCode align=1
-section viewB  follows=viewA vstart=scrollDirection+1 align=1
-section viewC  follows=viewB vstart=insertMode+1 align=1
-section low    follows=viewC vstart=stackArea align=1
-section runcmd follows=low vstart=runCommandCode align=1
-section sizes  follows=runcmd vstart=0 align=1
-
-%macro area 1
-section %1
-%1_start:
-%endmacro
-
-%macro area_end 1
-section %1
-%1_end:
-%endmacro
 
 area stub
 %include "stub.asm"
 
 area viewA
 ; The signature that tells this viewer apart: name and version.
-signature: db "selfdoc DOS viewer 1"
+signature: db dosViewerSignature.text, "1"
 %include "viewer_cycle.asm"
 %include "frame.asm"
 %include "video_call.asm"
@@ -73,17 +52,4 @@ area low
 area runcmd
 %include "run_command.asm"
 
-area_end stub
-area_end viewA
-area_end viewB
-area_end viewC
-area_end low
-area_end runcmd
-
-section sizes
-  dw stub_end - stub_start
-  dw viewA_end - viewA_start
-  dw viewB_end - viewB_start
-  dw viewC_end - viewC_start
-  dw low_end - low_start
-  dw runcmd_end - runcmd_start
+areaSizeTable
