@@ -179,7 +179,7 @@ setKeysRestricted:
 commandTitle:
   mov di, titleBuffer
   mov cx, titleBufferSize
-  mov bx, 80
+  mov bx, screenColumns
   mov bp, drawTitleRow
   jmp replaceRow
 ; "F": the same with the replaceable part of the status template.

@@ -70,7 +70,7 @@ findNext:
 ; until the next command key.
 showNotFound:
   mov di, statusMessage
-  mov cx, 80
+  mov cx, screenColumns
   mov al, ' '
   rep stosb
   mov di, statusMessage

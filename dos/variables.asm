@@ -12,7 +12,7 @@ scanLabel: db 0
 scanTest: dw 0
 messageShown: db 0          ; 1: a message, failureShown: a write-out's failure
 failureShown equ 2
-statusMessage: times 80 db 0
+statusMessage: times screenColumns db 0
 
 cannotWrite: db cannotWrite.text
 cannotWriteSize equ $ - cannotWrite
@@ -127,20 +127,20 @@ readerAgrees:
 .measured:
   sub di, bx                ; DI = the command's length
   mov ax, di
-  add ax, 79
-  mov cl, 80
+  add ax, screenColumns - 1
+  mov cl, screenColumns
   div cl                    ; AL = its rows
   or al, al
   jnz .rows
   inc ax
 .rows:
-  mov ch, 23
+  mov ch, textWindowBottom
   sub ch, al                ; CH = the top row of the question
   push cx
   mov ax, 0700h
   mov bh, askAttribute
   xor cl, cl
-  mov dx, (statusRow << 8) | 79
+  mov dx, (statusRow << 8) | (screenColumns - 1)
   int 10h
   pop dx
   xor dl, dl
@@ -158,7 +158,7 @@ readerAgrees:
   lodsb
   or al, al
   jz .colon
-  cmp dl, 79                ; the path shown as far as the row holds it
+  cmp dl, screenColumns - 1  ; the path shown as far as the row holds it
   jae .path
   dec si
   mov cx, 1

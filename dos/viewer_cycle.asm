@@ -133,9 +133,9 @@ quitViewer:
   mov ax, 0700h
   mov bh, 17h
   mov cx, (statusRow << 8)
-  mov dx, (statusRow << 8) | 79
+  mov dx, (statusRow << 8) | (screenColumns - 1)
   int 10h
-  mov dx, 23 << 8
+  mov dx, textWindowBottom << 8
   call videoSetCursor
   mov ax, 4C00h
   int 21h

@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
   }
   inc.line("%macro area 1");
   inc.line("%ifndef area.%1.known");
-  inc.line("%error \"no code area is called %1 in image/dos_viewer.hpp\"");
+  inc.line("%error no code area is called %1 in dosViewerAreas");
   inc.line("%endif");
   inc.line("section %1");
   inc.line("%1_start:");
