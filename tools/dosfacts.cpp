@@ -17,6 +17,7 @@
 #include "image/dos_viewer.hpp"
 #include "output/run_command.hpp"
 #include "search/prompt_field.hpp"
+#include "tools/nasm_text.hpp"
 // Named here alone among the build's tools.
 #include "output/status_message.hpp"
 #include "viewer/viewer_core.hpp"
@@ -44,42 +45,15 @@ class Include {
   // A code, an attribute or an address: in hex, as the assembly writes them.
   void code(std::string_view name, long value) { out_ << name << " equ " << hex(value) << "\n"; }
 
-  // NAME.text: the operands of a db that give the text's bytes exactly:
-  // printable ASCII in quotes, every other byte (and the quote) as a number.
+  // NAME.text: the operands of a db that give the text's bytes exactly.
   void text(std::string_view name, std::string_view bytes) {
     if (bytes.empty()) fail("the text " + std::string(name) + " is empty");
-    out_ << "%define " << name << ".text " << operands(bytes) << "\n";
+    out_ << "%define " << name << ".text " << selfdoc::tools::nasmBytes(bytes) << "\n";
   }
 
   void line(std::string_view text) { out_ << text << "\n"; }
 
   std::string str() const { return out_.str(); }
-
-  static std::string operands(std::string_view bytes) {
-    std::string result;
-    bool quoted = false;
-    for (const char c : bytes) {
-      const auto b = static_cast<unsigned char>(c);
-      const bool printable = b >= 0x20 && b < 0x7F && b != '"';
-      if (printable) {
-        if (!quoted) {
-          if (!result.empty()) result += ", ";
-          result += '"';
-          quoted = true;
-        }
-        result += c;
-      } else {
-        if (quoted) {
-          result += '"';
-          quoted = false;
-        }
-        if (!result.empty()) result += ", ";
-        result += std::to_string(b);
-      }
-    }
-    if (quoted) result += '"';
-    return result;
-  }
 
  private:
   std::ostringstream out_;
@@ -148,7 +122,7 @@ int main(int argc, char** argv) {
   for (const sd::DosWriteReason& reason : sd::dosWriteReasons) {
     if (reason.text.empty() || reason.text.size() > 255) fail("a write reason's length is not a byte");
     inc.line("  db " + std::to_string(reason.code) + ", " + std::to_string(reason.text.size()) + ", " +
-             Include::operands(reason.text));
+             selfdoc::tools::nasmBytes(reason.text));
   }
   inc.line("%endmacro");
 
