@@ -15,10 +15,11 @@ if [ "${1:-}" = "--run" ]; then
 else
   # zsh and fish check the shell completions; ansilove, libpng and chromium
   # check the pictures and the HTML; ncurses-term has the descriptions of
-  # terminals the end-to-end tests stand in for (st).
+  # terminals the end-to-end tests stand in for (st); node drives Chromium
+  # through the web page's tests.
   packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev zsh fish
             ansilove libpng-dev chromium
-            libunicorn-dev dosbox ncurses-term)
+            libunicorn-dev dosbox ncurses-term nodejs)
 fi
 packages+=("$@")
 

@@ -96,6 +96,14 @@ SELFDOC_EXPORT("cursor_column") int cursorColumn() {
   return page.console ? page.console->screen().hardwareCursor().column : -1;
 }
 
+// A cell of the screen as the viewer left it: its character, and its
+// attribute in the second byte (for the page's tests).
+SELFDOC_EXPORT("cell") int cellAt(int row, int column) {
+  if (!page.console || row < 0 || row >= PcScreen::rows || column < 0 || column >= PcScreen::columns) return -1;
+  const Cell& cell = page.console->screen().cell(row, column);
+  return cell.character | cell.attribute << 8;
+}
+
 // Blinking cells show their foreground (phase 1) or not (phase 0); the
 // page redraws on each change.
 SELFDOC_EXPORT("set_blink") void setBlink(int visible) {
