@@ -71,7 +71,13 @@ function renderPng(document, items) {
 }
 
 const cases = [
-  { name: "the guide", document: null, keys: ["PgDn", "PgDn", "F6", "F10", "End", "Home", "Right", "Left", "PgUp"] },
+  {
+    name: "the guide, every section",
+    document: null,
+    keys: ["PgDn", "PgDn", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "wait:2", "x", "F8", "wait:20", "Down", "F9",
+           "F10", "End", "Home", "Right", "Left", "PgUp", "Down", "Up"],
+  },
+  { name: "the guide in the VGA's columns", document: null, display: ["--vga"], keys: ["PgDn", "F6"] },
   {
     name: "markup: colours, labels, title and footer",
     document: write("markup.txt",
@@ -101,8 +107,9 @@ const cases = [
   },
 ];
 
-function pack(document, html) {
-  if (document === null) execFileSync(selfdoc, ["export", "-o", html]);
+function pack(document, html, display = []) {
+  if (document === null) execFileSync(selfdoc, ["export", "-o", html, ...display]);
+  else if (display.length > 0) execFileSync(selfdoc, ["export", document, "--markup", "-o", html, ...display]);
   else execFileSync(selfdoc, ["pack", document, "--markup", "--web", "-o", html]);
   return document ?? "";
 }
@@ -146,6 +153,8 @@ async function settle(page) {
 
 async function openDocument(browser, html) {
   const page = await browser.open(`file://${html}?clock=manual`);
+  const asked = await page.evaluate("performance.getEntriesByType('resource').map((e) => e.name)");
+  check(asked.every((name) => /^(data|blob):/.test(name)), `the page loads ${JSON.stringify(asked)}`);
   await settle(page);
   await page.evaluate("selfdoc.freezeBlink = true, true");
   return page;
@@ -153,11 +162,11 @@ async function openDocument(browser, html) {
 
 async function runCase(browser, c, index) {
   const html = path.join(scratch, `case${index}.html`);
-  const document = pack(c.document, html);
+  const document = pack(c.document, html, c.display);
   const page = await openDocument(browser, html);
   const reference = c.document === null ? [] : [document, "--markup"];
   const render = (items) => {
-    const args = ["render", ...reference, "--format", "png"];
+    const args = ["render", ...reference, "--format", "png", ...(c.display ?? [])];
     if (items.length > 0) args.push("--keys", items.join(","));
     return execFileSync(selfdoc, args).toString("base64");
   };
