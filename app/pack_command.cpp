@@ -191,12 +191,13 @@ void warnAboutCuts(const PackRequest& request) {
 }
 
 // Writes the image, or the native file around it, to the output.
-int writePacked(const DocumentImage& image, const PackRequest& request, const std::string& output) {
+int writePacked(const DocumentImage& image, const PackRequest& request, const std::string& output,
+                const WebPageOptions& page = {}) {
   // An image holds raw code page bytes and control codes: not for a terminal.
   if (output == "-" && isTerminal(STDOUT_FILENO)) {
     return usageError("pack does not write an image to a terminal; name a file with -o", "pack");
   }
-  if (request.web) return writeWebPage(image, WebPageOptions{}, output);
+  if (request.web) return writeWebPage(image, page, output);
   std::vector<std::uint8_t> file = image.fileBytes();
   std::optional<unsigned> mode;
   if (request.native) {
@@ -289,7 +290,9 @@ int runPack(const std::vector<std::string>& args) {
   if (!document) return fileError(*request->source, document.error());
   reportUnmapped(*request->source, document->encoded, request->replace);
   warnAboutCuts(*request);
-  return writePacked(document->image, *request, *request->output);
+  // Art's SAUCE record may ask for bright backgrounds or the VGA's columns.
+  const WebPageOptions page{.nineColumns = document->nineColumnFont(), .ice = document->iceColours()};
+  return writePacked(document->image, *request, *request->output, page);
 }
 
 }  // namespace selfdoc
