@@ -66,8 +66,14 @@ void showTitle(const PcScreen& screen) {
   selfdocTitle(title.data(), static_cast<int>(title.size()));
 }
 
+// What the page shows: the key help while it is up, otherwise the screen.
+const PcScreen& shownScreen() {
+  const WebConsole& console = *page.console;
+  return console.overlay() ? *console.overlay() : console.screen();
+}
+
 void PageHost::wait(double milliseconds) {
-  page.picture.draw(page.console->screen(), page.nineColumns, page.ice);
+  page.picture.draw(shownScreen(), page.nineColumns, page.ice);
   showTitle(page.console->screen());
   selfdocWait(milliseconds);
 }
@@ -108,7 +114,7 @@ SELFDOC_EXPORT("cell") int cellAt(int row, int column) {
 // page redraws on each change.
 SELFDOC_EXPORT("set_blink") void setBlink(int visible) {
   page.picture.setBlinkVisible(visible != 0);
-  if (page.console) page.picture.draw(page.console->screen(), page.nineColumns, page.ice);
+  if (page.console) page.picture.draw(shownScreen(), page.nineColumns, page.ice);
 }
 
 // A key as the browser gives it: a character (its code point, with Ctrl or

@@ -101,6 +101,11 @@ const cases = [
     keys: ["F", '"needle"', "Enter", "C", "C"],
   },
   {
+    name: "the pager keys",
+    document: write("pager.txt", lines(120, (n) => `Paged line ${n}`)),
+    keys: ["Space", "j", "j", "k", "G", "b", "g", "h", "x"],
+  },
+  {
     name: "go to a line",
     document: write("goto.txt", lines(200, (n) => `Numbered line ${n}`)),
     keys: ["N", '"140"', "Enter", "N", '"7"', "Enter"],
