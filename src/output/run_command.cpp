@@ -101,11 +101,26 @@ bool readerAgrees(Viewer& viewer, const std::vector<std::uint8_t>& command, cons
   return answer.ascii == 'y' || answer.ascii == 'Y';
 }
 
+// Where no program can run: the command is shown with the reason, until a key.
+void showRefused(Viewer& viewer, const std::vector<std::uint8_t>& command) {
+  Console& console = viewer.console;
+  const int top = statusRow - rowsOf(refusedHeader.size()) - rowsOf(command.size());
+  console.clearWindow(Window{top, 0, statusRow, screenColumns - 1}, askAttribute);
+  writeRows(console, writeRows(console, top, bytesOf(refusedHeader)), command);
+  writeRow(console, statusRow, bytesOf(refusedNotice));
+  console.setCursor(statusRow, static_cast<int>(refusedNotice.size()));
+  console.emptyKeyboardBuffer();
+  console.readKey();
+}
+
 bool mayRun(Viewer& viewer, const std::vector<std::uint8_t>& command, const std::string& interpreter) {
   switch (viewer.options.commands) {
     case CommandPolicy::allow:
       return true;
     case CommandPolicy::deny:
+      return false;
+    case CommandPolicy::showRefused:
+      showRefused(viewer, command);
       return false;
     case CommandPolicy::ask:
       break;

@@ -24,6 +24,9 @@ inline constexpr std::uint16_t viewerSegment = 0x1000;
 inline constexpr std::uint8_t askAttribute = 0x70;
 inline constexpr std::string_view askHeader = "This document wants to run a command with ";
 inline constexpr std::string_view askQuestion = "Run it? Press Y to run it, any other key to go on without it. ";
+// Where commands cannot run (a web page): what is shown instead of the question.
+inline constexpr std::string_view refusedHeader = "This document wants to run a command:";
+inline constexpr std::string_view refusedNotice = "Commands do not run in a web page. Press a key to go on. ";
 // The environment variable that names the command interpreter.
 inline constexpr std::string_view comspec = "COMSPEC";
 
