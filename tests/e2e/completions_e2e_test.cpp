@@ -8,12 +8,13 @@
 
 #include "e2e/pty_harness.hpp"
 #include "e2e/screen_waits.hpp"
+#include "support/test_tools.hpp"
 
 namespace selfdoc::e2e {
 namespace {
 
 TEST(CompletionsEndToEnd, ZshCompletesOptionsAndValuesEveryTime) {
-  if (!std::filesystem::exists("/usr/bin/zsh")) GTEST_SKIP() << "zsh is not installed";
+  if (const auto why = test::missingTool("zsh", "/usr/bin/zsh")) GTEST_SKIP() << *why;
   const std::string bin = std::filesystem::path(SELFDOC_BINARY).parent_path().string();
   PtyOptions options;
   options.rows = 40;
