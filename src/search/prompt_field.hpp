@@ -10,6 +10,15 @@
 
 namespace selfdoc {
 
+// The field's cells: empty ones and a character as it is typed in
+// blankAttribute, the content in contentAttribute when it is redrawn.
+inline constexpr std::uint8_t blankAttribute = 0x71;
+inline constexpr std::uint8_t contentAttribute = 0x70;
+// The keys' ASCII codes: Backspace, and the range that types a character.
+inline constexpr std::uint8_t asciiBackspace = 0x08;
+inline constexpr std::uint8_t firstTyped = 0x1C;
+inline constexpr std::uint8_t lastTyped = 0x7F;
+
 // A field laid out as in the image: its number of slots m, the m slots and a
 // terminating slot. The image's fields are given by address; a field of the
 // host's own (a line number wider than four digits) as its bytes.
