@@ -122,6 +122,10 @@ TEST(PagerEndToEnd, ALargerTerminalShowsTheScreenInItsMiddle) {
   pty.press(VTERM_KEY_UP);
   ASSERT_TRUE(pty.waitForRow(31, "Row=0001")) << pty.screenText();
 
+  // Too few rows: the notice stands at the terminal's own top left.
+  pty.resize(20, 120);
+  ASSERT_TRUE(pty.waitForRow(0, "selfdoc needs 80x24")) << pty.screenText();
+  EXPECT_EQ(pty.rowText(0).rfind("selfdoc needs 80x24", 0), 0u) << pty.rowText(0);
   pty.resize(30, 101);
   ASSERT_TRUE(pty.waitForRow(26, "Row=0001")) << pty.screenText();
   pty.settle();

@@ -278,7 +278,8 @@ void FrameWriter::clear(std::string& out) {
 
 void FrameWriter::notice(const std::string& text, std::string& out) {
   clear(out);
-  moveTo(0, 0, out);
+  // The terminal's own top left, wherever the screen would stand.
+  out += cup_.get(0, 0);
   out.append(text, 0, static_cast<std::size_t>(std::max(0, std::min<int>(static_cast<int>(text.size()), terminalColumns_ - 1))));
   if (cursorShown_ != 0) {
     out += caps_.cursorInvisible;
