@@ -23,8 +23,6 @@
 #include "app/view.hpp"
 #include "image/document_image.hpp"
 #include "image/format.hpp"
-#include "image/markup_walk.hpp"
-#include "image/text_encoding.hpp"
 
 namespace selfdoc {
 
@@ -228,15 +226,6 @@ bool textOnStandardInput() {
   if (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode) && !S_ISREG(status.st_mode)) return false;
   const auto native = findNativeImageInFile("/proc/self/exe");
   return !native || !*native;
-}
-
-// A text shown with its tildes as they are, whose tildes read as markup.
-bool plainTextLooksLikeMarkup(const OpenedDocument& document, const TextSettings& text) {
-  if (document.origin != DocumentOrigin::text || document.ansiArt || !text.input.plain) return false;
-  if (document.source.empty()) return false;  // a window of a large text: no document to make of it
-  TextInputOptions asMarkup = text.input;
-  asMarkup.plain = false;
-  return looksLikeMarkup(encodeText(document.source, asMarkup).stored);
 }
 
 int showDocument(const ShowRequest& request) {

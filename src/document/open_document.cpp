@@ -304,4 +304,12 @@ std::string storedTitle(const DocumentImage& image) {
                      buffer.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
+bool plainTextLooksLikeMarkup(const OpenedDocument& document, const TextSettings& settings) {
+  if (document.origin != DocumentOrigin::text || document.ansiArt || !settings.input.plain) return false;
+  if (document.source.empty()) return false;
+  TextInputOptions asMarkup = settings.input;
+  asMarkup.plain = false;
+  return looksLikeMarkup(encodeText(document.source, asMarkup).stored);
+}
+
 }  // namespace selfdoc

@@ -24,6 +24,7 @@ RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings
   options.rowNumbersInFull = true;
   Viewer viewer(image, console, options);
   showUnmappedCount(viewer, settings.unmappedCharacters);
+  if (settings.markupHint) showMarkupHint(viewer);
   viewer.textWindow = settings.textWindow;
   RenderResult result;
   try {
