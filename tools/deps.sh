@@ -6,15 +6,16 @@
 # Further arguments name more packages.
 set -euo pipefail
 
-packages=(cmake make g++ libncurses-dev libansilove-dev nasm)
+packages=(cmake make g++ libncurses-dev libpng-dev zlib1g-dev nasm)
 if [ "${1:-}" = "--run" ]; then
   shift
 else
-  # zsh and fish check the shell completions; ansilove, libpng and chromium
-  # check the pictures and the HTML; ncurses-term has the descriptions of
-  # terminals the end-to-end tests stand in for (st).
+  # zsh and fish check the shell completions; ansilove (whose library's font
+  # the glyph table is held to) and chromium check the pictures and the HTML;
+  # ncurses-term has the descriptions of terminals the end-to-end tests
+  # stand in for (st).
   packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev zsh fish
-            ansilove libpng-dev chromium
+            ansilove chromium
             libunicorn-dev dosbox ncurses-term)
 fi
 packages+=("$@")

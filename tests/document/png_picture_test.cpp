@@ -138,6 +138,50 @@ TEST(PngPicture, SmallArtIsThePeersPictureExceptWhereThePeerLeavesTheDriver) {
   }
 }
 
+// Every glyph in every attribute, at widths from one column to wider than
+// the screen, in 8 and 9 pixel columns, with and without iCE colours: the
+// picture of the cells is the one the peer draws of the same cells as
+// binary art (character and attribute pairs, as video memory holds them).
+TEST(PngPicture, EveryGlyphAndColourAtAnyWidthIsThePeersBinaryPicture) {
+  ScratchFolder scratch;
+  for (const int columns : {1, 9, 80, 132, 160}) {
+    for (const bool nine : {false, true}) {
+      for (const bool ice : {false, true}) {
+        // 4096 cells or a little more, to fill the last row: each character
+        // in 16 attributes, and every attribute once in a run of 16 characters.
+        const int count = (4096 + columns - 1) / columns * columns;
+        std::vector<Cell> cells;
+        std::string pairs;
+        for (int i = 0; i < count; ++i) {
+          const auto character = static_cast<std::uint8_t>(i);
+          const auto attribute = static_cast<std::uint8_t>(i / 16);
+          cells.push_back(Cell{character, attribute});
+          // Without iCE the peer's binary art takes bit 7 for the bright
+          // background; the cell's visible phase has the dark one.
+          pairs += static_cast<char>(character);
+          pairs += static_cast<char>(ice ? attribute : attribute & 0x7F);
+        }
+        const std::string what = std::to_string(columns) + " columns" + (nine ? ", 9-pixel" : "") +
+                                 (ice ? ", iCE" : "");
+        const auto art = scratch / "cells.bin";
+        const auto peers = scratch / "peer.png";
+        test::writeBytes(art, pairs);
+        std::vector<std::string> peerArgs = {"-c", std::to_string(columns), "-b", nine ? "9" : "8"};
+        if (ice) peerArgs.push_back("-i");
+        peerArgs.insert(peerArgs.end(), {"-q", "-o", peers.string(), art.string()});
+        ASSERT_EQ(runProgram(scratch, SELFDOC_ANSILOVE, peerArgs).status, 0) << what;
+        const auto ours = drawCellsAsPng(cells, columns, PngOptions{.nineColumns = nine, .ice = ice});
+        ASSERT_TRUE(ours) << what << ": " << ours.error();
+        const auto a = decodePng(*ours);
+        const auto b = decodePng(readBytes(peers));
+        ASSERT_TRUE(a && b) << what;
+        EXPECT_EQ(a->width, columns * (nine ? 9 : 8)) << what;
+        EXPECT_EQ(firstDifference(*a, *b), "") << what;
+      }
+    }
+  }
+}
+
 TEST(PngPicture, AScreenIsTheFrameInThePcsColours) {
   auto document = openDocument(corpusPath("enigma-WELCOME1.ANS"), TextSettings{});
   ASSERT_TRUE(document);
