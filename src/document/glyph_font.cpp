@@ -321,11 +321,12 @@ std::vector<std::uint8_t> glyphFont(const std::array<bool, 256>& used) {
   post.u32(1);           // fixed pitch
   post.zeros(16);
 
-  const std::vector<std::pair<std::string_view, Bytes*>> tables = {
-      {"OS/2", &os2}, {"cmap", nullptr}, {"glyf", &glyf}, {"head", &head}, {"hhea", &hhea},
-      {"hmtx", &hmtx}, {"loca", &loca}, {"maxp", &maxp}, {"name", nullptr}, {"post", &post}};
-  Bytes cmap = cmapTable(glyphOfCharacter);
-  Bytes name = nameTable();
+  const Bytes cmap = cmapTable(glyphOfCharacter);
+  const Bytes name = nameTable();
+  // In the order of their tags, as the table directory lists them.
+  const std::vector<std::pair<std::string_view, const Bytes*>> tables = {
+      {"OS/2", &os2}, {"cmap", &cmap}, {"glyf", &glyf}, {"head", &head}, {"hhea", &hhea},
+      {"hmtx", &hmtx}, {"loca", &loca}, {"maxp", &maxp}, {"name", &name}, {"post", &post}};
   const int count = static_cast<int>(tables.size());
   int power = 1, log = 0;
   while (power * 2 <= count) power *= 2, ++log;
@@ -338,7 +339,7 @@ std::vector<std::uint8_t> glyphFont(const std::array<bool, 256>& used) {
   std::size_t offset = 12 + 16 * static_cast<std::size_t>(count);
   std::size_t headAt = 0;
   for (const auto& [tag, table] : tables) {
-    const Bytes& t = table != nullptr ? *table : tag == "cmap" ? cmap : name;
+    const Bytes& t = *table;
     font.tag(tag);
     font.u32(checksum(t.data, 0, t.size()));
     font.u32(static_cast<std::uint32_t>(offset));
@@ -347,8 +348,7 @@ std::vector<std::uint8_t> glyphFont(const std::array<bool, 256>& used) {
     offset += (t.size() + 3) / 4 * 4;
   }
   for (const auto& [tag, table] : tables) {
-    const Bytes& t = table != nullptr ? *table : tag == "cmap" ? cmap : name;
-    font.data.insert(font.data.end(), t.data.begin(), t.data.end());
+    font.data.insert(font.data.end(), table->data.begin(), table->data.end());
     font.pad4();
   }
   font.put32(headAt + 8, 0xB1B0AFBA - checksum(font.data, 0, font.size()));

@@ -191,7 +191,8 @@ TEST(HtmlInChromium, ASolidBlockIsOneFlatColourAtEveryZoom) {
 
 // Every glyph in every colour (iCE colours: 16 backgrounds), and every
 // corpus art drawn whole: the page at zoom 1 is its PNG picture pixel for
-// pixel, and at zoom 2 the picture with each pixel doubled.
+// pixel, at zoom 2 the picture with each pixel doubled, and at 1.25 and 1.5
+// the picture scaled, cell by cell.
 TEST(HtmlInChromium, ArtIsItsPngPicturePixelForPixel) {
   ScratchFolder scratch;
   struct Case {
@@ -217,21 +218,54 @@ TEST(HtmlInChromium, ArtIsItsPngPicturePixelForPixel) {
     ASSERT_TRUE(png) << name;
     const auto picture = decodePng(*png);
     ASSERT_TRUE(picture) << name;
-    for (const int scale : {1, 2}) {
+    for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
       const auto shot = screenshot(scratch, page, scale, picture->width + 32, picture->height + 32);
       ASSERT_TRUE(shot) << name;
-      ASSERT_GE(shot->width, (picture->width + 16) * scale) << name;
-      ASSERT_GE(shot->height, (picture->height + 16) * scale) << name;
+      const int left = static_cast<int>(16 * scale);
+      const int width = static_cast<int>(picture->width * scale);
+      const int height = static_cast<int>(picture->height * scale);
+      ASSERT_GE(shot->width, left + width) << name;
+      ASSERT_GE(shot->height, left + height) << name;
       std::string first;
       int differing = 0;
-      for (int y = 0; y < picture->height * scale; ++y) {
-        for (int x = 0; x < picture->width * scale; ++x) {
-          const std::uint32_t want = picture->at(x / scale, y / scale);
-          const std::uint32_t got = shot->at(16 * scale + x, 16 * scale + y);
-          if (want == got) continue;
-          if (differing++ == 0) {
-            first = std::to_string(x) + "," + std::to_string(y) + " (cell " + std::to_string(x / scale / 8) + "," +
-                    std::to_string(y / scale / 16) + ") is " + hex(got) + ", not " + hex(want);
+      if (scale == std::floor(scale)) {
+        const int whole = static_cast<int>(scale);
+        for (int y = 0; y < height; ++y) {
+          for (int x = 0; x < width; ++x) {
+            const std::uint32_t want = picture->at(x / whole, y / whole);
+            const std::uint32_t got = shot->at(left + x, left + y);
+            if (want == got) continue;
+            if (differing++ == 0) {
+              first = std::to_string(x) + "," + std::to_string(y) + " (cell " + std::to_string(x / whole / 8) + "," +
+                      std::to_string(y / whole / 16) + ") is " + hex(got) + ", not " + hex(want);
+            }
+          }
+        }
+      } else {
+        // Where the zoom is not whole the browser smooths the glyphs' edges
+        // as it places them: each cell, a whole number of device pixels,
+        // has the mean colour of the picture's cell, within 20 of 255 a
+        // channel (the smoothing moves it by 12 at most; a wrong colour, a
+        // missing glyph or a shifted row moves it by far more).
+        const int cellWidth = static_cast<int>(8 * scale), cellHeight = static_cast<int>(16 * scale);
+        for (int row = 0; row < picture->height / 16; ++row) {
+          for (int column = 0; column < picture->width / 8; ++column) {
+            for (int channel = 0; channel < 3; ++channel) {
+              const int shift = 16 - 8 * channel;
+              double want = 0, got = 0;
+              for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 8; ++x) want += (picture->at(column * 8 + x, row * 16 + y) >> shift) & 0xFF;
+              }
+              for (int y = 0; y < cellHeight; ++y) {
+                for (int x = 0; x < cellWidth; ++x) {
+                  got += (shot->at(left + column * cellWidth + x, left + row * cellHeight + y) >> shift) & 0xFF;
+                }
+              }
+              const int off = static_cast<int>(std::lround(std::abs(want / 128 - got / (cellWidth * cellHeight))));
+              if (off > 20 && differing++ == 0) {
+                first = "cell " + std::to_string(column) + "," + std::to_string(row) + " is off by " + std::to_string(off);
+              }
+            }
           }
         }
       }
