@@ -225,6 +225,25 @@ TEST(PngPicture, NineColumnsRepeatTheLineDrawingColumn) {
   EXPECT_EQ(picture->at(17, ruleRow), 0x000000u);  // a letter's ninth column stays blank
 }
 
+// Art of any height is one picture: past the million pixel rows that
+// libpng takes for a limit unless told otherwise. (Decoders keep that limit,
+// so the picture's size is read from its header.)
+TEST(PngPicture, ArtTallerThanAMillionPixelRowsIsOnePicture) {
+  constexpr int rows = 70'000;  // 1,120,000 pixel rows
+  std::vector<Cell> cells(rows, Cell{0xDB, 0x0E});
+  const auto png = drawCellsAsPng(cells, 1, PngOptions{});
+  ASSERT_TRUE(png) << png.error();
+  ASSERT_GT(png->size(), 33u);
+  const auto word = [&](std::size_t at) {
+    return static_cast<std::uint32_t>((*png)[at] << 24 | (*png)[at + 1] << 16 | (*png)[at + 2] << 8 | (*png)[at + 3]);
+  };
+  EXPECT_EQ(word(12), 0x49484452u);  // IHDR
+  EXPECT_EQ(word(16), 8u);
+  EXPECT_EQ(word(20), static_cast<std::uint32_t>(rows * 16));
+  EXPECT_EQ((*png)[24], 4);  // bits a pixel
+  EXPECT_EQ((*png)[25], 3);  // indexed colour
+}
+
 TEST(PngPicture, NoPictureToATerminalAndNoneOfAnEmptyWhole) {
   ScratchFolder scratch;
   test::writeBytes(scratch / "empty.ans", "");
