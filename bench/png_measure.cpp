@@ -4,7 +4,10 @@
 // a whole process, its wall time, CPU time and peak resident set. Then the
 // steps of selfdoc's own work in process. The budgets: every corpus file in
 // at most half the peer's time, the tall art in at most 0.3 of it, and a
-// peak resident set below the peer's.
+// peak resident set below the peer's. The pictures are written where TMPDIR
+// points: selfdoc flushes a file to the disk before it renames it into
+// place and the peer does not, so on a busy disk that flush is part of
+// selfdoc's time; TMPDIR=/dev/shm measures the two without it.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
