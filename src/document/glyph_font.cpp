@@ -4,6 +4,7 @@
 #include "document/glyph_font.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <string_view>
@@ -15,9 +16,10 @@ namespace selfdoc {
 
 namespace {
 
-// Font units: 1024 to the em, 64 to a glyph pixel; the baseline is 12
-// pixels down the cell, so the cell is 12 pixels of ascent and 4 of descent.
-constexpr int unitsPerEm = 1024;
+// Font units: 128 to the em, 8 to a glyph pixel, so that every step along
+// an outline fits a byte; the baseline is 12 pixels down the cell, so the
+// cell is 12 pixels of ascent and 4 of descent.
+constexpr int unitsPerEm = 128;
 constexpr int pixel = unitsPerEm / glyphFontPixels;
 constexpr int advance = glyphWidth * pixel;
 constexpr int ascent = 12 * pixel;
@@ -120,16 +122,28 @@ Outline outlineOf(const PcGlyph& glyph) {
   b.u16(o.yMax);
   for (int c = 0; c < o.contours; ++c) b.u16(4 * c + 3);
   b.u16(0);  // no instructions
-  for (int p = 0; p < o.points; ++p) b.u8(0x01);  // on the curve, coordinates as 16-bit deltas
-  int last = 0;
+  // Each point on the curve; a step of 0 is a flag alone, any other a byte
+  // and its sign in the flag.
+  constexpr int onCurve = 0x01, xByte = 0x02, yByte = 0x04, xSameOrPositive = 0x10, ySameOrPositive = 0x20;
+  std::vector<int> dx, dy;
+  int lastX = 0, lastY = 0;
   for (const auto& [x, y] : points) {
-    b.u16(x - last);
-    last = x;
+    dx.push_back(x - lastX);
+    dy.push_back(y - lastY);
+    lastX = x;
+    lastY = y;
   }
-  last = 0;
-  for (const auto& [x, y] : points) {
-    b.u16(y - last);
-    last = y;
+  for (std::size_t p = 0; p < points.size(); ++p) {
+    int flag = onCurve;
+    flag |= dx[p] == 0 ? xSameOrPositive : xByte | (dx[p] > 0 ? xSameOrPositive : 0);
+    flag |= dy[p] == 0 ? ySameOrPositive : yByte | (dy[p] > 0 ? ySameOrPositive : 0);
+    b.u8(flag);
+  }
+  for (const int d : dx) {
+    if (d != 0) b.u8(std::abs(d));
+  }
+  for (const int d : dy) {
+    if (d != 0) b.u8(std::abs(d));
   }
   o.glyf = std::move(b.data);
   return o;
