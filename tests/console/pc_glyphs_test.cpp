@@ -8,10 +8,14 @@
 #include <cstring>
 #include <string>
 
+#include "support/test_tools.hpp"
+
 namespace selfdoc {
 namespace {
 
 TEST(PcGlyphs, AreTheFontOfTheInstalledLibansilove) {
+  // The library comes with the ansilove command.
+  if (const auto why = test::missingTool("ansilove", SELFDOC_ANSILOVE)) GTEST_SKIP() << *why;
   void* library = ::dlopen("libansilove.so.1", RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << ::dlerror();
   const auto* font = static_cast<const std::uint8_t*>(::dlsym(library, "font_pc_80x25"));

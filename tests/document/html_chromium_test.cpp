@@ -14,6 +14,7 @@
 #include "document/screen_format.hpp"
 #include "document/whole_document.hpp"
 #include "support/app_test_support.hpp"
+#include "support/test_tools.hpp"
 
 namespace selfdoc {
 namespace {
@@ -97,6 +98,7 @@ std::optional<Shot> screenshot(const ScratchFolder& scratch, const std::filesyst
 }
 
 TEST(HtmlInChromium, EveryRowShowsItsCellsWithoutSeamsAtAnyZoom) {
+  if (const auto why = test::missingTool("chromium", SELFDOC_CHROMIUM)) GTEST_SKIP() << *why;
   ScratchFolder scratch;
   const auto page = scratch / "screen.html";
   test::writeBytes(page, formatScreen(testGrid(), ScreenFormat::html, false, "cells"));
@@ -162,6 +164,7 @@ TEST(HtmlInChromium, EveryRowShowsItsCellsWithoutSeamsAtAnyZoom) {
 // A screen of full blocks in brown on blue: at each zoom every device pixel
 // of the screen is the brown, with no line or grid of the blue or of a blend.
 TEST(HtmlInChromium, ASolidBlockIsOneFlatColourAtEveryZoom) {
+  if (const auto why = test::missingTool("chromium", SELFDOC_CHROMIUM)) GTEST_SKIP() << *why;
   ScratchFolder scratch;
   ScreenGrid grid;
   grid.cells.assign(static_cast<std::size_t>(rows * columns), Cell{fullBlock, 0x16});
@@ -194,6 +197,7 @@ TEST(HtmlInChromium, ASolidBlockIsOneFlatColourAtEveryZoom) {
 // pixel, at zoom 2 the picture with each pixel doubled, and at 1.25 and 1.5
 // the picture scaled, cell by cell.
 TEST(HtmlInChromium, ArtIsItsPngPicturePixelForPixel) {
+  if (const auto why = test::missingTool("chromium", SELFDOC_CHROMIUM)) GTEST_SKIP() << *why;
   ScratchFolder scratch;
   struct Case {
     std::string name;
