@@ -17,10 +17,16 @@ namespace selfdoc {
 // that a DOS loader would give the viewer, loaded low (the host has none).
 inline constexpr std::uint16_t viewerSegment = 0x1000;
 
+// Whole ticks the question must have been in view before a key answers it:
+// ten, a little over half a second. A key pressed sooner was meant for what
+// the reader saw before it, and is dropped.
+inline constexpr std::uint32_t questionSeenTicks = 10;
+
 // The position stands directly after the X of "~/X"; the braced command is
 // read from there. Returns after the reader has pressed a key, or at once
-// when there is nothing to run or the command is declined. A byte other
-// than "{" is left unread.
+// when there is nothing to run or the command is declined. A command with
+// a control character (C0, DEL, C1 as the host's interpreter reads it) is
+// shown with them as escapes and not run. A byte other than "{" is left unread.
 void runCommand(Viewer& viewer, layout::Address& position);
 
 // The environment as DOS keeps it: each "name=value" string with a NUL, and

@@ -344,6 +344,10 @@ struct CommandDocument {
   }
 };
 
+// A question takes no key until it has been on show for half a second: the
+// answer is typed once the screen has been quiet for longer.
+void letTheQuestionBeSeen(PtySession& pty) { pty.settle(700ms); }
+
 TEST(OutputEndToEnd, DocumentCommandRunsOnlyAfterYesAndTheFirstPageComesBack) {
   CommandDocument doc;
   const auto session = doc.start();
@@ -352,6 +356,7 @@ TEST(OutputEndToEnd, DocumentCommandRunsOnlyAfterYesAndTheFirstPageComesBack) {
   EXPECT_EQ(pty.trimmedRow(23), "hello world");
   EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
 
+  letTheQuestionBeSeen(pty);
   pty.send("y");
   ASSERT_TRUE(pty.waitForText("Press any key to continue.......")) << pty.screenText();
   EXPECT_NE(pty.screenText().find("stand-in ran"), std::string::npos) << pty.screenText() << pty.errorText();
@@ -392,6 +397,7 @@ TEST(OutputEndToEnd, DeclinedOrRefusedCommandsRunNothing) {
     PtySession& pty = *session;
     if (c.answer != nullptr) {
       ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
+      letTheQuestionBeSeen(pty);
       pty.send(c.answer);
     }
     ASSERT_TRUE(pty.waitForRow(1, "The first line")) << pty.screenText();
@@ -427,7 +433,7 @@ TEST(OutputEndToEnd, KeysTypedAheadNeverAnswerTheQuestion) {
     pty.settle();
     pty.send(c.typed);
     ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
-    pty.settle(300ms);
+    letTheQuestionBeSeen(pty);
     EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
     EXPECT_EQ(pty.unreadInput(), 0u);  // read and dropped, not left for later
     pty.send("y");
@@ -441,6 +447,67 @@ TEST(OutputEndToEnd, KeysTypedAheadNeverAnswerTheQuestion) {
   }
 }
 
+// Behind the notice of a terminal too small for the screen no key acts:
+// PgDn does not bring the command's question, and a question that was on
+// show counts as unanswered until it has been on show again at full size.
+TEST(OutputEndToEnd, NoKeyActsBehindTheSizeNotice) {
+  std::vector<std::string> onPageTwo;
+  for (int n = 1; n <= 30; ++n) onPageTwo.push_back("Line " + std::to_string(n));
+  onPageTwo.push_back("~/X{hello world}");
+  const CommandDocument doc(onPageTwo);
+  const auto session = doc.start();
+  PtySession& pty = *session;
+  const auto small = [&] {
+    pty.resize(20, 70);
+    ASSERT_TRUE(pty.waitForRow(0, "selfdoc needs 80x24")) << pty.screenText();
+  };
+  const auto large = [&] {
+    pty.resize(25, 80);
+    ASSERT_TRUE(pty.waitUntil([&] { return pty.rowText(0).find("selfdoc needs") == std::string::npos; }))
+        << pty.screenText();
+  };
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.settle();
+
+  // Small: PgDn and y, each in its own read, do nothing.
+  small();
+  pty.send("[6~");
+  pty.settle(300ms);
+  pty.send("y");
+  pty.settle(700ms);
+  EXPECT_EQ(pty.unreadInput(), 0u);  // read and dropped
+  large();
+  pty.settle();
+  EXPECT_NE(pty.rowText(24).find("Row=0001"), std::string::npos) << pty.screenText();
+  EXPECT_EQ(pty.screenText().find("wants to run"), std::string::npos) << pty.screenText();
+  EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
+
+  // At full size PgDn brings the question; made small while it is on show,
+  // it takes no y, nor one typed at once when it is back.
+  pty.send("[6~");
+  ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
+  small();
+  pty.settle(700ms);
+  pty.send("y");
+  pty.settle(300ms);
+  large();
+  pty.send("y");
+  ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
+  pty.settle(300ms);
+  EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
+  EXPECT_EQ(pty.unreadInput(), 0u);
+
+  // Seen for half a second at full size, it takes its answer.
+  letTheQuestionBeSeen(pty);
+  pty.send("n");
+  ASSERT_TRUE(pty.waitForRow(1, "Line 1")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.screenText().find("wants to run"), std::string::npos) << pty.screenText();
+  EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
 // Without COMSPEC the host's shell runs the command, and the question says so.
 TEST(OutputEndToEnd, WithoutComspecTheShellRunsTheCommand) {
   Folder folder;
@@ -448,6 +515,7 @@ TEST(OutputEndToEnd, WithoutComspecTheShellRunsTheCommand) {
   PtySession pty("/usr/bin/env", {"-i", "FILLER=" + std::string(300, 'x'), "TERM=xterm-256color",
                                   "LANG=C.UTF-8", SELFDOC_BINARY, image->path()});
   ASSERT_TRUE(pty.waitForText("This document wants to run a command with /bin/sh:")) << pty.screenText();
+  letTheQuestionBeSeen(pty);
   pty.send("y");
   ASSERT_TRUE(pty.waitForText("Press any key to continue.......")) << pty.screenText() << pty.errorText();
   EXPECT_EQ(folder.read("ran"), "by the shell\n");
