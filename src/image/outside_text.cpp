@@ -65,14 +65,16 @@ std::string controlEscape(std::uint8_t byte) {
   return escape;
 }
 
-std::string quoteOutsideText(std::string_view text) {
+std::string quoteOutsideText(std::string_view text, QuoteStyle style) {
   std::string body;
   bool escaped = false;
+  bool quoteInside = false;
   for (std::size_t i = 0; i < text.size();) {
     const std::optional<Utf8Character> next = utf8At(text.substr(i));
     if (next && !isControlCharacter(next->character)) {
       const char c = text[i];
       if (c == '\\' || c == '\'') body += '\\';
+      quoteInside = quoteInside || c == '\'';
       body.append(text.substr(i, next->length));
       i += next->length;
       continue;
@@ -83,7 +85,9 @@ std::string quoteOutsideText(std::string_view text) {
     i += length;
     escaped = true;
   }
-  if (!escaped) return std::string(text);
+  if (!escaped && style == QuoteStyle::whenNeeded) return std::string(text);
+  // Plain quotes hold anything but a quote.
+  if (!escaped && !quoteInside) return "'" + std::string(text) + "'";
   return "$'" + body + "'";
 }
 

@@ -17,11 +17,15 @@ bool isControlCharacter(char32_t c);
 // writes it: \a \b \t \n \v \f \r \e, and \xHH for the others.
 std::string controlEscape(std::uint8_t byte);
 
-// The text as it may be printed: unchanged when it holds only printable
-// UTF-8; otherwise the whole text in the shell's $'...' form, each control
-// character (C0, DEL, C1) and each byte that is no part of valid UTF-8 as
-// its escape, and a backslash or quote inside as \\ or \'. The result holds
-// no control byte, and a shell reads it back as the same bytes.
-std::string quoteOutsideText(std::string_view text);
+// How a text with nothing to escape is given: as it is (a file name that
+// begins a message), or between single quotes (a name inside a sentence).
+enum class QuoteStyle { whenNeeded, always };
+
+// The text as it may be printed: when it holds only printable UTF-8, as the
+// style says; otherwise the whole text in the shell's $'...' form, each
+// control character (C0, DEL, C1) and each byte that is no part of valid
+// UTF-8 as its escape, and a backslash or quote inside as \\ or \'. The
+// result holds no control byte, and a shell reads it back as the same bytes.
+std::string quoteOutsideText(std::string_view text, QuoteStyle style = QuoteStyle::whenNeeded);
 
 }  // namespace selfdoc
