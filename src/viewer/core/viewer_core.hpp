@@ -89,6 +89,10 @@ struct ViewerOptions {
   // PC's rules, which the DOS viewer keeps for want of room: the first key
   // after the question answers it.
   bool commandGuards = true;
+  // A write-out name typed longer than its field (64 characters) is said on
+  // the status row as it is typed, and not written to. Off, the PC's rule:
+  // the characters that find no room are dropped without a word.
+  bool refuseCutNames = true;
 };
 
 // Where the document came from, as the write-out needs to know it.
