@@ -16,18 +16,13 @@ namespace {
 
 using format::cr;
 constexpr std::uint8_t commandScreenAttribute = 0x1F;
-constexpr std::uint8_t askAttribute = 0x70;
 constexpr std::size_t searchedBytes = 255;
-constexpr std::string_view comspec = "COMSPEC";
 // What runs a command when the environment names no interpreter.
 constexpr std::string_view hostShell = "/bin/sh";
 
-constexpr std::string_view askHeader = "This document wants to run a command with ";
 // An interpreter's name longer than this many rows of the question is cut.
 constexpr int interpreterRowsShown = 3;
 constexpr std::string_view cutMark = "...";
-constexpr std::string_view askQuestion = "Run it? Press Y to run it, any other key to go on without it. ";
-constexpr std::string_view refusal = "The command contains control characters and was not run. Press any key. ";
 // Control characters in a refused command stand out from the rest of it.
 constexpr std::uint8_t escapeAttribute = 0x74;
 
@@ -183,12 +178,34 @@ bool readerAgrees(Viewer& viewer, const std::vector<std::uint8_t>& command, cons
   return answer.ascii == 'y' || answer.ascii == 'Y';
 }
 
+// Where no program can run: the command is shown with the reason, until a key.
+void showRefused(Viewer& viewer, const std::vector<std::uint8_t>& command) {
+  Console& console = viewer.console;
+  const std::vector<AskCell> shown = commandCells(command, viewer.options.commandGuards);
+  const int top = statusRow - rowsOf(refusedHeader.size()) - rowsOf(shown.size());
+  console.clearWindow(Window{top, 0, statusRow, screenColumns - 1}, askAttribute);
+  writeRows(console, writeRows(console, top, cellsOf(bytesOf(refusedHeader))), shown);
+  writeRow(console, statusRow, cellsOf(bytesOf(refusedNotice)));
+  console.setCursor(statusRow, static_cast<int>(refusedNotice.size()));
+  console.emptyKeyboardBuffer();
+  console.readKey();
+}
+
 bool mayRun(Viewer& viewer, const std::vector<std::uint8_t>& command, const std::string& interpreter) {
-  if (viewer.options.commands == CommandPolicy::deny) return false;
+  switch (viewer.options.commands) {
+    case CommandPolicy::deny:
+      return false;
+    case CommandPolicy::showRefused:
+      showRefused(viewer, command);
+      return false;
+    case CommandPolicy::allow:
+    case CommandPolicy::ask:
+      break;
+  }
   // A command with a control character is not what it looks like (an LF
   // begins a second command): it never runs, and the reader is told why.
   if (viewer.options.commandGuards && std::any_of(command.begin(), command.end(), isHostControl)) {
-    showCommand(viewer, command, interpreter, refusal);
+    showCommand(viewer, command, interpreter, controlCharactersNotice);
     keySeenAfter(viewer.console);
     return false;
   }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "image/layout.hpp"
@@ -21,6 +22,21 @@ inline constexpr std::uint16_t viewerSegment = 0x1000;
 // ten, a little over half a second. A key pressed sooner was meant for what
 // the reader saw before it, and is dropped.
 inline constexpr std::uint32_t questionSeenTicks = 10;
+
+// The question before a document's command runs: the header, the
+// interpreter's name and ":", the command from the next row, and the
+// question on the status row, all in askAttribute.
+inline constexpr std::uint8_t askAttribute = 0x70;
+inline constexpr std::string_view askHeader = "This document wants to run a command with ";
+inline constexpr std::string_view askQuestion = "Run it? Press Y to run it, any other key to go on without it. ";
+// Where commands cannot run (a web page): what is shown instead of the question.
+inline constexpr std::string_view refusedHeader = "This document wants to run a command:";
+inline constexpr std::string_view refusedNotice = "Commands do not run in a web page. Press a key to go on. ";
+// A command holding control characters: shown with them as escapes, with this.
+inline constexpr std::string_view controlCharactersNotice =
+    "The command contains control characters and was not run. Press any key. ";
+// The environment variable that names the command interpreter.
+inline constexpr std::string_view comspec = "COMSPEC";
 
 // The position stands directly after the X of "~/X"; the braced command is
 // read from there. Returns after the reader has pressed a key, or at once

@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "console/host_files.hpp"
 #include "image/format.hpp"
 #include "render/status_message.hpp"
 #include "render/frame.hpp"
