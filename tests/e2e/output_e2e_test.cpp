@@ -508,6 +508,25 @@ TEST(OutputEndToEnd, NoKeyActsBehindTheSizeNotice) {
   EXPECT_EQ(pty.waitForExit(), 0);
 }
 
+// A command holding an LF would be two commands to the interpreter: it is
+// shown with the LF as \n and not run, whatever key follows.
+TEST(OutputEndToEnd, ACommandWithControlCharactersIsShownAndNotRun) {
+  const CommandDocument doc({"The first line", "~/X{echo shown\nid > f}", "the third line"});
+  const auto session = doc.start();
+  PtySession& pty = *session;
+  ASSERT_TRUE(pty.waitForText("The command contains control characters and was not run. Press any key."))
+      << pty.screenText();
+  EXPECT_EQ(pty.trimmedRow(23), "echo shown\\nid > f");
+  EXPECT_EQ(pty.screenText().find("Run it?"), std::string::npos);
+  letTheQuestionBeSeen(pty);
+  pty.send("y");
+  ASSERT_TRUE(pty.waitForRow(1, "The first line")) << pty.screenText();
+  pty.settle();
+  EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
 // Without COMSPEC the host's shell runs the command, and the question says so.
 TEST(OutputEndToEnd, WithoutComspecTheShellRunsTheCommand) {
   Folder folder;
