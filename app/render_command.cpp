@@ -129,6 +129,7 @@ int runRender(const std::vector<std::string>& args) {
   auto document = source ? openDocument(*source, text) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
   settings.unmappedCharacters = document->encoded.unmapped.size();
+  settings.markupHint = plainTextLooksLikeMarkup(*document, text);
   if (document->windowed) {
     // The image holds a window of the text, not all of it.
     if (choices.whole) return documentError(source, "the text is larger than one image and cannot be drawn whole");

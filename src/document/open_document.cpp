@@ -58,7 +58,8 @@ Result<DocumentImage> buildFromStoredText(std::span<const std::uint8_t> stored, 
   const std::size_t fit = linesThatFit(stored);
   if (fit < storedLines(stored).size()) {
     return Error{"too large for one image: " + image.error() + "; the first image would end at line " +
-                 std::to_string(fit) + " (split before line " + std::to_string(fit + 1) + ")"};
+                 std::to_string(fit) + " (split before line " + std::to_string(fit + 1) +
+                 "; pack --split makes numbered images of it)"};
   }
   return image;
 }
@@ -308,6 +309,14 @@ std::string storedTitle(const DocumentImage& image) {
   while (last > first && buffer[last - 1] == 0) --last;
   return std::string(buffer.begin() + static_cast<std::ptrdiff_t>(first),
                      buffer.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
+bool plainTextLooksLikeMarkup(const OpenedDocument& document, const TextSettings& settings) {
+  if (document.origin != DocumentOrigin::text || document.ansiArt || !settings.input.plain) return false;
+  if (document.source.empty()) return false;
+  TextInputOptions asMarkup = settings.input;
+  asMarkup.plain = false;
+  return looksLikeMarkup(encodeText(document.source, asMarkup).stored);
 }
 
 }  // namespace selfdoc

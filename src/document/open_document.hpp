@@ -89,6 +89,11 @@ struct OpenedDocument {
   std::shared_ptr<WindowedText> windowed;
 };
 
+// A text shown with its tildes as they are (settings as it was opened with)
+// whose tildes read as markup (image/markup_walk.hpp, looksLikeMarkup); a
+// window of a larger text is never one.
+bool plainTextLooksLikeMarkup(const OpenedDocument& document, const TextSettings& settings);
+
 // What the write-out needs to know of the document: the file it came from,
 // and for a text file its own bytes, which T writes instead of the stored form.
 DocumentSource sourceOf(const OpenedDocument& document);
