@@ -4,6 +4,7 @@
 
 #include "document/screen_format.hpp"
 #include "image/document_image.hpp"
+#include "viewer/core/text_window.hpp"
 
 namespace selfdoc {
 
@@ -13,5 +14,10 @@ namespace selfdoc {
 // carry over. A document command never runs, a wait goes on as if a key
 // were pressed, and a quit request does not end the picture.
 ScreenGrid paintWholeDocument(DocumentImage image);
+
+// The same for a text larger than one image, through its window: one row a
+// line of the whole text. The window is moved as the pages need, and left
+// on the text's first lines.
+ScreenGrid paintWholeDocument(DocumentImage image, TextWindow& window);
 
 }  // namespace selfdoc

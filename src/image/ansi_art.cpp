@@ -330,18 +330,23 @@ ArtDocument documentOfCanvas(const AnsiCanvas& canvas, bool ice) {
   document.textAttribute = base;
   // A line can be painted after any other (a page starts anywhere, a
   // scroll brings in a line after the one at the other end): so every line
-  // starts knowing only what the worst row leaves behind.
+  // starts knowing only what the worst row leaves behind. A row that is not
+  // full ends in the base, so only full rows leave anything else.
   Known::Kind atLineStart = Known::exact;
   for (int r = 0; r < canvas.rows(); ++r) {
-    if (lastShownColumn(canvas, r, base, ice) < ansi::columns - 1) continue;
     const Known::Kind left = leftByFullRow(canvas.at(r, ansi::columns - 1), base, ice);
     if (left == Known::nothing) document.rowsLeavingColour.push_back(r);
     atLineStart = std::max(atLineStart, left);
   }
+  // The window's clears and scrolls blank rows in whatever textAttribute the
+  // last line painted left, and that line can be any. When some row leaves
+  // another background, no blank of a row can be left to the clear: every
+  // row then writes all its cells, and starts by stating its colour.
+  const bool writeEveryCell = !document.rowsLeavingColour.empty();
   std::vector<std::uint8_t>& out = document.stored;
   for (int r = 0; r < canvas.rows(); ++r) {
     Known known{atLineStart, base};
-    const int last = lastShownColumn(canvas, r, base, ice);
+    const int last = writeEveryCell ? ansi::columns - 1 : lastShownColumn(canvas, r, base, ice);
     for (int c = 0; c <= last; ++c) {
       const ArtCell& cell = canvas.at(r, c);
       if (!showsRight(cell, known, base, ice)) {

@@ -59,7 +59,9 @@ bool hasAnsiExtension(std::string_view path);
 // The canvas as stored document text: one line per row, ended with CR LF;
 // a colour code wherever the attribute that a cell needs changes, "~~" for
 // a tilde, and the blanks at the end of a row dropped when they show the
-// document's background.
+// document's background and no row can leave another one behind (else
+// every row writes all its cells and states its first colour, so that a
+// row looks the same whichever row was painted before it).
 struct ArtDocument {
   std::vector<std::uint8_t> stored;
   // The attribute that every line returns to before it ends, stored as the
@@ -70,7 +72,8 @@ struct ArtDocument {
   // viewer reads nothing after the 80th cell, so the row cannot return to
   // the base, and a clear or scroll after it blanks rows in that colour.
   // (A row that leaves only another foreground is harmless: every line then
-  // states its first colour.)
+  // states its first colour.) When there are any, no row leaves a blank to
+  // the clear.
   std::vector<int> rowsLeavingColour;
 };
 
