@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (file.record && file.content.size() + sauce::recordSize > input.size()) std::abort();
 
   const AnsiCanvas canvas = drawAnsi(file.content);
-  if (canvas.cells.size() % ansi::columns != 0 || canvas.rows() > ansi::maxRows) std::abort();
+  if (canvas.cells.size() % static_cast<std::size_t>(canvas.width) != 0 || canvas.rows() > ansi::rowLimit(canvas.width)) std::abort();
   for (const ArtCell& cell : canvas.cells) {
     if (cell.character == format::esc || cell.character == format::cr || cell.character == format::lf ||
         cell.character == format::endOfFile) {

@@ -19,6 +19,7 @@ struct RenderSettings {
   std::size_t unmappedCharacters = 0;  // of a text file, counted on the status row at start
   bool pcKeys = false;             // the PC's keys alone, no pager keys
   TextWindow* textWindow = nullptr;  // a plain text larger than one image: its window
+  bool shiftByCells = false;         // drawn art: see ViewerOptions
 };
 
 struct RenderResult {

@@ -14,7 +14,9 @@ using format::cr;
 using format::lf;
 using format::tab;
 constexpr std::size_t maxParameters = 16;
-constexpr int parameterCeiling = 9999;
+// Parameters saturate here, far beyond any canvas, so that every huge move
+// ends at the canvas's edge, whatever kind of move it is.
+constexpr int parameterCeiling = 1 << 24;
 
 // The driver's colour state; the attribute follows from it.
 struct Graphics {
@@ -48,6 +50,8 @@ struct Sequence {
 
 class Painter {
  public:
+  explicit Painter(int width) : width_(std::clamp(width, 1, ansi::maxColumns)) { canvas_.width = width_; }
+
   void draw(std::span<const std::uint8_t> bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -62,7 +66,7 @@ class Painter {
         column_ = 0;
       } else if (b == lf) {
         column_ = 0;
-        moveToRow(row_ + 1);
+        moveToRow(std::int64_t{row_} + 1);
       } else if (b == tab) {
         do put(' ');
         while (column_ % ansi::tabStop != 0);
@@ -74,7 +78,12 @@ class Painter {
 
   // The rows down to the lowest one drawn on: the cursor's moves alone add
   // none, so the line end after the last row makes no empty row of its own.
-  AnsiCanvas take() { return std::move(canvas_); }
+  // A screen cleared at the end, or art that draws nothing, is one blank
+  // row: the empty screen has a top line. (An empty file draws nothing.)
+  AnsiCanvas take(bool anyBytes) {
+    if (anyBytes) ensureRows(1);
+    return std::move(canvas_);
+  }
 
  private:
   // Consumes the sequence after an ESC; returns the index after it.
@@ -124,14 +133,14 @@ class Painter {
   void act(const Sequence& s) {
     switch (s.final) {
       case 'm': selectGraphics(s); break;
-      case 'A': moveToRow(row_ - s.at(0, 1)); break;
-      case 'B': moveToRow(row_ + s.at(0, 1)); break;
-      case 'C': column_ = std::min(column_ + s.at(0, 1), ansi::columns - 1); break;
+      case 'A': moveToRow(std::int64_t{row_} - s.at(0, 1)); break;
+      case 'B': moveToRow(std::int64_t{row_} + s.at(0, 1)); break;
+      case 'C': column_ = std::min(column_ + s.at(0, 1), width_ - 1); break;
       case 'D': column_ = std::max(column_ - s.at(0, 1), 0); break;
       case 'H':
       case 'f':
-        moveToRow(s.at(0, 1) - 1);
-        column_ = std::min(s.at(1, 1), ansi::columns) - 1;
+        moveToRow(std::int64_t{s.at(0, 1)} - 1);
+        column_ = std::min(s.at(1, 1), width_) - 1;
         break;
       case 's': saved_ = {row_, column_}; break;
       case 'u':
@@ -168,7 +177,7 @@ class Painter {
       return;
     }
     ensureRows(row_ + 1);
-    const std::size_t here = static_cast<std::size_t>(row_) * ansi::columns + static_cast<std::size_t>(column_);
+    const std::size_t here = index(row_, column_);
     const ArtCell blank{' ', attributeOf(graphics_)};
     if (mode == 0) std::fill(canvas_.cells.begin() + static_cast<std::ptrdiff_t>(here), canvas_.cells.end(), blank);
     if (mode == 1) std::fill(canvas_.cells.begin(), canvas_.cells.begin() + static_cast<std::ptrdiff_t>(here) + 1, blank);
@@ -177,30 +186,35 @@ class Painter {
   void eraseLine(int mode) {
     ensureRows(row_ + 1);
     const int from = mode == 0 ? column_ : 0;
-    const int to = mode == 1 ? column_ : ansi::columns - 1;
+    const int to = mode == 1 ? column_ : width_ - 1;
     for (int c = from; c <= to; ++c) cell(row_, c) = ArtCell{' ', attributeOf(graphics_)};
   }
 
   void put(std::uint8_t character) {
     ensureRows(row_ + 1);
     cell(row_, column_) = ArtCell{character, attributeOf(graphics_)};
-    if (++column_ == ansi::columns) {
+    if (++column_ == width_) {
       column_ = 0;
-      moveToRow(row_ + 1);
+      moveToRow(std::int64_t{row_} + 1);
     }
   }
 
-  void moveToRow(int row) { row_ = std::clamp(row, 0, ansi::maxRows - 1); }
+  // Rows are counted in 64 bits first: a move of a huge count from the
+  // canvas's last row must not wrap around.
+  void moveToRow(std::int64_t row) { row_ = static_cast<int>(std::clamp<std::int64_t>(row, 0, ansi::rowLimit(width_) - 1)); }
+
+  std::size_t index(int row, int column) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column);
+  }
 
   void ensureRows(int rows) {
-    const std::size_t needed = static_cast<std::size_t>(rows) * ansi::columns;
+    const std::size_t needed = index(rows, 0);
     if (canvas_.cells.size() < needed) canvas_.cells.resize(needed, ArtCell{});
   }
 
-  ArtCell& cell(int row, int column) {
-    return canvas_.cells[static_cast<std::size_t>(row) * ansi::columns + static_cast<std::size_t>(column)];
-  }
+  ArtCell& cell(int row, int column) { return canvas_.cells[index(row, column)]; }
 
+  int width_;
   AnsiCanvas canvas_;
   Graphics graphics_;
   int row_ = 0;
@@ -220,7 +234,7 @@ bool looksAlike(const ArtCell& cell, std::uint8_t attribute, bool ice) {
 }
 
 int lastShownColumn(const AnsiCanvas& canvas, int row, std::uint8_t base, bool ice) {
-  int last = ansi::columns - 1;
+  int last = canvas.width - 1;
   while (last >= 0 && looksAlike(canvas.at(row, last), base, ice) && isBlankGlyph(canvas.at(row, last).character)) {
     --last;
   }
@@ -243,6 +257,12 @@ bool showsRight(const ArtCell& cell, const Known& known, std::uint8_t base, bool
     case Known::nothing: return false;
   }
   return false;
+}
+
+// The last cell the viewer paints of a row that it is not shifted: the 80th,
+// when the canvas has one (else the viewer reads every row to its end).
+const ArtCell* lastPaintedCell(const AnsiCanvas& canvas, int row) {
+  return canvas.width >= ansi::columns ? &canvas.at(row, ansi::columns - 1) : nullptr;
 }
 
 // What a full row leaves in textAttribute: its 80th cell has to be painted
@@ -268,8 +288,8 @@ std::uint8_t chooseBase(const AnsiCanvas& canvas, bool ice) {
   };
   std::array<std::array<long, 2>, 256> counts{};
   for (int r = 0; r < canvas.rows(); ++r) {
-    const ArtCell& last = canvas.at(r, ansi::columns - 1);
-    ++counts[last.attribute][isBlankGlyph(last.character) ? 1 : 0];
+    const ArtCell* last = lastPaintedCell(canvas, r);
+    if (last != nullptr) ++counts[last->attribute][isBlankGlyph(last->character) ? 1 : 0];
   }
   std::vector<LastCell> lastCells;
   for (std::size_t attribute = 0; attribute < counts.size(); ++attribute) {
@@ -305,10 +325,10 @@ void appendColour(std::vector<std::uint8_t>& out, std::uint8_t attribute) {
 
 }  // namespace
 
-AnsiCanvas drawAnsi(std::span<const std::uint8_t> bytes) {
-  Painter painter;
+AnsiCanvas drawAnsi(std::span<const std::uint8_t> bytes, int width) {
+  Painter painter(width);
   painter.draw(bytes);
-  return painter.take();
+  return painter.take(!bytes.empty());
 }
 
 bool looksLikeAnsi(std::span<const std::uint8_t> bytes) {
@@ -334,7 +354,8 @@ ArtDocument documentOfCanvas(const AnsiCanvas& canvas, bool ice) {
   // full ends in the base, so only full rows leave anything else.
   Known::Kind atLineStart = Known::exact;
   for (int r = 0; r < canvas.rows(); ++r) {
-    const Known::Kind left = leftByFullRow(canvas.at(r, ansi::columns - 1), base, ice);
+    const ArtCell* last = lastPaintedCell(canvas, r);
+    const Known::Kind left = last != nullptr ? leftByFullRow(*last, base, ice) : Known::exact;
     if (left == Known::nothing) document.rowsLeavingColour.push_back(r);
     atLineStart = std::max(atLineStart, left);
   }
@@ -342,11 +363,14 @@ ArtDocument documentOfCanvas(const AnsiCanvas& canvas, bool ice) {
   // last line painted left, and that line can be any. When some row leaves
   // another background, no blank of a row can be left to the clear: every
   // row then writes all its cells, and starts by stating its colour.
-  const bool writeEveryCell = !document.rowsLeavingColour.empty();
+  // Art wider than the screen is seen shifted sideways too, and then a row
+  // can stop anywhere: so it is written the same way.
+  const bool writeEveryCell = !document.rowsLeavingColour.empty() || canvas.width > ansi::columns;
+  if (canvas.width > ansi::columns) atLineStart = Known::nothing;
   std::vector<std::uint8_t>& out = document.stored;
   for (int r = 0; r < canvas.rows(); ++r) {
     Known known{atLineStart, base};
-    const int last = writeEveryCell ? ansi::columns - 1 : lastShownColumn(canvas, r, base, ice);
+    const int last = writeEveryCell ? canvas.width - 1 : lastShownColumn(canvas, r, base, ice);
     for (int c = 0; c <= last; ++c) {
       const ArtCell& cell = canvas.at(r, c);
       if (!showsRight(cell, known, base, ice)) {
@@ -363,7 +387,9 @@ ArtDocument documentOfCanvas(const AnsiCanvas& canvas, bool ice) {
       if (cell.character == format::tilde) out.push_back(format::tilde);  // "~~" shows one
     }
     const bool endsInBase = known.kind == Known::exact && known.attribute == base;
-    if (!endsInBase && last < ansi::columns - 1) appendColour(out, base);
+    // The viewer reads the end of a row that ends before its 80th cell, and
+    // of a wider row when the view is shifted to it.
+    if (!endsInBase && (last < ansi::columns - 1 || canvas.width > ansi::columns)) appendColour(out, base);
     out.push_back(cr);
     out.push_back(lf);
   }

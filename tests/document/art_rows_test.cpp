@@ -75,8 +75,15 @@ std::vector<Art> artFiles(const ScratchFolder& scratch) {
     bars += "\x1b[0;4" + std::to_string(k % 8) + "m" + (k % 4 == 1 ? std::string(80, ' ') : std::string(k % 70, '#')) +
             (k % 4 == 1 ? "" : "\r\n");
   }
+  // Art larger than one image, seen through the window: 1,200 rows, every
+  // cell written, some ending on another background.
+  std::string tall;
+  for (int k = 0; k < 1200; ++k) {
+    tall += "\x1b[0;3" + std::to_string(k % 8) + ";4" + std::to_string(k % 5) + "m" + std::to_string(k) + " tall" +
+            (k % 7 == 0 ? "\x1b[K\r\n" : "\r\n");
+  }
   for (const auto& [name, bytes] : {std::pair{"grey-rows.ans", grey}, std::pair{"menu.ans", menu},
-                                    std::pair{"bars.ans", bars}}) {
+                                    std::pair{"bars.ans", bars}, std::pair{"tall.ans", tall}}) {
     writeBytes(scratch / name, bytes);
     files.push_back({name, scratch / name});
   }
@@ -96,11 +103,11 @@ std::string walkScript(int rows, const std::vector<std::string>& finds) {
   for (int k = 0; k < rows; ++k) add("Up");
   add("End");
   for (int k = 0; k < pages; ++k) add("PgUp");
-  for (int line = 1; line <= rows; ++line) add("N,\"" + std::to_string(line) + "\",Enter");
+  for (int line = 1; line <= rows; line += rows / 200 + 1) add("N,\"" + std::to_string(line) + "\",Enter");
   for (const std::string& text : finds) add("F,\"" + text + "\",Enter,C");
   std::uint32_t seed = 12345;
   const char* moves[] = {"PgDn", "PgUp", "Down", "Up", "End", "Home", "Down,Down", "Up,PgDn"};
-  for (int k = 0; k < 4 * rows; ++k) {
+  for (int k = 0; k < 4 * std::min(rows, 500); ++k) {
     seed = seed * 1103515245 + 12345;
     const std::uint32_t pick = seed >> 16;
     if (pick % 11 == 10) {
@@ -180,6 +187,7 @@ TEST(ArtRows, EveryRowShowsAsTheCanvasHasItHoweverReached) {
     } catch (const SessionEnd&) {
     }
     EXPECT_EQ(failure, "") << art.name;
+    EXPECT_EQ(document->windowed != nullptr, art.name == "tall.ans") << art.name;
     EXPECT_GT(checks, canvas.rows()) << art.name;
 
     // The whole document, painted page by page for render --whole in every

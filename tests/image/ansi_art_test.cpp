@@ -109,14 +109,34 @@ TEST(AnsiArt, ErasingAndTabsPaintTheCurrentBackground) {
 }
 
 TEST(AnsiArt, HugeMovesStayOnABoundedCanvas) {
-  // Parameters are read up to 9999; five such moves reach past the canvas.
-  std::string art;
-  for (int i = 0; i < 5; ++i) art += "\x1b[99999999999B";
-  art += "X\x1b[99999999999;99999999999HY";
-  const AnsiCanvas canvas = drawAnsi(bytesOf(art));
-  ASSERT_EQ(canvas.rows(), ansi::maxRows);
-  EXPECT_EQ(canvas.at(ansi::maxRows - 1, 0).character, 'X');
-  EXPECT_EQ(canvas.at(9998, 79).character, 'Y');  // a position, read up to 9999;9999
+  // One cap for every move: a huge count of rows down and a huge row to go
+  // to both end on the canvas's last row, at every width.
+  for (const int width : {80, 132, 40}) {
+    const int last = ansi::rowLimit(width) - 1;
+    struct Case {
+      std::string art;
+      int row, column;
+    };
+    for (const Case& c : {Case{"\x1b[99999999999BX", last, 0}, Case{"\x1b[99999999999;99999999999HY", last, width - 1},
+                          Case{"\x1b[99999B\x1b[99999B\x1b[99999BZ", last, 0},
+                          Case{"\x1b[99999999999B\x1b[99999999999AW", 0, 0}, Case{"\x1b[12;9HV", 11, 8}}) {
+      const AnsiCanvas canvas = drawAnsi(bytesOf(c.art), width);
+      ASSERT_EQ(canvas.rows(), c.row + 1) << c.art << " at " << width;
+      EXPECT_EQ(canvas.width, width);
+      EXPECT_EQ(canvas.at(c.row, c.column).character, static_cast<std::uint8_t>(c.art.back())) << c.art << " at " << width;
+    }
+  }
+}
+
+// Art as wide as it says: text wraps after the last column, and moves stop there.
+TEST(AnsiArt, WideArtWrapsAtItsOwnWidth) {
+  const AnsiCanvas wide = drawAnsi(bytesOf(std::string(131, 'a') + "bc\x1b[999CZ"), 132);
+  ASSERT_EQ(wide.rows(), 2);
+  EXPECT_EQ(wide.at(0, 131).character, 'b');
+  EXPECT_EQ(wide.at(1, 0).character, 'c');
+  EXPECT_EQ(wide.at(1, 131).character, 'Z');
+  const AnsiCanvas clamped = drawAnsi(bytesOf("x"), 100000);
+  EXPECT_EQ(clamped.width, ansi::maxColumns);
 }
 
 TEST(AnsiArt, RecognisedByNameOrBySequence) {
