@@ -1,7 +1,8 @@
 // Every row of ANSI art looks as the canvas has it however the view comes
 // to it: from the top, by pages both ways, by one-line scrolls both ways, at
-// the end, by going to its line number, by a find, and in any order of
-// these; and the whole document painted for the formats is the canvas too.
+// the end, by going to its line number, by a find, shifted sideways across
+// wide art, and in any order of these; and the whole document painted for
+// the formats is the canvas too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,8 +83,18 @@ std::vector<Art> artFiles(const ScratchFolder& scratch) {
     tall += "\x1b[0;3" + std::to_string(k % 8) + ";4" + std::to_string(k % 5) + "m" + std::to_string(k) + " tall" +
             (k % 7 == 0 ? "\x1b[K\r\n" : "\r\n");
   }
+  // Art 132 columns wide, as its SAUCE record says: colours change across
+  // the whole row, and rows end on other backgrounds at every column.
+  std::string wide;
+  for (int k = 0; k < 40; ++k) {
+    for (int c = 0; c < 132; c += 11) wide += "\x1b[0;3" + std::to_string((k + c) % 8) + ";4" + std::to_string(c % 3) + "m~" + std::to_string(c % 10) + "abcdefghi";
+    wide += k % 3 == 0 ? "\x1b[0m\r\n" : "";
+  }
+  wide += std::string("\x1a" "SAUCE00") + std::string(75, ' ') + "20240101" + std::string(4, '\0') + "\x01\x01\x84" +
+          std::string(7, '\0') + std::string(24, '\0');
   for (const auto& [name, bytes] : {std::pair{"grey-rows.ans", grey}, std::pair{"menu.ans", menu},
-                                    std::pair{"bars.ans", bars}, std::pair{"tall.ans", tall}}) {
+                                    std::pair{"bars.ans", bars}, std::pair{"tall.ans", tall},
+                                    std::pair{"wide.ans", wide}}) {
     writeBytes(scratch / name, bytes);
     files.push_back({name, scratch / name});
   }
@@ -92,7 +103,7 @@ std::vector<Art> artFiles(const ScratchFolder& scratch) {
 
 // A fixed walk through the document: pages, scrolls, the end and the top,
 // line numbers and finds, in an order no reader would keep to.
-std::string walkScript(int rows, const std::vector<std::string>& finds) {
+std::string walkScript(int rows, int columns, const std::vector<std::string>& finds) {
   std::string script;
   const auto add = [&](const std::string& key) { script += (script.empty() ? "" : ",") + key; };
   const int pages = rows / 23 + 2;
@@ -105,12 +116,17 @@ std::string walkScript(int rows, const std::vector<std::string>& finds) {
   for (int k = 0; k < pages; ++k) add("PgUp");
   for (int line = 1; line <= rows; line += rows / 200 + 1) add("N,\"" + std::to_string(line) + "\",Enter");
   for (const std::string& text : finds) add("F,\"" + text + "\",Enter,C");
+  // Sideways, across every column of wide art and back, paging on the way.
+  for (int shift = 0; shift < columns; shift += 20) add("Right,PgDn,Down");
+  for (int shift = 0; shift < columns; shift += 20) add("Left,Up");
   std::uint32_t seed = 12345;
   const char* moves[] = {"PgDn", "PgUp", "Down", "Up", "End", "Home", "Down,Down", "Up,PgDn"};
   for (int k = 0; k < 4 * std::min(rows, 500); ++k) {
     seed = seed * 1103515245 + 12345;
     const std::uint32_t pick = seed >> 16;
-    if (pick % 11 == 10) {
+    if (columns > ansi::columns && pick % 13 == 12) {
+      add(pick % 2 == 0 ? "Right" : "Left");
+    } else if (pick % 11 == 10) {
       add("N,\"" + std::to_string(pick % static_cast<std::uint32_t>(rows) + 1) + "\",Enter");
     } else {
       add(moves[pick % 8]);
@@ -152,8 +168,11 @@ TEST(ArtRows, EveryRowShowsAsTheCanvasHasItHoweverReached) {
     ASSERT_TRUE(document) << art.name << ": " << document.error();
     ASSERT_TRUE(document->ansiArt) << art.name;
     const bool ice = document->iceColours();
-    const AnsiCanvas canvas = drawAnsi(splitSauce(test::readBytes(art.path)).content);
-    const auto script = parseKeyScript(walkScript(canvas.rows(), findableWords(canvas)));
+    const auto bytes = test::readBytes(art.path);
+    const SaucedFile sauced = splitSauce(bytes);
+    const AnsiCanvas canvas = drawAnsi(sauced.content, sauced.record ? sauced.record->width() : ansi::columns);
+    ASSERT_EQ(canvas.width, document->artColumns) << art.name;
+    const auto script = parseKeyScript(walkScript(canvas.rows(), canvas.width, findableWords(canvas)));
     ASSERT_TRUE(script) << script.error();
 
     DocumentImage image = document->image;
@@ -161,6 +180,7 @@ TEST(ArtRows, EveryRowShowsAsTheCanvasHasItHoweverReached) {
     pushScript(console, *script);
     ViewerOptions options;
     options.commands = CommandPolicy::deny;
+    options.shiftByCells = true;  // as the viewer shows art
     Viewer viewer(image, console, options);
     if (document->windowed) viewer.textWindow = document->windowed->window.get();
     int checks = 0;
@@ -173,9 +193,10 @@ TEST(ArtRows, EveryRowShowsAsTheCanvasHasItHoweverReached) {
       for (int row = 1; row <= 23 && failure.empty(); ++row) {
         const std::uint64_t line = top + static_cast<std::uint64_t>(row - 1);
         if (line >= static_cast<std::uint64_t>(canvas.rows())) break;
-        for (int c = 0; c < ansi::columns; ++c) {
-          if (!showsAs(console.screen().cell(row, c), canvas.at(static_cast<int>(line), c), ice)) {
-            failure = "row " + std::to_string(line + 1) + " column " + std::to_string(c + 1) + " after key " +
+        const int shift = image.columnOffset();
+        for (int c = 0; c < ansi::columns && shift + c < canvas.width; ++c) {
+          if (!showsAs(console.screen().cell(row, c), canvas.at(static_cast<int>(line), shift + c), ice)) {
+            failure = "row " + std::to_string(line + 1) + " column " + std::to_string(shift + c + 1) + " after key " +
                       std::to_string(checks) + " (top line " + std::to_string(top + 1) + ")";
             break;
           }
@@ -192,12 +213,14 @@ TEST(ArtRows, EveryRowShowsAsTheCanvasHasItHoweverReached) {
 
     // The whole document, painted page by page for render --whole in every
     // format, is the canvas.
-    const ScreenGrid whole = document->windowed ? paintWholeDocument(document->image, *document->windowed->window)
-                                                : paintWholeDocument(document->image);
+    const ScreenGrid whole = document->windowed
+                                 ? paintWholeDocument(document->image, *document->windowed->window, canvas.width)
+                                 : paintWholeDocument(document->image, canvas.width);
+    ASSERT_EQ(whole.width, canvas.width) << art.name;
     ASSERT_EQ(whole.height, canvas.rows()) << art.name;
     std::string wholeFailure;
     for (int r = 0; r < whole.height && wholeFailure.empty(); ++r) {
-      for (int c = 0; c < ansi::columns; ++c) {
+      for (int c = 0; c < canvas.width; ++c) {
         if (!showsAs(whole.at(r, c), canvas.at(r, c), ice)) {
           wholeFailure = "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1);
           break;
