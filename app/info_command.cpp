@@ -157,6 +157,10 @@ void describeFile(Report& report, const OpenedDocument& document, const TextSett
                          plural(static_cast<std::size_t>(document.artRows), " row", " rows");
     if (document.artColumns > format::screenColumns) canvas += "; shift the view sideways for the columns past 80";
     report.line(canvas);
+    if (const std::size_t uses = document.artTrueColours; uses > 0) {
+      report.line("Colours:    24-bit colour, set " + std::to_string(uses) + plural(uses, " time", " times") +
+                  " (ESC[0;R;G;Bt, ESC[1;R;G;Bt); the viewer shows the nearest PC colours");
+    }
   }
 }
 

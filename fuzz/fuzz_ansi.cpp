@@ -1,8 +1,9 @@
 // Fuzz target: any bytes as ANSI art with a possible SAUCE record. The
 // record and its comments stay apart from the content; the canvas is whole
-// rows of 80 cells and never holds the bytes that the driver acts on; and
+// rows as wide as the record says and never holds the bytes that the driver acts on; and
 // its document text holds one CR LF line a row, with nothing in it that the
 // painter would take for anything but a colour code or a tilde.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,8 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (file.content.data() != input.data() || file.content.size() > input.size()) std::abort();
   if (file.record && file.content.size() + sauce::recordSize > input.size()) std::abort();
 
-  const AnsiCanvas canvas = drawAnsi(file.content);
-  if (canvas.cells.size() % static_cast<std::size_t>(canvas.width) != 0 || canvas.rows() > ansi::rowLimit(canvas.width)) std::abort();
+  // As wide as the record says, as the document is drawn.
+  const int width = file.record && file.record->width() > 0 ? file.record->width() : ansi::columns;
+  const AnsiCanvas canvas = drawAnsi(file.content, width);
+  if (canvas.width != std::min(width, ansi::maxColumns)) std::abort();
+  if (canvas.cells.size() % static_cast<std::size_t>(canvas.width) != 0) std::abort();
+  if (canvas.rows() > ansi::rowLimit(canvas.width)) std::abort();
   for (const ArtCell& cell : canvas.cells) {
     if (cell.character == format::esc || cell.character == format::cr || cell.character == format::lf ||
         cell.character == format::endOfFile) {

@@ -199,6 +199,7 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
       const AnsiCanvas canvas = drawAnsi(sauced.content, artWidth(sauced, settings));
       document.artColumns = canvas.width;
       document.artRows = canvas.rows();
+      document.artTrueColours = canvas.trueColours;
       art = documentOfCanvas(canvas, document.iceColours());
     }
     options.attribute = art.textAttribute;

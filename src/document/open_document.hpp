@@ -83,6 +83,7 @@ struct OpenedDocument {
   std::vector<int> rowsLeavingColour;  // of ANSI art: see ArtDocument
   int artColumns = 0;                // of ANSI art: the canvas's size
   int artRows = 0;
+  std::size_t artTrueColours = 0;    // of ANSI art: its 24-bit colour sequences
   // Bit 7 of an attribute gives a bright background: the SAUCE record says so.
   bool iceColours() const { return sauce && sauce->iceColours(); }
   // 9-pixel character columns: the SAUCE record asks for them.

@@ -25,12 +25,49 @@ struct Graphics {
   bool bold = false;
   bool blink = false;
   bool reverse = false;
+  // A 24-bit colour that a PabloDraw sequence set, as 0xRRGGBB, in place of
+  // the colour number; shown as the nearest of the PC's colours.
+  std::optional<std::uint32_t> trueForeground;
+  std::optional<std::uint32_t> trueBackground;
 };
+
+// The PC's sixteen colours, in its order, as 0xRRGGBB.
+constexpr std::array<std::uint32_t, 16> pcPalette = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                                     0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The PC colour among the first `count` nearest to a 24-bit one.
+int nearestPcColour(std::uint32_t rgb, std::size_t count) {
+  const auto channel = [](std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+  int best = 0;
+  long bestDistance = -1;
+  for (std::size_t i = 0; i < count; ++i) {
+    long distance = 0;
+    for (const int shift : {16, 8, 0}) {
+      const long d = channel(rgb, shift) - channel(pcPalette[i], shift);
+      distance += d * d;
+    }
+    if (bestDistance < 0 || distance < bestDistance) best = static_cast<int>(i), bestDistance = distance;
+  }
+  return best;
+}
 
 // ANSI colour numbers (red 1, green 2, ...) to the PC's (blue 1, green 2, red 4).
 constexpr std::array<int, 8> pcColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::uint8_t attributeOf(const Graphics& g) {
+  if (g.trueForeground || g.trueBackground) {
+    // The nearest PC colours: any of the sixteen in front, the eight dark
+    // ones behind (bit 7 stays the blink).
+    const auto shownForeground = [&](bool intense) {
+      return g.trueForeground ? nearestPcColour(*g.trueForeground, 16)
+                              : pcColour[static_cast<std::size_t>(g.foreground)] | (intense ? 0x08 : 0);
+    };
+    int front = shownForeground(g.bold);
+    int back = g.trueBackground ? nearestPcColour(*g.trueBackground, 8) : pcColour[static_cast<std::size_t>(g.background)];
+    if (g.reverse) std::swap(front, back), back &= 0x07;
+    return static_cast<std::uint8_t>((g.blink ? 0x80 : 0) | back << 4 | front);
+  }
   const int front = pcColour[static_cast<std::size_t>(g.reverse ? g.background : g.foreground)];
   const int back = pcColour[static_cast<std::size_t>(g.reverse ? g.foreground : g.background)];
   return static_cast<std::uint8_t>((g.blink ? 0x80 : 0) | back << 4 | (g.bold ? 0x08 : 0) | front);
@@ -133,6 +170,7 @@ class Painter {
   void act(const Sequence& s) {
     switch (s.final) {
       case 'm': selectGraphics(s); break;
+      case 't': selectTrueColour(s); break;
       case 'A': moveToRow(std::int64_t{row_} - s.at(0, 1)); break;
       case 'B': moveToRow(std::int64_t{row_} + s.at(0, 1)); break;
       case 'C': column_ = std::min(column_ + s.at(0, 1), width_ - 1); break;
@@ -155,6 +193,16 @@ class Painter {
     }
   }
 
+  // PabloDraw's 24-bit colours: "ESC[0;R;G;Bt" behind, "ESC[1;R;G;Bt" in
+  // front.
+  void selectTrueColour(const Sequence& s) {
+    if (s.count != 4 || s.parameters[0] > 1) return;
+    const auto level = [&](std::size_t k) { return static_cast<std::uint32_t>(std::min(s.parameters[k], 255)); };
+    const std::uint32_t rgb = level(1) << 16 | level(2) << 8 | level(3);
+    (s.parameters[0] == 1 ? graphics_.trueForeground : graphics_.trueBackground) = rgb;
+    ++canvas_.trueColours;
+  }
+
   void selectGraphics(const Sequence& s) {
     const std::size_t n = std::max<std::size_t>(s.count, 1);
     for (std::size_t k = 0; k < n; ++k) {
@@ -163,8 +211,8 @@ class Painter {
       else if (p == 1) graphics_.bold = true;
       else if (p == 5) graphics_.blink = true;
       else if (p == 7) graphics_.reverse = true;
-      else if (p >= 30 && p <= 37) graphics_.foreground = p - 30;
-      else if (p >= 40 && p <= 47) graphics_.background = p - 40;
+      else if (p >= 30 && p <= 37) graphics_.foreground = p - 30, graphics_.trueForeground.reset();
+      else if (p >= 40 && p <= 47) graphics_.background = p - 40, graphics_.trueBackground.reset();
     }
   }
 

@@ -41,6 +41,9 @@ struct ArtCell {
 struct AnsiCanvas {
   int width = ansi::columns;
   std::vector<ArtCell> cells;
+  // How many of PabloDraw's 24-bit colour sequences the art uses: its cells
+  // hold the nearest PC colours.
+  std::size_t trueColours = 0;
   int rows() const { return static_cast<int>(cells.size() / static_cast<std::size_t>(width)); }
   const ArtCell& at(int row, int column) const {
     return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)];
@@ -48,7 +51,9 @@ struct AnsiCanvas {
 };
 
 // Draws the bytes as the console driver would: SGR (reset, bold, blink,
-// reverse, the eight colours for text and background), cursor up, down,
+// reverse, the eight colours for text and background; and PabloDraw's
+// 24-bit colours "ESC[0;R;G;Bt" and "ESC[1;R;G;Bt", as the nearest PC
+// colours), cursor up, down,
 // forward, back and position, save and restore, erase in display and in
 // line, CR, LF (which also returns to column 0), TAB, the wrap after the
 // last column, and the end at 1Ah. Every other byte is drawn as its glyph.

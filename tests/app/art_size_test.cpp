@@ -148,6 +148,16 @@ TEST(ArtSize, WideArtKeepsItsColumns) {
   EXPECT_NE(screen[1].find(std::string(32, 'b')), std::string::npos) << shifted.out;
 }
 
+TEST(ArtSize, InfoSaysTheArtUses24BitColour) {
+  ScratchFolder scratch;
+  writeBytes(scratch / "pablo.ans", "\x1b[1;250;90;90tX\x1b[0;0;0;160tY");
+  writeBytes(scratch / "plain.ans", "\x1b[31mX");
+  const auto pablo = test::runSelfdoc(scratch, {"info", (scratch / "pablo.ans").string()});
+  EXPECT_NE(pablo.out.find("Colours:    24-bit colour, set 2 times"), std::string::npos) << pablo.out;
+  const auto plain = test::runSelfdoc(scratch, {"info", (scratch / "plain.ans").string()});
+  EXPECT_EQ(plain.out.find("24-bit"), std::string::npos) << plain.out;
+}
+
 TEST(ArtSize, InfoNamesCommentsTheRecordClaimsButLacks) {
   ScratchFolder scratch;
   writeBytes(scratch / "claims.ans", "art" + sauceOf(80, 200));

@@ -128,6 +128,25 @@ TEST(AnsiArt, HugeMovesStayOnABoundedCanvas) {
   }
 }
 
+// PabloDraw's 24-bit colours show as the nearest of the PC's: any of the
+// sixteen in front, the eight dark ones behind; SGR colours and a reset end them.
+TEST(AnsiArt, TwentyFourBitColoursGiveTheNearestPcColour) {
+  struct Case {
+    const char* art;
+    std::uint8_t attribute;
+    std::size_t uses;
+  };
+  for (const Case& c : {Case{"\x1b[1;250;90;90tX", 0x0C, 1}, Case{"\x1b[0;0;0;160tX", 0x17, 1},
+                        Case{"\x1b[0;250;250;90t\x1b[1;10;10;10tX", 0x70, 2},
+                        Case{"\x1b[1;250;90;90t\x1b[32mX", 0x02, 1}, Case{"\x1b[0;0;0;160t\x1b[0mX", 0x07, 1},
+                        Case{"\x1b[1;1;250;90;90tX", 0x07, 0}, Case{"\x1b[2;250;90;90tX", 0x07, 0},
+                        Case{"\x1b[1;999;255;999tX", 0x0F, 1}}) {
+    const AnsiCanvas canvas = drawAnsi(bytesOf(c.art));
+    EXPECT_EQ(canvas.at(0, 0), (ArtCell{'X', c.attribute})) << c.art;
+    EXPECT_EQ(canvas.trueColours, c.uses) << c.art;
+  }
+}
+
 // Art as wide as it says: text wraps after the last column, and moves stop there.
 TEST(AnsiArt, WideArtWrapsAtItsOwnWidth) {
   const AnsiCanvas wide = drawAnsi(bytesOf(std::string(131, 'a') + "bc\x1b[999CZ"), 132);
