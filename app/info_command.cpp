@@ -140,7 +140,7 @@ void describeFile(Report& report, const OpenedDocument& document, const TextSett
             " bytes at offset " + std::to_string(document.nativeOffset) + ")";
   } else if (document.origin == DocumentOrigin::text) {
     kind += document.encoded.fromUtf8 ? ", UTF-8" : ", code page 437";
-    kind += document.ansiArt         ? ", drawn as ANSI art"
+    kind += document.ansiArt         ? ", drawn as " + std::string(artFormatName(document.artFormat)) + " art"
             : settings.input.plain ? ", shown as plain text"
                                    : ", with markup";
   }
@@ -157,6 +157,8 @@ void describeFile(Report& report, const OpenedDocument& document, const TextSett
                          plural(static_cast<std::size_t>(document.artRows), " row", " rows");
     if (document.artColumns > format::screenColumns) canvas += "; shift the view sideways for the columns past 80";
     report.line(canvas);
+    if (document.artFacts.ownPalette) report.line("Colours:    its own palette; the viewer shows the nearest PC colours");
+    if (document.artFacts.ownFont) report.line("Font:       its own glyphs; the viewer shows the PC's");
     if (const std::size_t uses = document.artTrueColours; uses > 0) {
       report.line("Colours:    24-bit colour, set " + std::to_string(uses) + plural(uses, " time", " times") +
                   " (ESC[0;R;G;Bt, ESC[1;R;G;Bt); the viewer shows the nearest PC colours");

@@ -154,18 +154,28 @@ std::optional<Result<OpenedDocument>> openImageBytes(std::span<const std::uint8_
   return std::move(document);
 }
 
-// Whether the text is drawn as ANSI art: asked for, or by its name or its
-// SAUCE record unless --raw.
-bool takenAsAnsiArt(const SaucedFile& sauced, const std::string& path, const TextSettings& settings) {
-  if (settings.ansi != AnsiMode::automatic) return settings.ansi == AnsiMode::ansi;
-  return hasAnsiExtension(path) || (sauced.record && sauced.record->isAnsi());
+// The art format the text is drawn in: ANSI when asked for, otherwise by
+// its name or its SAUCE record unless --raw; none for a text.
+std::optional<ArtFormat> artFormatFor(const SaucedFile& sauced, const std::string& path, const TextSettings& settings) {
+  if (settings.ansi == AnsiMode::raw) return std::nullopt;
+  const std::optional<ArtFormat> format = artFormatOf(path, sauced.record);
+  if (settings.ansi == AnsiMode::ansi) return format.value_or(ArtFormat::ansi);
+  return format;
 }
 
-// How wide art is drawn: as its SAUCE record says, else as --columns says,
-// else as the screen is.
+bool takenAsAnsiArt(const SaucedFile& sauced, const std::string& path, const TextSettings& settings) {
+  return artFormatFor(sauced, path, settings).has_value();
+}
+
+// How wide art is drawn where its format does not say: as its SAUCE record
+// says (BinaryText: in pairs of columns), else as --columns says, else the
+// format's own width.
 int artWidth(const SaucedFile& sauced, const TextSettings& settings) {
+  if (sauced.record && sauced.record->dataType == 5 && sauced.record->fileType > 0) {
+    return 2 * sauced.record->fileType;
+  }
   if (sauced.record && sauced.record->width() > 0) return sauced.record->width();
-  return settings.artColumns > 0 ? settings.artColumns : ansi::columns;
+  return settings.artColumns;
 }
 
 // Art larger than one image: its stored form read through a window, its
@@ -191,12 +201,14 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
   document.origin = DocumentOrigin::text;
   const SaucedFile sauced = splitSauce(bytes);
   document.sauce = sauced.record;
-  document.ansiArt = takenAsAnsiArt(sauced, path, settings);
+  const std::optional<ArtFormat> format = artFormatFor(sauced, path, settings);
+  document.ansiArt = format.has_value();
+  document.artFormat = format.value_or(ArtFormat::ansi);
   PackOptions options = packOptionsFor(settings, path);
   if (document.ansiArt) {
     ArtDocument art;
     {
-      const AnsiCanvas canvas = drawAnsi(sauced.content, artWidth(sauced, settings));
+      const AnsiCanvas canvas = drawArt(document.artFormat, sauced.content, artWidth(sauced, settings), &document.artFacts);
       document.artColumns = canvas.width;
       document.artRows = canvas.rows();
       document.artTrueColours = canvas.trueColours;
@@ -245,14 +257,16 @@ StoredFile storedFormOf(std::span<const std::uint8_t> bytes, const std::string& 
   StoredFile file;
   const SaucedFile sauced = splitSauce(bytes);
   file.sauce = sauced.record;
-  file.ansiArt = takenAsAnsiArt(sauced, path, settings);
+  const std::optional<ArtFormat> format = artFormatFor(sauced, path, settings);
+  file.ansiArt = format.has_value();
   file.attribute = settings.attribute;
   if (!file.ansiArt) {
     file.encoded = encodeText(sauced.content, settings.input);
     return file;
   }
-  ArtDocument art = documentOfCanvas(drawAnsi(sauced.content, artWidth(sauced, settings)),
-                                     sauced.record && sauced.record->iceColours());
+  ArtFacts facts;
+  const AnsiCanvas canvas = drawArt(*format, sauced.content, artWidth(sauced, settings), &facts);
+  ArtDocument art = documentOfCanvas(canvas, (sauced.record && sauced.record->iceColours()) || facts.iceColours);
   file.attribute = art.textAttribute;
   file.encoded.stored = std::move(art.stored);
   return file;

@@ -13,6 +13,7 @@
 
 #include "console/console.hpp"
 #include "image/ansi_art.hpp"
+#include "image/art_formats.hpp"
 #include "image/document_image.hpp"
 #include "image/image_builder.hpp"
 #include "image/result.hpp"
@@ -79,13 +80,15 @@ struct OpenedDocument {
   EncodedText encoded;               // a text file's stored form
   std::optional<FileIdentity> file;  // the file it was read from, when one
   std::optional<SauceRecord> sauce;  // a text file's SAUCE record, never part of its text
-  bool ansiArt = false;              // the text was drawn as ANSI art
+  bool ansiArt = false;              // the text was drawn as art: ANSI or another format
+  ArtFormat artFormat = ArtFormat::ansi;
+  ArtFacts artFacts;                 // what the art's file says of its colours and font
   std::vector<int> rowsLeavingColour;  // of ANSI art: see ArtDocument
   int artColumns = 0;                // of ANSI art: the canvas's size
   int artRows = 0;
   std::size_t artTrueColours = 0;    // of ANSI art: its 24-bit colour sequences
   // Bit 7 of an attribute gives a bright background: the SAUCE record says so.
-  bool iceColours() const { return sauce && sauce->iceColours(); }
+  bool iceColours() const { return (sauce && sauce->iceColours()) || artFacts.iceColours; }
   // 9-pixel character columns: the SAUCE record asks for them.
   bool nineColumnFont() const { return sauce && sauce->nineColumnFont(); }
   // Set when the image holds a window of a larger plain text (then `source`
@@ -123,7 +126,7 @@ Result<OpenedDocument> openDefaultDocument();
 // textAttribute it starts in and its SAUCE record.
 struct StoredFile {
   EncodedText encoded;
-  bool ansiArt = false;
+  bool ansiArt = false;  // drawn as art of any format
   std::uint8_t attribute = 0x1F;
   std::optional<SauceRecord> sauce;
 };

@@ -364,6 +364,14 @@ std::uint8_t chooseBase(const AnsiCanvas& canvas, bool ice) {
   return static_cast<std::uint8_t>(best);
 }
 
+// The painter ends a line at CR and LF, so their glyphs (which art stored as
+// cells can hold) are shown by the nearest others: ♫ for ♪, ◘ for ◙.
+std::uint8_t storedCharacter(std::uint8_t c) {
+  if (c == cr) return 0x0E;
+  if (c == lf) return 0x08;
+  return c;
+}
+
 void appendColour(std::vector<std::uint8_t>& out, std::uint8_t attribute) {
   static constexpr char hex[] = "0123456789ABCDEF";
   out.push_back(format::tilde);
@@ -431,7 +439,7 @@ ArtDocument documentOfCanvas(const AnsiCanvas& canvas, bool ice) {
         appendColour(out, wanted);
         known = Known{Known::exact, wanted};
       }
-      out.push_back(cell.character);
+      out.push_back(storedCharacter(cell.character));
       if (cell.character == format::tilde) out.push_back(format::tilde);  // "~~" shows one
     }
     const bool endsInBase = known.kind == Known::exact && known.attribute == base;
