@@ -233,3 +233,38 @@ TEST(ArtRows, EveryRowShowsAsTheCanvasHasItHoweverReached) {
 
 }  // namespace
 }  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+// The write-out of art too tall for one image is the art's own file, as it
+// is for art that fits.
+TEST(ArtRows, WriteOutOfTallArtIsItsOwnBytes) {
+  ScratchFolder scratch;
+  std::string art;
+  for (int k = 0; k < 3000; ++k) art += "\x1b[1;3" + std::to_string(k % 8) + ";4" + std::to_string(k % 7) + "mline " + std::to_string(k) + "\x1b[K\r\n";
+  writeBytes(scratch / "tall.ans", art);
+  TextSettings settings;
+  settings.windowed = true;
+  auto document = openDocument((scratch / "tall.ans").string(), settings);
+  ASSERT_TRUE(document) << document.error();
+  ASSERT_TRUE(document->windowed);
+  std::filesystem::create_directories(scratch / "out");
+  HeadlessConsole console(3, scratch / "out");
+  const auto keys = parseKeyScript("PgDn,T,\"copy.ans\",Enter");
+  ASSERT_TRUE(keys);
+  pushScript(console, *keys);
+  ViewerOptions options;
+  options.commands = CommandPolicy::deny;
+  Viewer viewer(document->image, console, options);
+  viewer.textWindow = document->windowed->window.get();
+  viewer.source = sourceOf(*document);
+  try {
+    startUp(viewer);
+  } catch (const SessionEnd&) {
+  }
+  EXPECT_EQ(test::readString(scratch / "out" / "copy.ans"), art);
+}
+
+}  // namespace
+}  // namespace selfdoc
