@@ -161,7 +161,8 @@ void describeFile(Report& report, const OpenedDocument& document, const TextSett
     if (document.artFacts.ownFont) report.line("Font:       its own glyphs; the viewer shows the PC's");
     if (const std::size_t uses = document.artTrueColours; uses > 0) {
       report.line("Colours:    24-bit colour, set " + std::to_string(uses) + plural(uses, " time", " times") +
-                  " (ESC[0;R;G;Bt, ESC[1;R;G;Bt); the viewer shows the nearest PC colours");
+                  (document.artFormat == ArtFormat::ansi ? " (ESC[0;R;G;Bt, ESC[1;R;G;Bt)" : "") +
+                  "; the viewer shows the nearest PC colours");
     }
   }
 }

@@ -211,7 +211,7 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
       const AnsiCanvas canvas = drawArt(document.artFormat, sauced.content, artWidth(sauced, settings), &document.artFacts);
       document.artColumns = canvas.width;
       document.artRows = canvas.rows();
-      document.artTrueColours = canvas.trueColours;
+      document.artTrueColours = canvas.trueColours + document.artFacts.trueColours;
       art = documentOfCanvas(canvas, document.iceColours());
     }
     options.attribute = art.textAttribute;

@@ -18,6 +18,7 @@ constexpr std::uint8_t dataTypeBinaryText = 5;
 constexpr std::uint8_t dataTypeXBin = 6;
 constexpr std::uint8_t fileTypePcBoard = 4;
 constexpr std::uint8_t fileTypeAvatar = 5;
+constexpr std::uint8_t fileTypeTundraDraw = 8;
 
 constexpr std::size_t fontSize = 4096;    // 256 glyphs of 16 rows
 constexpr std::size_t paletteSize = 48;   // 16 colours of three 6-bit levels
@@ -325,6 +326,50 @@ AnsiCanvas drawAvatar(std::span<const std::uint8_t> bytes, int width) {
   return writer.take(!bytes.empty());
 }
 
+std::uint32_t bigEndian(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+         static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+// TundraDraw: 18h and "TUNDRA24", then characters 80 to a row among
+// commands: 01h and a row and column (0-based, 4 bytes each, the high byte
+// first) moves the cursor; 02h, 04h and 06h and a character set the
+// foreground, the background or both (4 bytes each, 00RRGGBB) and draw the
+// character. Its colours are 24-bit: shown as the nearest PC colours, any
+// of the sixteen behind too.
+AnsiCanvas drawTundraDraw(std::span<const std::uint8_t> bytes, ArtFacts& facts) {
+  constexpr std::size_t header = 9;
+  facts.iceColours = true;
+  CellWriter writer(ansi::columns);
+  if (bytes.size() < header) return writer.take(true);
+  std::uint8_t foreground = 0x07;
+  std::uint8_t background = 0x00;
+  for (std::size_t i = header; i < bytes.size(); ++i) {
+    const std::uint8_t b = bytes[i];
+    if (b == 0x01 && i + 8 < bytes.size()) {
+      writer.moveTo(bigEndian(bytes, i + 1), bigEndian(bytes, i + 5));
+      i += 8;
+      continue;
+    }
+    const std::size_t colours = b == 0x02 || b == 0x04 ? 1 : b == 0x06 ? 2 : 0;
+    if (colours > 0 && i + 1 + 4 * colours < bytes.size()) {
+      const std::uint8_t character = bytes[i + 1];
+      if (b == 0x02 || b == 0x06) {
+        foreground = static_cast<std::uint8_t>(nearestPcColour(bigEndian(bytes, i + 2) & 0xFFFFFF, 16));
+      }
+      if (b == 0x04 || b == 0x06) {
+        background = static_cast<std::uint8_t>(nearestPcColour(bigEndian(bytes, i + 2 + 4 * (colours - 1)) & 0xFFFFFF, 16));
+      }
+      facts.trueColours += colours;
+      writer.put(character, static_cast<std::uint8_t>(background << 4 | foreground));
+      i += 1 + 4 * colours;
+      continue;
+    }
+    writer.put(b, static_cast<std::uint8_t>(background << 4 | foreground));
+  }
+  return writer.take(true);
+}
+
 bool endsWith(std::string_view path, std::string_view extension) {
   if (path.size() < extension.size()) return false;
   const std::string_view tail = path.substr(path.size() - extension.size());
@@ -343,6 +388,7 @@ std::string_view artFormatName(ArtFormat format) {
     case ArtFormat::avatar: return "Avatar";
     case ArtFormat::iceDraw: return "iCE Draw";
     case ArtFormat::artWorx: return "ArtWorx";
+    case ArtFormat::tundraDraw: return "TundraDraw";
   }
   return "";
 }
@@ -355,7 +401,7 @@ std::optional<ArtFormat> artFormatOf(std::string_view path, const std::optional<
   static constexpr Extension extensions[] = {
       {".ans", ArtFormat::ansi},     {".xb", ArtFormat::xbin},     {".bin", ArtFormat::binaryText},
       {".pcb", ArtFormat::pcBoard},  {".avt", ArtFormat::avatar},  {".idf", ArtFormat::iceDraw},
-      {".adf", ArtFormat::artWorx},
+      {".adf", ArtFormat::artWorx},  {".tnd", ArtFormat::tundraDraw},
   };
   for (const Extension& e : extensions) {
     if (endsWith(path, e.name)) return e.format;
@@ -366,6 +412,7 @@ std::optional<ArtFormat> artFormatOf(std::string_view path, const std::optional<
   if (record->dataType == dataTypeBinaryText) return ArtFormat::binaryText;
   if (record->dataType == sauce::dataTypeCharacter && record->fileType == fileTypePcBoard) return ArtFormat::pcBoard;
   if (record->dataType == sauce::dataTypeCharacter && record->fileType == fileTypeAvatar) return ArtFormat::avatar;
+  if (record->dataType == sauce::dataTypeCharacter && record->fileType == fileTypeTundraDraw) return ArtFormat::tundraDraw;
   return std::nullopt;
 }
 
@@ -385,6 +432,7 @@ AnsiCanvas drawArt(ArtFormat format, std::span<const std::uint8_t> content, int 
     case ArtFormat::avatar: return drawAvatar(content, width > 0 ? width : ansi::columns);
     case ArtFormat::iceDraw: return drawIceDraw(content, f);
     case ArtFormat::artWorx: return drawArtWorx(content, f);
+    case ArtFormat::tundraDraw: return drawTundraDraw(content, f);
   }
   return drawAnsi(content, ansi::columns);
 }

@@ -20,6 +20,7 @@ enum class ArtFormat {
   avatar,      // text with Avatar's ^V commands and ^Y repeats (.avt)
   iceDraw,     // iCE Draw: a header, run-length cells, then a font and a palette (.idf)
   artWorx,     // ArtWorx: a palette and a font, then cells 80 wide (.adf)
+  tundraDraw,  // TundraDraw: characters among commands that set 24-bit colours and the position (.tnd)
 };
 
 // The format's name as info gives it ("ANSI", "XBin", ...).
@@ -34,6 +35,7 @@ struct ArtFacts {
   bool iceColours = false;    // attribute bit 7 is a bright background
   bool ownPalette = false;    // its colours are its own, shown as the nearest PC colours
   bool ownFont = false;       // it carries glyphs of its own, shown as the PC's
+  std::size_t trueColours = 0;  // 24-bit colours it sets, shown as the nearest PC colours
 };
 
 // Draws the content (the bytes before any SAUCE record) as the format says.

@@ -126,6 +126,24 @@ std::vector<Format> formats() {
     const std::string adf = "\x01" + palette + std::string(4096, '\0') + pairs(80 * 2, 4) + "\xdb\xf1";
     list.push_back({"worx.adf", adf, 80, 3, {{{0, 0}, pairCell(0, 4)}, {{1, 79}, pairCell(159, 4)}, {{2, 0}, {0xDB, 0xF1}}}, false});
   }
+  {
+    // 24-bit colours that are the PC's own, moves to a row and a column,
+    // and a last move to row 2 where the peer's picture ends.
+    const auto colour = [](std::uint32_t rgb) {
+      return std::string{'\0', static_cast<char>(rgb >> 16), static_cast<char>(rgb >> 8 & 0xFF), static_cast<char>(rgb & 0xFF)};
+    };
+    const auto position = [](int row, int column) {
+      return std::string("\x01") + std::string(3, '\0') + static_cast<char>(row) + std::string(3, '\0') + static_cast<char>(column);
+    };
+    std::string tnd = "\x18TUNDRA24";
+    tnd += "\x06" "A" + colour(0xFFFF55) + colour(0x0000AA) + "BC";
+    tnd += "\x02" "D" + colour(0xFF5555) + "\x04" "E" + colour(0x00AA00);
+    tnd += position(1, 10) + "FG" + position(0, 78) + "HIJ" + position(2, 0);
+    list.push_back({"colours.tnd", tnd, 80, 2,
+                    {{{0, 0}, {'A', 0x1E}}, {{0, 2}, {'C', 0x1E}}, {{0, 3}, {'D', 0x1C}}, {{0, 4}, {'E', 0x2C}},
+                     {{1, 10}, {'F', 0x2C}}, {{0, 79}, {'I', 0x2C}}, {{1, 0}, {'J', 0x2C}}},
+                    true});
+  }
   return list;
 }
 
