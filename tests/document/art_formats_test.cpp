@@ -9,6 +9,7 @@
 #include "document/whole_document.hpp"
 #include "image/art_formats.hpp"
 #include "support/app_test_support.hpp"
+#include "support/test_tools.hpp"
 
 namespace selfdoc {
 namespace {
@@ -208,6 +209,7 @@ std::optional<Picture> decodePng(const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST(ArtFormats, PicturesInThePcsFontAreThePeers) {
+  if (const auto why = test::missingTool("ansilove", SELFDOC_ANSILOVE)) GTEST_SKIP() << *why;
   ScratchFolder scratch;
   for (const Format& f : formats()) {
     if (!f.peer) continue;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "support/app_test_support.hpp"
+#include "support/test_tools.hpp"
 
 namespace selfdoc {
 namespace {
@@ -92,6 +93,7 @@ std::string tallArt(int rows) {
 }
 
 TEST(ArtPicture, WideAndTallArtIsThePeersPicturePixelForPixel) {
+  if (const auto why = test::missingTool("ansilove", SELFDOC_ANSILOVE)) GTEST_SKIP() << *why;
   ScratchFolder scratch;
   const std::pair<const char*, std::string> files[] = {
       {"wide132.ans", wideArt(132, 30)}, {"wide160.ans", wideArt(160, 25)}, {"tall.ans", tallArt(2500)}};
