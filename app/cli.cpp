@@ -71,6 +71,8 @@ constexpr std::string_view usageText =
     "  --ansi               draw a text file as ANSI art (so without it: a .ans\n"
     "                       name, or a SAUCE record that says ANSi)\n"
     "  --raw                show the escape bytes of ANSI art as glyphs\n"
+    "  --columns N          draw ANSI art N columns wide when its SAUCE record\n"
+    "                       does not say (80)\n"
     "  --mono               show the monochrome (mode 7) screen\n"
     "  --ice                attribute bit 7 gives a bright background, not blinking\n"
     "  --keep-screen        leave the last screen on the terminal at exit\n"
@@ -173,7 +175,7 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
 
 // Like a pager writing to a pipe: the text itself, nothing to view.
 int writeTextToPipe(const OpenedDocument& document) {
-  if (document.windowed) {
+  if (document.windowed && !document.ansiArt) {
     if (const auto failure = streamTextAsUtf8(*document.windowed->source, STDOUT_FILENO)) {
       return fileError("standard output", *failure);
     }
@@ -248,6 +250,7 @@ int showDocument(const ShowRequest& request) {
   if (document->windowed) options.textWindow = document->windowed->window.get();
   // The art's SAUCE record asks for bright backgrounds.
   options.iceColours = options.iceColours || document->iceColours();
+  options.viewer.shiftByCells = document->ansiArt;
   return viewOnTerminal(document->image, options);
 }
 
