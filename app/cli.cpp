@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -226,6 +227,10 @@ int showDocument(const ShowRequest& request) {
       request.file ? request.file : textOnStandardInput() ? std::optional<std::string>("-") : std::nullopt;
   TextSettings text = request.text;
   text.windowed = true;
+  // A plain text's terminal colours are shown, unless --raw asks for its bytes.
+  const char* noColour = std::getenv("NO_COLOR");
+  const bool mono = request.options.mono || (noColour != nullptr && *noColour != '\0');
+  if (text.ansi != AnsiMode::raw) text.input.terminalColours = TerminalColours{.base = 0x07, .monoUnderline = mono};
   if (file && *file == "-" && !isTerminal(STDOUT_FILENO)) return filterStandardInput(text);
   Result<OpenedDocument> document = file ? openDocument(*file, text) : openDefaultDocument();
   if (!document) return documentError(file, document.error());
@@ -236,6 +241,10 @@ int showDocument(const ShowRequest& request) {
   options.unmappedCharacters = document->encoded.unmapped.size();
   options.source = sourceOf(*document);
   if (document->windowed) options.textWindow = document->windowed->window.get();
+  if (document->origin == DocumentOrigin::text && !document->ansiArt && text.input.plain &&
+      text.input.terminalColours) {
+    options.viewer.lineColours = document->image.textAttribute();
+  }
   // The art's SAUCE record asks for bright backgrounds.
   options.iceColours = options.iceColours || document->iceColours();
   return viewOnTerminal(document->image, options);

@@ -128,8 +128,12 @@ int runRender(const std::vector<std::string>& args) {
   // The picture library and the many it needs load while the document is read.
   if (choices.png) preparePngDrawing();
   text.windowed = true;
+  if (text.ansi != AnsiMode::raw) text.input.terminalColours = TerminalColours{.base = 0x07, .monoUnderline = settings.mono};
   auto document = source ? openDocument(*source, text) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
+  if (document->origin == DocumentOrigin::text && !document->ansiArt && text.input.plain && text.input.terminalColours) {
+    settings.lineColours = document->image.textAttribute();
+  }
   settings.unmappedCharacters = document->encoded.unmapped.size();
   if (document->windowed) {
     // The image holds a window of the text, not all of it.

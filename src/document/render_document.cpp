@@ -20,6 +20,7 @@ RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings
   options.commands = CommandPolicy::deny;
   options.pagerKeys = !settings.pcKeys;
   options.typesBeyondAscii = true;
+  options.lineColours = settings.lineColours;
   Viewer viewer(image, console, options);
   showUnmappedCount(viewer, settings.unmappedCharacters);
   viewer.textWindow = settings.textWindow;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "document/screen_format.hpp"
@@ -19,6 +21,7 @@ struct RenderSettings {
   std::size_t unmappedCharacters = 0;  // of a text file, counted on the status row at start
   bool pcKeys = false;             // the PC's keys alone, no pager keys
   TextWindow* textWindow = nullptr;  // a plain text larger than one image: its window
+  std::optional<std::uint8_t> lineColours;  // a plain text's lines carry their own colours (ViewerOptions)
 };
 
 struct RenderResult {

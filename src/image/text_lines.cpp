@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "image/format.hpp"
+#include "image/markup_walk.hpp"
 
 namespace selfdoc {
 
@@ -208,8 +209,16 @@ class FoldedSearch {
 // plain string could match: a TAB or a tilde (spaces and "~# " appear) when
 // the string holds a space or "#", and any byte beyond ASCII of a UTF-8 text.
 std::size_t nextChangedByte(const std::uint8_t* text, std::size_t from, std::size_t to, bool tabsAndTildes,
-                            bool beyondAscii) {
+                            bool beyondAscii, bool colours) {
   std::size_t best = to;
+  if (colours) {
+    // Escape sequences and overstrike stand between the characters shown.
+    for (std::uint8_t b : {format::esc, std::uint8_t{0x08}, format::tilde}) {
+      if (const void* p = std::memchr(text + from, b, best - from)) {
+        best = static_cast<std::size_t>(static_cast<const std::uint8_t*>(p) - text);
+      }
+    }
+  }
   if (tabsAndTildes) {
     for (std::uint8_t b : {tab, format::tilde}) {
       if (const void* p = std::memchr(text + from, b, best - from)) {
@@ -381,10 +390,36 @@ std::uint64_t TextLines::lineOffset(std::uint64_t line) {
 
 std::vector<std::uint8_t> TextLines::storedLine(std::span<const std::uint8_t> raw,
                                                 std::optional<std::size_t> limit) const {
+  SgrState state;
+  return encodeLine(raw, limit, state);
+}
+
+std::vector<std::uint8_t> TextLines::storedLineAt(std::uint64_t line, std::span<const std::uint8_t> raw,
+                                                  std::optional<std::size_t> limit) {
+  if (!options_.terminalColours || !options_.plain) return storedLine(raw, limit);
+  SgrState state = colourLine_ == line ? colourState_ : colourStateAt(line);
+  auto stored = encodeLine(raw, limit, state);
+  colourLine_ = line + 1;
+  colourState_ = state;
+  return stored;
+}
+
+SgrState TextLines::colourStateAt(std::uint64_t line) {
+  if (line == 0) return SgrState{};
+  const std::uint64_t offset = lineOffset(line);
+  const std::uint64_t from = offset > colourLookback ? offset - colourLookback : 0;
+  std::vector<std::uint8_t> before(static_cast<std::size_t>(offset - from));
+  before.resize(read(from, before));
+  return sgrStateAfter(SgrState{}, before);
+}
+
+std::vector<std::uint8_t> TextLines::encodeLine(std::span<const std::uint8_t> raw, std::optional<std::size_t> limit,
+                                                SgrState& state) const {
   std::vector<std::uint8_t> stored;
   std::span<const std::uint8_t> body = raw;
   while (!body.empty() && (body.back() == lf || body.back() == cr)) body = body.first(body.size() - 1);
-  if (raw.size() - body.size() <= 2 && isStoredAsItStands(body)) {
+  const bool colours = options_.plain && options_.terminalColours;
+  if (raw.size() - body.size() <= 2 && isStoredAsItStands(body) && (!colours || state == SgrState{})) {
     // The common line: nothing to convert (a raw line holds at most one line end).
     stored.reserve(body.size() + 2);
     stored.assign(body.begin(), body.end());
@@ -394,28 +429,45 @@ std::vector<std::uint8_t> TextLines::storedLine(std::span<const std::uint8_t> ra
     // A line without its end (the last, or one cut): a 1Ah in it is a character.
     std::vector<std::uint8_t> ended(raw.begin(), raw.end());
     ended.push_back(lf);
-    stored = encodeText(ended, options_).stored;
+    stored = encodeText(ended, options_, state).stored;
   } else {
-    stored = encodeText(raw, options_).stored;
+    stored = encodeText(raw, options_, state).stored;
   }
   if (stored.size() < 2) stored = {cr, lf};
   if (limit && stored.size() > *limit) {
-    std::size_t cut = *limit - 2;
-    // Never between a tilde and what it escapes.
+    std::size_t cut = *limit - (colours ? 5 : 2);
+    // Never between a tilde and what it escapes (a tilde before a digit
+    // begins a colour code: a shown tilde there is kept apart by "~# ").
     while (cut > 0 && (stored[cut - 1] == format::tilde ||
-                       (cut >= 2 && stored[cut - 1] == format::labelMark && stored[cut - 2] == format::tilde))) {
+                       (cut >= 2 && stored[cut - 1] == format::labelMark && stored[cut - 2] == format::tilde) ||
+                       (cut >= 2 && hexDigitValue(stored[cut - 1]) >= 0 && stored[cut - 2] == format::tilde))) {
       --cut;
     }
     stored.resize(cut);
+    // A coloured line cut short goes back to the base attribute.
+    if (colours && std::ranges::any_of(stored, [](std::uint8_t b) { return b == format::tilde; })) {
+      const auto base = options_.terminalColours->base;
+      constexpr std::string_view digits = "0123456789ABCDEF";
+      stored.insert(stored.end(), {format::tilde, static_cast<std::uint8_t>(digits[base >> 4]),
+                                   static_cast<std::uint8_t>(digits[base & 0x0F])});
+    }
     stored.push_back(cr);
     stored.push_back(lf);
   }
   return stored;
 }
 
+bool TextLines::shownMatch(std::span<const std::uint8_t> stored, std::span<const std::uint8_t> string,
+                           std::size_t from) const {
+  // With terminal colours, what the reader sees: colour codes and the
+  // tildes' own escapes stand between the characters.
+  if (options_.plain && options_.terminalColours) return shownLineHolds(stored, from, string);
+  return storedMatch(stored, string, from);
+}
+
 bool TextLines::storedLineMatches(std::span<const std::uint8_t> raw, std::span<const std::uint8_t> string,
                                   std::uint32_t fromOffset) const {
-  return storedMatch(storedLine(raw), string, fromOffset);
+  return shownMatch(storedLine(raw), string, fromOffset);
 }
 
 std::optional<std::uint64_t> TextLines::find(std::span<const std::uint8_t> string, std::uint64_t start,
@@ -430,7 +482,7 @@ std::optional<std::uint64_t> TextLines::find(std::span<const std::uint8_t> strin
       stored.insert(stored.end(), line.begin(), line.end());
       return stored.size() <= startOffset + 1;
     });
-    if (storedMatch(stored, string, startOffset)) return start;
+    if (shownMatch(stored, string, startOffset)) return start;
   }
   if (reach(start + 2)) {
     if (auto hit = findInRange(string, start + 1, UINT64_MAX)) return hit;
@@ -454,6 +506,7 @@ std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t
   const FoldedSearch search(string);
   const bool tabsAndTildes = std::ranges::any_of(string, [](std::uint8_t b) { return b == ' ' || b == '#'; });
   const bool beyondAscii = !options_.forceCp437;
+  const bool colours = options_.plain && options_.terminalColours;
   std::vector<std::uint8_t> buffer;
   // Pieces lent in place save the copy; they are as large as the index's.
   const std::size_t pieceSize = block_size_ == blockSize ? lentPiece : block_size_;
@@ -492,7 +545,7 @@ std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t
     std::size_t pos = 0;
     while (pos < cut) {
       const std::size_t hit = search.find(block, pos, cut);
-      const std::size_t changed = nextChangedByte(block, pos, hit, tabsAndTildes, beyondAscii);
+      const std::size_t changed = nextChangedByte(block, pos, hit, tabsAndTildes, beyondAscii, colours);
       const std::size_t candidate = std::min(hit, changed);
       if (candidate >= cut) break;
       std::size_t lineStart = candidate;

@@ -2,6 +2,7 @@
 #include "render/frame.hpp"
 
 #include "image/format.hpp"
+#include "image/markup_walk.hpp"
 #include "render/markup.hpp"
 #include "render/video_call.hpp"
 #include "viewer/core/text_window.hpp"
@@ -69,10 +70,52 @@ PaintOutcome paintPage(Viewer& viewer) {
   return PaintOutcome::finished();
 }
 
+namespace {
+
+// A line of a text whose lines carry their own colours, from that colour:
+// the shifted-out cells are walked as the painter would walk them, so that
+// their colour codes act and no escape is cut in two.
+PaintOutcome paintOwnColouredLine(Viewer& viewer, Address position, std::uint8_t lineAttribute) {
+  DocumentImage& image = viewer.image;
+  image.setTextAttribute(lineAttribute);
+  const auto shift = static_cast<std::uint16_t>(image.columnOffset());
+  PaintOutcome painted = PaintOutcome::finished();
+  bool shown = true;
+  for (unsigned cells = 0; cells < shift;) {
+    const std::uint8_t b = image.byte(position++);
+    if (b == cr || b == lf) {
+      shown = false;
+      break;
+    }
+    if (b != format::tilde) {
+      ++cells;
+      continue;
+    }
+    const std::uint8_t next = image.byte(position);
+    if (next == format::tilde) {
+      ++position;
+      ++cells;
+    } else if (next == format::labelMark) {
+      position = static_cast<Address>(position + 2);
+    } else if (hexDigitValue(next) >= 0 && hexDigitValue(image.byte(static_cast<Address>(position + 1))) >= 0) {
+      image.setTextAttribute(static_cast<std::uint8_t>(hexDigitValue(next) << 4 | hexDigitValue(image.byte(static_cast<Address>(position + 1)))));
+      position = static_cast<Address>(position + 2);
+    } else {
+      ++cells;  // a tilde that shows
+    }
+  }
+  if (shown) painted = paintLine(viewer, position);
+  image.setTextAttribute(lineAttribute);
+  return painted;
+}
+
+}  // namespace
+
 PaintOutcome paintLineAt(Viewer& viewer, int line, int row) {
   DocumentImage& image = viewer.image;
   image.setPaintRow(static_cast<std::uint16_t>(row));
   Address position = image.lineStart(line);
+  if (viewer.options.lineColours) return paintOwnColouredLine(viewer, position, *viewer.options.lineColours);
   // The shifted-out bytes are passed over without being interpreted.
   const auto shift = static_cast<std::uint16_t>(image.columnOffset());
   for (unsigned i = 0; i < shift; ++i) {

@@ -7,6 +7,7 @@
 
 #include "console/key.hpp"
 #include "image/format.hpp"
+#include "image/markup_walk.hpp"
 #include "render/status_message.hpp"
 #include "search/prompt_field.hpp"
 #include "viewer/core/text_window.hpp"
@@ -33,7 +34,20 @@ std::uint32_t offsetAfterColumn(const DocumentImage& image) {
   return std::uint32_t{static_cast<std::uint16_t>(image.columnOffset())} + 1;
 }
 
-std::optional<layout::Address> textTest(const DocumentImage& image, layout::Address position) {
+// A text whose lines carry their own colours is searched in what its
+// lines show; any other document in its stored text.
+std::optional<layout::Address> textTest(const Viewer& viewer, layout::Address position) {
+  const DocumentImage& image = viewer.image;
+  if (viewer.options.lineColours) {
+    const layout::Address end = scanLimit(image);
+    if (position >= end || image.searchLength() == 0) return std::nullopt;
+    const std::size_t length = std::min<std::size_t>(image.searchLength(), layout::segmentSize - searchSlot(0));
+    if (shownLineHolds(image.bytes(position, static_cast<std::size_t>(end - position)), 0,
+                       image.bytes(searchSlot(0), length))) {
+      return position;
+    }
+    return std::nullopt;
+  }
   if (matchInLine(image, position)) return position;
   return std::nullopt;
 }
@@ -87,7 +101,7 @@ SearchRun runSearch(Viewer& viewer) {
   const bool found = viewer.textWindow
                          ? findInWholeText(viewer, image.topLine(), offsetAfterColumn(image))
                          : showMatchedLine(image, scanDocument(image, image.topLine(), offsetAfterColumn(image),
-                                                               [&](layout::Address at) { return textTest(image, at); }));
+                                                               [&](layout::Address at) { return textTest(viewer, at); }));
   return found ? SearchRun::found : SearchRun::notFound;
 }
 
@@ -186,7 +200,7 @@ ReentryPoint findNext(Viewer& viewer) {
     return ReentryPoint::redrawScreen;
   }
   const bool found = showMatchedLine(image, scanDocument(image, image.topLine() + 1, 0,
-                                                         [&](layout::Address at) { return textTest(image, at); }));
+                                                         [&](layout::Address at) { return textTest(viewer, at); }));
   if (!found) showNotFound(viewer, searchString(image));
   if (found) markFound(viewer);
   return ReentryPoint::redrawScreen;

@@ -41,6 +41,8 @@ int startUp(Viewer& viewer) {
 }
 
 void applyLeadingColour(Viewer& viewer) {
+  // A text whose lines carry their own colours has no document colour.
+  if (viewer.options.lineColours) return;
   if (viewer.image.textLength() == 0 || viewer.image.byte(layout::text) != format::tilde) return;
   layout::Address position = layout::text + 1;
   parseColour(viewer, position);

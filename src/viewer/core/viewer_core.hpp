@@ -83,6 +83,13 @@ struct ViewerOptions {
   // Prompts take the code page's characters from 80h up that a host keyboard
   // types (with no scan code); off, they take what the PC's prompts took.
   bool typesBeyondAscii = false;
+  // A plain text whose lines carry their own colours (terminal colours made
+  // colour codes): each line is painted from this attribute and leaves it
+  // behind, the columns a sideways shift passes over count the cells they
+  // show (their colour codes act), and find compares the cells shown. Unset,
+  // the PC's rules: a colour lasts until the next code, a shift passes over
+  // bytes, find compares the stored text.
+  std::optional<std::uint8_t> lineColours = std::nullopt;
 };
 
 // Where the document came from, as the write-out needs to know it.
