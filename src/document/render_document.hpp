@@ -21,7 +21,7 @@ struct RenderSettings {
   std::size_t unmappedCharacters = 0;  // of a text file, counted on the status row at start
   bool pcKeys = false;             // the PC's keys alone, no pager keys
   TextWindow* textWindow = nullptr;  // a plain text larger than one image: its window
-  std::optional<std::uint8_t> lineColours;  // a plain text's lines carry their own colours (ViewerOptions)
+  std::optional<std::uint8_t> lineColours = std::nullopt;  // a plain text's lines carry their own colours (ViewerOptions)
 };
 
 struct RenderResult {

@@ -178,9 +178,11 @@ std::size_t escapeSequenceLength(std::span<const std::uint8_t> bytes) {
     return i;
   }
   if (kind == ']' || kind == 'P' || kind == 'X' || kind == '^' || kind == '_') {
-    // A string, ended by BEL (an OSC's old end) or ESC "\".
+    // A string, ended by BEL (an OSC's old end) or ESC "\"; a line end
+    // ends it too, as the lines of a text are read one by one.
     for (std::size_t i = 2; i < n; ++i) {
       if (bytes[i] == bell) return i + 1;
+      if (bytes[i] == format::cr || bytes[i] == format::lf) return i;
       if (bytes[i] == format::esc && i + 1 < n && bytes[i + 1] == '\\') return i + 2;
     }
     return n;

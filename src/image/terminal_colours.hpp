@@ -46,7 +46,7 @@ std::uint8_t attributeOf(const SgrState& state, const TerminalColours& colours, 
 
 // The length of the escape sequence that starts with the ESC at bytes[0]
 // (CSI, OSC, DCS and the like, a two-byte escape), as far as the bytes
-// hold it; an OSC or DCS without its end runs to the end of the bytes.
+// hold it; an OSC or DCS without its end runs to the line's end.
 std::size_t escapeSequenceLength(std::span<const std::uint8_t> bytes);
 
 // Whether the bytes hold what a text's terminal colours are made of: an
