@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,8 @@
 #include "app/output_options.hpp"
 #include "document/text_sources.hpp"
 #include "app/view.hpp"
+#include "console/terminal/terminal_console.hpp"
+#include "document/one_screen.hpp"
 #include "image/document_image.hpp"
 #include "image/format.hpp"
 
@@ -118,6 +121,7 @@ constexpr OptionSpec mainOptions[] = {
     {.name = "--keep-screen"},
     {.name = "--mouse"},
     {.name = "--pc-keys"},
+    {.name = "--quit-if-one-screen", .shortName = "-F"},
 };
 
 // What the main command line asks for.
@@ -126,6 +130,7 @@ struct ShowRequest {
   ViewOptions options;
   TextSettings text;
   std::optional<std::string> file;
+  bool quitIfOneScreen = false;  // -F: a text that fits one screen is written out, not viewed
 };
 
 void applyShowOption(const Argument& a, ShowRequest& request) {
@@ -136,6 +141,31 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
   else if (a.is("--keep-screen")) request.options.keepScreen = true;
   else if (a.is("--mouse")) request.options.mouseWheel = true;
   else if (a.is("--pc-keys")) request.options.viewer.pagerKeys = false;
+  else if (a.is("--quit-if-one-screen")) request.quitIfOneScreen = true;
+}
+
+// A pager's start command: "+G" the last page, "+NUMBER" that line, "+/TEXT"
+// the first line that holds TEXT ("+g" and "+" the top).
+std::optional<std::string> applyStartCommand(const std::string& spelling, StartView& start) {
+  const std::string command = spelling.substr(1);
+  if (command.empty() || command == "g") {
+    start = StartView{};
+  } else if (command == "G") {
+    start = StartView{.at = StartView::At::end, .line = 0, .string = {}};
+  } else if (command[0] == '/') {
+    if (command.size() == 1) return "'" + spelling + "' needs a text to find after the /";
+    const std::string cp437 = utf8ToCp437(command.substr(1));
+    start = StartView{.at = StartView::At::match, .line = 0, .string = {cp437.begin(), cp437.end()}};
+  } else {
+    std::uint64_t line = 0;
+    const auto [end, ec] = std::from_chars(command.data(), command.data() + command.size(), line);
+    if (ec != std::errc{} || end != command.data() + command.size() || line == 0) {
+      return "unknown start command '" + spelling + "' (+G, +NUMBER or +/TEXT; a file whose name begins with + is ./" +
+             spelling + ")";
+    }
+    start = StartView{.at = StartView::At::line, .line = line, .string = {}};
+  }
+  return std::nullopt;
 }
 
 // The request the arguments make, or the message that says why they make none.
@@ -150,6 +180,8 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
       applyOutputOption(a, request.options);
     } else if (a.option) {
       applyShowOption(a, request);
+    } else if (a.spelling.size() > 0 && a.spelling[0] == '+') {
+      return applyStartCommand(a.spelling, request.options.viewer.start);
     } else if (request.file) {
       return "only one file can be shown at a time";
     } else {
@@ -235,6 +267,14 @@ int showDocument(const ShowRequest& request) {
   Result<OpenedDocument> document = file ? openDocument(*file, text) : openDefaultDocument();
   if (!document) return documentError(file, document.error());
   if (!isTerminal(STDOUT_FILENO)) return writeTextToPipe(*document);
+  if (request.quitIfOneScreen && document->origin == DocumentOrigin::text && !document->ansiArt &&
+      !document->windowed) {
+    const TerminalSize size = measureTerminal(STDOUT_FILENO).value_or(TerminalSize{24, 80});
+    const char* term = std::getenv("TERM");
+    const OneScreen screen{.rows = size.rows, .columns = size.columns, .base = document->image.textAttribute(),
+                           .colours = !mono && term != nullptr && std::string_view(term) != "dumb"};
+    if (const auto shown = oneScreenText(document->encoded.stored, screen)) return writeStandardOutput(*shown);
+  }
   if (file) warnAboutUnmapped(*document, *file);
   if (piped) takeKeysFromTerminal();
   ViewOptions options = request.options;

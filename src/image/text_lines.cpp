@@ -205,45 +205,76 @@ class FoldedSearch {
   Bytes16 last_{};
 };
 
-// The first byte in [from, to) that the stored form may change in a way a
-// plain string could match: a TAB or a tilde (spaces and "~# " appear) when
-// the string holds a space or "#", and any byte beyond ASCII of a UTF-8 text.
-std::size_t nextChangedByte(const std::uint8_t* text, std::size_t from, std::size_t to, bool tabsAndTildes,
-                            bool beyondAscii, bool colours) {
-  std::size_t best = to;
-  if (colours) {
-    // Escape sequences and overstrike stand between the characters shown.
-    for (std::uint8_t b : {format::esc, std::uint8_t{0x08}, format::tilde}) {
-      if (const void* p = std::memchr(text + from, b, best - from)) {
-        best = static_cast<std::size_t>(static_cast<const std::uint8_t*>(p) - text);
-      }
+// The bytes of a block that the stored form may change in a way a plain
+// string could match: a TAB or a tilde (spaces and "~# " appear) when the
+// string holds a space or "#", any byte beyond ASCII of a UTF-8 text, and
+// with terminal colours the ESC and BS bytes and tildes (escape sequences,
+// overstrike and colour codes stand between the characters shown). Each
+// kind's next place is found once and kept, as a search moves on.
+class ChangedBytes {
+ public:
+  ChangedBytes(const std::uint8_t* text, std::size_t to, bool tabsAndTildes, bool beyondAscii, bool colours)
+      : text_(text), to_(to), beyondAscii_(beyondAscii) {
+    if (colours) marks_.insert(marks_.end(), {Mark{format::esc}, Mark{0x08}, Mark{format::tilde}});
+    if (tabsAndTildes) {
+      marks_.push_back(Mark{tab});
+      if (!colours) marks_.push_back(Mark{format::tilde});
     }
   }
-  if (tabsAndTildes) {
-    for (std::uint8_t b : {tab, format::tilde}) {
-      if (const void* p = std::memchr(text + from, b, best - from)) {
-        best = static_cast<std::size_t>(static_cast<const std::uint8_t*>(p) - text);
+
+  // The first changed byte in [from, to); `to` when there is none.
+  std::size_t next(std::size_t from) {
+    std::size_t best = to_;
+    for (Mark& mark : marks_) {
+      if (!mark.known || mark.at < from) {
+        const void* p = std::memchr(text_ + from, mark.byte, to_ - from);
+        mark.at = p ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(p) - text_) : to_;
+        mark.known = true;
       }
+      best = std::min(best, mark.at);
     }
+    if (beyondAscii_) {
+      if (!highKnown_ || high_ < from) {
+        high_ = nextHigh(from);
+        highKnown_ = true;
+      }
+      best = std::min(best, high_);
+    }
+    return best;
   }
-  if (beyondAscii) {
+
+ private:
+  struct Mark {
+    std::uint8_t byte;
+    std::size_t at = 0;
+    bool known = false;
+  };
+
+  std::size_t nextHigh(std::size_t from) const {
     std::size_t i = from;
-    for (; i + 32 <= best; i += 32) {
+    for (; i + 32 <= to_; i += 32) {
       Bytes16 a;
       Bytes16 b;
-      std::memcpy(&a, text + i, sizeof a);
-      std::memcpy(&b, text + i + 16, sizeof b);
+      std::memcpy(&a, text_ + i, sizeof a);
+      std::memcpy(&b, text_ + i + 16, sizeof b);
       const Bytes16 high = (a | b) & 0x80;
       std::uint64_t halves[2];
       std::memcpy(halves, &high, sizeof halves);
       if ((halves[0] | halves[1]) != 0) break;
     }
-    for (; i < best; ++i) {
-      if (text[i] >= 0x80) return i;
+    for (; i < to_; ++i) {
+      if (text_[i] >= 0x80) return i;
     }
+    return to_;
   }
-  return best;
-}
+
+  const std::uint8_t* text_;
+  std::size_t to_;
+  bool beyondAscii_;
+  std::vector<Mark> marks_;
+  std::size_t high_ = 0;
+  bool highKnown_ = false;
+};
 
 }  // namespace
 
@@ -543,10 +574,11 @@ std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t
     }
     std::size_t cursor = 0;  // a line start in the block, of line `line`
     std::size_t pos = 0;
+    ChangedBytes changedBytes(block, cut, tabsAndTildes, beyondAscii, colours);
+    std::optional<std::size_t> hit;  // the next match of the raw bytes, kept while it lies ahead
     while (pos < cut) {
-      const std::size_t hit = search.find(block, pos, cut);
-      const std::size_t changed = nextChangedByte(block, pos, hit, tabsAndTildes, beyondAscii, colours);
-      const std::size_t candidate = std::min(hit, changed);
+      if (!hit || *hit < pos) hit = search.find(block, pos, cut);
+      const std::size_t candidate = std::min(*hit, changedBytes.next(pos));
       if (candidate >= cut) break;
       std::size_t lineStart = candidate;
       while (lineStart > cursor && block[lineStart - 1] != lf && block[lineStart - 1] != cr) --lineStart;

@@ -90,7 +90,7 @@ void markFound(Viewer& viewer) {
 // What a search that started from F or the document's search command did.
 enum class SearchRun { none, found, notFound };
 
-SearchRun runSearch(Viewer& viewer) {
+SearchRun runSearch(Viewer& viewer, std::optional<std::uint32_t> fromOffset = std::nullopt) {
   DocumentImage& image = viewer.image;
   int length = 0;
   while (length < searchSlots && image.byte(searchSlot(length)) != 0) ++length;
@@ -99,8 +99,9 @@ SearchRun runSearch(Viewer& viewer) {
   image.setSearchLength(static_cast<std::uint16_t>(length));
   for (int i = 0; i < length; ++i) image.setByte(searchSlot(i), upperCase(image.byte(searchSlot(i))));
   const bool found = viewer.textWindow
-                         ? findInWholeText(viewer, image.topLine(), offsetAfterColumn(image))
-                         : showMatchedLine(image, scanDocument(image, image.topLine(), offsetAfterColumn(image),
+                         ? findInWholeText(viewer, image.topLine(), fromOffset.value_or(offsetAfterColumn(image)))
+                         : showMatchedLine(image, scanDocument(image, image.topLine(),
+                                                               fromOffset.value_or(offsetAfterColumn(image)),
                                                                [&](layout::Address at) { return textTest(viewer, at); }));
   return found ? SearchRun::found : SearchRun::notFound;
 }
@@ -204,6 +205,21 @@ ReentryPoint findNext(Viewer& viewer) {
   if (!found) showNotFound(viewer, searchString(image));
   if (found) markFound(viewer);
   return ReentryPoint::redrawScreen;
+}
+
+bool showFirstMatch(Viewer& viewer, std::span<const std::uint8_t> string) {
+  DocumentImage& image = viewer.image;
+  const std::size_t length = std::min<std::size_t>(string.size(), searchSlots - 1);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(searchSlots); ++i) {
+    image.setByte(searchSlot(static_cast<int>(i)), i < length ? string[i] : 0);
+  }
+  const std::uint32_t top = image.topLine() == 0 ? 0 : offsetAfterColumn(image);
+  if (runSearch(viewer, top) != SearchRun::found) {
+    showNotFound(viewer, searchString(image));
+    return false;
+  }
+  markFound(viewer);
+  return true;
 }
 
 ReentryPoint jumpToLabel(Viewer& viewer, std::uint8_t c) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "console/console.hpp"
 #include "image/document_image.hpp"
@@ -75,6 +76,16 @@ enum class CommandPolicy {
 
 class TextWindow;
 
+// Where the view starts, as a pager's "+" command asks: at the top (the
+// PC's start), on the last page, at a line, or at the first line that holds
+// a string.
+struct StartView {
+  enum class At { top, end, line, match };
+  At at = At::top;
+  std::uint64_t line = 0;            // for At::line, counted from 1
+  std::vector<std::uint8_t> string;  // for At::match, in code page 437
+};
+
 struct ViewerOptions {
   CommandPolicy commands = CommandPolicy::ask;
   // The pager keys (image/command_tables.hpp) act besides the PC's own; off,
@@ -90,6 +101,7 @@ struct ViewerOptions {
   // the PC's rules: a colour lasts until the next code, a shift passes over
   // bytes, find compares the stored text.
   std::optional<std::uint8_t> lineColours = std::nullopt;
+  StartView start = {};
 };
 
 // Where the document came from, as the write-out needs to know it.
