@@ -183,7 +183,10 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
     } else if (a.spelling.size() > 0 && a.spelling[0] == '+') {
       return applyStartCommand(a.spelling, request.options.viewer.start);
     } else if (request.file) {
-      return "only one file can be shown at a time";
+      // Each file is a document of its own (its title, prompts, searches and
+      // commands); texts to read one after another can be joined first.
+      return "shows one file at a time (each is a document of its own); to read texts one after another, "
+             "join them: cat FILE1 FILE2 | selfdoc";
     } else {
       request.file = a.spelling;
     }
