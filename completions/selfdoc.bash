@@ -36,7 +36,7 @@ _selfdoc() {
     render) options="-h --help -o --output --keys --format --size --mono --pc-keys --whole --vga --ice
                      $text" ;;
     help) COMPREPLY=($(compgen -W "pack unpack info render" -- "$cur")); return ;;
-    *) options="-h --help --version --mono --ice --keep-screen --mouse --pc-keys --lpt1 --lpt2
+    *) options="-h --help --version --mono --ice --keep-screen --mouse -F --quit-if-one-screen --pc-keys --lpt1 --lpt2
                 --allow-commands --no-commands $text" ;;
   esac
 
