@@ -155,7 +155,7 @@ bool shownLineHolds(std::span<const std::uint8_t> line, std::size_t from, std::s
     shown.push_back(byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 0x20) : byte);
   };
   walkLine(line, from, 1 << 30, visitor);
-  return std::ranges::search(shown, string).begin() != shown.end();
+  return std::search(shown.begin(), shown.end(), string.begin(), string.end()) != shown.end();
 }
 
 namespace {

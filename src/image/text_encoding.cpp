@@ -182,7 +182,7 @@ std::vector<ColouredCell> readTerminalColours(const std::vector<Unit>& line, Sgr
 // TAB controls replaced by spaces up to the next tab stop, in the colours
 // the TAB was written in.
 std::vector<ColouredCell> expandColouredTabs(std::vector<ColouredCell> cells, int tabSize) {
-  if (tabSize <= 0 || std::ranges::none_of(cells, [](const ColouredCell& c) { return c.unit.control && c.unit.byte == tab; })) {
+  if (tabSize <= 0 || std::none_of(cells.begin(), cells.end(), [](const ColouredCell& c) { return c.unit.control && c.unit.byte == tab; })) {
     return cells;
   }
   std::vector<ColouredCell> out;
