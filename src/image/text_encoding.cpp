@@ -129,20 +129,30 @@ void appendUnitsFromCp437(std::span<const std::uint8_t> input, std::vector<Unit>
 }
 
 // A cell of a line written for a terminal: its byte (or a TAB control),
-// the SGR state it was written in and what overstrike added.
+// the SGR state it was written in (an index into the line's states) and
+// what overstrike added.
 struct ColouredCell {
   Unit unit;
-  SgrState state;
+  std::uint16_t state = 0;
   bool overBold = false;
   bool overUnderline = false;
+};
+
+// The cells of a line and the SGR states they were written in, the first
+// being the state at the line's start.
+struct ColouredLine {
+  std::vector<ColouredCell> cells;
+  std::vector<SgrState> states;
 };
 
 // The cells of a line, its escape sequences taken out (SGR sequences change
 // `state`) and its overstrike resolved: "c BS c" is a bold c, "_ BS c" and
 // "c BS _" an underlined c, any other pair the character struck last.
-std::vector<ColouredCell> readTerminalColours(const std::vector<Unit>& line, SgrState& state) {
-  std::vector<ColouredCell> cells;
+ColouredLine readTerminalColours(const std::vector<Unit>& line, SgrState& state) {
+  ColouredLine coloured;
+  std::vector<ColouredCell>& cells = coloured.cells;
   cells.reserve(line.size());
+  coloured.states.push_back(state);
   std::vector<std::uint8_t> bytes;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const Unit u = line[i];
@@ -153,7 +163,10 @@ std::vector<ColouredCell> readTerminalColours(const std::vector<Unit>& line, Sgr
       }
       const std::span<const std::uint8_t> rest = std::span<const std::uint8_t>(bytes).subspan(i);
       const std::size_t length = escapeSequenceLength(rest);
-      if (length >= 3 && rest[1] == '[' && rest[length - 1] == 'm') state = applySgr(state, rest.subspan(2, length - 3));
+      if (length >= 3 && rest[1] == '[' && rest[length - 1] == 'm') {
+        state = applySgr(state, rest.subspan(2, length - 3));
+        if (!(state == coloured.states.back()) && coloured.states.size() < UINT16_MAX) coloured.states.push_back(state);
+      }
       i += length - 1;
       continue;
     }
@@ -174,16 +187,17 @@ std::vector<ColouredCell> readTerminalColours(const std::vector<Unit>& line, Sgr
       }
       continue;  // a backspace with nothing to strike is dropped
     }
-    cells.push_back(ColouredCell{u, state});
+    cells.push_back(ColouredCell{u, static_cast<std::uint16_t>(coloured.states.size() - 1)});
   }
-  return cells;
+  return coloured;
 }
 
 // TAB controls replaced by spaces up to the next tab stop, in the colours
 // the TAB was written in.
-std::vector<ColouredCell> expandColouredTabs(std::vector<ColouredCell> cells, int tabSize) {
+ColouredLine expandColouredTabs(ColouredLine line, int tabSize) {
+  const std::vector<ColouredCell>& cells = line.cells;
   if (tabSize <= 0 || std::none_of(cells.begin(), cells.end(), [](const ColouredCell& c) { return c.unit.control && c.unit.byte == tab; })) {
-    return cells;
+    return line;
   }
   std::vector<ColouredCell> out;
   out.reserve(cells.size() + 8);
@@ -199,7 +213,8 @@ std::vector<ColouredCell> expandColouredTabs(std::vector<ColouredCell> cells, in
       out.push_back(c);
     }
   }
-  return out;
+  line.cells = std::move(out);
+  return line;
 }
 
 void appendColourCode(std::uint8_t attribute, std::vector<std::uint8_t>& stored) {
@@ -211,11 +226,11 @@ void appendColourCode(std::uint8_t attribute, std::vector<std::uint8_t>& stored)
 // A coloured line in the stored form: a colour code wherever the attribute
 // changes, counted from the base attribute at the line's start, and back to
 // the base at its end; tildes shown as appendPlainLine shows them.
-void appendColouredLine(const std::vector<ColouredCell>& cells, const TerminalColours& colours,
-                        std::vector<std::uint8_t>& stored) {
+void appendColouredLine(const ColouredLine& line, const TerminalColours& colours, std::vector<std::uint8_t>& stored) {
+  const std::vector<ColouredCell>& cells = line.cells;
   std::vector<std::uint8_t> attributes(cells.size());
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    attributes[i] = attributeOf(cells[i].state, colours, cells[i].overBold, cells[i].overUnderline);
+    attributes[i] = attributeOf(line.states[cells[i].state], colours, cells[i].overBold, cells[i].overUnderline);
   }
   std::uint8_t current = colours.base;
   for (std::size_t i = 0; i < cells.size(); ++i) {
