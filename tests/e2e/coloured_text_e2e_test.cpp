@@ -164,5 +164,20 @@ TEST(ColouredTextEndToEnd, GrepAndDmesgColoursLookAsInLess) {
   EXPECT_EQ(firstDifference(logged.less, firstTextRow(logged), logged.selfdoc), "") << logged.selfdoc.screenText();
 }
 
+// As a pager: the coloured text comes down a pipe, the keys from the terminal.
+TEST(ColouredTextEndToEnd, ColoursComeThroughAPipe) {
+  PtySession pty("/bin/sh", {"-c", "printf 'N\\bNA\\bAM\\bME\\bE\\n\\033[32m+added\\033[m\\n' | " +
+                                       std::string(SELFDOC_BINARY)});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText() << pty.errorText();
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(1), "NAME");
+  EXPECT_EQ(pty.trimmedRow(2), "+added");
+  EXPECT_EQ(pcColourOfRgb(pty.cell(1, 0).foreground), 0x0F);
+  EXPECT_EQ(pcColourOfRgb(pty.cell(2, 0).foreground), 0x02);
+  EXPECT_EQ(pcColourOfRgb(pty.cell(2, 0).background), 0x00);
+  pty.send("q");
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace selfdoc::e2e
