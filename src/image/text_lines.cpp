@@ -496,8 +496,54 @@ bool TextLines::shownMatch(std::span<const std::uint8_t> stored, std::span<const
   return storedMatch(stored, string, from);
 }
 
+namespace {
+
+// The cells an ASCII line written for a terminal shows (its raw bytes, line
+// end included), upper-cased, found without its stored form: escape
+// sequences out, overstrike resolved and TABs expanded as encodeText does;
+// none for a line with a byte beyond ASCII (its characters take another way).
+std::optional<std::vector<std::uint8_t>> shownAsciiLine(std::span<const std::uint8_t> raw, int tabSize) {
+  while (!raw.empty() && (raw.back() == lf || raw.back() == cr)) raw = raw.first(raw.size() - 1);
+  constexpr std::uint8_t backspace = 0x08;
+  const auto isControl = [](std::uint8_t b) {
+    return b == tab || b == cr || b == lf || b == format::endOfFile || b == format::esc || b == backspace;
+  };
+  std::vector<std::uint8_t> cells;
+  cells.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const std::uint8_t b = raw[i];
+    if (b >= 0x80) return std::nullopt;
+    if (b == format::esc) {
+      i += escapeSequenceLength(raw.subspan(i)) - 1;
+    } else if (b == backspace) {
+      if (!cells.empty() && i + 1 < raw.size() && !isControl(raw[i + 1])) {
+        const std::uint8_t next = raw[++i];
+        if (next >= 0x80) return std::nullopt;
+        if (cells.back() == '_' && next != '_') {
+          cells.back() = upperCase(next);
+        } else if (next != '_' && cells.back() != upperCase(next)) {
+          cells.back() = upperCase(next);
+        }
+      }
+    } else if (b == tab && tabSize > 0) {
+      const std::size_t size = static_cast<std::size_t>(tabSize);
+      cells.insert(cells.end(), (cells.size() / size + 1) * size - cells.size(), format::space);
+    } else {
+      cells.push_back(upperCase(b));
+    }
+  }
+  return cells;
+}
+
+}  // namespace
+
 bool TextLines::storedLineMatches(std::span<const std::uint8_t> raw, std::span<const std::uint8_t> string,
                                   std::uint32_t fromOffset) const {
+  if (fromOffset == 0 && options_.plain && options_.terminalColours) {
+    if (const auto shown = shownAsciiLine(raw, options_.tabSize)) {
+      return !string.empty() && std::search(shown->begin(), shown->end(), string.begin(), string.end()) != shown->end();
+    }
+  }
   return shownMatch(storedLine(raw), string, fromOffset);
 }
 
