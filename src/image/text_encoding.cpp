@@ -394,6 +394,16 @@ EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptio
   return result;
 }
 
+void appendTerminalLine(std::span<const std::uint8_t> line, const TextInputOptions& options, SgrState& state,
+                        std::vector<std::uint8_t>& stored) {
+  std::vector<Unit> units;
+  appendUnitsFromCp437(line, units, true);
+  appendColouredLine(expandColouredTabs(readTerminalColours(units, state), options.tabSize),
+                     options.terminalColours.value_or(TerminalColours{}), stored);
+  stored.push_back(cr);
+  stored.push_back(lf);
+}
+
 std::string storedTextToUtf8(std::span<const std::uint8_t> storedText) {
   std::string out;
   out.reserve(storedText.size() + storedText.size() / 2);

@@ -62,6 +62,13 @@ EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptio
 // left as the input's end leaves it.
 EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptions& options, SgrState& state);
 
+// One line of code page 437 bytes written for a terminal (no CR or LF in
+// it), appended to `stored` with its CR LF as encodeText stores it with
+// terminal colours, from SGR state `state`, which is left as the line
+// leaves it: the same bytes without the work of a whole text.
+void appendTerminalLine(std::span<const std::uint8_t> line, const TextInputOptions& options, SgrState& state,
+                        std::vector<std::uint8_t>& stored);
+
 // Stored text as UTF-8: CR LF becomes LF, TAB stays a TAB, NUL stays NUL,
 // and every other byte becomes the character of its code page 437 glyph, so
 // no control byte but those three comes out raw.

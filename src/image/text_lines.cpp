@@ -456,6 +456,10 @@ std::vector<std::uint8_t> TextLines::encodeLine(std::span<const std::uint8_t> ra
     stored.assign(body.begin(), body.end());
     stored.push_back(cr);
     stored.push_back(lf);
+  } else if (colours && raw.size() - body.size() <= 2 &&
+             (options_.forceCp437 || std::all_of(body.begin(), body.end(), [](std::uint8_t b) { return b < 0x80; }))) {
+    // A line written for a terminal in code page 437 or ASCII: read as it stands.
+    appendTerminalLine(body, options_, state, stored);
   } else if (raw.empty() || (raw.back() != lf && raw.back() != cr)) {
     // A line without its end (the last, or one cut): a 1Ah in it is a character.
     std::vector<std::uint8_t> ended(raw.begin(), raw.end());
