@@ -27,6 +27,7 @@
 #include "document/one_screen.hpp"
 #include "image/document_image.hpp"
 #include "image/format.hpp"
+#include "image/outside_text.hpp"
 
 namespace selfdoc {
 
@@ -165,15 +166,15 @@ std::optional<std::string> applyStartCommand(const std::string& spelling, StartV
   } else if (command == "G") {
     start = StartView{.at = StartView::At::end, .line = 0, .string = {}};
   } else if (command[0] == '/') {
-    if (command.size() == 1) return "'" + spelling + "' needs a text to find after the /";
+    if (command.size() == 1) return quoteOutsideText(spelling, QuoteStyle::always) + " needs a text to find after the /";
     const std::string cp437 = utf8ToCp437(command.substr(1));
     start = StartView{.at = StartView::At::match, .line = 0, .string = {cp437.begin(), cp437.end()}};
   } else {
     std::uint64_t line = 0;
     const auto [end, ec] = std::from_chars(command.data(), command.data() + command.size(), line);
     if (ec != std::errc{} || end != command.data() + command.size() || line == 0) {
-      return "unknown start command '" + spelling + "' (+G, +NUMBER or +/TEXT; a file whose name begins with + is ./" +
-             spelling + ")";
+      return "unknown start command " + quoteOutsideText(spelling, QuoteStyle::always) +
+             " (+G, +NUMBER or +/TEXT; a file whose name begins with + is " + quoteOutsideText("./" + spelling) + ")";
     }
     start = StartView{.at = StartView::At::line, .line = line, .string = {}};
   }
@@ -312,7 +313,7 @@ int runHelp(const std::vector<std::string>& args) {
   if (const auto text = commandHelp(args[0])) return printHelp(*text);
   std::string commands;
   for (const std::string_view name : helpTopics()) commands += (commands.empty() ? "" : ", ") + std::string(name);
-  return usageError("no command '" + args[0] + "'; the commands are " + commands);
+  return usageError("no command " + quoteOutsideText(args[0], QuoteStyle::always) + "; the commands are " + commands);
 }
 
 }  // namespace

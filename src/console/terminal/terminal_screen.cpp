@@ -254,9 +254,10 @@ void TerminalScreen::show(const PcScreen& pc, std::optional<ScrollHint> hint,
   if (!flushed_) takeWithQuery();
   const bool titleSaved = writer_.titleSaved();
   writer_.frame(pc, hint, out_, highlighted);
+  // A title saved or given back changes what a crash must undo: the guard
+  // knows before the bytes go out (a pop with nothing pushed does no harm).
+  if (writer_.titleSaved() != titleSaved) armCrashGuard();
   send(out_);
-  // A title saved or given back changes what a crash must undo.
-  if (writer_.titleSaved() != titleSaved && flushed_) armCrashGuard();
   afterFlush();
 }
 
