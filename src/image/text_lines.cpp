@@ -100,20 +100,46 @@ constexpr std::size_t lentPiece = 16u << 20;
 // The decision between UTF-8 and code page 437 looks at this much of the text.
 constexpr std::size_t encodingSample = 64 * 1024;
 
-bool hasCr(const std::uint8_t* p, std::size_t n) { return n > 0 && std::memchr(p, cr, n) != nullptr; }
+// The line ends in [p, p + n): every LF, and every CR that no LF follows;
+// `lfAfter` says whether the byte after the range is an LF (a CR as the
+// range's last byte then begins a CR LF whose end is counted with that LF).
+// One pass, 16 bytes at a time: a CR is looked at beside the byte after it.
+std::size_t countLineEnds(const std::uint8_t* p, std::size_t n, bool lfAfter) {
+  if (n == 0) return 0;
+  if (std::memchr(p, cr, n) == nullptr) return countLf(p, n);
+  std::size_t count = 0;
+  std::size_t i = 0;
+  const Bytes16 newline = Bytes16{} + lf;
+  const Bytes16 carriage = Bytes16{} + cr;
+  while (i + 17 <= n) {
+    // Each lane counts up to 255 ends before the lanes are added up.
+    Bytes16 lanes{};
+    const std::size_t rounds = std::min<std::size_t>((n - 1 - i) / 16, 255);
+    for (std::size_t r = 0; r < rounds; ++r, i += 16) {
+      Bytes16 v;
+      Bytes16 next;
+      std::memcpy(&v, p + i, sizeof v);
+      std::memcpy(&next, p + i + 1, sizeof next);
+      // A match is all ones: minus -1.
+      lanes -= reinterpret_cast<Bytes16>((v == newline) | ((v == carriage) & (next != newline)));
+    }
+    for (int k = 0; k < 16; ++k) count += lanes[k];
+  }
+  for (; i < n; ++i) {
+    if (p[i] == lf) {
+      ++count;
+    } else if (p[i] == cr) {
+      const bool lfNext = i + 1 < n ? p[i + 1] == lf : lfAfter;
+      count += lfNext ? 0 : 1;
+    }
+  }
+  return count;
+}
 
 // The line ends in [a, b) of a block, b being a line start or the block's
 // end after a complete line end.
 std::size_t countEnds(const std::uint8_t* block, std::size_t a, std::size_t b) {
-  if (!hasCr(block + a, b - a)) return countLf(block + a, b - a);
-  std::size_t count = 0;
-  for (std::size_t i = a; i < b; ++i) {
-    if (block[i] == lf)
-      ++count;
-    else if (block[i] == cr && !(i + 1 < b && block[i + 1] == lf))
-      ++count;
-  }
-  return count;
+  return countLineEnds(block + a, b - a, false);
 }
 
 // Whether the stored text, from `from` up to the next CR, holds the string.
@@ -342,15 +368,17 @@ bool TextLines::indexBlock() {
   while (pos < size) {
     const std::size_t chunkEnd = std::min(pos + chunkSize, size);
     const std::uint64_t nextCheckpoint = checkpoints_.size() * checkpoint_every_;
-    if (!hasCr(block + pos, chunkEnd - pos)) {
-      const std::size_t n = countLf(block + pos, chunkEnd - pos);
+    {
+      // A CR LF across the chunk's end is counted at its LF, in the next chunk.
+      const bool lfAfter = chunkEnd < got && block[chunkEnd] == lf;
+      const std::size_t n = countLineEnds(block + pos, chunkEnd - pos, lfAfter);
       if (indexedLines_ + n < nextCheckpoint) {
         indexedLines_ += n;
         pos = chunkEnd;
         continue;
       }
     }
-    // The chunk holds the next checkpoint or a CR: walked end by end.
+    // The chunk holds the next checkpoint: walked end by end.
     while (pos < chunkEnd) {
       // The whole block is looked at, so that a CR sees the byte after it.
       const std::optional<std::size_t> end = lineEnd(block, pos, got, last);
