@@ -137,6 +137,46 @@ TEST(TextLines, RandomTextsSplitAsTheStoredForm) {
   }
 }
 
+// Long texts whose line ends fall on every side of the counting's 16-byte
+// steps and 4096-byte chunks: a CR LF split by a chunk's end, a lone CR as a
+// chunk's last byte, runs of CRs, and a text of CR LF lines throughout.
+TEST(TextLines, LongTextsCountEveryKindOfLineEndAcrossChunks) {
+  std::vector<std::vector<std::uint8_t>> texts;
+  for (const std::string end : {"\r\n", "\r", "\n\r", "\r\r\n"}) {
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+      std::string text(4096 - shift, 'x');
+      for (int k = 0; k < 3; ++k) text += end + std::string(4093, 'y');
+      texts.push_back(bytesOf(text));
+    }
+  }
+  std::string crlf;
+  for (int n = 0; crlf.size() < 20000; ++n) crlf += std::string(static_cast<std::size_t>(n % 37), 'z') + "\r\n";
+  texts.push_back(bytesOf(crlf));
+  std::mt19937 random(7);
+  static const std::vector<std::string> pieces = {"\r", "\n", "\r\n", "ab", "cdefghijklmnop"};
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  for (int round = 0; round < 4; ++round) {
+    std::string text;
+    while (text.size() < 12000) text += pieces[pick(random)];
+    texts.push_back(bytesOf(text));
+  }
+  const TextInputOptions options{.plain = true, .forceCp437 = true};
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    const auto expected = wholeStoredLines(texts[t], options);
+    for (const Geometry g : {Geometry{64, 1000}, Geometry{TextLines::blockSize, 5}}) {
+      SCOPED_TRACE("text " + std::to_string(t) + " block " + std::to_string(g.block));
+      MemoryTextSource source(texts[t]);
+      TextLines lines(source, options, g.block, g.checkpoint);
+      EXPECT_EQ(lines.count(), expected.size());
+      for (const std::uint64_t first : {std::uint64_t{1}, expected.size() / 3, expected.size() / 2, expected.size() - 1}) {
+        ASSERT_EQ(linesFrom(lines, first),
+                  std::vector<std::string>(expected.begin() + static_cast<std::ptrdiff_t>(first), expected.end()))
+            << "from line " << first;
+      }
+    }
+  }
+}
+
 TEST(TextLines, AFileThatIsNoUtf8InItsFirstBlockIsCodePage437Throughout) {
   const auto text = bytesOf("caf\xE9\nna\xC3\xAFve\n");
   MemoryTextSource source(text);
