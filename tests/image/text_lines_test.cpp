@@ -230,6 +230,42 @@ TEST(TextLines, FindFollowsTheScanOrderOfTheStoredText) {
   }
 }
 
+// Long texts, so that a find scans many 32-byte steps between the places
+// it stops at: long runs of plain letters, some of them longer than the
+// counting's lanes hold, between line ends of every kind, tabs, tildes and
+// bytes beyond ASCII.
+TEST(TextLines, FindInLongTextsFollowsTheScanOrderOfTheStoredText) {
+  std::mt19937 random(3);
+  static const std::vector<std::string> pieces = {
+      "\r\n", "\n", "\r", std::string(40, 'x'), std::string(9000, 'y'), "abc", " ", "\t", "~", "\xC3\xA9", "zab", std::string(9000, '\n'), std::string(9000, '\r')};
+  const std::vector<std::string> strings = {"ABC", "C", "B A", "#", "YA", "XX"};
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  for (int round = 0; round < 12; ++round) {
+    std::string text;
+    for (int n = 0; n < 120; ++n) {
+      const std::size_t p = pick(random);
+      if (pieces[p].size() < 9000 || n % 20 == 0) text += pieces[p];
+    }
+    const bool utf8 = round % 2 == 0;
+    const TextInputOptions options{.plain = true, .forceCp437 = !utf8};
+    const auto bytes = bytesOf(text);
+    const auto expected = wholeStoredLines(bytes, options);
+    for (const Geometry g : {Geometry{64, 1000}, Geometry{TextLines::blockSize, TextLines::checkpointEvery}}) {
+      for (const bool lends : {true, false}) {
+        const auto source = sourceOf(bytes, lends);
+        TextLines lines(*source, options, g.block, g.checkpoint);
+        for (const auto& string : strings) {
+          for (const std::uint64_t start : {std::uint64_t{0}, std::uint64_t{1}, expected.size() / 2, expected.size()}) {
+            ASSERT_EQ(lines.find(bytesOf(string), start, 0), test::referenceFind(expected, string, start, 0))
+                << "round " << round << " block " << g.block << " string " << testing::PrintToString(string)
+                << " from " << start << (lends ? " lent" : " copied");
+          }
+        }
+      }
+    }
+  }
+}
+
 // A random text written for a terminal: SGR sequences that change, reset
 // and carry colours across lines, other escapes, overstrike, and the bytes
 // the stored form treats specially.
