@@ -32,8 +32,10 @@ struct Unit {
 bool isShapingControl(char32_t c) { return c == tab || c == cr || c == lf || c == endOfFile; }
 
 // Lines of units split at LF, CR LF and a lone CR; a last line without an
-// end is kept. `ended` tells whether the input's last line had an end.
-std::vector<std::vector<Unit>> splitLines(const std::vector<Unit>& units) {
+// end is kept, also one whose characters left no unit (`lastLineHeld`: a
+// lone combining mark, a byte order mark), as a reader of the input's lines
+// counts it.
+std::vector<std::vector<Unit>> splitLines(const std::vector<Unit>& units, bool lastLineHeld) {
   std::vector<std::vector<Unit>> lines;
   std::vector<Unit> current;
   bool open = false;
@@ -49,7 +51,7 @@ std::vector<std::vector<Unit>> splitLines(const std::vector<Unit>& units) {
       open = true;
     }
   }
-  if (open) lines.push_back(std::move(current));
+  if (open || lastLineHeld) lines.push_back(std::move(current));
   return lines;
 }
 
@@ -206,6 +208,14 @@ EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptio
   std::vector<Unit> units;
   std::optional<std::u32string> characters;
   if (!options.forceCp437 && isUtf8BeyondAscii(input)) characters = decodeUtf8(input);
+  // Characters after the last line end (a final 1Ah aside) make a line
+  // even when none of them is stored.
+  bool lastLineHeld = false;
+  if (characters) {
+    std::size_t n = characters->size();
+    if (n > 0 && (*characters)[n - 1] == endOfFile) --n;
+    lastLineHeld = n > 0 && (*characters)[n - 1] != cr && (*characters)[n - 1] != lf;
+  }
   if (characters) {
     result.fromUtf8 = true;
     std::size_t first = 0;
@@ -240,7 +250,7 @@ EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptio
   }
   if (!units.empty() && units.back().control && units.back().byte == endOfFile) units.pop_back();
 
-  for (const auto& line : splitLines(units)) {
+  for (const auto& line : splitLines(units, lastLineHeld)) {
     const std::vector<std::uint8_t> bytes = expandLine(line, options.tabSize, !options.plain);
     if (options.plain) {
       appendPlainLine(bytes, result.stored);
