@@ -49,6 +49,9 @@ struct FileFacts {
   enum class Kind { absent, regular, other };
   Kind kind = Kind::absent;               // other: a printer, a device, a pipe, a folder...
   std::optional<FileIdentity> identity;  // when the name is an existing file
+  // When the name is a symbolic link: the file it leads to, which is what
+  // is written (kind and identity are that file's).
+  std::optional<std::string> linkTarget;
 };
 
 struct ProgramResult {

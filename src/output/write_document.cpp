@@ -35,15 +35,45 @@ void showOnStatusRow(Viewer& viewer, const std::string& text) {
   viewer.console.setCursor(statusRow, static_cast<int>(std::min<std::size_t>(text.size(), screenColumns - 1)));
 }
 
-// Asks on the status row whether an existing file may be replaced. Keys
-// typed before the question are dropped; only y answers yes.
-bool confirmOverwrite(Viewer& viewer, const std::string& name) {
+// Asks a question on the status row. Keys typed before the question are
+// dropped; only y answers yes.
+bool confirm(Viewer& viewer, const std::string& question) {
   Console& console = viewer.console;
   while (console.keyWaiting()) console.readKey();
-  showOnStatusRow(viewer, fitNameOnRow("", name, " exists. Overwrite? (y/N)"));
+  showOnStatusRow(viewer, question);
   const Key answer = console.readKey();
   viewer.statusMessage.reset();
   return answer.ascii == 'y' || answer.ascii == 'Y';
+}
+
+// Asks whether an existing file may be replaced.
+bool confirmOverwrite(Viewer& viewer, const std::string& name) {
+  return confirm(viewer, fitNameOnRow("", name, " exists. Overwrite? (y/N)"));
+}
+
+// Asks whether the file a symbolic link leads to may be written: the link
+// stays, and what it leads to is made or replaced. When both names do not
+// fit the row, the link's name is cut at its end to a few words and the
+// target's path at its start, so that the file's own name shows.
+bool confirmThroughLink(Viewer& viewer, const std::string& name, const std::string& target, bool exists) {
+  const std::string_view question =
+      exists ? ", which exists. Overwrite it? (y/N)" : ", which does not exist. Create it? (y/N)";
+  constexpr std::string_view link = " is a link to ";
+  constexpr std::string_view ellipsis = "...";
+  constexpr std::size_t shortestName = 24;
+  const auto tooLong = [&](std::size_t a, std::size_t b) {
+    return a + link.size() + b + question.size() > screenColumns;
+  };
+  std::string shownName = name;
+  if (tooLong(shownName.size(), target.size()) && shownName.size() > shortestName) {
+    shownName = shownName.substr(0, shortestName - ellipsis.size()) + std::string(ellipsis);
+  }
+  std::string shownTarget = target;
+  if (tooLong(shownName.size(), shownTarget.size())) {
+    const std::size_t room = screenColumns - shownName.size() - link.size() - question.size() - ellipsis.size();
+    shownTarget = std::string(ellipsis) + target.substr(target.size() - std::min(room, target.size()));
+  }
+  return confirm(viewer, shownName + std::string(link) + shownTarget + std::string(question));
 }
 
 // Ends an output that is still under way when the write-out is left by an
@@ -116,7 +146,12 @@ ReentryPoint writeDocument(Viewer& viewer) {
     showWriteFailure(viewer, name, "it is the document being shown");
     return ReentryPoint::redrawScreen;
   }
-  if (facts.kind == FileFacts::Kind::regular && !confirmOverwrite(viewer, name)) {
+  if (facts.linkTarget) {
+    if (facts.kind != FileFacts::Kind::other &&
+        !confirmThroughLink(viewer, name, *facts.linkTarget, facts.kind == FileFacts::Kind::regular)) {
+      return ReentryPoint::redrawScreen;
+    }
+  } else if (facts.kind == FileFacts::Kind::regular && !confirmOverwrite(viewer, name)) {
     return ReentryPoint::redrawScreen;
   }
 
