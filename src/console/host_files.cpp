@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "console/child_processes.hpp"
 #include "console/end_request.hpp"
 
 extern char** environ;
@@ -141,6 +142,7 @@ void endProcessGroup(pid_t pid) {
   ::kill(-pid, SIGKILL);
   int status = 0;
   retry([&] { return ::waitpid(pid, &status, 0); });
+  forgetChild(pid);
 }
 
 // Where a name leads when it is a symbolic link (links of links followed,
@@ -456,6 +458,7 @@ OpenResult HostFiles::startPrintJob(int port) {
     if (errors >= 0) ::close(errors);
     return OpenResult{std::nullopt, "cannot run " + words[0] + ": " + std::strerror(failed)};
   }
+  rememberChild(pid, true);
   jobs_[input[1]] = PrintJob{pid, errors, std::filesystem::path(words[0]).filename().string()};
   return OpenResult{input[1], {}};
 }
@@ -496,6 +499,13 @@ FileStatus HostFiles::finishPrintJob(FileHandle handle, PrintJob job) {
   ::close(handle);
   int status = 0;
   const pid_t waited = retry([&] { return ::waitpid(job.pid, &status, 0); });
+  if (waited < 0 && requestedEnd() != 0) {
+    // Interrupted by a request to end: the command ends with the program.
+    endProcessGroup(job.pid);
+    if (job.errors >= 0) ::close(job.errors);
+    return FileStatus{false, std::strerror(EINTR)};
+  }
+  forgetChild(job.pid);
   if (waited < 0) {
     if (job.errors >= 0) ::close(job.errors);
     return FileStatus{false, std::strerror(errno)};
@@ -514,9 +524,13 @@ FileStatus HostFiles::printOutcome(const PrintJob& job, int status) {
   return FileStatus{false, job.program + " failed with status " + std::to_string(WEXITSTATUS(status))};
 }
 
-void HostFiles::beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes) {
+void HostFiles::beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes, bool last) {
   setNonBlocking(handle);
-  outputs_[handle] = Output{bytes, 0, FileStatus{}, false};
+  // A further piece keeps what the pieces before it gave.
+  Output& output = outputs_[handle];
+  output.bytes = bytes;
+  output.done = 0;
+  output.last = last;
 }
 
 bool HostFiles::writeWhatFits(FileHandle handle, Output& output) {
@@ -546,7 +560,9 @@ std::optional<FileStatus> HostFiles::stepOutput(FileHandle handle) {
   Output& output = found->second;
   const auto job = jobs_.find(handle);
   if (!output.inputClosed) {
+    if (!output.written.ok) output.done = output.bytes.size();  // nothing more after a failure
     if (!writeWhatFits(handle, output)) return std::nullopt;
+    if (!output.last) return output.written;
     if (job == jobs_.end()) {
       const FileStatus written = output.written;
       outputs_.erase(found);
@@ -561,6 +577,7 @@ std::optional<FileStatus> HostFiles::stepOutput(FileHandle handle) {
   int status = 0;
   const pid_t waited = retry([&] { return ::waitpid(job->second.pid, &status, WNOHANG); });
   if (waited == 0) return std::nullopt;
+  forgetChild(job->second.pid);
   const FileStatus written = output.written;
   const PrintJob printing = job->second;
   jobs_.erase(job);

@@ -75,7 +75,8 @@ class HostFiles {
   // and the handle closed (for a printer: when its command has ended; a
   // failed command's reason comes before a failed write's). The bytes stay
   // the caller's and must outlive the output.
-  void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes);
+  // A piece that is not the last leaves the handle open once it is out.
+  void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes, bool last = true);
   std::optional<FileStatus> stepOutput(FileHandle handle);
   // Abandons an output: the handle is closed, a print command and whatever
   // it started are ended (SIGTERM, then SIGKILL to its process group).
@@ -95,6 +96,7 @@ class HostFiles {
     std::size_t done = 0;
     FileStatus written;
     bool inputClosed = false;  // a printer's pipe is shut; its command runs on
+    bool last = true;          // no piece follows these bytes
   };
 
   // A regular file being written through a new file beside it.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "console/host_files.hpp"
 #include "image/format.hpp"
@@ -98,19 +99,53 @@ class OutputInProgress {
   bool active_ = true;
 };
 
-// Writes the bytes and closes the target while the keyboard is watched: a
+// The bytes of a write-out, one piece at a time: the text the image
+// holds, a plain text file's own bytes, or a text larger than one image
+// read from its source.
+class OutputPieces {
+ public:
+  explicit OutputPieces(Viewer& viewer) : viewer_(viewer) {}
+  // The next piece; `last` says whether more follow.
+  std::span<const std::uint8_t> next(bool& last) {
+    if (viewer_.textWindow == nullptr) {
+      last = true;
+      return viewer_.source.ownBytes.value_or(viewer_.image.text());
+    }
+    buffer_.resize(TextLines::blockSize);
+    const std::size_t got = readWholeText(viewer_, offset_, buffer_);
+    offset_ += got;
+    last = got < buffer_.size();
+    return std::span<const std::uint8_t>(buffer_).first(got);
+  }
+
+ private:
+  Viewer& viewer_;
+  std::vector<std::uint8_t> buffer_;
+  std::uint64_t offset_ = 0;
+};
+
+// Writes the pieces and closes the target while the keyboard is watched: a
 // target that takes its time (a print command) is shown on the status row,
 // and Esc abandons it. Empty when the reader cancelled.
-std::optional<FileStatus> watchOutput(Viewer& viewer, FileHandle handle, std::span<const std::uint8_t> bytes,
+std::optional<FileStatus> watchOutput(Viewer& viewer, FileHandle handle, OutputPieces& pieces,
                                       const std::string& name) {
   Console& console = viewer.console;
-  console.beginOutput(handle, bytes);
+  bool last = false;
+  const std::span<const std::uint8_t> first = pieces.next(last);
+  console.beginOutput(handle, first, last);
   OutputInProgress output(console, handle);
   bool shown = false;
   while (true) {
     if (std::optional<FileStatus> outcome = console.pollOutput(handle)) {
-      output.ended();
-      return outcome;
+      if (last) {
+        output.ended();
+        return outcome;
+      }
+      // After a failed piece, an empty last one ends the output with its outcome.
+      const std::span<const std::uint8_t> piece = outcome->ok ? pieces.next(last) : std::span<const std::uint8_t>();
+      if (!outcome->ok) last = true;
+      console.beginOutput(handle, piece, last);
+      continue;
     }
     if (!shown) {
       const int port = printerPort(name);
@@ -165,19 +200,8 @@ ReentryPoint writeDocument(Viewer& viewer) {
     }
     target = opened;
   }
-  if (viewer.textWindow) {
-    // A text larger than one image: its own bytes, read piece by piece.
-    const FileStatus written = writeWholeText(viewer, *target.handle);
-    const FileStatus closed = console.closeFile(*target.handle);
-    if (!written.ok) {
-      showWriteFailure(viewer, name, written.reason);
-    } else if (!closed.ok) {
-      showWriteFailure(viewer, name, closed.reason);
-    }
-    return ReentryPoint::redrawScreen;
-  }
-  const std::span<const std::uint8_t> bytes = viewer.source.ownBytes.value_or(image.text());
-  const std::optional<FileStatus> outcome = watchOutput(viewer, *target.handle, bytes, name);
+  OutputPieces pieces(viewer);
+  const std::optional<FileStatus> outcome = watchOutput(viewer, *target.handle, pieces, name);
   viewer.statusMessage.reset();
   if (outcome && !outcome->ok) showWriteFailure(viewer, name, outcome->reason);
   return ReentryPoint::redrawScreen;

@@ -260,61 +260,94 @@ TEST(OutputEndToEnd, ATextFileIsWrittenAsItIsAndNotOverItself) {
   EXPECT_EQ(pty.waitForExit(), 0);
 }
 
-TEST(OutputEndToEnd, ASlowPrintCommandCanBeCancelledWithEsc) {
-  Folder folder;
-  const auto image = imageOf(stored({"First line", "second line"}));
-  // It never reads and never ends by itself.
-  const std::string printer = folder.script("slow.sh", "echo $$ > \"$1\"\nexec sleep 30");
-  PtySession pty(SELFDOC_BINARY, {"--lpt1", printer + " " + folder.file("pid"), image->path()});
-  ASSERT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+// The documents a print is tried with: a small image, and a plain text
+// larger than one image, which goes out in pieces read from its file.
+struct PrintedDocument {
+  std::string what;
+  std::string path;
+  std::unique_ptr<TempFile> image;
+};
 
-  pty.send("t");
-  ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
-  pty.send("LPT1\r");
-  ASSERT_TRUE(pty.waitForRow(24, "Printing on LPT1...")) << pty.screenText();
-  ASSERT_TRUE(pty.waitUntil([&] { return !folder.read("pid").empty(); }));
-  const std::string command = "/proc/" + std::to_string(std::stoi(folder.read("pid")));
-  // Keys other than Esc do not end it.
-  pty.press(VTERM_KEY_PAGEDOWN);
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(24), "Printing on LPT1...");
-
-  pty.press(VTERM_KEY_ESCAPE);
-  ASSERT_TRUE(pty.waitForRow(24, "Esc=Quit", 2s)) << pty.screenText();
-  EXPECT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
-  EXPECT_TRUE(pty.waitUntil([&] { return !fs::exists(command); })) << command;
-
-  pty.press(VTERM_KEY_ESCAPE);
-  EXPECT_EQ(pty.waitForExit(), 0);
+std::vector<PrintedDocument> printedDocuments(const Folder& folder) {
+  std::vector<PrintedDocument> documents;
+  auto image = imageOf(stored({"First line", "second line"}));
+  const std::string imagePath = image->path();
+  documents.push_back({"a small image", imagePath, std::move(image)});
+  std::ofstream large(folder.file("large.txt"), std::ios::binary);
+  large << "First line\nsecond line\n";
+  for (int i = 0; i < 60000; ++i) large << "line " << i << " of a text larger than one image, printed in pieces\n";
+  large.close();
+  documents.push_back({"a text larger than one image", folder.file("large.txt"), nullptr});
+  return documents;
 }
 
-// An end request while a print command runs ends the viewer as at any other
-// time, and the print command with it: one that ends on the request, and one
-// that ignores it and keeps a child of its own.
-TEST(OutputEndToEnd, AnEndRequestDuringAPrintEndsThePrintCommandAndRestoresTheTerminal) {
-  const std::vector<std::pair<std::string, std::string>> printers = {
-      {"ends on the request", "echo $$ > \"$1\"\nexec sleep 30"},
-      {"ignores it", "trap '' TERM\nsleep 30 &\necho $! > \"$1\"\nwait\nsleep 30"},
-  };
-  for (const auto& [what, body] : printers) {
-    SCOPED_TRACE(what);
-    Folder folder;
-    const auto image = imageOf(stored({"First line", "second line"}));
-    const std::string printer = folder.script("slow.sh", body);
-    PtySession pty(SELFDOC_BINARY, {"--lpt1", printer + " " + folder.file("pid"), image->path()});
+TEST(OutputEndToEnd, ASlowPrintCommandCanBeCancelledWithEsc) {
+  Folder folder;
+  for (const PrintedDocument& document : printedDocuments(folder)) {
+    SCOPED_TRACE(document.what);
+    fs::remove(folder.file("pid"));
+    // It never reads and never ends by itself.
+    const std::string printer = folder.script("slow.sh", "echo $$ > \"$1\"\nexec sleep 30");
+    PtySession pty(SELFDOC_BINARY, {"--lpt1", printer + " " + folder.file("pid"), document.path});
     ASSERT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
 
     pty.send("t");
     ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
     pty.send("LPT1\r");
     ASSERT_TRUE(pty.waitForRow(24, "Printing on LPT1...")) << pty.screenText();
-    ASSERT_TRUE(pty.waitUntil([&] { return folder.read("pid").find('\n') != std::string::npos; }));
-    const std::string process = "/proc/" + std::to_string(std::stoi(folder.read("pid")));
+    ASSERT_TRUE(pty.waitUntil([&] { return !folder.read("pid").empty(); }));
+    const std::string command = "/proc/" + std::to_string(std::stoi(folder.read("pid")));
+    // Keys other than Esc do not end it.
+    pty.press(VTERM_KEY_PAGEDOWN);
+    pty.settle();
+    EXPECT_EQ(pty.trimmedRow(24), "Printing on LPT1...");
 
-    pty.signal(SIGTERM);
-    EXPECT_EQ(pty.waitForExit(), 128 + SIGTERM);
-    expectShellTerminal(pty);
-    EXPECT_TRUE(pty.waitUntil([&] { return hasEnded(process); })) << process;
+    pty.press(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(pty.waitForRow(24, "Esc=Quit", 2s)) << pty.screenText();
+    EXPECT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+    EXPECT_TRUE(pty.waitUntil([&] { return !fs::exists(command); })) << command;
+
+    pty.press(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(pty.waitForExit(), 0);
+  }
+}
+
+// An end request while a print command runs ends the viewer as at any other
+// time, and the print command with it: one that ends on the request, and one
+// that ignores it and keeps a child of its own; SIGQUIT, which ends the
+// viewer at once, too.
+TEST(OutputEndToEnd, AnEndRequestDuringAPrintEndsThePrintCommandAndRestoresTheTerminal) {
+  const std::vector<std::pair<std::string, std::string>> printers = {
+      {"ends on the request", "echo $$ > \"$1\"\nexec sleep 30"},
+      {"ignores it", "trap '' TERM\nsleep 30 &\necho $! > \"$1\"\nwait\nsleep 30"},
+  };
+  Folder folder;
+  for (const PrintedDocument& document : printedDocuments(folder)) {
+    for (const auto& [what, body] : printers) {
+      for (const int signal : {SIGTERM, SIGQUIT}) {
+        SCOPED_TRACE(document.what + ", " + what + ", signal " + std::to_string(signal));
+        fs::remove(folder.file("pid"));
+        const std::string printer = folder.script("slow.sh", body);
+        PtySession pty(SELFDOC_BINARY, {"--lpt1", printer + " " + folder.file("pid"), document.path});
+        ASSERT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+
+        pty.send("t");
+        ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
+        pty.send("LPT1\r");
+        ASSERT_TRUE(pty.waitForRow(24, "Printing on LPT1...")) << pty.screenText();
+        ASSERT_TRUE(pty.waitUntil([&] { return folder.read("pid").find('\n') != std::string::npos; }));
+        const std::string process = "/proc/" + std::to_string(std::stoi(folder.read("pid")));
+
+        const auto asked = std::chrono::steady_clock::now();
+        pty.signal(signal);
+        EXPECT_EQ(pty.waitForExit(), 128 + signal);
+        if (signal == SIGTERM) {
+          EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+        }
+        expectShellTerminal(pty);
+        EXPECT_TRUE(pty.waitUntil([&] { return hasEnded(process); })) << process;
+      }
+    }
   }
 }
 

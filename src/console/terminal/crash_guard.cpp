@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "console/child_processes.hpp"
 #include "console/terminal/terminal_write.hpp"
 
 namespace selfdoc {
@@ -47,6 +48,8 @@ void onFatal(int signal) {
     sendToTerminal(r.fd, std::string_view(r.bytes, r.length));
     ::tcsetattr(r.fd, TCSANOW, &r.modes);
   }
+  // Print commands and a document's program do not outlive the program.
+  endChildrenNow();
   // The default action, now: ends the program as the signal would have.
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;

@@ -114,16 +114,8 @@ std::optional<std::uint64_t> findInText(Viewer& viewer, std::span<const std::uin
   return viewer.textWindow->lines().find(string, start, startOffset);
 }
 
-FileStatus writeWholeText(Viewer& viewer, FileHandle handle) {
-  TextSource& source = viewer.textWindow->lines().source();
-  std::vector<std::uint8_t> buffer(TextLines::blockSize);
-  for (std::uint64_t offset = 0;;) {
-    const std::size_t got = source.readAt(offset, buffer);
-    if (got == 0) return FileStatus{};
-    const FileStatus status = viewer.console.writeFile(handle, std::span<const std::uint8_t>(buffer).first(got));
-    if (!status.ok) return status;
-    offset += got;
-  }
+std::size_t readWholeText(Viewer& viewer, std::uint64_t offset, std::span<std::uint8_t> into) {
+  return viewer.textWindow->lines().source().readAt(offset, into);
 }
 
 }  // namespace selfdoc

@@ -63,8 +63,8 @@ std::optional<std::uint64_t> findInText(Viewer& viewer, std::span<const std::uin
 // The whole text's line of window line `line`.
 std::uint64_t textLineOf(const Viewer& viewer, int line);
 
-// Writes the whole text to an open file as its source holds it (a file's
-// own bytes); the first failure, if any.
-FileStatus writeWholeText(Viewer& viewer, FileHandle handle);
+// Reads the whole text as its source holds it (a file's own bytes) from
+// `offset` on into `into`; fewer bytes only at its end.
+std::size_t readWholeText(Viewer& viewer, std::uint64_t offset, std::span<std::uint8_t> into);
 
 }  // namespace selfdoc
