@@ -2,7 +2,6 @@
 #include "document/text_sources.hpp"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,8 +28,6 @@ std::size_t preadAll(int fd, std::uint64_t offset, std::span<std::uint8_t> into)
   return done;
 }
 
-std::size_t pageSize() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
-
 // An unnamed file for the spool, in TMPDIR or /tmp.
 int unnamedFile() {
   const char* dir = std::getenv("TMPDIR");
@@ -45,30 +42,28 @@ int unnamedFile() {
 
 }  // namespace
 
-FileTextSource::FileTextSource(int fd) : fd_(fd) {
-  struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) size_ = static_cast<std::uint64_t>(status.st_size);
-}
+FileTextSource::FileTextSource(int fd, std::string path) : fd_(fd), path_(std::move(path)) { takeAsItIs(); }
 
 FileTextSource::~FileTextSource() { ::close(fd_); }
 
-std::optional<std::span<const std::uint8_t>> FileTextSource::lend(std::uint64_t offset, std::size_t size) {
-  if (size_ == 0) return std::nullopt;
-  if (offset >= size_) return std::span<const std::uint8_t>();
-  // A mapping starts on a page: the loan starts inside it.
-  const std::uint64_t skip = offset % pageSize();
-  const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
-  void* mapped =
-      ::mmap(nullptr, length + skip, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, static_cast<off_t>(offset - skip));
-  if (mapped == MAP_FAILED) return std::nullopt;
-  return std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapped) + skip, length);
+void FileTextSource::takeAsItIs() {
+  if (::fstat(fd_, &taken_) != 0) taken_ = {};
 }
 
-void FileTextSource::giveBack(std::span<const std::uint8_t> piece) {
-  if (piece.empty()) return;
-  const auto address = reinterpret_cast<std::uintptr_t>(piece.data());
-  const std::uintptr_t skip = address % pageSize();
-  ::munmap(reinterpret_cast<void*>(address - skip), piece.size() + skip);
+TextSource::Change FileTextSource::lookForChange() {
+  struct stat now {};
+  if (::fstat(fd_, &now) == 0 && S_ISREG(now.st_mode) &&
+      (now.st_size != taken_.st_size || now.st_mtim.tv_sec != taken_.st_mtim.tv_sec ||
+       now.st_mtim.tv_nsec != taken_.st_mtim.tv_nsec)) {
+    return Change::written;
+  }
+  if (path_.empty() || replacedTold_) return Change::none;
+  struct stat named {};
+  if (::stat(path_.c_str(), &named) != 0 || named.st_dev != now.st_dev || named.st_ino != now.st_ino) {
+    replacedTold_ = true;
+    return Change::replaced;
+  }
+  return Change::none;
 }
 
 std::size_t FileTextSource::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {

@@ -340,6 +340,16 @@ bool TextLines::indexBlock() {
   return true;
 }
 
+void TextLines::startOver() {
+  source_.takeAsItIs();
+  checkpoints_ = {0};
+  indexedLines_ = 0;
+  scanned_ = 0;
+  ended_ = false;
+  tail_ = false;
+  end_ = 0;
+}
+
 bool TextLines::reach(std::uint64_t lines) {
   while (known() < lines && indexBlock()) {
   }

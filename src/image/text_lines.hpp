@@ -27,6 +27,15 @@ class TextSource {
   // saves the copy; the loan lasts until giveBack.
   virtual std::optional<std::span<const std::uint8_t>> lend(std::uint64_t, std::size_t) { return std::nullopt; }
   virtual void giveBack(std::span<const std::uint8_t>) {}
+
+  // What became of the source since it was opened or last taken as it is:
+  // written (it shrank, grew or changed: what was read no longer holds), or
+  // replaced (its name leads to another file or to none; what is read is
+  // still what was there, and this is told once).
+  enum class Change { none, written, replaced };
+  virtual Change lookForChange() { return Change::none; }
+  // The source as it is now is the one compared with from now on.
+  virtual void takeAsItIs() {}
 };
 
 // A text held in memory, for tests and for input that was read whole.
@@ -69,6 +78,10 @@ class TextLines {
   // The number of lines known so far, and whether that is all of them.
   std::uint64_t known() const { return indexedLines_ + (ended_ && tail_ ? 1 : 0); }
   bool ended() const { return ended_; }
+
+  // Forgets every line found, to find them again in the source as it is
+  // now (after it was written); the choice of encoding stays.
+  void startOver();
 
   // The source offset where line L starts, for L <= count().
   std::uint64_t lineOffset(std::uint64_t line);
