@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "console/child_processes.hpp"
+#include "console/terminal/death_watch.hpp"
 #include "console/terminal/terminal_write.hpp"
 
 namespace selfdoc {
@@ -47,6 +48,7 @@ void onFatal(int signal) {
     const Restore& r = slots[static_cast<std::size_t>(slot)];
     sendToTerminal(r.fd, std::string_view(r.bytes, r.length));
     ::tcsetattr(r.fd, TCSANOW, &r.modes);
+    DeathWatch::restoredByHandler();
   }
   // Print commands and a document's program do not outlive the program.
   endChildrenNow();

@@ -17,6 +17,7 @@
 #include "console/pc_screen.hpp"
 #include "console/terminal/colour_map.hpp"
 #include "console/terminal/crash_guard.hpp"
+#include "console/terminal/death_watch.hpp"
 #include "console/terminal/frame_writer.hpp"
 #include "console/terminal/terminal_description.hpp"
 
@@ -72,6 +73,8 @@ class TerminalScreen {
   bool lent() const { return state_ == TerminalState::lentToChild || state_ == TerminalState::childDone; }
   // A crash now would give the terminal back (the program's modes are on).
   bool crashGuarded() const { return crashGuard_.armed(); }
+  // The process that gives the terminal back should the program be killed.
+  const DeathWatch& deathWatch() const { return deathWatch_; }
 
   // The transitions; each does nothing from a state the diagram does not
   // leave it from.
@@ -182,6 +185,7 @@ class TerminalScreen {
   termios programModes_{};    // raw keys, no echo, a line feed that only moves down
   bool modesKnown_ = false;   // standard output is a terminal with modes
   CrashGuard crashGuard_;
+  DeathWatch deathWatch_;     // gives the terminal back should the program be killed
   std::string out_;           // the bytes being put together
   std::string query_;         // goes out with the frame that takes the screen
 };
