@@ -16,9 +16,10 @@
 
 namespace selfdoc {
 
-// A file read with pread; it owns the descriptor. Nothing of it is mapped
-// into memory: a file that shrinks while it is shown would make a read of
-// a mapped page past its new end a fault, where pread only reads less.
+// A file read with pread, or lent in pieces mapped into memory; it owns the
+// descriptor. A file that shrinks while a piece is lent would make a read
+// of a page past its new end a fault: while a loan lasts, such a fault maps
+// zeros in place of the pages lost, and the file reads as changed.
 class FileTextSource final : public TextSource {
  public:
   // `path`: the name it was opened by, to tell when it is replaced.
@@ -27,7 +28,13 @@ class FileTextSource final : public TextSource {
   FileTextSource(const FileTextSource&) = delete;
   FileTextSource& operator=(const FileTextSource&) = delete;
   std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
-  // Written: another size or modification time than when it was taken;
+  // Maps the piece, up to the file's size as it is now (none when it has
+  // changed, or while another piece is lent); what a loan maps is unmapped
+  // when it is given back, so that memory stays bounded whatever the size.
+  std::optional<std::span<const std::uint8_t>> lend(std::uint64_t offset, std::size_t size) override;
+  void giveBack(std::span<const std::uint8_t> piece) override;
+  // Written: another size or modification time than when it was taken, or
+  // a lent page lost to a cut;
   // replaced: the name leads to another file, or to none.
   Change lookForChange() override;
   void takeAsItIs() override;
@@ -37,6 +44,7 @@ class FileTextSource final : public TextSource {
   std::string path_;
   struct stat taken_ {};   // the file as it was taken
   bool replacedTold_ = false;
+  bool pagesLost_ = false;  // a lent piece met the file's new end
 };
 
 // A stream (a pipe) read as far as a reader asks: what has been read stays

@@ -46,8 +46,9 @@ std::string readFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The file's source, with a hook that runs before a chosen read: a change
-// made while a command reads the text.
+// The file's source, with hooks that run before a chosen read or right
+// after a piece is lent in place: a change made while a command reads the
+// text, or while a lent piece is being read.
 class WatchedSource final : public TextSource {
  public:
   WatchedSource(int fd, std::string path) : inner_(fd, std::move(path)) {}
@@ -56,6 +57,12 @@ class WatchedSource final : public TextSource {
     if (hook_ && reads_ == hookAt_) std::exchange(hook_, nullptr)();
     return inner_.readAt(offset, into);
   }
+  std::optional<std::span<const std::uint8_t>> lend(std::uint64_t offset, std::size_t size) override {
+    const auto piece = inner_.lend(offset, size);
+    if (piece && !piece->empty() && lendHook_) std::exchange(lendHook_, nullptr)();
+    return piece;
+  }
+  void giveBack(std::span<const std::uint8_t> piece) override { inner_.giveBack(piece); }
   Change lookForChange() override { return inner_.lookForChange(); }
   void takeAsItIs() override { inner_.takeAsItIs(); }
   // Runs `hook` before the `after`-th read from now.
@@ -63,12 +70,14 @@ class WatchedSource final : public TextSource {
     hookAt_ = reads_ + after;
     hook_ = std::move(hook);
   }
+  void afterLend(std::function<void()> hook) { lendHook_ = std::move(hook); }
 
  private:
   FileTextSource inner_;
   int reads_ = 0;
   int hookAt_ = 0;
   std::function<void()> hook_;
+  std::function<void()> lendHook_;
 };
 
 // The headless viewer over a text file of 120,000 lines (about 6 MB).
@@ -184,6 +193,26 @@ TEST(ChangingFile, AFileCutWhileAFindReadsItEndsTheFindCleanly) {
   s.key(keys::enter);
   EXPECT_EQ(s.top(), 2u);
   s.expectFileShown("found");
+}
+
+// A piece of the file is lent in place (mapped) while End counts the lines
+// or a find searches them: cut under the loan, its lost pages read as
+// zeros instead of faulting, and the file reads as changed.
+TEST(ChangingFile, AFileCutUnderALentPieceReadsAsChanged) {
+  for (const bool find : {false, true}) {
+    SCOPED_TRACE(find ? "a find" : "End");
+    FileSession s;
+    if (find) s.key(keys::end);
+    s.source->afterLend([&] { cutTo(s.path, 3000); });
+    if (find) {
+      s.keys("fnowhere to be found");
+      s.key(keys::enter);
+    } else {
+      s.key(keys::end);
+    }
+    EXPECT_EQ(s.status(), changedMessage);
+    s.expectFileShown("after the cut");
+  }
 }
 
 TEST(ChangingFile, WriteOutWritesTheFileAsItIsNow) {
