@@ -54,6 +54,10 @@ struct FileFacts {
   std::optional<std::string> linkTarget;
 };
 
+// 1 or 2 when the name is the device LPT1 or LPT2 (any case, with or
+// without one trailing colon); 0 for every other name.
+int printerPort(std::string_view name);
+
 struct ProgramResult {
   bool started = false;
   int exitCode = 0;

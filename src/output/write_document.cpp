@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "console/host_files.hpp"
 #include "image/format.hpp"
 #include "render/status_message.hpp"
 #include "render/frame.hpp"
