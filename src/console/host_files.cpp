@@ -159,7 +159,8 @@ std::filesystem::path followLinks(const std::filesystem::path& path) {
   }
   if (at == path) return path;
   std::error_code error;
-  const std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::absolute(at.parent_path(), error), error);
+  const std::filesystem::path folder =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(at.parent_path(), error), error);
   return error ? at : folder / at.filename();
 }
 

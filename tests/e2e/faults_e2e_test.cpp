@@ -106,8 +106,10 @@ TEST(FaultsEndToEnd, AKilledViewerLeavesTheTerminalToItsWatcherWhichRestoresIt) 
   const std::size_t mark = pty.bytesWritten();
   pty.signal(SIGKILL);
   EXPECT_EQ(pty.waitForExit(), 128 + SIGKILL);
-  EXPECT_TRUE(pty.waitUntil([&] { return !pty.alternateScreen() && pty.modesNow().c_lflag == pty.modesBefore().c_lflag; }))
-      << pty.screenText();
+  // The watcher acts once the viewer is gone.
+  EXPECT_TRUE(pty.waitUntil([&] {
+    return !pty.alternateScreen() && pty.modesNow().c_lflag == pty.modesBefore().c_lflag;
+  })) << pty.screenText();
   expectShellTerminal(pty);
   EXPECT_FALSE(pty.mouseReporting());
   EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
