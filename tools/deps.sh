@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(cmake make g++ libncurses-dev libansilove-dev nasm)
 # The viewer for web pages: clang's wasm32 target with wasi-libc and libc++
 # for wasm32, and binaryen's wasm-opt.
-packages+=(clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen)
+packages+=(clang lld lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen)
 if [ "${1:-}" = "--run" ]; then
   shift
 else

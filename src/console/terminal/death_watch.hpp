@@ -26,8 +26,6 @@ class DeathWatch {
   // Forks the watcher over the terminal `fd` (once); false when it could
   // not be started, and the program goes on without one.
   bool start(int fd);
-  bool started() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
   // What to write to the terminal and which modes to set on it, should the
   // program die now; a sequence longer than the crash guard's is cut off.
   void arm(std::string_view restore, const termios& modes);

@@ -73,8 +73,6 @@ class TerminalScreen {
   bool lent() const { return state_ == TerminalState::lentToChild || state_ == TerminalState::childDone; }
   // A crash now would give the terminal back (the program's modes are on).
   bool crashGuarded() const { return crashGuard_.armed(); }
-  // The process that gives the terminal back should the program be killed.
-  const DeathWatch& deathWatch() const { return deathWatch_; }
 
   // The transitions; each does nothing from a state the diagram does not
   // leave it from.
