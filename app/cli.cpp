@@ -23,6 +23,7 @@
 #include "app/view.hpp"
 #include "image/document_image.hpp"
 #include "image/format.hpp"
+#include "image/outside_text.hpp"
 
 namespace selfdoc {
 
@@ -250,7 +251,7 @@ int runHelp(const std::vector<std::string>& args) {
   if (const auto text = commandHelp(args[0])) return printHelp(*text);
   std::string commands;
   for (const std::string_view name : helpTopics()) commands += (commands.empty() ? "" : ", ") + std::string(name);
-  return usageError("no command '" + args[0] + "'; the commands are " + commands);
+  return usageError("no command " + quoteOutsideText(args[0], QuoteStyle::always) + "; the commands are " + commands);
 }
 
 }  // namespace

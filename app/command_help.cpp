@@ -95,7 +95,7 @@ constexpr std::string_view renderHelp =
     "  --pc-keys            the PC's keys alone: no q, Space, b, j, k, g, G, /, ?\n"
     "  --format F           text (the default), ansi (24-bit colour codes),\n"
     "                       ansi256, html, or png (a picture in the PC's 8x16\n"
-    "                       font, drawn by libansilove; never to a terminal)\n"
+    "                       font; never to a terminal)\n"
     "  --whole              the whole document from its top, every line painted as\n"
     "                       the viewer paints it, instead of the last screen\n"
     "  --vga                png: the VGA's 9-pixel character columns\n"

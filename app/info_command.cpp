@@ -11,6 +11,7 @@
 #include "image/cp437.hpp"
 #include "image/format.hpp"
 #include "image/markup_walk.hpp"
+#include "image/outside_text.hpp"
 #include "image/viewer_identity.hpp"
 #include "image/sauce.hpp"
 
@@ -144,7 +145,7 @@ void describeFile(Report& report, const OpenedDocument& document, const TextSett
             : settings.input.plain ? ", shown as plain text"
                                    : ", with markup";
   }
-  report.line("File:       " + document.path + ": " + kind);
+  report.line("File:       " + quoteOutsideText(document.path) + ": " + kind);
   const std::string title = storedTitle(image);
   report.line("Title:      \"" +
               glyphs(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(title.data()), title.size())) +

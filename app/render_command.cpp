@@ -125,8 +125,6 @@ int runRender(const std::vector<std::string>& args) {
   }
   if (help) return printHelp(*commandHelp("render"));
   if (const auto refused = refuseOverwritingSource(source, choices.output)) return *refused;
-  // The picture library and the many it needs load while the document is read.
-  if (choices.png) preparePngDrawing();
   text.windowed = true;
   auto document = source ? openDocument(*source, text) : openDefaultDocument();
   if (!document) return documentError(source, document.error());

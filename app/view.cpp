@@ -10,6 +10,7 @@
 
 #include "console/terminal/signal_watch.hpp"
 #include "console/terminal/terminal_console.hpp"
+#include "image/outside_text.hpp"
 #include "render/status_message.hpp"
 
 namespace selfdoc {
@@ -29,7 +30,7 @@ int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
     terminal.iceColours = options.iceColours;
     console = std::make_unique<TerminalConsole>(std::move(terminal));
   } catch (const TerminalUnusable& unusable) {
-    std::fprintf(stderr, "selfdoc: %s\n", unusable.reason.c_str());
+    std::fprintf(stderr, "selfdoc: %s\n", unusable.reason.c_str());  // its TERM is quoted
     return 1;
   }
   Viewer viewer(image, *console, options.viewer);
@@ -45,7 +46,8 @@ int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
     endSignal = end.signal;
   } catch (const std::exception& error) {
     console->restore();
-    std::fprintf(stderr, "selfdoc: %s\n", error.what());
+    // Such a message may name a file.
+    std::fprintf(stderr, "selfdoc: %s\n", quoteOutsideText(error.what()).c_str());
     return 1;
   } catch (...) {
     console->restore();

@@ -134,6 +134,10 @@ class Console {
   // shows the screen late shows it right after: a key read later was
   // typed with the screen in view.
   virtual void emptyKeyboardBuffer();
+  // Whether the reader sees the PC screen now. A console whose terminal has
+  // become too small shows a notice in its place; while it does, keys are
+  // dropped as they come, so that none acts on a screen nobody sees.
+  virtual bool screenInView() const { return true; }
 
   // DOS (INT 21h): the bytes up to the "$" go out through teletype.
   virtual void printString(std::span<const std::uint8_t> text);

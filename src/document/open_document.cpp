@@ -128,7 +128,14 @@ bool isOtherDosProgram(std::span<const std::uint8_t> bytes) {
   const std::size_t paragraphs =
       bytes[format::mz::headerParagraphs] | std::size_t{bytes[format::mz::headerParagraphs + 1]} << 8;
   // The fixed fields need two paragraphs; the header lies inside the file.
-  return paragraphs != layout::headerSize / 16 && paragraphs >= 2 && paragraphs * 16 <= bytes.size();
+  if (paragraphs < 2 || paragraphs * 16 > bytes.size()) return false;
+  const auto word = [&](std::size_t at) { return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8); };
+  // Only an image claims the image's header size and entry point; the
+  // loader names what is damaged in one that does.
+  const bool claimsImage = paragraphs == layout::headerSize / 16 &&
+                           word(format::mz::initialCs) == format::mz::segmentBelowLoad &&
+                           word(format::mz::initialIp) == format::mz::entryPoint;
+  return !claimsImage;
 }
 
 namespace {

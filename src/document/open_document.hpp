@@ -60,8 +60,10 @@ inline constexpr std::string_view dosProgramMessage = "a DOS program, not a self
 // picture's SAUCE record at the end does not count).
 bool looksLikeBinaryData(std::span<const std::uint8_t> bytes);
 
-// Whether bytes that begin with "MZ" are some other DOS program: an
-// executable header whose size is not a document image's.
+// Whether bytes that begin with "MZ" are some other DOS program: a
+// plausible executable header (its size inside the file) that does not
+// start as a document image does, from a header of four paragraphs at
+// FFF0h:0100h. A Windows program's header (four paragraphs too) is one.
 bool isOtherDosProgram(std::span<const std::uint8_t> bytes);
 
 enum class DocumentOrigin { image, native, text };

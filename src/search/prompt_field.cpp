@@ -2,6 +2,8 @@
 // and Del over the slots of a PromptField, shown in place on the screen.
 #include "search/prompt_field.hpp"
 
+#include <utility>
+
 #include "console/key.hpp"
 #include "image/format.hpp"
 
@@ -20,8 +22,9 @@ using format::promptBytes;
 // One edit of one field: the field start, the editing position and the slots.
 class FieldEdit {
  public:
-  FieldEdit(Viewer& viewer, layout::Address field)
+  FieldEdit(Viewer& viewer, layout::Address field, std::function<void()> onCharacterLost = {})
       : viewer_(viewer),
+        onCharacterLost_(std::move(onCharacterLost)),
         field_(field),
         length_(viewer.image.byte(field)),
         start_(viewer.console.getCursor()) {}
@@ -125,14 +128,28 @@ class FieldEdit {
   }
 
   void type(std::uint8_t character) {
-    if (p_ >= length_) return;
-    if (viewer_.image.insertMode() == 1) shiftRight();
+    if (p_ >= length_) {
+      characterLost();
+      return;
+    }
+    if (viewer_.image.insertMode() == 1) {
+      if (slot(length_ - 1) != 0) characterLost();
+      shiftRight();
+    }
     setSlot(p_, character);
     viewer_.console.writeCells(character, blankAttribute, 1);
     setPosition(p_ + 1);
   }
 
+  // The caller hears of it; the cursor stays where editing goes on.
+  void characterLost() {
+    if (!onCharacterLost_) return;
+    onCharacterLost_();
+    viewer_.console.setCursor(start_.row, start_.column + p_);
+  }
+
   Viewer& viewer_;
+  const std::function<void()> onCharacterLost_;
   const layout::Address field_;
   const int length_;      // m, the number of character slots
   const Position start_;  // where the cursor stood when the edit began
@@ -142,6 +159,10 @@ class FieldEdit {
 }  // namespace
 
 std::uint8_t editField(Viewer& viewer, layout::Address field) { return FieldEdit(viewer, field).run(); }
+
+std::uint8_t editField(Viewer& viewer, layout::Address field, const std::function<void()>& onCharacterLost) {
+  return FieldEdit(viewer, field, onCharacterLost).run();
+}
 
 void redrawField(Viewer& viewer, layout::Address field) {
   Console& console = viewer.console;

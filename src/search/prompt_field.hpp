@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "image/layout.hpp"
 #include "viewer/core/viewer_core.hpp"
@@ -20,6 +21,10 @@ inline constexpr std::uint8_t lastTyped = 0x7F;
 
 // Edits the field at the cursor; returns 0Dh for Enter or 1Bh for Esc.
 std::uint8_t editField(Viewer& viewer, layout::Address field);
+// The same, and told the moment a typed character is lost for want of room:
+// typed on a full field's end, or pushing its last character out in insert
+// mode. Once lost, characters are not brought back; the edit goes on.
+std::uint8_t editField(Viewer& viewer, layout::Address field, const std::function<void()>& onCharacterLost);
 // Draws the field from the cursor and leaves the cursor there.
 void redrawField(Viewer& viewer, layout::Address field);
 // Writes a status-row prompt (a CR and 79 characters, up to its NUL) from

@@ -167,6 +167,16 @@ TEST(TerminalsEndToEnd, TooSmallFor80x24IsRefusedWith80x24Named) {
             "selfdoc: the terminal is 80x23; selfdoc needs 80x24\n");
 }
 
+// A terminal type that is not known is named with its control bytes as
+// escapes: the environment's value never reaches the terminal raw.
+TEST(TerminalsEndToEnd, AnUnknownTerminalTypeIsNamedWithItsControlBytesShown) {
+  const TempFile file(titledDocument(), ".exe");
+  PtySession pty(SELFDOC_BINARY, {file.path()}, withEnvironment({"TERM=x\x1b]0;PWN\x07"}));
+  EXPECT_EQ(pty.waitForExit(), 1);
+  EXPECT_EQ(pty.errorText(), "selfdoc: the terminal type $'x\\e]0;PWN\\a' is not known\n");
+  EXPECT_EQ(pty.title(), "");
+}
+
 // The first bytes of the session and the last, in order.
 TEST(TerminalsEndToEnd, KeypadTransmitsWhileOursAndTheQueryComesAfterTheScreenSwitch) {
   const TempFile file(titledDocument(), ".exe");

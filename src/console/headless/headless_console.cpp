@@ -25,19 +25,37 @@ std::uint8_t HeadlessConsole::readStatusPort(std::uint16_t port) {
   return Console::readStatusPort(port);
 }
 
+void HeadlessConsole::takeViewChanges() {
+  while (!script_.empty()) {
+    const Step& front = script_.front();
+    if (front.inView) {
+      inView_ = *front.inView;
+    } else if (front.key && !inView_) {
+      ++keysDropped_;
+    } else {
+      return;
+    }
+    script_.pop_front();
+  }
+}
+
 void HeadlessConsole::passOneTick() {
+  takeViewChanges();
   if (script_.empty()) throw SessionEnd{0};
   spent_ = 0;
-  Event& front = script_.front();
+  Step& front = script_.front();
   if (!front.key && --front.ticks == 0) script_.pop_front();
   ++ticks_;
+  takeViewChanges();
 }
 
 Key HeadlessConsole::waitForKey() {
   // The pauses before the next key pass while the viewer sleeps.
+  takeViewChanges();
   while (!script_.empty() && !script_.front().key) {
     ticks_ += script_.front().ticks;
     script_.pop_front();
+    takeViewChanges();
   }
   if (script_.empty()) throw SessionEnd{0};
   const Key key = *script_.front().key;
@@ -52,7 +70,10 @@ std::optional<Key> HeadlessConsole::nextScriptedKey() const {
   return std::nullopt;
 }
 
-std::optional<Key> HeadlessConsole::lookForKey() { return nextScriptedKey(); }
+std::optional<Key> HeadlessConsole::lookForKey() {
+  takeViewChanges();
+  return nextScriptedKey();
+}
 
 std::optional<Key> HeadlessConsole::sleepForKey() {
   passOneTick();

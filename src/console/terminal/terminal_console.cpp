@@ -399,6 +399,11 @@ std::optional<Key> TerminalConsole::nextKey(bool take) {
       suspend();
       continue;
     }
+    if (!screenInView()) {
+      // Behind the notice no key acts: the reader cannot see what it would do.
+      decoder_.takeKey();
+      continue;
+    }
     if (take) {
       decoder_.takeKey();
       // The next key: the marks of a find go.

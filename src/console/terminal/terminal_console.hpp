@@ -51,6 +51,7 @@ class TerminalConsole : public Console {
   void restore();
 
   void emptyKeyboardBuffer() override;
+  bool screenInView() const override { return !noticeShown_ && !tooSmall(); }
 
   int getVideoMode() override;
   void teletype(std::uint8_t character) override;
@@ -106,8 +107,8 @@ class TerminalConsole : public Console {
   ProgramResult runChild(std::vector<char*>& argv, int report[2]);
   // The next key, without the suspend key: Ctrl+Z, which no command uses,
   // stops the program instead (and is not handed on). Pasted keys are
-  // dropped unless the printable ones are typed into a prompt. take
-  // removes it.
+  // dropped unless the printable ones are typed into a prompt; while the
+  // too-small notice is on show every key is dropped. take removes it.
   std::optional<Key> nextKey(bool take);
   // Hands the terminal back to the shell, stops the process group, and on
   // continuing takes the terminal again and repaints from PcScreen.

@@ -86,6 +86,16 @@ struct ViewerOptions {
   // Prompts take the code page's characters from 80h up that a host keyboard
   // types (with no scan code); off, they take what the PC's prompts took.
   bool typesBeyondAscii = false;
+  // The host's guards on a document's command (output/run_command.hpp): its
+  // question takes no key until it has been in view for half a second, and
+  // a command holding control characters is shown and never run. Off, the
+  // PC's rules, which the DOS viewer keeps for want of room: the first key
+  // after the question answers it.
+  bool commandGuards = true;
+  // A write-out name typed longer than its field (64 characters) is said on
+  // the status row as it is typed, and not written to. Off, the PC's rule:
+  // the characters that find no room are dropped without a word.
+  bool refuseCutNames = true;
 };
 
 // Where the document came from, as the write-out needs to know it.
