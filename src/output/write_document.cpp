@@ -111,7 +111,9 @@ class OutputPieces {
   explicit OutputPieces(Viewer& viewer) : viewer_(viewer) {}
   // The next piece; `last` says whether more follow.
   std::span<const std::uint8_t> next(bool& last) {
-    if (viewer_.textWindow == nullptr) {
+    // Art larger than one image keeps its own bytes whole.
+    const bool ownBytes = viewer_.source.ownBytes && !viewer_.source.ownBytes->empty();
+    if (viewer_.textWindow == nullptr || ownBytes) {
       last = true;
       return viewer_.source.ownBytes.value_or(viewer_.image.text());
     }
