@@ -16,8 +16,15 @@
 namespace selfdoc {
 
 int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
-  if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
-    std::fprintf(stderr, "selfdoc: the standard input and output must be a terminal\n");
+  // Standard input is the terminal by now when there is one (a pipe's reader
+  // has taken /dev/tty in its place).
+  if (::isatty(STDIN_FILENO) == 0) {
+    std::fprintf(stderr, "selfdoc: a terminal is needed for the keys: standard input is none, and there is "
+                         "no /dev/tty\n");
+    return 1;
+  }
+  if (::isatty(STDOUT_FILENO) == 0) {
+    std::fprintf(stderr, "selfdoc: a terminal is needed for the screen: standard output is none\n");
     return 1;
   }
   std::unique_ptr<TerminalConsole> console;
@@ -36,6 +43,7 @@ int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
   Viewer viewer(image, *console, options.viewer);
   viewer.source = options.source;
   showUnmappedCount(viewer, options.unmappedCharacters);
+  if (options.markupHint) showMarkupHint(viewer);
   viewer.textWindow = options.textWindow;
   int status = 0;
   int endSignal = 0;

@@ -183,6 +183,11 @@ class Console {
   // stands in the text window until the next key is read; the screen's
   // cells stay as they are. The headless console marks nothing.
   virtual void markFound(std::span<const std::uint8_t> /*text*/) {}
+  // Not a PC service: `count` cells of the screen from `start` on its row
+  // (a prompt's earlier text) that a console may show marked until the next
+  // key is read; the screen's cells stay as they are. The headless console
+  // marks nothing.
+  virtual void markCells(Position /*start*/, int /*count*/) {}
 
   // Hardware of direct video. The status register alternates its retrace
   // bit on every read, so that both waits of a direct write end at once.

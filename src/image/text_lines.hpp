@@ -96,6 +96,10 @@ class TextLines {
   const TextInputOptions& options() const { return options_; }
   TextSource& source() { return source_; }
 
+  // The source holds stored text already (drawn art): each line is taken as
+  // it stands, its CR LF and all, with no encoding.
+  void takeLinesAsStored() { linesAsStored_ = true; }
+
  private:
   // The first of lines [line, endLine) whose stored form holds the string.
   std::optional<std::uint64_t> findInRange(std::span<const std::uint8_t> string, std::uint64_t line,
@@ -121,6 +125,7 @@ class TextLines {
   bool tail_ = false;                       // bytes after the last line end make a line
   std::uint64_t end_ = 0;                   // the text's end (without a final 1Ah) once ended
   std::vector<std::uint8_t> block_;         // read buffer
+  bool linesAsStored_ = false;              // see takeLinesAsStored
 };
 
 template <typename Fn>

@@ -1,6 +1,9 @@
 // Drawing the frame and painting document lines, cell by cell.
 #include "render/frame.hpp"
 
+#include <array>
+#include <string_view>
+
 #include "image/format.hpp"
 #include "render/markup.hpp"
 #include "render/video_call.hpp"
@@ -12,6 +15,9 @@ namespace {
 
 using format::cr;
 using format::lf;
+
+// What stands before the row digits in the status template.
+constexpr std::string_view rowLabel = "Row=";
 
 // Writes the lowest `places` decimal digits of value into the status template.
 void putDigits(DocumentImage& image, int at, std::uint64_t value, int places) {
@@ -40,7 +46,10 @@ void drawTitleRow(Viewer& viewer) {
 
 void updateStatus(Viewer& viewer) {
   DocumentImage& image = viewer.image;
-  putDigits(image, layout::statusRowDigits, statusRowNumber(viewer), layout::statusRowDigitCount);
+  const std::uint64_t row = statusRowNumber(viewer);
+  putDigits(image, layout::statusRowDigits, row, layout::statusRowDigitCount);
+  viewer.rowNumber = row;
+  viewer.rowNumberPlaces = rowNumberPlaces(viewer, row);
   putDigits(image, layout::statusColumnDigits,
             static_cast<std::uint16_t>(image.columnOffset() + 1), layout::statusColumnDigitCount);
   drawStatusRow(viewer);
@@ -49,10 +58,29 @@ void updateStatus(Viewer& viewer) {
 void drawStatusRow(Viewer& viewer) {
   // This placement always moves the hardware cursor, also with direct video.
   viewer.console.setCursor(textWindowBottom, 0);
+  // A row number of more places than the template's four is shown in full:
+  // "Row=" and its digits end where the four digits end, over the document's
+  // part of the row before them.
+  const int extra = viewer.statusMessage ? 0 : viewer.rowNumberPlaces - layout::statusRowDigitCount;
+  const int wideFrom = layout::statusRowDigits - extra - static_cast<int>(rowLabel.size());
+  const int digitsEnd = layout::statusRowDigits + layout::statusRowDigitCount;
+  std::uint64_t wideDigits = viewer.rowNumber;
+  std::array<std::uint8_t, screenColumns> wide{};
+  for (int column = digitsEnd - 1; column >= wideFrom; --column) {
+    if (column >= layout::statusRowDigits - extra) {
+      wide[static_cast<std::size_t>(column)] = static_cast<std::uint8_t>('0' + wideDigits % 10);
+      wideDigits /= 10;
+    } else {
+      wide[static_cast<std::size_t>(column)] =
+          static_cast<std::uint8_t>(rowLabel[static_cast<std::size_t>(column - wideFrom)]);
+    }
+  }
   for (int column = 0; column < screenColumns; ++column) {
     const std::uint8_t b =
         viewer.statusMessage ? (*viewer.statusMessage)[column]
-                             : viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
+        : extra > 0 && column >= wideFrom && column < digitsEnd
+            ? wide[static_cast<std::size_t>(column)]
+            : viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
     videoCall(viewer, SetCursorRequest{statusRow, column});
     videoCall(viewer, WriteCellsRequest{b, frameAttribute, 1});
   }
@@ -69,12 +97,53 @@ PaintOutcome paintPage(Viewer& viewer) {
   return PaintOutcome::finished();
 }
 
+namespace {
+
+bool isHexDigit(std::uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
+
+int hexValue(std::uint8_t b) { return b <= '9' ? b - '0' : (b | 0x20) - 'a' + 10; }
+
+// Passes over `cells` cells of a line as the painter would fill them: a
+// colour code sets textAttribute and takes no cell, "~~" takes one; a
+// label or command is passed over without acting. False when the line
+// ends first.
+bool passOverCells(DocumentImage& image, Address& position, unsigned cells) {
+  for (unsigned filled = 0; filled < cells;) {
+    const std::uint8_t b = image.byte(position++);
+    if (b == cr || b == lf) return false;
+    if (b != format::tilde) {
+      ++filled;
+      continue;
+    }
+    const std::uint8_t next = image.byte(position);
+    if (next == format::tilde) {
+      ++position;
+      ++filled;
+    } else if (isHexDigit(next) && isHexDigit(image.byte(static_cast<Address>(position + 1)))) {
+      image.setTextAttribute(
+          static_cast<std::uint8_t>(hexValue(next) << 4 | hexValue(image.byte(static_cast<Address>(position + 1)))));
+      position = static_cast<Address>(position + 2);
+    } else if (next == '/' || next == '#') {
+      position = static_cast<Address>(position + 2);
+    } else if (next != '{' && !isHexDigit(next)) {
+      ++filled;  // a tilde that begins no escape shows as itself
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 PaintOutcome paintLineAt(Viewer& viewer, int line, int row) {
   DocumentImage& image = viewer.image;
   image.setPaintRow(static_cast<std::uint16_t>(row));
   Address position = image.lineStart(line);
   // The shifted-out bytes are passed over without being interpreted.
   const auto shift = static_cast<std::uint16_t>(image.columnOffset());
+  if (viewer.options.shiftByCells) {
+    if (!passOverCells(image, position, shift)) return PaintOutcome::finished();
+    return paintLine(viewer, position);
+  }
   for (unsigned i = 0; i < shift; ++i) {
     const std::uint8_t b = image.byte(position++);
     if (b == cr || b == lf) return PaintOutcome::finished();

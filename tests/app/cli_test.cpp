@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.hpp"
+#include "image/command_tables.hpp"
 #include "image/text_encoding.hpp"
 #include "support/app_test_support.hpp"
 
@@ -112,6 +113,40 @@ TEST(CommandLine, HelpAndVersion) {
   const auto unknown = runSelfdoc(scratch, {"--frobnicate"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.err.rfind("selfdoc: unknown option '--frobnicate'", 0), 0u) << unknown.err;
+}
+
+// The help names every pager key where it says what --pc-keys turns off,
+// and the main synopsis of pack every option that pack's own help names.
+TEST(CommandLine, HelpNamesEveryPagerKeyAndEveryOptionOfPack) {
+  ScratchFolder scratch;
+  const auto main = runSelfdoc(scratch, {"--help"});
+  const auto render = runSelfdoc(scratch, {"render", "--help"});
+  const auto pack = runSelfdoc(scratch, {"pack", "--help"});
+  // The lines from "--pc-keys" up to the next option.
+  const auto pcKeysLines = [](const std::string& help) {
+    const std::size_t from = help.find("  --pc-keys ");
+    return from == std::string::npos ? std::string() : help.substr(from, help.find("\n  --", from + 1) - from);
+  };
+  for (const std::string& help : {main.out, render.out}) {
+    const std::string line = pcKeysLines(help) + "\n";
+    ASSERT_FALSE(line.empty()) << help;
+    for (const PagerKeyRow& row : pagerKeys) {
+      for (const char c : row.characters) {
+        const std::string key = c == ' ' ? "Space" : std::string(1, c);
+        bool named = false;
+        for (const char* after : {",", " ", "\n"}) named = named || line.find(" " + key + after) != std::string::npos;
+        EXPECT_TRUE(named) << key << " in " << line;
+      }
+    }
+  }
+  const std::string packSynopsis = main.out.substr(main.out.find("selfdoc pack"), main.out.find("selfdoc unpack") -
+                                                                                      main.out.find("selfdoc pack"));
+  for (const char* option : {"--split", "--native", "--replace", "--ansi", "--raw", "--cp437", "--tabs"}) {
+    EXPECT_NE(pack.out.find(option), std::string::npos) << option;
+    EXPECT_NE(packSynopsis.find(option), std::string::npos) << option << " in " << packSynopsis;
+  }
+  // The names --split writes, as both helps give them.
+  for (const std::string& help : {main.out, pack.out}) EXPECT_NE(help.find("big.exe: big1.exe"), std::string::npos);
 }
 
 TEST(CommandLine, UsageErrorsNameTheFaultAndExitTwo) {

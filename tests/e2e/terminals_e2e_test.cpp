@@ -375,6 +375,43 @@ TEST(TerminalsEndToEnd, AColourCountAnsweredByTheTerminalGives256Colours) {
   }
 }
 
+// GNU screen (TERM=screen) drops direct colours: $COLORTERM, inherited from
+// the terminal outside, counts there only when the terminal says it takes
+// them. Inside tmux it counts.
+TEST(TerminalsEndToEnd, ColortermUnderGnuScreenCountsOnlyWhenTheTerminalConfirmsIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;
+    bool confirms;
+    int foregroundIndex;  // of the text's bright white; -1: a direct colour
+  };
+  const Case cases[] = {
+      {"screen", {"TERM=screen", "COLORTERM=truecolor", "STY=1.pts-0.host"}, false, 7},
+      {"screen, confirmed", {"TERM=screen", "COLORTERM=truecolor", "STY=1.pts-0.host"}, true, -1},
+      {"screen started in tmux", {"TERM=screen", "COLORTERM=truecolor", "TMUX=/tmp/tmux-0/default,1,0", "STY=1.pts-0.host"}, false, 7},
+      {"screen inside tmux", {"TERM=screen", "COLORTERM=truecolor", "TMUX=/tmp/tmux-0/default,1,0"}, false, -1},
+      {"xterm", {"TERM=xterm", "COLORTERM=truecolor"}, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFile file(titledDocument(), ".exe");
+    PtyOptions options = withEnvironment(c.environment);
+    options.directColour = c.confirms;
+    PtySession pty(SELFDOC_BINARY, {file.path()}, options);
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+    pty.settle();
+    // The query goes out only where the answer decides.
+    EXPECT_EQ(pty.outputSince(0).find("\x1bP+q524742\x1b\\") != std::string::npos,
+              c.foregroundIndex == 7 || c.confirms);
+    EXPECT_EQ(pty.cell(1, 0).foregroundIndex, c.foregroundIndex);
+    if (c.foregroundIndex < 0) {
+      EXPECT_EQ(pty.cell(1, 0).background, 0x0000AAu);
+    }
+    pty.send("\x1b");
+    EXPECT_EQ(pty.waitForExit(), 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Environments, TerminalColours,
     testing::Values(ColourCase{"description", {}, 7, 0, true},

@@ -134,8 +134,9 @@ void TerminalScreen::end(const PcScreen* keep) {
   enter(TerminalState::ended);
   // The shell's screen gets the last screen, also one that was never sent
   // (a document that ends during its first paint); without an alternate
-  // screen a frame that was sent is still there as it is.
-  if (keep != nullptr && wasTaken && (!wasShown || !caps_.exitFullScreen.empty())) {
+  // screen or a clear a frame that was sent is still there as it is.
+  if (keep != nullptr && wasTaken &&
+      (!wasShown || !caps_.exitFullScreen.empty() || !caps_.clearScreen.empty())) {
     out_.clear();
     writer_.copyOut(*keep, out_);
     send(out_);
