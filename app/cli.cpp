@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -66,6 +68,11 @@ constexpr std::string_view usageText =
     "  --ansi               draw a text file as ANSI art (so without it: a .ans\n"
     "                       name, or a SAUCE record that says ANSi)\n"
     "  --raw                show the escape bytes of ANSI art as glyphs\n"
+    "  --follow             follow the end of the text as it grows, from a pipe or\n"
+    "                       a file, until a key is pressed (as w does)\n"
+    "  --max-input SIZE     keep at most SIZE of a stream (500M, 2G); without it\n"
+    "                       the reading stops before the temporary folder's file\n"
+    "                       system is nearly full; both are said on the status row\n"
     "  --mono               show the monochrome (mode 7) screen\n"
     "  --ice                attribute bit 7 gives a bright background, not blinking\n"
     "  --keep-screen        leave the last screen on the terminal at exit\n"
@@ -103,6 +110,11 @@ constexpr std::string_view usageText =
     "to a line, T writes the text out; Ctrl+Z suspends (fg resumes); Esc quits.\n"
     "As in a pager: q quits, Space and b page, j and k move a line, g and G go to\n"
     "the top and the end, / finds, ? shows every key (not with --pc-keys).\n"
+    "w follows the end as the text grows, as tail -f does; the next key stops it.\n"
+    "\n"
+    "Input that is still arriving (a pipe) is shown at once and read on while it\n"
+    "is shown; the status row says so, End goes to the end so far, and a view at\n"
+    "the end moves on as lines come.\n"
     "\n"
     "Exit status: 0 success; 1 the terminal cannot show the document (too small,\n"
     "or no terminal); 2 bad usage, an unreadable or damaged file, or an output\n"
@@ -117,6 +129,8 @@ constexpr OptionSpec mainOptions[] = {
     {.name = "--keep-screen"},
     {.name = "--mouse"},
     {.name = "--pc-keys"},
+    {.name = "--follow"},
+    {.name = "--max-input", .valueNeeds = "a size such as 500M or 2G"},
 };
 
 // What the main command line asks for.
@@ -135,6 +149,27 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
   else if (a.is("--keep-screen")) request.options.keepScreen = true;
   else if (a.is("--mouse")) request.options.mouseWheel = true;
   else if (a.is("--pc-keys")) request.options.viewer.pagerKeys = false;
+  else if (a.is("--follow")) request.options.follow = true;
+}
+
+// A size as --max-input takes it: a number of bytes, or with K, M, G or T
+// (powers of 1024).
+std::optional<std::uint64_t> parseSize(const std::string& text) {
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end == text.data()) return std::nullopt;
+  std::string_view unit(end, static_cast<std::size_t>(text.data() + text.size() - end));
+  if (unit.size() == 3 && (unit.substr(1) == "iB" || unit.substr(1) == "ib")) unit = unit.substr(0, 1);
+  if (unit.size() == 2 && (unit[1] == 'B' || unit[1] == 'b')) unit = unit.substr(0, 1);
+  int shift = 0;
+  if (unit.empty()) shift = 0;
+  else if (unit == "K" || unit == "k") shift = 10;
+  else if (unit == "M" || unit == "m") shift = 20;
+  else if (unit == "G" || unit == "g") shift = 30;
+  else if (unit == "T" || unit == "t") shift = 40;
+  else return std::nullopt;
+  if (value == 0 || value > (UINT64_MAX >> shift)) return std::nullopt;
+  return value << shift;
 }
 
 // The request the arguments make, or the message that says why they make none.
@@ -147,6 +182,10 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
     if (a.in(textOptions)) return applyTextOption(a, request.text);
     if (a.in(outputOptions)) {
       applyOutputOption(a, request.options);
+    } else if (a.is("--max-input")) {
+      const auto size = parseSize(a.value);
+      if (!size) return a.needsValue();
+      request.text.spool.maxBytes = *size;
     } else if (a.option) {
       applyShowOption(a, request);
     } else if (request.file) {
@@ -226,6 +265,9 @@ int showDocument(const ShowRequest& request) {
       request.file ? request.file : textOnStandardInput() ? std::optional<std::string>("-") : std::nullopt;
   TextSettings text = request.text;
   text.windowed = true;
+  // On a terminal a stream is shown as it arrives.
+  text.live = isTerminal(STDOUT_FILENO);
+  text.follow = request.options.follow;
   if (file && *file == "-" && !isTerminal(STDOUT_FILENO)) return filterStandardInput(text);
   Result<OpenedDocument> document = file ? openDocument(*file, text) : openDefaultDocument();
   if (!document) return documentError(file, document.error());
@@ -235,7 +277,10 @@ int showDocument(const ShowRequest& request) {
   ViewOptions options = request.options;
   options.unmappedCharacters = document->encoded.unmapped.size();
   options.source = sourceOf(*document);
-  if (document->windowed) options.textWindow = document->windowed->window.get();
+  if (document->windowed) {
+    options.textWindow = document->windowed->window.get();
+    options.feed = document->windowed->feed;
+  }
   // The art's SAUCE record asks for bright backgrounds.
   options.iceColours = options.iceColours || document->iceColours();
   return viewOnTerminal(document->image, options);

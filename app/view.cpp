@@ -36,6 +36,8 @@ int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
   viewer.source = options.source;
   showUnmappedCount(viewer, options.unmappedCharacters);
   viewer.textWindow = options.textWindow;
+  viewer.following = options.follow;
+  console->setInputFeed(options.feed);
   int status = 0;
   int endSignal = 0;
   try {

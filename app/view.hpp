@@ -20,6 +20,8 @@ struct ViewOptions {
   bool iceColours = false;  // --ice: bit 7 of an attribute is a bright background
   std::size_t unmappedCharacters = 0;  // of a text file, counted on the status row at start
   TextWindow* textWindow = nullptr;  // a plain text larger than one image: its window
+  InputFeed* feed = nullptr;  // input still arriving, taken while the text is shown
+  bool follow = false;        // --follow: the view follows the text's end from the start
 };
 
 // Runs the viewer on the controlling terminal; returns the exit status.

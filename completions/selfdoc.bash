@@ -24,6 +24,7 @@ _selfdoc() {
     --tabs) COMPREPLY=($(compgen -W "0 2 4 8" -- "$cur")); return ;;
     --size) COMPREPLY=($(compgen -W "80x24 80x25 100x30" -- "$cur")); return ;;
     --lpt1|--lpt2) COMPREPLY=($(compgen -c -- "$cur")); return ;;
+    --max-input) COMPREPLY=($(compgen -W "100M 1G 10G" -- "$cur")); return ;;
     --title|--attribute|--notice|--keys) return ;;
   esac
 
@@ -36,7 +37,7 @@ _selfdoc() {
     render) options="-h --help -o --output --keys --format --size --mono --pc-keys --whole --vga --ice
                      $text" ;;
     help) COMPREPLY=($(compgen -W "pack unpack info render" -- "$cur")); return ;;
-    *) options="-h --help --version --mono --ice --keep-screen --mouse --pc-keys --lpt1 --lpt2
+    *) options="-h --help --version --mono --ice --keep-screen --mouse --pc-keys --follow --max-input --lpt1 --lpt2
                 --allow-commands --no-commands $text" ;;
   esac
 

@@ -293,11 +293,17 @@ bool TextLines::indexBlock() {
   const std::optional<std::span<const std::uint8_t>> lent =
       scanned_ >= 4 * block_size_ ? source_.lend(scanned_, lentPiece) : std::nullopt;
   const std::size_t piece = lent ? lentPiece : block_.size();
+  const bool growing = source_.growing();
   const std::size_t got = lent ? lent->size() : read(scanned_, std::span(block_).first(piece));
-  const bool last = got < piece;
+  const bool last = got < piece && !growing;
   const std::uint8_t* block = lent ? lent->data() : block_.data();
   // A CR as the block's last byte is looked at with the byte after it.
-  const std::size_t size = !last && block[got - 1] == cr ? got - 1 : got;
+  const std::size_t size = !last && got > 0 && block[got - 1] == cr ? got - 1 : got;
+  if (size == 0 && !last) {
+    // Nothing new yet of a text still arriving.
+    if (lent) source_.giveBack(*lent);
+    return false;
+  }
   std::size_t pos = 0;
   while (pos < size) {
     const std::size_t chunkEnd = std::min(pos + chunkSize, size);

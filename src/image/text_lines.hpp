@@ -27,6 +27,13 @@ class TextSource {
   // saves the copy; the loan lasts until giveBack.
   virtual std::optional<std::span<const std::uint8_t>> lend(std::uint64_t, std::size_t) { return std::nullopt; }
   virtual void giveBack(std::span<const std::uint8_t>) {}
+  // A source that is still growing (input still arriving): a short read is
+  // the end for now, not the text's end, and a line without its end yet is
+  // no line.
+  virtual bool growing() const { return false; }
+  // Why the input was cut before its end (a limit, a full file system), as
+  // the status row says it; none when it was not.
+  virtual std::optional<std::string> cutNote() const { return std::nullopt; }
 };
 
 // A text held in memory, for tests and for input that was read whole.
@@ -69,6 +76,8 @@ class TextLines {
   // The number of lines known so far, and whether that is all of them.
   std::uint64_t known() const { return indexedLines_ + (ended_ && tail_ ? 1 : 0); }
   bool ended() const { return ended_; }
+  // Whether more lines may still come (the source grows).
+  bool growing() const { return source_.growing(); }
 
   // The source offset where line L starts, for L <= count().
   std::uint64_t lineOffset(std::uint64_t line);
@@ -131,12 +140,14 @@ void TextLines::forEachLine(std::uint64_t first, Fn fn) {
   // Reads start small, for the few lines a window takes, and grow for long lines.
   std::vector<std::uint8_t> buffer(std::min<std::size_t>(block_size_, 64 * 1024));
   while (true) {
+    const bool growing = source_.growing();
     const std::size_t got = read(offset, buffer);
-    const bool last = got < buffer.size();
+    const bool last = got < buffer.size() && !growing;
     std::size_t at = 0;
     while (true) {
       const std::optional<std::size_t> end = lineEnd(buffer.data(), at, got, last);
       if (!end) {
+        if (got < buffer.size() && !last) return;  // the rest is still arriving
         if (last) {
           std::size_t size = got - at;
           if (size > 0 && buffer[got - 1] == 0x1A) --size;  // the end-of-file byte

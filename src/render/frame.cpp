@@ -3,6 +3,7 @@
 
 #include "image/format.hpp"
 #include "render/markup.hpp"
+#include "render/status_message.hpp"
 #include "render/video_call.hpp"
 #include "viewer/core/text_window.hpp"
 
@@ -49,10 +50,17 @@ void updateStatus(Viewer& viewer) {
 void drawStatusRow(Viewer& viewer) {
   // This placement always moves the hardware cursor, also with direct video.
   viewer.console.setCursor(textWindowBottom, 0);
+  // Input still arriving is said in place of the key help; the row and
+  // column numbers stay.
+  const std::optional<std::string> note = viewer.statusMessage ? std::nullopt : inputNote(viewer);
+  constexpr int noteEnd = layout::statusRowDigits - 4;  // "Row="
   for (int column = 0; column < screenColumns; ++column) {
-    const std::uint8_t b =
-        viewer.statusMessage ? (*viewer.statusMessage)[column]
-                             : viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
+    std::uint8_t b = viewer.statusMessage ? (*viewer.statusMessage)[column]
+                                          : viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
+    if (note && column < noteEnd) {
+      b = static_cast<std::size_t>(column) < note->size() ? static_cast<std::uint8_t>((*note)[column])
+                                                          : format::space;
+    }
     videoCall(viewer, SetCursorRequest{statusRow, column});
     videoCall(viewer, WriteCellsRequest{b, frameAttribute, 1});
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,11 @@ void showUnmappedCount(Viewer& viewer, std::size_t count);
 
 // "Not found: TEXT", after a find or continue that found nothing.
 void showNotFound(Viewer& viewer, std::string_view text);
+
+// While input arrives or the view follows the text's end, what the status
+// row says about it in place of its key help ("Reading input: 1234 lines so
+// far", "Following the end (any key stops)"); none otherwise.
+std::optional<std::string> inputNote(const Viewer& viewer);
 
 // A command key was read: a pending message goes, and the status row shows
 // its template again at once. True when the message was one that Esc only

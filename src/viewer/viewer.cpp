@@ -9,6 +9,7 @@
 #include "render/markup.hpp"
 #include "render/video_call.hpp"
 #include "search/search.hpp"
+#include "viewer/arriving_input.hpp"
 #include "viewer/auto_scroll.hpp"
 #include "viewer/command_table.hpp"
 #include "viewer/key_help.hpp"
@@ -37,6 +38,8 @@ int startUp(Viewer& viewer) {
     return viewer.console.terminateProgram();
   }
   image.setTopLine(0);
+  // --follow: the text's end from the first screen on.
+  if (viewer.following) gotoEnd(viewer);
   return runCycle(viewer, ReentryPoint::restart);
 }
 
@@ -98,6 +101,8 @@ ReentryPoint mainLoop(Viewer& viewer) {
   }
   while (true) {
     const CommandKey command = readCommandKey(viewer);
+    if (command.inputArrived) return showArrivedInput(viewer);
+    if (command.follows) viewer.following = true;
     // Esc that takes a write-out's failure off the row does only that.
     if (dismissStatusMessage(viewer) && command.command() == KeyCommand::quit) continue;
     if (command.command() != KeyCommand::lineUp) image.setOutputHidden(0);
@@ -113,7 +118,15 @@ ReentryPoint mainLoop(Viewer& viewer) {
 CommandKey readCommandKey(Viewer& viewer) {
   DocumentImage& image = viewer.image;
   while (true) {
-    const Key key = viewer.console.readKey();
+    const std::optional<Key> read = viewer.console.readKeyOrInput();
+    if (!read) return CommandKey{.inputArrived = true};
+    const Key key = *read;
+    if (viewer.following) {
+      // Any key ends following the end, and does only that.
+      viewer.following = false;
+      updateStatus(viewer);
+      continue;
+    }
     if (key.ascii == 'S' || key.ascii == 's') {
       image.setDirectVideo(image.directVideo() == 0 ? 1 : 0);
       continue;
@@ -134,6 +147,10 @@ CommandKey readCommandKey(Viewer& viewer) {
                                    ? findPagerKey(key.ascii)
                                    : nullptr;
     if (pager == nullptr) continue;
+    if (pager->follows) {
+      viewer.guard.commandKeyRead();
+      return CommandKey{.index = static_cast<int>(KeyCommand::gotoEnd), .follows = true};
+    }
     if (!pager->command) {
       showKeyHelp(viewer);
       continue;

@@ -14,6 +14,10 @@ namespace selfdoc {
 struct CommandKey {
   int index = 0;
   std::uint8_t label = 0;
+  // Not a key: input arrived that the view may show (host only).
+  bool inputArrived = false;
+  // The follow key: the end, followed from now on (host only).
+  bool follows = false;
   KeyCommand command() const { return static_cast<KeyCommand>(index); }
 };
 

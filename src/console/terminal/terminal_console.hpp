@@ -82,6 +82,7 @@ class TerminalConsole : public Console {
   Key waitForKey() override;
   std::optional<Key> lookForKey() override;
   std::optional<Key> sleepForKey() override;
+  std::optional<Key> waitForKeyOrInput() override;
   std::uint32_t lookAtTicks() override;
   void sleepForTick() override;
   using Deadline = std::chrono::steady_clock::time_point;
@@ -161,6 +162,7 @@ class TerminalConsole : public Console {
   unsigned shownBells_ = 0;
   enum class Probe { notAsked, asked, answered };
   Probe probe_ = Probe::notAsked;  // the keyboard protocol query
+  std::optional<std::chrono::steady_clock::time_point> inputNotedAt_;  // when the feed's unreported input came
   std::chrono::steady_clock::time_point probeAskedAt_;
   std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
 };

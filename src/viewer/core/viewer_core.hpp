@@ -113,6 +113,11 @@ struct Viewer {
   // A plain text larger than one image: the window whose lines the image
   // holds (viewer/core/text_window.hpp); null when the image holds the whole text.
   TextWindow* textWindow = nullptr;
+  // The view follows the end of a growing text (the follow key, --follow)
+  // until the next key.
+  bool following = false;
+  // The status row has said why the input was cut.
+  bool inputCutSaid = false;
   // Where the "~/X" command whose paint was left to run it stands: directly
   // after its X (read at ReentryPoint::runCommand).
   layout::Address commandPosition = 0;

@@ -1,0 +1,30 @@
+// Showing input as it arrives.
+#include "viewer/arriving_input.hpp"
+
+#include "render/status_message.hpp"
+#include "viewer/core/text_window.hpp"
+
+namespace selfdoc {
+
+ReentryPoint showArrivedInput(Viewer& viewer) {
+  TextWindow* window = viewer.textWindow;
+  if (window == nullptr) return ReentryPoint::mainLoop;
+  TextLines& lines = window->lines();
+  const std::uint64_t before = lines.known();
+  const bool endedBefore = lines.ended();
+  // At the end: the last page of what had arrived is in view (or more).
+  const bool atEnd = viewer.following || statusRowNumber(viewer) - 1 + pageLines >= before;
+  lines.count();
+  if (const auto cut = lines.source().cutNote(); cut && !viewer.inputCutSaid) {
+    viewer.inputCutSaid = true;
+    showStatusMessage(viewer, *cut);
+  }
+  if (lines.known() == before && lines.ended() == endedBefore) return ReentryPoint::updateStatus;
+  if (atEnd) {
+    moveWindowToEnd(viewer);
+    return ReentryPoint::redrawScreen;
+  }
+  return ReentryPoint::updateStatus;
+}
+
+}  // namespace selfdoc

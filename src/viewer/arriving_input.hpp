@@ -1,0 +1,18 @@
+// Input that arrives while it is shown (a pipe still being read, a file
+// followed as it grows): the view kept at the end while it stands there,
+// and what the status row says about it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "viewer/core/viewer_core.hpp"
+
+namespace selfdoc {
+
+// Takes in the lines that have arrived. A view at the end of the text (or
+// following it) moves on to the new end; any other view stays where it is.
+// A cut of the input is said once on the status row.
+ReentryPoint showArrivedInput(Viewer& viewer);
+
+}  // namespace selfdoc
