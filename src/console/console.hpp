@@ -139,6 +139,11 @@ class Console {
   // of a paste come as typed keys.
   void setPastedTextTyped(bool typed) { pastedTextTyped_ = typed; }
   bool pastedTextTyped() const { return pastedTextTyped_; }
+  // Not a PC service: whether a long piece of the host's own work (counting
+  // or searching a large text) should stop because a key is waiting; an Esc
+  // that stops it is taken, any other key stays for the viewer. A request
+  // to end ends the session here as in any wait. By default work never stops.
+  virtual bool workInterrupted() { return false; }
   // Not a PC service: the feed taken in every wait from now on (null: none).
   void setInputFeed(InputFeed* feed) { feed_ = feed; }
   InputFeed* inputFeed() const { return feed_; }

@@ -191,7 +191,7 @@ bool SpooledTextSource::pull() {
   }
   spooled_ += keep;
   if (keep < static_cast<std::size_t>(n)) {
-    cutAt("--max-input");
+    cutAt("the limit set by --max-input");
     return false;
   }
   return true;

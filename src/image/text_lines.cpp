@@ -346,14 +346,27 @@ bool TextLines::indexBlock() {
   return true;
 }
 
+bool TextLines::stopWanted() {
+  if (!interruptible_) return false;
+  if (interrupted_) return true;
+  if (!check_) return false;
+  // A look at the keys costs a system call: one every few milliseconds.
+  constexpr auto every = std::chrono::milliseconds(5);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastCheck_ < every) return false;
+  lastCheck_ = now;
+  interrupted_ = check_();
+  return interrupted_;
+}
+
 bool TextLines::reach(std::uint64_t lines) {
-  while (known() < lines && indexBlock()) {
+  while (known() < lines && !stopWanted() && indexBlock()) {
   }
   return known() >= lines;
 }
 
 std::uint64_t TextLines::count() {
-  while (indexBlock()) {
+  while (!stopWanted() && indexBlock()) {
   }
   return known();
 }
@@ -465,7 +478,7 @@ std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t
   const std::size_t pieceSize = block_size_ == blockSize ? lentPiece : block_size_;
   std::uint64_t offset = lineOffset(line);
   const std::uint64_t to = endLine == UINT64_MAX ? UINT64_MAX : lineOffset(endLine);
-  while (offset < to) {
+  while (offset < to && !stopWanted()) {
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, to - offset));
     const Loan loan{source_, source_.lend(offset, wanted)};
     if (!loan.piece && buffer.empty()) buffer.resize(std::min(pieceSize, blockSize));

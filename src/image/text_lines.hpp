@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -105,6 +107,27 @@ class TextLines {
   const TextInputOptions& options() const { return options_; }
   TextSource& source() { return source_; }
 
+  // Long work over a large text (counting it, finding in it) may be stopped
+  // by the reader: inside an Interruptible scope, `check` is asked every few
+  // milliseconds of the work, and when it says so the work stops where it
+  // is (reach and find then report nothing found) and interrupted() holds
+  // until the next scope. Outside a scope nothing is asked.
+  void setInterruption(std::function<bool()> check) { check_ = std::move(check); }
+  bool interrupted() const { return interrupted_; }
+  class Interruptible {
+   public:
+    explicit Interruptible(TextLines& lines) : lines_(lines) {
+      lines_.interruptible_ = true;
+      lines_.interrupted_ = false;
+    }
+    ~Interruptible() { lines_.interruptible_ = false; }
+    Interruptible(const Interruptible&) = delete;
+    Interruptible& operator=(const Interruptible&) = delete;
+
+   private:
+    TextLines& lines_;
+  };
+
  private:
   // The first of lines [line, endLine) whose stored form holds the string.
   std::optional<std::uint64_t> findInRange(std::span<const std::uint8_t> string, std::uint64_t line,
@@ -130,6 +153,12 @@ class TextLines {
   bool tail_ = false;                       // bytes after the last line end make a line
   std::uint64_t end_ = 0;                   // the text's end (without a final 1Ah) once ended
   std::vector<std::uint8_t> block_;         // read buffer
+  // Whether the work should stop now (asked every few milliseconds in a scope).
+  bool stopWanted();
+  std::function<bool()> check_;
+  bool interruptible_ = false;
+  bool interrupted_ = false;
+  std::chrono::steady_clock::time_point lastCheck_{};
 };
 
 template <typename Fn>

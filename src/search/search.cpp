@@ -38,6 +38,8 @@ std::optional<layout::Address> textTest(const DocumentImage& image, layout::Addr
   return std::nullopt;
 }
 
+std::string_view searchString(const DocumentImage& image);
+
 // A search over the whole text of a window, from the top line's stored byte
 // `startOffset` on; moves the view to the line found, false when none is.
 bool findInWholeText(Viewer& viewer, int startLine, std::uint32_t startOffset) {
@@ -45,6 +47,11 @@ bool findInWholeText(Viewer& viewer, int startLine, std::uint32_t startOffset) {
   const auto string = image.bytes(searchSlot(0), image.searchLength());
   const std::uint64_t start = textLineOf(viewer, startLine);
   const auto line = findInText(viewer, string, start, startOffset);
+  if (textWorkStopped(viewer)) {
+    // Stopped by a key: the view stays, and the row says the find did not end.
+    showStatusMessage(viewer, "Find stopped: " + std::string(searchString(image)));
+    return true;
+  }
   if (!line) return false;
   image.setColumnOffset(0);
   showTextLine(viewer, *line);

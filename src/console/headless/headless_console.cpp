@@ -31,6 +31,8 @@ void HeadlessConsole::passOneTick() {
   Event& front = script_.front();
   if (!front.key && --front.ticks == 0) script_.pop_front();
   ++ticks_;
+  // Input arrives on the virtual clock too.
+  feedInput();
 }
 
 Key HeadlessConsole::waitForKey() {
@@ -45,6 +47,14 @@ Key HeadlessConsole::waitForKey() {
   ++keysRead_;
   spent_ = 0;
   return key;
+}
+
+std::optional<Key> HeadlessConsole::waitForKeyOrInput() {
+  while (true) {
+    if (takeInputNote()) return std::nullopt;
+    if (nextScriptedKey() || inputFeed() == nullptr || !inputFeed()->open()) return waitForKey();
+    passOneTick();
+  }
 }
 
 std::optional<Key> HeadlessConsole::nextScriptedKey() const {

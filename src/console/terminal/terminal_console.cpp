@@ -545,6 +545,15 @@ void TerminalConsole::emptyKeyboardBuffer() {
   present();
 }
 
+bool TerminalConsole::workInterrupted() {
+  if (!terminal_.ours()) return false;
+  wait(std::chrono::steady_clock::now());
+  const auto key = nextKey(false);
+  if (!key) return false;
+  if (key->scan == scan::escape) decoder_.takeKey();
+  return true;
+}
+
 std::optional<Key> TerminalConsole::lookForKey() {
   startInput();
   wait(std::chrono::steady_clock::now());

@@ -72,6 +72,7 @@ class TerminalConsole : public Console {
                             const std::vector<std::string>& arguments) override;
   std::vector<std::string> environment() const override;
   void markFound(std::span<const std::uint8_t> text) override;
+  bool workInterrupted() override;
   int exitProcess(int code) override;
   int terminateProgram() override;
 

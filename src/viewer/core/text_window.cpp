@@ -89,7 +89,10 @@ void keepViewInWindow(Viewer& viewer) {
 bool showTextLine(Viewer& viewer, std::uint64_t line) {
   TextWindow& window = *viewer.textWindow;
   TextLines& lines = window.lines();
-  if (line > 0 && !lines.reach(line)) return false;
+  if (line > 0) {
+    const TextLines::Interruptible work(lines);
+    if (!lines.reach(line)) return false;
+  }
   const bool inside = line >= window.first() && line <= window.first() + window.lineCount() &&
                       (window.first() == 0 || line >= window.first() + windowMargin) &&
                       (window.reachesEnd() || line + pageLines + windowMargin <= window.first() + window.lineCount());
@@ -98,19 +101,30 @@ bool showTextLine(Viewer& viewer, std::uint64_t line) {
   return true;
 }
 
-void moveWindowToEnd(Viewer& viewer) {
+bool moveWindowToEnd(Viewer& viewer) {
   TextWindow& window = *viewer.textWindow;
-  const std::uint64_t total = window.lines().count();
+  std::uint64_t total = 0;
+  {
+    const TextLines::Interruptible work(window.lines());
+    total = window.lines().count();
+    if (window.lines().interrupted()) return false;
+  }
   const std::uint64_t top = total > pageLines ? total - pageLines : 0;
   if (!window.reachesEnd()) {
     const std::uint64_t held = linesAWindowHolds(window, viewer.image);
     loadAround(window, viewer.image, total > held ? total - held : 0, top);
   }
   setTop(viewer, top);
+  return true;
+}
+
+bool textWorkStopped(const Viewer& viewer) {
+  return viewer.textWindow != nullptr && viewer.textWindow->lines().interrupted();
 }
 
 std::optional<std::uint64_t> findInText(Viewer& viewer, std::span<const std::uint8_t> string, std::uint64_t start,
                                         std::uint32_t startOffset) {
+  const TextLines::Interruptible work(viewer.textWindow->lines());
   return viewer.textWindow->lines().find(string, start, startOffset);
 }
 

@@ -46,13 +46,21 @@ std::uint64_t statusRowNumber(const Viewer& viewer);
 // lines are in view with the margin around them. The screen is unchanged.
 void keepViewInWindow(Viewer& viewer);
 
+// The operations below that count or search the whole text stop when the
+// reader presses a key meanwhile (TextLines::Interruptible): nothing is
+// changed then, and textWorkStopped says so until the next of them.
+
 // Puts line `line` of the whole text at the top of the view; false, and
 // nothing changed, when the text has fewer than `line` lines (its line count
-// itself is a top past the last line).
+// itself is a top past the last line) or the counting was stopped.
 bool showTextLine(Viewer& viewer, std::uint64_t line);
 
-// Moves the window onto the text's end (the whole text is counted).
-void moveWindowToEnd(Viewer& viewer);
+// Moves the window onto the text's end (the whole text is counted, as far
+// as it has arrived); false, and nothing changed, when the counting was stopped.
+bool moveWindowToEnd(Viewer& viewer);
+
+// Whether the last counting or search of the whole text was stopped by a key.
+bool textWorkStopped(const Viewer& viewer);
 
 // The line of the whole text, in the scan order of search from the top line,
 // whose stored form holds the search string: from stored byte `startOffset`
