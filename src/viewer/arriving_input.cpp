@@ -21,7 +21,7 @@ ReentryPoint showArrivedInput(Viewer& viewer) {
   }
   if (lines.known() == before && lines.ended() == endedBefore) return ReentryPoint::updateStatus;
   if (atEnd) {
-    moveWindowToEnd(viewer);
+    moveWindowToEnd(viewer, false);
     return ReentryPoint::redrawScreen;
   }
   return ReentryPoint::updateStatus;

@@ -101,13 +101,15 @@ bool showTextLine(Viewer& viewer, std::uint64_t line) {
   return true;
 }
 
-bool moveWindowToEnd(Viewer& viewer) {
+bool moveWindowToEnd(Viewer& viewer, bool stoppable) {
   TextWindow& window = *viewer.textWindow;
   std::uint64_t total = 0;
-  {
+  if (stoppable) {
     const TextLines::Interruptible work(window.lines());
     total = window.lines().count();
     if (window.lines().interrupted()) return false;
+  } else {
+    total = window.lines().count();
   }
   const std::uint64_t top = total > pageLines ? total - pageLines : 0;
   if (!window.reachesEnd()) {

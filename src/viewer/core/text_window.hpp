@@ -56,8 +56,9 @@ void keepViewInWindow(Viewer& viewer);
 bool showTextLine(Viewer& viewer, std::uint64_t line);
 
 // Moves the window onto the text's end (the whole text is counted, as far
-// as it has arrived); false, and nothing changed, when the counting was stopped.
-bool moveWindowToEnd(Viewer& viewer);
+// as it has arrived); false, and nothing changed, when the counting was
+// stopped. Not stoppable: for the viewer's own moves, which no key asked for.
+bool moveWindowToEnd(Viewer& viewer, bool stoppable = true);
 
 // Whether the last counting or search of the whole text was stopped by a key.
 bool textWorkStopped(const Viewer& viewer);
