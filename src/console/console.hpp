@@ -152,6 +152,8 @@ class Console {
   // inputReportInterval), so that the viewer can show it.
   std::optional<Key> readKeyOrInput();
   static constexpr std::uint32_t inputReportMilliseconds = 30;
+  // The viewer has not taken in all the input yet: report it again.
+  void remindInput() { inputTaken_ = true; }
   // Drops every key typed so far, as a loop of keyWaiting and readKey
   // does, so that only a key typed from now on is read. A console that
   // shows the screen late shows it right after: a key read later was

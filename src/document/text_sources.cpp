@@ -197,8 +197,15 @@ bool SpooledTextSource::pull() {
   return true;
 }
 
+std::optional<int> SpooledTextSource::descriptor() const {
+  if (spooled_ - std::min(readUpTo_, spooled_) > backlogLimit) return std::nullopt;
+  return stream_;
+}
+
 bool SpooledTextSource::takeInput() {
   if (ended_) return false;
+  // Far behind: no reading, but a reminder to the reader.
+  if (!descriptor()) return true;
   pull();
   return true;
 }
@@ -208,6 +215,7 @@ std::size_t SpooledTextSource::readAt(std::uint64_t offset, std::span<std::uint8
   }
   if (offset >= spooled_) return 0;
   const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), spooled_ - offset));
+  readUpTo_ = std::max(readUpTo_, offset + n);
   return preadAll(spool_, offset, into.first(n));
 }
 

@@ -85,10 +85,13 @@ class SpooledTextSource final : public TextSource, public InputFeed {
   // The stream is read no further (the reader asked): what is spooled stays.
   void stopReading();
 
-  // InputFeed.
+  // InputFeed. While the reader is far behind what is spooled (a stream
+  // that comes faster than its lines are indexed), the stream waits: the
+  // feed is looked at once a tick, and asks the reader to catch up.
   bool open() const override { return live_ && !ended_; }
-  std::optional<int> descriptor() const override { return stream_; }
+  std::optional<int> descriptor() const override;
   bool takeInput() override;
+  static constexpr std::uint64_t backlogLimit = 8u << 20;
 
   std::uint64_t spooled() const { return spooled_; }
   // Why the stream was not read to its end, once it was cut: the spool's
@@ -109,6 +112,7 @@ class SpooledTextSource final : public TextSource, public InputFeed {
   int spool_;
   SpoolLimits limits_;
   std::uint64_t spooled_ = 0;
+  std::uint64_t readUpTo_ = 0;  // how far the reader has read the spool
   bool ended_ = false;
   bool live_ = false;
   std::optional<std::string> cut_;

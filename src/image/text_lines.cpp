@@ -371,6 +371,14 @@ std::uint64_t TextLines::count() {
   return known();
 }
 
+bool TextLines::indexFor(std::chrono::steady_clock::duration budget) {
+  const auto until = std::chrono::steady_clock::now() + budget;
+  while (indexBlock()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+  }
+  return true;
+}
+
 std::uint64_t TextLines::lineOffset(std::uint64_t line) {
   reach(line);
   if (line == 0) return 0;

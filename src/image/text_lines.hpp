@@ -75,6 +75,10 @@ class TextLines {
   bool reach(std::uint64_t lines);
   // The number of lines of the whole text (reads it to its end once).
   std::uint64_t count();
+  // Indexes what the source holds for about `budget` at most; whether all
+  // it holds now is indexed (a text still arriving is indexed in such steps,
+  // so that the keys never wait long).
+  bool indexFor(std::chrono::steady_clock::duration budget);
   // The number of lines known so far, and whether that is all of them.
   std::uint64_t known() const { return indexedLines_ + (ended_ && tail_ ? 1 : 0); }
   bool ended() const { return ended_; }

@@ -6,6 +6,7 @@
 
 namespace selfdoc {
 
+
 ReentryPoint showArrivedInput(Viewer& viewer) {
   TextWindow* window = viewer.textWindow;
   if (window == nullptr) return ReentryPoint::mainLoop;
@@ -14,7 +15,8 @@ ReentryPoint showArrivedInput(Viewer& viewer) {
   const bool endedBefore = lines.ended();
   // At the end: the last page of what had arrived is in view (or more).
   const bool atEnd = viewer.following || statusRowNumber(viewer) - 1 + pageLines >= before;
-  lines.count();
+  // A step of the index at a time: a flood of input never keeps the keys waiting.
+  if (!lines.indexFor(arrivingIndexStep)) viewer.console.remindInput();
   if (const auto cut = lines.source().cutNote(); cut && !viewer.inputCutSaid) {
     viewer.inputCutSaid = true;
     showStatusMessage(viewer, *cut);

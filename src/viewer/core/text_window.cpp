@@ -104,12 +104,17 @@ bool showTextLine(Viewer& viewer, std::uint64_t line) {
 bool moveWindowToEnd(Viewer& viewer, bool stoppable) {
   TextWindow& window = *viewer.textWindow;
   std::uint64_t total = 0;
-  if (stoppable) {
+  if (window.lines().growing()) {
+    // Input still arriving: the end of what one step of the index reaches;
+    // the rest follows as it is indexed, the view being at the end.
+    if (!window.lines().indexFor(arrivingIndexStep)) viewer.console.remindInput();
+    total = window.lines().known();
+  } else if (stoppable) {
     const TextLines::Interruptible work(window.lines());
     total = window.lines().count();
     if (window.lines().interrupted()) return false;
   } else {
-    total = window.lines().count();
+    total = window.lines().known();
   }
   const std::uint64_t top = total > pageLines ? total - pageLines : 0;
   if (!window.reachesEnd()) {

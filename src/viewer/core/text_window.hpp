@@ -5,6 +5,7 @@
 // row numbers, Home, End, go to line, find, write-out) ask the window.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -55,9 +56,15 @@ void keepViewInWindow(Viewer& viewer);
 // itself is a top past the last line) or the counting was stopped.
 bool showTextLine(Viewer& viewer, std::uint64_t line);
 
-// Moves the window onto the text's end (the whole text is counted, as far
-// as it has arrived); false, and nothing changed, when the counting was
-// stopped. Not stoppable: for the viewer's own moves, which no key asked for.
+// How long the lines of a text still arriving are indexed at a time, so
+// that a flood of input never keeps the keys waiting.
+inline constexpr std::chrono::milliseconds arrivingIndexStep{10};
+
+// Moves the window onto the text's end (the whole text is counted; of a
+// text still arriving, what one step of the index reaches, the viewer being
+// reminded of the rest); false, and nothing changed, when the counting was
+// stopped. Not stoppable: for the viewer's own moves, which no key asked
+// for; they go to the end of the lines already indexed.
 bool moveWindowToEnd(Viewer& viewer, bool stoppable = true);
 
 // Whether the last counting or search of the whole text was stopped by a key.
