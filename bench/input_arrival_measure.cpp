@@ -2,10 +2,10 @@
 // is shown. How soon the first screen comes after the data of a pipe that
 // stays open (`(seq 5000; sleep 20) | selfdoc`, and with one line), selfdoc
 // beside less; how soon a key acts while input arrives (a line every few
-// milliseconds, and `yes` as fast as it goes); how soon End, q, Esc and
-// SIGTERM act while `yes` is read. The budget is 50 ms for the first screen
-// and a key, a tenth of a second for the ends; the exit status says whether
-// every figure held.
+// milliseconds, and `yes` as fast as it goes); how soon End, Esc (which
+// stops the reading), q and the end signals act while `yes` is read. The
+// budget is 50 ms for the first screen and a key, a tenth of a second for
+// the ends; the exit status says whether every figure held.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -131,6 +131,23 @@ Ended endWhileYesIsRead(const std::function<void(PtySession&)>& ask) {
   return ended;
 }
 
+// The time Esc takes to stop the reading of `yes` (said on the status row).
+double escapeStopsYesMs() {
+  Fifo fifo;
+  PtySession pty("/bin/sh", {"-c", "yes > " + shellQuoted(fifo.path) + " & exec " + shellQuoted(SELFDOC_BINARY) +
+                                       " < " + shellQuoted(fifo.path)});
+  if (!pty.waitForRow(24, "Reading input:", 5s)) return -1;
+  pty.press(VTERM_KEY_END);
+  pty.settle(50ms, 300ms);
+  const auto start = Clock::now();
+  pty.send("\x1b");
+  const bool stopped = pty.waitForRow(24, "Input stopped at ", 5s);
+  const double ms = msSince(start);
+  pty.send("q");
+  pty.waitForExit(5s);
+  return stopped ? ms : -1;
+}
+
 // The time End takes to show the end so far while `yes` is read.
 double endKeyWhileYesIsReadMs() {
   Fifo fifo;
@@ -154,7 +171,7 @@ int main() {
   const auto report = [&](const char* what, double ms, double budget, const char* beside = "") {
     const bool ok = ms >= 0 && ms <= budget;
     held = held && ok;
-    std::printf("  %-52s %8.1f ms%s%s\n", what, ms, ok ? "" : "  OVER", beside);
+    std::printf("  %-60s %8.1f ms%s%s\n", what, ms, ok ? "" : "  OVER", beside);
   };
   std::printf("Input as it arrives, 80x25, median of %d runs (budget %.0f ms for screens and keys, %.0f ms for ends)\n",
               runs, keyBudgetMs, endBudgetMs);
@@ -205,14 +222,17 @@ int main() {
   std::vector<double> trickled;
   std::vector<double> flooded;
   std::vector<double> ended;
+  std::vector<double> escaped;
   for (int run = 0; run < runs; ++run) {
     trickled.push_back(keyWhileArrivingMs(trickle));
     flooded.push_back(keyWhileArrivingMs(flood));
     ended.push_back(endKeyWhileYesIsReadMs());
+    escaped.push_back(escapeStopsYesMs());
   }
   report("j while a line arrives every 5 ms", median(trickled), keyBudgetMs);
   report("j while the pipe floods (yes-like writer)", median(flooded), keyBudgetMs);
   report("End while `yes` is read: the end so far shown", median(ended), keyBudgetMs);
+  report("Esc while `yes` is read: the reading stopped (lone Esc: 50 ms)", median(escaped), endBudgetMs);
 
   // The ends while `yes` is read, at the end so far.
   struct End {
@@ -222,7 +242,6 @@ int main() {
   };
   const End ends[] = {
       {"q while `yes` is read, to the process's end", [](PtySession& p) { p.send("q"); }, 0},
-      {"Esc while `yes` is read (a lone Esc waits 50 ms)", [](PtySession& p) { p.send("\x1b"); }, 0},
       {"SIGTERM while `yes` is read", [](PtySession& p) { p.signal(SIGTERM); }, 128 + SIGTERM},
       {"SIGHUP while `yes` is read", [](PtySession& p) { p.signal(SIGHUP); }, 128 + SIGHUP},
       {"SIGINT while `yes` is read", [](PtySession& p) { p.signal(SIGINT); }, 128 + SIGINT},

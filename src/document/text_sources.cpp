@@ -86,6 +86,11 @@ std::size_t FollowedFileSource::readAt(std::uint64_t offset, std::span<std::uint
   return preadAll(fd_, offset, into.first(static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), size_ - offset))));
 }
 
+std::optional<std::string> FollowedFileSource::cutNote() const {
+  if (!stopped_) return std::nullopt;
+  return "The file is no longer followed at " + sizeText(size_) + " (Esc again leaves)";
+}
+
 bool FollowedFileSource::takeInput() {
   struct stat status {};
   if (::fstat(fd_, &status) != 0 || static_cast<std::uint64_t>(status.st_size) <= size_) return false;
@@ -141,7 +146,7 @@ void SpooledTextSource::cutAt(std::string reason) {
 
 void SpooledTextSource::stopReading() {
   if (ended_) return;
-  cutAt("the reading was stopped");
+  cutAt("stopped by Esc (Esc again leaves)");
 }
 
 bool SpooledTextSource::roomFor(std::size_t more) {

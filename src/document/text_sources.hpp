@@ -43,16 +43,19 @@ class FollowedFileSource final : public TextSource, public InputFeed {
   FollowedFileSource(const FollowedFileSource&) = delete;
   FollowedFileSource& operator=(const FollowedFileSource&) = delete;
   std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
-  bool growing() const override { return true; }
+  bool growing() const override { return !stopped_; }
+  std::optional<std::string> cutNote() const override;
+  void stopGrowing() override { stopped_ = true; }
 
   // InputFeed: no descriptor, the size is looked at.
-  bool open() const override { return true; }
+  bool open() const override { return !stopped_; }
   std::optional<int> descriptor() const override { return std::nullopt; }
   bool takeInput() override;
 
  private:
   int fd_;
   std::uint64_t size_ = 0;  // the size when last looked at; a file that shrinks keeps it
+  bool stopped_ = false;    // the reader stopped the following
 };
 
 // How much of a stream a spool keeps at most.
@@ -79,6 +82,7 @@ class SpooledTextSource final : public TextSource, public InputFeed {
   std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
   bool growing() const override { return live_ && !ended_; }
   std::optional<std::string> cutNote() const override { return cut_; }
+  void stopGrowing() override { stopReading(); }
 
   // From now on reads give what is spooled and never wait; takeInput reads on.
   void goLive() { live_ = true; }

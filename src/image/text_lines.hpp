@@ -36,6 +36,9 @@ class TextSource {
   // Why the input was cut before its end (a limit, a full file system), as
   // the status row says it; none when it was not.
   virtual std::optional<std::string> cutNote() const { return std::nullopt; }
+  // The reader asked that the text grow no more (Esc while it arrives):
+  // what has come stays, nothing more is read.
+  virtual void stopGrowing() {}
 };
 
 // A text held in memory, for tests and for input that was read whole.

@@ -29,4 +29,10 @@ ReentryPoint showArrivedInput(Viewer& viewer) {
   return ReentryPoint::updateStatus;
 }
 
+bool stopArrivingInput(Viewer& viewer) {
+  if (viewer.textWindow == nullptr || !viewer.textWindow->lines().growing()) return false;
+  viewer.textWindow->lines().source().stopGrowing();
+  return true;
+}
+
 }  // namespace selfdoc

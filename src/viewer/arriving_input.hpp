@@ -15,4 +15,8 @@ namespace selfdoc {
 // A cut of the input is said once on the status row.
 ReentryPoint showArrivedInput(Viewer& viewer);
 
+// Stops input that is still arriving (Esc meanwhile): what came stays, the
+// status row says where it stopped. False when no input was arriving.
+bool stopArrivingInput(Viewer& viewer);
+
 }  // namespace selfdoc

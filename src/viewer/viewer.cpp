@@ -105,6 +105,10 @@ ReentryPoint mainLoop(Viewer& viewer) {
     if (command.follows) viewer.following = true;
     // Esc that takes a write-out's failure off the row does only that.
     if (dismissStatusMessage(viewer) && command.command() == KeyCommand::quit) continue;
+    // Esc while input still arrives stops it where it is; the view stays.
+    if (command.command() == KeyCommand::quit && !command.fromPager && stopArrivingInput(viewer)) {
+      return showArrivedInput(viewer);
+    }
     if (command.command() != KeyCommand::lineUp) image.setOutputHidden(0);
     if (image.keysRestricted() != 0 && command.command() != KeyCommand::jumpToLabel &&
         command.command() != KeyCommand::quit) {
@@ -122,8 +126,10 @@ CommandKey readCommandKey(Viewer& viewer) {
     if (!read) return CommandKey{.inputArrived = true};
     const Key key = *read;
     if (viewer.following) {
-      // Any key ends following the end, and does only that.
+      // Any key ends following the end, and does only that; Esc stops the
+      // input arriving too.
       viewer.following = false;
+      if (key.scan == scan::escape && stopArrivingInput(viewer)) return CommandKey{.inputArrived = true};
       updateStatus(viewer);
       continue;
     }
@@ -156,7 +162,7 @@ CommandKey readCommandKey(Viewer& viewer) {
       continue;
     }
     viewer.guard.commandKeyRead();
-    return CommandKey{static_cast<int>(*pager->command), 0};
+    return CommandKey{.index = static_cast<int>(*pager->command), .fromPager = true};
   }
 }
 

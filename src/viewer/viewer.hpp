@@ -18,6 +18,9 @@ struct CommandKey {
   bool inputArrived = false;
   // The follow key: the end, followed from now on (host only).
   bool follows = false;
+  // A pager key gave the command (q is Esc's command, and more than Esc
+  // while input arrives: it always quits).
+  bool fromPager = false;
   KeyCommand command() const { return static_cast<KeyCommand>(index); }
 };
 

@@ -108,6 +108,7 @@ TEST(InputEndToEnd, KeysAndEndRequestsActWhileEndlessInputIsRead) {
     int signal;
     int status;
   };
+  // Esc stops the reading where it is and the view stays; the next Esc leaves.
   const Case cases[] = {
       {"Esc", "\x1b", 0, 0},       {"q", "q", 0, 0},
       {"SIGTERM", "", SIGTERM, 128 + SIGTERM}, {"SIGHUP", "", SIGHUP, 128 + SIGHUP},
@@ -128,6 +129,13 @@ TEST(InputEndToEnd, KeysAndEndRequestsActWhileEndlessInputIsRead) {
     pty.settle(50ms, 300ms);
     if (c.signal != 0) {
       pty.signal(c.signal);
+    } else if (c.key[0] == '\x1b') {
+      const std::string before = pty.trimmedRow(1);
+      pty.send(c.key);
+      ASSERT_TRUE(pty.waitForRow(24, "Input stopped at ")) << pty.screenText();
+      EXPECT_NE(pty.rowText(24).find("stopped by Esc (Esc again leaves)"), std::string::npos) << pty.rowText(24);
+      EXPECT_EQ(pty.trimmedRow(1), before);
+      pty.send(c.key);
     } else {
       pty.send(c.key);
     }
@@ -193,12 +201,15 @@ TEST(InputEndToEnd, FollowModeKeepsTheEndOfAGrowingFileOrPipeUntilAKey) {
     { std::ofstream(log, std::ios::app) << numbered(46, 50); }
     ASSERT_TRUE(pty.waitForRow(24, "Reading input: 50 lines so far")) << pty.screenText();
     EXPECT_EQ(pty.trimmedRow(1), "Line 22");
+    // Esc stops looking at the file; the next Esc leaves.
+    pty.press(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(pty.waitForRow(24, "The file is no longer followed at ")) << pty.screenText();
     pty.press(VTERM_KEY_ESCAPE);
     EXPECT_EQ(pty.waitForExit(), 0);
   }
   {
-    // w on a pipe: the end, and any key ends the following (Esc too, which
-    // then does not quit).
+    // w on a pipe: the end, and any key ends the following; Esc also stops
+    // the reading there, and only the next Esc leaves.
     TestPipe pipe(folder.path);
     auto pty = showPipe(pipe.path());
     pipe.write(numbered(1, 100));
@@ -209,7 +220,12 @@ TEST(InputEndToEnd, FollowModeKeepsTheEndOfAGrowingFileOrPipeUntilAKey) {
     pipe.write(numbered(101, 130));
     ASSERT_TRUE(pty->waitForRow(23, "Line 130")) << pty->screenText();
     pty->press(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(pty->waitForRow(24, "Reading input: 130 lines so far")) << pty->screenText();
+    ASSERT_TRUE(pty->waitForRow(24, "Input stopped at ")) << pty->screenText();
+    EXPECT_EQ(pty->trimmedRow(23), "Line 130");
+    // Nothing more is read: lines written now stay out.
+    pipe.write(numbered(131, 140));
+    pty->settle(200ms);
+    EXPECT_EQ(pty->trimmedRow(23), "Line 130");
     pty->press(VTERM_KEY_ESCAPE);
     EXPECT_EQ(pty->waitForExit(), 0);
   }

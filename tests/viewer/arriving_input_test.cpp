@@ -46,6 +46,10 @@ class ArrivingText final : public TextSource, public InputFeed {
     arrived_ += pieces_[next_++];
     return true;
   }
+  void stopGrowing() override {
+    next_ = pieces_.size();
+    cut_ = "Input stopped";
+  }
 
  private:
   std::vector<std::string> pieces_;
@@ -211,6 +215,39 @@ TEST(ArrivingInput, ACutIsSaidOnceOnTheStatusRow) {
   s.console.pushTicks(2);
   s.run();
   EXPECT_EQ(s.statusText().substr(0, 36), "Esc=Quit,T=Write,F=Find,C=Cont,Keys=");
+}
+
+TEST(ArrivingInput, EscStopsTheInputWhereItIsAndTheNextEscLeaves) {
+  const std::vector<std::string> pieces = {numbered(1, 100), numbered(101, 110), numbered(111, 120)};
+  struct Case {
+    const char* what;
+    std::vector<HeadlessConsole::Event> script;
+    std::optional<int> exitCode;
+    int first, last;  // the lines in view
+    std::string status;
+  };
+  const Case cases[] = {
+      {"Esc at the top", {{keys::escape}, {std::nullopt, 5}}, std::nullopt, 1, 100, "Input stopped"},
+      {"Esc following", {{Key{'w', 0x11}}, {keys::escape}, {std::nullopt, 5}}, std::nullopt, 78, 100,
+       "Input stopped"},
+      {"Esc, Esc", {{keys::escape}, {keys::escape}}, 0, 1, 100, ""},
+      {"q leaves at once", {{Key{'q', 0x10}}}, 0, 1, 100, "Reading input: 100 lines so far"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArrivingSession s(pieces);
+    for (const auto& event : c.script) {
+      if (event.key) s.console.pushKey(*event.key);
+      s.console.pushTicks(event.ticks);
+    }
+    s.run();
+    EXPECT_EQ(s.console.exitCode(), c.exitCode);
+    if (c.exitCode) continue;
+    expectLines(s.console.screen(), c.first, c.last, c.what);
+    EXPECT_EQ(trimmedRow(s.console.screen(), statusRow), c.status);
+    EXPECT_FALSE(s.lines.growing());
+    EXPECT_EQ(s.lines.count(), 100u);
+  }
 }
 
 TEST(ArrivingInput, TheLineIndexKnowsOnlyTheLinesThatHaveEnded) {
