@@ -125,6 +125,7 @@ std::string sizeText(std::uint64_t bytes) {
   constexpr std::uint64_t kib = 1024;
   constexpr std::uint64_t mib = kib * 1024;
   constexpr std::uint64_t gib = mib * 1024;
+  if (bytes < kib) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
   if (bytes < mib) return std::to_string(bytes / kib) + " KiB";
   if (bytes < 10 * gib) {
     if (bytes < gib) return std::to_string(bytes / mib) + " MiB";
