@@ -33,12 +33,13 @@ namespace {
 constexpr std::string_view usageText =
     "Usage: selfdoc [OPTIONS] [FILE]\n"
     "       selfdoc pack SOURCE -o OUT [--title T] [--attribute HH] [--notice TEXT]\n"
-    "                   [--plain] [--tabs N] [--cp437] [--replace] [--native]\n"
+    "                   [--plain] [--tabs N] [--cp437] [--replace] [--native] [--web]\n"
     "       selfdoc unpack [DOCUMENT] [-o TEXT] [--utf8]\n"
     "       selfdoc info [DOCUMENT]\n"
     "       selfdoc render [DOCUMENT] [--keys KEYS] [--size WxH] [--mono] [-o OUT]\n"
     "                   [--format text|ansi|ansi256|html|png] [--pc-keys]\n"
     "                   [--whole] [--vga] [--ice]\n"
+    "       selfdoc export [DOCUMENT] -o OUT.html [--vga] [--ice]\n"
     "       selfdoc help [COMMAND]     (the same as selfdoc COMMAND --help)\n"
     "\n"
     "Shows a self-displaying document on the terminal: an 80x25 PC text screen\n"
@@ -56,6 +57,7 @@ constexpr std::string_view usageText =
     "                       every markup command, the programs it runs in full\n"
     "  render DOCUMENT      run the viewer without a terminal through a key script\n"
     "                       and print the final screen\n"
+    "  export DOCUMENT      write one web page that shows the document\n"
     "\n"
     "Options for showing a document:\n"
     "  --markup             interpret the tildes of a text file as markup\n"
@@ -307,6 +309,7 @@ int runCommandLine(int argc, char** argv) {
     if (args[0] == "unpack") return runUnpack(rest);
     if (args[0] == "info") return runInfo(rest);
     if (args[0] == "render") return runRender(rest);
+    if (args[0] == "export") return runExport(rest);
     if (args[0] == "help") return runHelp(rest);
   }
   const auto request = parseShowArguments(args);

@@ -24,7 +24,7 @@ constexpr std::string_view textOptionsHelp =
 constexpr std::string_view packHelp =
     "Usage: selfdoc pack SOURCE -o OUT [--title T] [--attribute HH]\n"
     "                    [--notice TEXT] [--plain] [--tabs N] [--cp437]\n"
-    "                    [--replace] [--native] [--split] [--ansi] [--raw]\n"
+    "                    [--replace] [--native] [--web] [--split] [--ansi] [--raw]\n"
     "\n"
     "Makes a document image OUT from the text SOURCE (\"-\": standard input).\n"
     "SOURCE is always taken as a text, whatever its first bytes. UTF-8 is\n"
@@ -45,6 +45,7 @@ constexpr std::string_view packHelp =
     "  --raw                store the escape bytes of ANSI art as glyphs\n"
     "  --replace            only count the characters stored as \"?\"\n"
     "  --native             write a Linux program that shows the document\n"
+    "  --web                write one web page (HTML) that shows the document\n"
     "  --split              a text too large for one image becomes numbered\n"
     "                       images OUT1, OUT2... cut at line ends\n"
     "  -h, --help           show this help and exit\n"
@@ -103,6 +104,22 @@ constexpr std::string_view renderHelp =
     "  -o, --output OUT     the file to write (standard output by default)\n"
     "  -h, --help           show this help and exit\n";
 
+constexpr std::string_view exportHelp =
+    "Usage: selfdoc export [DOCUMENT] -o OUT.html [--vga] [--ice]\n"
+    "\n"
+    "Writes one web page that shows DOCUMENT as selfdoc does: the viewer (in\n"
+    "WebAssembly), the document and the PC's glyphs in one HTML file that needs\n"
+    "nothing else; it opens from a file, a mail or any web server. In the page\n"
+    "a document's commands never run, a write-out (T) is offered as a download\n"
+    "and printing is refused. Without DOCUMENT: the built-in guide.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output OUT     the page to write (\"-\": standard output, never a terminal)\n"
+    "  --vga                the VGA's 9-pixel character columns (720x400)\n"
+    "  --ice                attribute bit 7 as a bright background, not blinking\n"
+    "                       (so also when a SAUCE record asks)\n"
+    "  -h, --help           show this help and exit\n";
+
 constexpr std::string_view documentStatus =
     "\n"
     "Exit status: 0 success; 2 bad usage, an unreadable or damaged document, or\n"
@@ -119,11 +136,12 @@ struct HelpTopic {
   std::string_view status;
 };
 
-constexpr std::array<HelpTopic, 4> topics = {{
+constexpr std::array<HelpTopic, 5> topics = {{
     {"pack", packHelp, false, {}},
     {"unpack", unpackHelp, true, documentStatus},
     {"info", infoHelp, true, documentStatus},
     {"render", renderHelp, true, renderStatus},
+    {"export", exportHelp, true, documentStatus},
 }};
 
 constexpr auto topicNames = [] {

@@ -8,6 +8,7 @@
 
 #include "app/text_options.hpp"
 #include "document/open_document.hpp"
+#include "document/web_page.hpp"
 
 namespace selfdoc {
 
@@ -16,6 +17,10 @@ int runPack(const std::vector<std::string>& args);
 int runUnpack(const std::vector<std::string>& args);
 int runInfo(const std::vector<std::string>& args);
 int runRender(const std::vector<std::string>& args);
+int runExport(const std::vector<std::string>& args);
+
+// Writes the web page of a document (pack --web, export); the exit status.
+int writeWebPage(const DocumentImage& image, const WebPageOptions& options, const std::string& output);
 
 // "selfdoc: MESSAGE" and the hint to --help on stderr; returns exitUsage.
 // The message, then where to read more: the sub-command's own help when

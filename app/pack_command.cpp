@@ -84,6 +84,7 @@ constexpr OptionSpec packOptions[] = {
     {.name = "--attribute", .valueNeeds = "two hexadecimal digits, such as 1F"},
     {.name = "--notice", .valueNeeds = "a text"},
     {.name = "--native"},
+    {.name = "--web"},
     {.name = "--replace"},
     {.name = "--split"},
 };
@@ -95,6 +96,7 @@ struct PackRequest {
   TextSettings settings;
   std::optional<std::uint8_t> attribute;
   bool native = false;
+  bool web = false;  // one web page that shows the document
   bool replace = false;
   bool noticeGiven = false;
   bool help = false;  // -h or --help: the help, nothing made
@@ -128,6 +130,8 @@ std::optional<std::string> applyPackOption(const Argument& a, PackRequest& reque
     request.settings.notice.insert(request.settings.notice.end(), lines.begin(), lines.end());
   } else if (a.is("--native")) {
     request.native = true;
+  } else if (a.is("--web")) {
+    request.web = true;
   } else if (a.is("--replace")) {
     request.replace = true;
   } else if (a.is("--split")) {
@@ -162,6 +166,7 @@ Result<PackRequest> parsePackArguments(const std::vector<std::string>& args) {
   if (!request.output) return Error{"pack needs an output file (-o OUT)"};
   if (request.settings.notice.size() > 5) return Error{"the notice holds at most five lines"};
   if (request.split && *request.output == "-") return Error{"--split writes numbered files; name one with -o"};
+  if (request.web && request.native) return Error{"--web and --native make different files; give one"};
   if (!request.settings.title && *request.source == "-") request.settings.title = "";
   if (request.attribute) request.settings.attribute = *request.attribute;
   return request;
@@ -186,11 +191,13 @@ void warnAboutCuts(const PackRequest& request) {
 }
 
 // Writes the image, or the native file around it, to the output.
-int writePacked(const DocumentImage& image, const PackRequest& request, const std::string& output) {
+int writePacked(const DocumentImage& image, const PackRequest& request, const std::string& output,
+                const WebPageOptions& page = {}) {
   // An image holds raw code page bytes and control codes: not for a terminal.
   if (output == "-" && isTerminal(STDOUT_FILENO)) {
     return usageError("pack does not write an image to a terminal; name a file with -o", "pack");
   }
+  if (request.web) return writeWebPage(image, page, output);
   std::vector<std::uint8_t> file = image.fileBytes();
   std::optional<unsigned> mode;
   if (request.native) {
@@ -283,7 +290,9 @@ int runPack(const std::vector<std::string>& args) {
   if (!document) return fileError(*request->source, document.error());
   reportUnmapped(*request->source, document->encoded, request->replace);
   warnAboutCuts(*request);
-  return writePacked(document->image, *request, *request->output);
+  // Art's SAUCE record may ask for bright backgrounds or the VGA's columns.
+  const WebPageOptions page{.nineColumns = document->nineColumnFont(), .ice = document->iceColours()};
+  return writePacked(document->image, *request, *request->output, page);
 }
 
 }  // namespace selfdoc

@@ -11,7 +11,7 @@ _selfdoc() {
   local command="" i
   for ((i = 1; i < cword; i++)); do
     case ${COMP_WORDS[i]} in
-      pack|unpack|info|render|help) command=${COMP_WORDS[i]}; break ;;
+      pack|unpack|info|render|export|help) command=${COMP_WORDS[i]}; break ;;
       --) break ;;
       -*) ;;
       *) break ;;
@@ -30,13 +30,14 @@ _selfdoc() {
 
   local options
   case $command in
-    pack) options="-h --help -o --output --title --attribute --notice --native --replace --split
+    pack) options="-h --help -o --output --title --attribute --notice --native --web --replace --split
                    --plain --markup --cp437 --tabs --ansi --raw" ;;
     unpack) options="-h --help -o --output --utf8 $text" ;;
     info) options="-h --help $text" ;;
     render) options="-h --help -o --output --keys --format --size --mono --pc-keys --whole --vga --ice
                      $text" ;;
-    help) COMPREPLY=($(compgen -W "pack unpack info render" -- "$cur")); return ;;
+    export) options="-h --help -o --output --vga --ice $text" ;;
+    help) COMPREPLY=($(compgen -W "pack unpack info render export" -- "$cur")); return ;;
     *) options="-h --help --version --mono --ice --keep-screen --mouse --pc-keys --follow --max-input --lpt1 --lpt2
                 --allow-commands --no-commands $text" ;;
   esac
@@ -44,7 +45,7 @@ _selfdoc() {
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
   elif [[ -z $command && $cword -eq 1 ]]; then
-    COMPREPLY=($(compgen -W "pack unpack info render help" -- "$cur"))
+    COMPREPLY=($(compgen -W "pack unpack info render export help" -- "$cur"))
     _selfdoc_files add
   else
     _selfdoc_files

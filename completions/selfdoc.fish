@@ -1,10 +1,10 @@
 # fish completion for selfdoc: sub-commands, their options, option values
 # and file names.
 
-set -l text_commands pack unpack info render
+set -l text_commands pack unpack info render export
 
 function __selfdoc_no_command
-    not __fish_seen_subcommand_from pack unpack info render help
+    not __fish_seen_subcommand_from pack unpack info render export help
 end
 
 # The main command.
@@ -12,6 +12,7 @@ complete -c selfdoc -n __selfdoc_no_command -a pack -d 'make a document image fr
 complete -c selfdoc -n __selfdoc_no_command -a unpack -d 'write the stored text of a document'
 complete -c selfdoc -n __selfdoc_no_command -a info -d 'describe a document without showing it'
 complete -c selfdoc -n __selfdoc_no_command -a render -d 'print a screen without a terminal'
+complete -c selfdoc -n __selfdoc_no_command -a export -d 'write a web page that shows a document'
 complete -c selfdoc -n __selfdoc_no_command -a help -d 'show the help of selfdoc or of a command'
 complete -c selfdoc -s h -l help -d 'show the help and exit'
 complete -c selfdoc -n __selfdoc_no_command -l version -d 'show the version and exit'
@@ -35,21 +36,22 @@ complete -c selfdoc -n $reads_text -l cp437 -d 'take a text as code page 437'
 complete -c selfdoc -n $reads_text -l tabs -x -a '0 2 4 8' -d 'tab stops every N columns'
 complete -c selfdoc -n $reads_text -l ansi -d 'draw a text as ANSI art'
 complete -c selfdoc -n $reads_text -l raw -d 'show the escape bytes of ANSI art as glyphs'
-complete -c selfdoc -n "__selfdoc_no_command; or __fish_seen_subcommand_from unpack info render" -l text -d 'take any file as a text'
+complete -c selfdoc -n "__selfdoc_no_command; or __fish_seen_subcommand_from unpack info render export" -l text -d 'take any file as a text'
 
 # The sub-commands.
-complete -c selfdoc -n "__fish_seen_subcommand_from pack unpack render" -s o -l output -r -d 'the file to write'
+complete -c selfdoc -n "__fish_seen_subcommand_from pack unpack render export" -s o -l output -r -d 'the file to write'
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l title -x -d 'the title row'
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l attribute -x -d 'the text colour, two hexadecimal digits'
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l notice -x -d "the notice's owner lines"
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l native -d 'write a Linux program that shows the document'
+complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l web -d 'write a web page that shows the document'
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l replace -d 'only count the characters stored as "?"'
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l split -d 'a text too large for one image becomes numbered images'
 complete -c selfdoc -n "__fish_seen_subcommand_from unpack" -l utf8 -d 'UTF-8 with LF line ends'
 complete -c selfdoc -n "__fish_seen_subcommand_from render" -l keys -x -d 'a key script'
 complete -c selfdoc -n "__fish_seen_subcommand_from render" -l format -x -a 'text ansi ansi256 html png' -d 'the form of the screen'
 complete -c selfdoc -n "__fish_seen_subcommand_from render" -l whole -d 'the whole document from its top'
-complete -c selfdoc -n "__fish_seen_subcommand_from render" -l vga -d '9-pixel character columns'
-complete -c selfdoc -n "__fish_seen_subcommand_from render" -l ice -d 'attribute bit 7 as a bright background'
+complete -c selfdoc -n "__fish_seen_subcommand_from render export" -l vga -d '9-pixel character columns'
+complete -c selfdoc -n "__fish_seen_subcommand_from render export" -l ice -d 'attribute bit 7 as a bright background'
 complete -c selfdoc -n "__fish_seen_subcommand_from render" -l size -x -a '80x24 80x25 100x30' -d 'the terminal to emulate'
 complete -c selfdoc -n "__fish_seen_subcommand_from help" -f -a "$text_commands"

@@ -13,7 +13,7 @@ autoScroll:
   mov ah, 01h
   int 16h
   jz .wait
-  cmp ah, 52h               ; Ins halves the period
+  cmp ah, scan.insert             ; Ins halves the period
   jne .notIns
   xor ah, ah
   int 16h
@@ -24,7 +24,7 @@ autoScroll:
   rcr ax, 1
   jmp .setMask
 .notIns:
-  cmp ah, 53h               ; Del doubles it
+  cmp ah, scan.del             ; Del doubles it
   jne .notDel
   xor ah, ah
   int 16h

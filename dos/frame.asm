@@ -19,8 +19,8 @@
 clearTextWindow:
   mov ax, 0700h
   mov bh, [textAttribute]
-  mov cx, 0100h
-  mov dx, 174Fh
+  mov cx, textWindowTop << 8
+  mov dx, (textWindowBottom << 8) | (screenColumns - 1)
   int 10h
 
 ; Row 0 from TitleBuffer in 70h; the last placement is one past the row.
@@ -55,14 +55,14 @@ drawStatusRow:
   push dx
   mov ah, 02h
   xor bh, bh
-  mov dx, 1700h
+  mov dx, textWindowBottom << 8
   int 10h
   mov si, statusTemplate
   cmp byte [messageShown], 0
   je .draw
   mov si, statusMessage
 .draw:
-  mov dh, statusRowNumber
+  mov dh, statusRow
   call drawFrameRow
   pop dx
   pop si
@@ -84,7 +84,7 @@ drawFrameRow:
   mov ah, 09h
   int 10h
   inc dx
-  cmp dl, 80
+  cmp dl, screenColumns
   jb .cell
   ret
 .switched:                  ; direct video, in place; a cell that video
@@ -93,12 +93,12 @@ drawFrameRow:
   push di
   push es
   push dx
-  mov al, 160
+  mov al, screenColumns * 2
   mul dh
   mov di, ax
   mov es, [videoSegment]
   mov dx, [statusPort]
-  mov cx, 80
+  mov cx, screenColumns
   mov ah, bl
 .store:
   lodsb
@@ -117,7 +117,7 @@ drawFrameRow:
   dec di
   mov [cellOffset], di      ; the last placement: column 79
   pop dx
-  mov dl, 80
+  mov dl, screenColumns
   pop es
   pop di
   pop cx
@@ -198,7 +198,7 @@ paintLineAt:
   %3
 .next%1:
   inc dx
-  cmp dl, 80
+  cmp dl, screenColumns
   jb .cell%1
   ret
 .escape%1:
@@ -240,11 +240,11 @@ paintLine:
 ; after it, since a command may change the attribute, hide the output or
 ; draw other rows.
 paintLineDirect:
-  mov al, 160
+  mov al, screenColumns * 2
   mul dh
   mov di, ax
   push es
-  mov cx, 80
+  mov cx, screenColumns
 .load:
   mov es, [videoSegment]
   mov dx, [statusPort]
@@ -294,7 +294,7 @@ paintLineDirect:
   push es
   push cx
   push di
-  mov dl, 80
+  mov dl, screenColumns
   sub dl, cl
   mov dh, [paintRow]
   call interpretEscape      ; CF: nothing to paint in this cell
@@ -320,8 +320,8 @@ scrollTextDown:
   mov ax, 0701h
 scrollText:
   mov bh, [textAttribute]
-  mov cx, 0100h
-  mov dx, 174Fh
+  mov cx, textWindowTop << 8
+  mov dx, (textWindowBottom << 8) | (screenColumns - 1)
   int 10h
   ret
 
@@ -332,7 +332,7 @@ existsQuestionSize equ $ - existsQuestion
 ; statusMessage blanked; DI at its start.
 blankMessage:
   mov di, statusMessage
-  mov cx, 80
+  mov cx, screenColumns
   mov al, ' '
   rep stosb
   mov di, statusMessage

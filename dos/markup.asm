@@ -129,7 +129,7 @@ runPresentationCommand:
   ret
 
 ; The commands whose effect repaints the view they act from.
-repeatingCommands: db "UDTXZ{0123456789"
+repeatingCommands: db repeatingCommands.text
 repeatingCommandCount equ $ - repeatingCommands
 
 commandCharacters: db "SBZQONPRHFWUDTX{"
@@ -179,7 +179,7 @@ setKeysRestricted:
 commandTitle:
   mov di, titleBuffer
   mov cx, titleBufferSize
-  mov bx, 80
+  mov bx, screenColumns
   mov bp, drawTitleRow
   jmp replaceRow
 ; "F": the same with the replaceable part of the status template.

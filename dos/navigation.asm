@@ -29,7 +29,7 @@ gotoTop:
 gotoEnd:
   mov word [columnOffset], 0
   mov ax, [lineCount]
-  sub ax, 24
+  sub ax, pageLines + 1
   jmp setTopClampedAndRedraw
 
 pageUp:
@@ -50,9 +50,9 @@ setTopClampedAndRedraw:
   or ax, ax
   jl .first
   mov bx, [lineCount]
-  cmp bx, 23
+  cmp bx, pageLines
   jle .first
-  sub bx, 24
+  sub bx, pageLines + 1
   cmp ax, bx
   jle .set
   mov ax, bx
@@ -87,16 +87,16 @@ scrollUpOne:
 ; the line that comes in at the bottom is painted.
 scrollDownOne:
   mov ax, [lineCount]
-  cmp ax, 23
+  cmp ax, pageLines
   jle .stay
-  sub ax, 24
+  sub ax, pageLines + 1
   cmp [topLine], ax
   jge .stay
   inc word [topLine]
   call scrollTextUp
   mov bx, [topLine]
-  add bx, 22
-  mov al, 23
+  add bx, pageLines - 1
+  mov al, textWindowBottom
   jmp paintLineAt
 .stay:
   ret

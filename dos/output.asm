@@ -80,7 +80,7 @@ askOverwrite:
   jmp askOverwrite
 .ask:
   call blankMessage
-  mov cx, 80 - existsQuestionSize
+  mov cx, screenColumns - existsQuestionSize
   call putFittedName
 .question:
   mov si, existsQuestion
@@ -89,7 +89,7 @@ askOverwrite:
   mov dx, di
   sub dx, statusMessage + 1 ; the cursor on the last character
   inc dx                    ; just after it, or at column 79
-  cmp dl, 80
+  cmp dl, screenColumns
   jb .place
   dec dx
 .place:
@@ -97,7 +97,7 @@ askOverwrite:
   mov byte [messageShown], 1
   call drawStatusRow
   pop dx
-  mov dh, statusRowNumber
+  mov dh, statusRow
   call setCursorBios
   xor ah, ah
   int 16h
@@ -120,7 +120,7 @@ showWriteFailure:
   xor dh, dh
   inc si
   inc si
-  cmp bl, 0FFh
+  cmp bl, otherDosError
   je .found
   cmp al, bl
   je .found
@@ -132,7 +132,7 @@ showWriteFailure:
   mov si, cannotWrite
   mov cx, cannotWriteSize
   rep movsb
-  mov cx, 80 - cannotWriteSize - 2
+  mov cx, screenColumns - cannotWriteSize - 2
   sub cx, dx                ; CX = the room for the name
   call putFittedName
 .reason:

@@ -5,9 +5,6 @@
 ; fieldStart and fieldPosition hold where it starts and the editing
 ; position p.
 
-blankAttribute equ 71h
-contentAttribute equ 70h
-
 ; Edits the field at SI; returns AL = 0Dh (Enter) or 1Bh (Esc).
 editField:
   mov ah, 03h
@@ -33,23 +30,23 @@ editField:
   mov bl, [fieldPosition]   ; BX = p
   mov cl, [si]              ; CX = m
   xor ch, ch
-  cmp ah, 53h
+  cmp ah, scan.del
   je .delete
-  cmp ah, 4Bh
+  cmp ah, scan.left
   je .left
-  cmp ah, 4Dh
+  cmp ah, scan.right
   je .right
-  cmp ah, 52h
+  cmp ah, scan.insert
   je .insert
-  cmp ah, 47h
+  cmp ah, scan.home
   je .startAgain
-  cmp ah, 4Fh
+  cmp ah, scan.end
   je .startAgain
-  cmp al, 08h
+  cmp al, asciiBackspace
   je .backspace
-  cmp al, 1Ch
+  cmp al, firstTyped
   jb .key
-  cmp al, 7Fh
+  cmp al, lastTyped
   ja .key
   ; a character: stored at p, shown in the blank attribute
   cmp bx, cx
@@ -156,8 +153,8 @@ setCursorBios:
   int 10h
   ret
 
-; Draws the field at SI from the cursor: its m cells blanked in 71h, then
-; the content in 70h up to the first NUL or CR; the cursor stays.
+; Draws the field at SI from the cursor: its m cells blanked in blankAttribute,
+; then the content in contentAttribute up to the first NUL or CR; the cursor stays.
 redrawField:
   mov ah, 03h
   xor bh, bh
@@ -203,7 +200,7 @@ clearField:
 ; One of the status-row prompts at SI through teletype, from row 24,
 ; column 0, up to its NUL.
 writePrompt:
-  mov dx, statusRowNumber << 8
+  mov dx, statusRow << 8
   call setCursorBios
 .byte:
   lodsb

@@ -38,7 +38,7 @@ runCommand:
   mov ax, 0700h
   mov bh, 1Fh
   xor cx, cx
-  mov dx, (statusRowNumber << 8) | 79
+  mov dx, (statusRow << 8) | (screenColumns - 1)
   int 10h
   xor dx, dx
   call videoSetCursor
@@ -120,7 +120,7 @@ writeAskCells:
   int 10h
   pop cx
   inc dx
-  cmp dl, 80
+  cmp dl, screenColumns
   jb .next
   xor dl, dl
   inc dh

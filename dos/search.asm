@@ -3,12 +3,10 @@
 ; A test runs from SI up to the next CR or the end of the text (scanEnd)
 ; and returns CF set on success, with DI = the position it reports.
 
-searchSlots equ 63
-
 findText:
   mov si, findPrompt
   call writePrompt
-  mov dx, (statusRowNumber << 8) | 15
+  mov dx, (statusRow << 8) | 15
   call setCursorBios
   mov si, searchField
   call editField
@@ -72,7 +70,7 @@ findNext:
 ; until the next command key.
 showNotFound:
   mov di, statusMessage
-  mov cx, 80
+  mov cx, screenColumns
   mov al, ' '
   rep stosb
   mov di, statusMessage

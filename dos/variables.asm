@@ -12,32 +12,22 @@ scanLabel: db 0
 scanTest: dw 0
 messageShown: db 0          ; 1: a message, failureShown: a write-out's failure
 failureShown equ 2
-statusMessage: times 80 db 0
+statusMessage: times screenColumns db 0
 
-cannotWrite: db "Cannot write "
+cannotWrite: db cannotWrite.text
 cannotWriteSize equ $ - cannotWrite
 
 ; Why a write-out failed, by DOS error code: code, length, text.
-%macro reason 2
-  db %1, %%end - %%text
-%%text: db %2
-%%end:
-%endmacro
 writeReasons:
-  reason 0, "No space left on device"
-  reason 2, "No such file or directory"
-  reason 4, "Too many open files"
-  reason 5, "Permission denied"
-  reason 0FFh, "Input/output error"
+  writeReasonRows
 
-comspec: db "COMSPEC"
+comspec: db comspec.text
 comspec.length equ $ - comspec
 
-askHeader: db "This document wants to run a command with "
+askHeader: db askHeader.text
 askHeaderSize equ $ - askHeader
-askQuestion: db "Run it? Press Y to run it, any other key to go on without it. "
+askQuestion: db askQuestion.text
 askQuestionSize equ $ - askQuestion
-askAttribute equ 70h
 colon: db ":"
 
 ; The repetition guard: a count word and up to guardCapacity entries of
@@ -137,20 +127,20 @@ readerAgrees:
 .measured:
   sub di, bx                ; DI = the command's length
   mov ax, di
-  add ax, 79
-  mov cl, 80
+  add ax, screenColumns - 1
+  mov cl, screenColumns
   div cl                    ; AL = its rows
   or al, al
   jnz .rows
   inc ax
 .rows:
-  mov ch, 23
+  mov ch, textWindowBottom
   sub ch, al                ; CH = the top row of the question
   push cx
   mov ax, 0700h
   mov bh, askAttribute
   xor cl, cl
-  mov dx, (statusRowNumber << 8) | 79
+  mov dx, (statusRow << 8) | (screenColumns - 1)
   int 10h
   pop dx
   xor dl, dl
@@ -168,7 +158,7 @@ readerAgrees:
   lodsb
   or al, al
   jz .colon
-  cmp dl, 79                ; the path shown as far as the row holds it
+  cmp dl, screenColumns - 1  ; the path shown as far as the row holds it
   jae .path
   dec si
   mov cx, 1
@@ -186,7 +176,7 @@ readerAgrees:
   mov si, commandTail + 4
   mov cx, di
   call writeAskCells
-  mov dx, statusRowNumber << 8
+  mov dx, statusRow << 8
   mov si, askQuestion
   mov cx, askQuestionSize
   call writeAskCells

@@ -15,7 +15,7 @@ videoSetCursor:
   pop ax
   ret
 .direct:
-  mov al, 80
+  mov al, screenColumns
   mul dh
   xor bh, bh
   mov bl, dl

@@ -1,16 +1,42 @@
 ; The viewer for the PC itself: every code area of the image, assembled as
 ; one flat file whose sections stand at the image's load addresses.
 ;
-; The output is the sections one after the other, each only as long as its
-; code, then a table of their lengths (a word each, in section order); the
-; build splits it by that table and refuses any part that overruns its area.
+; The areas are listed once, in dosViewerAreas (src/image/dos_viewer.hpp):
+; the build declares a section for each from that list (facts.inc), and
+; selfdoc_dosembed splits the output by it. The output is the sections one
+; after the other, each only as long as its code, then a table of their
+; lengths (a word each, in section order); the build prints each area's used
+; and free bytes and refuses any part that overruns its area. What else both
+; viewers share (frame rows, attributes, keys, texts) comes from the C++
+; headers through facts.inc too; only the addresses come through layout.inc.
 ;
-;   stub     0100h  the entry stub
-;   viewA    02ECh  viewer code up to scrollDirection (0968h)
-;   viewB    0969h  viewer code up to insertMode (0DA0h)
-;   viewC    0DA1h  viewer code up to the write-out prompt (0F50h)
-;   low      11DDh  variables and overflow code in the low part of the stack area
-;   runcmd   1674h  the command routine
+; Routines that run on into the next one, without a jump, and so must stay
+; together and in this order (a blank line between them is no boundary):
+;   viewer_cycle  startUp, restart, redrawScreen, updateStatus, mainLoop
+;   frame         clearTextWindow, drawTitleRow; updateStatusRow,
+;                 drawStatusRow; scrollTextDown, scrollText
+;   markup        commandGoToTopLater, setAutoScrollRequest; commandShow,
+;                 setOutputHidden; commandRelease, setKeysRestricted;
+;                 commandFooter, replaceRow
+;   auto_scroll   autoScrollBackward, autoScroll
+;   navigation    shiftLeft, setColumnAndRedraw; pageDown,
+;                 setTopClampedAndRedraw
+;   prompt        deleteAtPosition, redrawAtPosition, placeAtPosition,
+;                 placeAtStart, setCursorBios
+;   search        startSearch, searchFromView; jumpToLabel, showLine;
+;                 scanFromView, scanDocument; testLine, runTest
+;   variables     prepareRun, guardReset
+; Every other routine ends in a ret or a jmp. A routine that is jumped to
+; with a short jump (jz, jne, loop, jcxz...) must stay within 127 bytes of
+; every such jump; nasm names the jump that it no longer reaches.
+;
+; To move a routine to another area: move its text (with every routine it
+; runs on into) to an include of that area below, or move a whole include
+; from one "area" line to another; the build prints the bytes now used and
+; free in each area. Code runs at its area's address whichever area it is
+; in, and every area is in the same segment, so calls and near jumps need
+; no change. The low area shares the stack area with the stack, which
+; keeps dosStackFree + dosStackReserve bytes of it below stackTop.
 ;
 ; All code runs with CS = DS = ES = SS = the program segment prefix; every
 ; text position is a 16-bit load address in that segment.
@@ -19,39 +45,18 @@ cpu 8086
 bits 16
 
 %include "layout.inc"
+%include "facts.inc"
 
 ; The stack pointer at every re-entry point of the cycle: where it stands
 ; after the entry stub's call. An abandoned paint unwinds by resetting it.
 stackBase equ stackTop - 2
-
-frameAttribute equ 70h
-pageLines equ 23
-statusRowNumber equ 24
-
-section stub   start=0 vstart=entryStub align=1
-section viewA  follows=stub vstart=viewerCode align=1
-section viewB  follows=viewA vstart=scrollDirection+1 align=1
-section viewC  follows=viewB vstart=insertMode+1 align=1
-section low    follows=viewC vstart=stackArea align=1
-section runcmd follows=low vstart=runCommandCode align=1
-section sizes  follows=runcmd vstart=0 align=1
-
-%macro area 1
-section %1
-%1_start:
-%endmacro
-
-%macro area_end 1
-section %1
-%1_end:
-%endmacro
 
 area stub
 %include "stub.asm"
 
 area viewA
 ; The signature that tells this viewer apart: name and version.
-signature: db "selfdoc DOS viewer 1"
+signature: db dosViewerSignature.text, "1"
 %include "viewer_cycle.asm"
 %include "frame.asm"
 %include "video_call.asm"
@@ -73,17 +78,4 @@ area low
 area runcmd
 %include "run_command.asm"
 
-area_end stub
-area_end viewA
-area_end viewB
-area_end viewC
-area_end low
-area_end runcmd
-
-section sizes
-  dw stub_end - stub_start
-  dw viewA_end - viewA_start
-  dw viewB_end - viewB_start
-  dw viewC_end - viewC_start
-  dw low_end - low_start
-  dw runcmd_end - runcmd_start
+areaSizeTable

@@ -117,8 +117,8 @@ readCommandKey:
   mov bx, di
   jmp guardReset
 .functionKey:
-  sub al, 3Bh               ; F1 to F10 give the labels 1 to 9 and 0
-  cmp al, 9
+  sub al, labelKeyFirstScan         ; F1 to F10 give the labels 1 to 9 and 0
+  cmp al, labelKeyLastScan - labelKeyFirstScan
   ja readCommandKey
   add al, '1'
   cmp al, ':'
@@ -132,10 +132,10 @@ readCommandKey:
 quitViewer:
   mov ax, 0700h
   mov bh, 17h
-  mov cx, (statusRowNumber << 8)
-  mov dx, (statusRowNumber << 8) | 79
+  mov cx, (statusRow << 8)
+  mov dx, (statusRow << 8) | (screenColumns - 1)
   int 10h
-  mov dx, 23 << 8
+  mov dx, textWindowBottom << 8
   call videoSetCursor
   mov ax, 4C00h
   int 21h

@@ -12,38 +12,13 @@
 #include "image/markup_walk.hpp"
 #include "image/text_encoding.hpp"
 #include "image/text_lines.hpp"
+#include "support/text_lines_oracle.hpp"
 
 namespace {
 
 using namespace selfdoc;
 
 std::uint8_t upperCase(std::uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b; }
-
-// The scan order of search over the stored lines of the whole text.
-std::optional<std::uint64_t> referenceFind(const std::vector<std::span<const std::uint8_t>>& lines,
-                                           const std::string& string, std::uint64_t start, std::size_t offset) {
-  // From `from` up to the next CR: a start beyond a line's end reads on
-  // into the lines after it.
-  const auto holds = [&](std::uint64_t l, std::size_t from) {
-    std::string text;
-    for (std::uint64_t k = l; k < lines.size() && text.size() <= from + 1; ++k) {
-      text.append(lines[k].begin(), lines[k].end());
-      text += "\r\n";
-    }
-    if (from >= text.size()) return false;
-    std::string line = text.substr(from, text.find('\r', from) - from);
-    for (char& c : line) c = static_cast<char>(upperCase(static_cast<std::uint8_t>(c)));
-    return line.find(string) != std::string::npos;
-  };
-  if (start < lines.size() && holds(start, offset)) return start;
-  for (std::uint64_t l = start + 1; l < lines.size(); ++l) {
-    if (holds(l, 0)) return l;
-  }
-  for (std::uint64_t l = 1; l <= start && l < lines.size(); ++l) {
-    if (holds(l, 0)) return l;
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -73,12 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (count != lines.size() || found.count() != lines.size()) std::abort();
 
   // A string from the text itself, upper case, from every start.
+  std::vector<std::string> whole;
+  for (const auto& line : lines) whole.push_back(std::string(line.begin(), line.end()) + "\r\n");
   std::string string;
   for (std::size_t i = 0; i < stringLength && i < text.size(); ++i) string += static_cast<char>(upperCase(text[i]));
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(string.data()), string.size());
   for (std::uint64_t start = 0; start <= lines.size() && start < 64; ++start) {
     const std::uint32_t offset = static_cast<std::uint32_t>(start % 3);
-    if (found.find(bytes, start, offset) != referenceFind(lines, string, start, offset)) std::abort();
+    if (found.find(bytes, start, offset) != test::referenceFind(whole, string, start, offset)) std::abort();
   }
   return 0;
 }

@@ -1,4 +1,4 @@
-# Checks that the #include lines of src/, app/ and tests/ follow the layers,
+# Checks that the #include lines of src/, app/, web/ and tests/ follow the layers,
 # from the ground up:
 #   image         the document format
 #   console       the PC services over an emulated screen (headless/ too)
@@ -10,6 +10,8 @@
 #   cycle         viewer/: the cycle, key dispatch, auto-scroll
 #   document      document/: opening documents, key scripts, screens, pictures
 #   app           the command line
+#   web           web/: the viewer's program in a web page (beside app, on
+#                 the viewer library; no terminal, no document library)
 # Each layer includes itself and the layers it is given below; nothing
 # includes a layer above it. A test of a layer (tests/ mirrors src/) includes
 # that layer, those below it and the test helpers (support/); the DOS
@@ -28,6 +30,7 @@ set(allowed_output "output;search;render;core;console;image")
 set(allowed_cycle "cycle;output;search;render;core;console;image")
 set(allowed_document "document;cycle;output;search;render;core;console;image")
 set(allowed_app "app;document;cycle;output;search;render;core;terminal;console;image")
+set(allowed_web "web;cycle;output;search;render;core;console;image")
 # The test helpers serve tests of every layer up to the viewer's cycle.
 set(allowed_support "support;cycle;output;search;render;core;console;image")
 set(allowed_whole "app;document;cycle;output;search;render;core;terminal;console;image;support;dos;e2e")
@@ -47,6 +50,8 @@ function(layer_of path out)
     set(layer ${CMAKE_MATCH_2})
   elseif(path MATCHES "^app/")
     set(layer app)
+  elseif(path MATCHES "^web/")
+    set(layer web)
   elseif(path MATCHES "^support/")
     set(layer support)
   elseif(path MATCHES "^(dos|e2e)/")
@@ -76,7 +81,8 @@ function(check_file file layer)
 endfunction()
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
-  ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.hpp ${SOURCE_DIR}/app/*.cpp ${SOURCE_DIR}/app/*.hpp)
+  ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.hpp ${SOURCE_DIR}/app/*.cpp ${SOURCE_DIR}/app/*.hpp
+  ${SOURCE_DIR}/web/*.cpp ${SOURCE_DIR}/web/*.hpp)
 foreach(source IN LISTS sources)
   layer_of(${source} layer)
   if("${layer}" STREQUAL "")

@@ -7,15 +7,19 @@
 set -euo pipefail
 
 packages=(cmake make g++ libncurses-dev libansilove-dev nasm)
+# The viewer for web pages: clang's wasm32 target with wasi-libc and libc++
+# for wasm32, and binaryen's wasm-opt.
+packages+=(clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen)
 if [ "${1:-}" = "--run" ]; then
   shift
 else
   # zsh and fish check the shell completions; ansilove, libpng and chromium
   # check the pictures and the HTML; ncurses-term has the descriptions of
-  # terminals the end-to-end tests stand in for (st).
+  # terminals the end-to-end tests stand in for (st); node drives Chromium
+  # through the web page's tests.
   packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev zsh fish
             ansilove libpng-dev chromium
-            libunicorn-dev dosbox ncurses-term)
+            libunicorn-dev dosbox ncurses-term nodejs)
 fi
 packages+=("$@")
 

@@ -1,6 +1,7 @@
 // Build-time tool: splits the assembled DOS viewer (dos/viewer.asm) into its
-// code areas, refuses any part that overruns its area, and writes the parts
-// as a C++ source that the image builder puts into every image.
+// code areas, prints each area's used and free bytes, refuses any part that
+// overruns its area, and writes the parts as a C++ source that the image
+// builder puts into every image.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,39 +12,14 @@
 #include <vector>
 
 #include "image/dos_viewer.hpp"
-#include "image/layout.hpp"
 
 namespace {
 
-using selfdoc::layout::Address;
-namespace layout = selfdoc::layout;
-
-// The stack must keep this much free below its deepest use, and this much
-// is set aside for that use, when code and data share the stack area.
-constexpr int stackFree = 256;
-constexpr int stackReserve = 128;
-
-struct Area {
-  const char* name;
-  Address address;
-  int limit;
-  bool fill;  // padded to its whole size in the image
-};
+using selfdoc::DosViewerArea;
 
 // The sections of the assembled file, in their order there.
-const Area areas[] = {
-    {"entry stub", layout::entryStub, layout::noticeText - layout::entryStub, true},
-    {"viewer code before scrollDirection", layout::viewerCode,
-     layout::scrollDirection - layout::viewerCode, true},
-    {"viewer code between scrollDirection and insertMode", layout::scrollDirection + 1,
-     layout::insertMode - layout::scrollDirection - 1, true},
-    {"viewer code after insertMode", layout::insertMode + 1,
-     layout::viewerCode + layout::viewerCodeSize - layout::insertMode - 1, true},
-    {"low part of the stack area", layout::stackArea,
-     layout::stackTop - layout::stackArea - stackFree - stackReserve, false},
-    {"command routine", layout::runCommandCode, layout::text - layout::runCommandCode, true},
-};
-constexpr int areaCount = sizeof areas / sizeof areas[0];
+const DosViewerArea* const areas = selfdoc::dosViewerAreas.data();
+constexpr int areaCount = static_cast<int>(selfdoc::dosViewerAreas.size());
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "selfdoc_dosembed: %s\n", message.c_str());
@@ -80,11 +56,17 @@ int main(int argc, char** argv) {
 
   bool over = false;
   for (int i = 0; i < areaCount; ++i) {
-    if (sizes[i] > areas[i].limit) {
-      std::fprintf(stderr, "selfdoc_dosembed: the %s (%s, %d bytes) is %d bytes over: %d bytes of code\n",
-                   areas[i].name, hex(areas[i].address).c_str(), areas[i].limit,
-                   sizes[i] - areas[i].limit, sizes[i]);
+    const DosViewerArea& area = areas[i];
+    if (sizes[i] > area.limit) {
+      std::fprintf(stderr, "selfdoc_dosembed: the %.*s (%s, %d bytes) is %d bytes over: %d bytes of code\n",
+                   static_cast<int>(area.name.size()), area.name.data(), hex(area.address).c_str(), area.limit,
+                   sizes[i] - area.limit, sizes[i]);
       over = true;
+    } else {
+      std::printf("selfdoc_dosembed: %-6.*s %s %4d of %4d bytes used, %4d free (the %.*s)\n",
+                  static_cast<int>(area.section.size()), area.section.data(), hex(area.address).c_str(),
+                  sizes[i], area.limit, area.limit - sizes[i], static_cast<int>(area.name.size()),
+                  area.name.data());
     }
   }
   if (over) return 1;

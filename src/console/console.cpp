@@ -77,4 +77,13 @@ void Console::storeVideoWord(std::uint16_t segment, std::uint16_t offset, std::u
   screen_.storeWord(offset, word);
 }
 
+int printerPort(std::string_view name) {
+  if (!name.empty() && name.back() == ':') name.remove_suffix(1);
+  if (name.size() != 4) return 0;
+  if ((name[0] | 0x20) != 'l' || (name[1] | 0x20) != 'p' || (name[2] | 0x20) != 't') return 0;
+  if (name[3] == '1') return 1;
+  if (name[3] == '2') return 2;
+  return 0;
+}
+
 }  // namespace selfdoc

@@ -51,6 +51,10 @@ struct FileFacts {
   std::optional<FileIdentity> identity;  // when the name is an existing file
 };
 
+// 1 or 2 when the name is the device LPT1 or LPT2 (any case, with or
+// without one trailing colon); 0 for every other name.
+int printerPort(std::string_view name);
+
 struct ProgramResult {
   bool started = false;
   int exitCode = 0;

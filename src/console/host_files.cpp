@@ -31,7 +31,6 @@ constexpr std::size_t reasonLimit = 60;
 // process group gets SIGKILL.
 constexpr auto terminateGrace = std::chrono::milliseconds(50);
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Retries a system call that a signal interrupted before it did anything.
 template <typename Call>
@@ -151,15 +150,6 @@ PrintCommands defaultPrintCommands() {
     return value != nullptr ? std::string(value) : std::string("lp");
   };
   return PrintCommands{setting("SELFDOC_LPT1"), setting("SELFDOC_LPT2")};
-}
-
-int printerPort(std::string_view name) {
-  if (!name.empty() && name.back() == ':') name.remove_suffix(1);
-  if (name.size() != 4) return 0;
-  if (upper(name[0]) != 'L' || upper(name[1]) != 'P' || upper(name[2]) != 'T') return 0;
-  if (name[3] == '1') return 1;
-  if (name[3] == '2') return 2;
-  return 0;
 }
 
 std::vector<std::string> splitCommand(std::string_view command) {

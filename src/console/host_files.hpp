@@ -30,10 +30,6 @@ struct PrintCommands {
 // SELFDOC_LPT2 from the environment, otherwise "lp".
 PrintCommands defaultPrintCommands();
 
-// 1 or 2 when the name is the device LPT1 or LPT2 (any case, with or
-// without one trailing colon); 0 for every other name.
-int printerPort(std::string_view name);
-
 // A command setting split on spaces into its program and arguments.
 std::vector<std::string> splitCommand(std::string_view command);
 

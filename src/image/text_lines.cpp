@@ -89,7 +89,7 @@ bool isValidUtf8(std::span<const std::uint8_t> bytes) {
 
 // A line of printable ASCII without tildes: its stored form is itself.
 bool isStoredAsItStands(std::span<const std::uint8_t> line) {
-  return std::ranges::all_of(line, [](std::uint8_t b) { return b >= 0x20 && b < 0x7F && b != format::tilde; });
+  return std::all_of(line.begin(), line.end(), [](std::uint8_t b) { return b >= 0x20 && b < 0x7F && b != format::tilde; });
 }
 
 // The line index reads this much at a time, or borrows this much in place.
@@ -149,7 +149,7 @@ struct Loan {
 // form changes: printable ASCII, no tilde (stored doubled) and no "?" (what
 // an unmapped character becomes).
 bool isPlainString(std::span<const std::uint8_t> string) {
-  return std::ranges::all_of(string, [](std::uint8_t b) { return b >= 0x20 && b < 0x7F && b != '~' && b != '?'; });
+  return std::all_of(string.begin(), string.end(), [](std::uint8_t b) { return b >= 0x20 && b < 0x7F && b != '~' && b != '?'; });
 }
 
 // A search for the string in text[from, to), "a" to "z" of the text folded
@@ -479,7 +479,7 @@ std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t
     return hit;
   }
   const FoldedSearch search(string);
-  const bool tabsAndTildes = std::ranges::any_of(string, [](std::uint8_t b) { return b == ' ' || b == '#'; });
+  const bool tabsAndTildes = std::any_of(string.begin(), string.end(), [](std::uint8_t b) { return b == ' ' || b == '#'; });
   const bool beyondAscii = !options_.forceCp437;
   std::vector<std::uint8_t> buffer;
   // Pieces lent in place save the copy; they are as large as the index's.

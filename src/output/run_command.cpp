@@ -15,17 +15,13 @@ namespace {
 
 using format::cr;
 constexpr std::uint8_t commandScreenAttribute = 0x1F;
-constexpr std::uint8_t askAttribute = 0x70;
 constexpr std::size_t searchedBytes = 255;
-constexpr std::string_view comspec = "COMSPEC";
 // What runs a command when the environment names no interpreter.
 constexpr std::string_view hostShell = "/bin/sh";
 
-constexpr std::string_view askHeader = "This document wants to run a command with ";
 // An interpreter's name longer than this many rows of the question is cut.
 constexpr int interpreterRowsShown = 3;
 constexpr std::string_view cutMark = "...";
-constexpr std::string_view askQuestion = "Run it? Press Y to run it, any other key to go on without it. ";
 
 // The command characters kept in the tail, up to a NUL, which would end the
 // command for the host anyway: what the reader is shown is what runs.
@@ -105,11 +101,26 @@ bool readerAgrees(Viewer& viewer, const std::vector<std::uint8_t>& command, cons
   return answer.ascii == 'y' || answer.ascii == 'Y';
 }
 
+// Where no program can run: the command is shown with the reason, until a key.
+void showRefused(Viewer& viewer, const std::vector<std::uint8_t>& command) {
+  Console& console = viewer.console;
+  const int top = statusRow - rowsOf(refusedHeader.size()) - rowsOf(command.size());
+  console.clearWindow(Window{top, 0, statusRow, screenColumns - 1}, askAttribute);
+  writeRows(console, writeRows(console, top, bytesOf(refusedHeader)), command);
+  writeRow(console, statusRow, bytesOf(refusedNotice));
+  console.setCursor(statusRow, static_cast<int>(refusedNotice.size()));
+  console.emptyKeyboardBuffer();
+  console.readKey();
+}
+
 bool mayRun(Viewer& viewer, const std::vector<std::uint8_t>& command, const std::string& interpreter) {
   switch (viewer.options.commands) {
     case CommandPolicy::allow:
       return true;
     case CommandPolicy::deny:
+      return false;
+    case CommandPolicy::showRefused:
+      showRefused(viewer, command);
       return false;
     case CommandPolicy::ask:
       break;

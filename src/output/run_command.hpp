@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "image/layout.hpp"
@@ -16,6 +17,18 @@ namespace selfdoc {
 // The segment the viewer's segment words name: the program segment prefix
 // that a DOS loader would give the viewer, loaded low (the host has none).
 inline constexpr std::uint16_t viewerSegment = 0x1000;
+
+// The question before a document's command runs: the header, the
+// interpreter's name and ":", the command from the next row, and the
+// question on the status row, all in askAttribute.
+inline constexpr std::uint8_t askAttribute = 0x70;
+inline constexpr std::string_view askHeader = "This document wants to run a command with ";
+inline constexpr std::string_view askQuestion = "Run it? Press Y to run it, any other key to go on without it. ";
+// Where commands cannot run (a web page): what is shown instead of the question.
+inline constexpr std::string_view refusedHeader = "This document wants to run a command:";
+inline constexpr std::string_view refusedNotice = "Commands do not run in a web page. Press a key to go on. ";
+// The environment variable that names the command interpreter.
+inline constexpr std::string_view comspec = "COMSPEC";
 
 // The position stands directly after the X of "~/X"; the braced command is
 // read from there. Returns after the reader has pressed a key, or at once

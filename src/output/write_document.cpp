@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "console/host_files.hpp"
 #include "image/format.hpp"
 #include "render/status_message.hpp"
 #include "render/frame.hpp"

@@ -32,7 +32,7 @@ std::string fitNameOnRow(std::string_view before, std::string_view name, std::st
 }
 
 void showWriteFailure(Viewer& viewer, std::string_view name, std::string_view reason) {
-  showStatusMessage(viewer, fitNameOnRow("Cannot write ", name, ": " + std::string(reason)));
+  showStatusMessage(viewer, fitNameOnRow(cannotWrite, name, std::string(reasonSeparator) + std::string(reason)));
   viewer.escapeOnlyDismisses = true;
 }
 

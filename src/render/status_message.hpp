@@ -2,7 +2,9 @@
 // place of the key help until the next command key is read.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,28 @@ namespace selfdoc {
 // Sets the message (code page 437 bytes, cut or padded to 80 cells); the
 // next status-row draw shows it.
 void showStatusMessage(Viewer& viewer, std::string_view text);
+
+// The texts of a failed write-out's message: before the name, and between
+// the name and the reason.
+inline constexpr std::string_view cannotWrite = "Cannot write ";
+inline constexpr std::string_view reasonSeparator = ": ";
+
+// The reasons that the PC's viewer gives, by the DOS error code of the
+// failed call (0: a write that wrote less than it was given, which is a
+// full disk; 0FFh: every code not listed). The host gives its system's own
+// texts, which are these for the same failures.
+struct DosWriteReason {
+  std::uint8_t code;
+  std::string_view text;
+};
+inline constexpr std::uint8_t otherDosError = 0xFF;
+inline constexpr std::array<DosWriteReason, 5> dosWriteReasons = {{
+    {0, "No space left on device"},
+    {2, "No such file or directory"},
+    {4, "Too many open files"},
+    {5, "Permission denied"},
+    {otherDosError, "Input/output error"},
+}};
 
 // "Cannot write NAME: REASON", the name shortened with "..." when the whole
 // would not fit on the row, so that the reason always shows. Esc that ends

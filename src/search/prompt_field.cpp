@@ -9,14 +9,8 @@ namespace selfdoc {
 
 namespace {
 
-constexpr std::uint8_t blankAttribute = 0x71;    // empty cells and a character as it is typed
-constexpr std::uint8_t contentAttribute = 0x70;  // the content when the field is redrawn
-
 constexpr std::uint8_t asciiEscape = format::esc;
 constexpr std::uint8_t asciiEnter = format::cr;
-constexpr std::uint8_t asciiBackspace = 0x08;
-constexpr std::uint8_t firstTyped = 0x1C;
-constexpr std::uint8_t lastTyped = 0x7F;
 // The code page's characters beyond ASCII, as a host keyboard types them:
 // with no scan code, as the PC's Alt+keypad entry gives them.
 constexpr std::uint8_t firstBeyondAscii = 0x80;

@@ -39,7 +39,7 @@ constexpr std::array<CommandHandler, keyCommandCount> commandHandlers = {
     [](Viewer& v, std::uint8_t) { return autoScroll(v, ScrollDirection::forward); },  // scrollForward
     [](Viewer& v, std::uint8_t) { return autoScroll(v, ScrollDirection::backward); }, // scrollBackward
 };
-static_assert(std::ranges::none_of(commandHandlers, [](CommandHandler h) { return h == nullptr; }),
+static_assert(std::none_of(commandHandlers.begin(), commandHandlers.end(), [](CommandHandler h) { return h == nullptr; }),
               "one handler for every KeyCommand");
 
 // The key table's scan codes are the keyboard's (console/key.hpp).

@@ -304,7 +304,7 @@ TEST(CommandLine, HelpMisusedAndHelpAsAValueOrAFileName) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {{"help", "nope"}, "selfdoc: no command 'nope'; the commands are pack, unpack, info, render\n"},
+      {{"help", "nope"}, "selfdoc: no command 'nope'; the commands are pack, unpack, info, render, export\n"},
       {{"help", "pack", "info"}, "selfdoc: help takes one command\n"},
       // An option's value is never help, and after "--" nothing is an option.
       {{"pack", "-o", "--help"}, "selfdoc: pack needs a source file\n"},

@@ -12,6 +12,7 @@
 
 #include "image/command_tables.hpp"
 #include "support/app_test_support.hpp"
+#include "support/test_tools.hpp"
 
 namespace selfdoc {
 namespace {
@@ -33,7 +34,6 @@ std::set<std::string> wordsOf(const std::string& text) {
   return words;
 }
 
-bool haveShell(const char* shell) { return std::filesystem::exists(std::string("/usr/bin/") + shell); }
 
 struct Command {
   std::vector<std::string> words;  // what stands before the option
@@ -99,7 +99,7 @@ TEST(Completions, BashOffersCommandsValuesAndFiles) {
 }
 
 TEST(Completions, FishOffersTheOptionsOfEachCommandsHelp) {
-  if (!haveShell("fish")) GTEST_SKIP() << "fish is not installed";
+  if (const auto why = test::missingTool("fish", "/usr/bin/fish")) GTEST_SKIP() << *why;
   ScratchFolder scratch;
   for (const auto& c : commands) {
     SCOPED_TRACE(joined(c.words));
@@ -122,7 +122,7 @@ TEST(Completions, FishOffersTheOptionsOfEachCommandsHelp) {
 }
 
 TEST(Completions, ZshParsesAndNamesEveryOption) {
-  if (!haveShell("zsh")) GTEST_SKIP() << "zsh is not installed";
+  if (const auto why = test::missingTool("zsh", "/usr/bin/zsh")) GTEST_SKIP() << *why;
   ScratchFolder scratch;
   const auto parsed = runProgram(scratch, "/usr/bin/zsh", {"-n", completions + "/_selfdoc"});
   EXPECT_EQ(parsed.status, 0) << parsed.err;

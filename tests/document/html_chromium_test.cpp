@@ -10,6 +10,7 @@
 
 #include "document/screen_format.hpp"
 #include "support/app_test_support.hpp"
+#include "support/test_tools.hpp"
 
 namespace selfdoc {
 namespace {
@@ -88,6 +89,7 @@ std::optional<Shot> screenshot(const ScratchFolder& scratch, const std::filesyst
 }
 
 TEST(HtmlInChromium, EveryRowShowsItsCellsWithoutSeamsAtAnyZoom) {
+  if (const auto why = test::missingTool("chromium", SELFDOC_CHROMIUM)) GTEST_SKIP() << *why;
   ScratchFolder scratch;
   const auto page = scratch / "screen.html";
   test::writeBytes(page, formatScreen(testGrid(), ScreenFormat::html, false, "cells"));

@@ -9,6 +9,7 @@
 #include "document/open_document.hpp"
 #include "document/whole_document.hpp"
 #include "support/app_test_support.hpp"
+#include "support/test_tools.hpp"
 
 namespace selfdoc {
 namespace {
@@ -61,6 +62,7 @@ std::string firstDifference(const Picture& a, const Picture& b) {
 std::string corpusPath(const std::string& name) { return std::string(SELFDOC_CORPUS_DIR) + "/" + name; }
 
 TEST(PngPicture, WholeAnsiArtIsThePeersPicturePixelForPixel) {
+  if (const auto why = test::missingTool("ansilove", SELFDOC_ANSILOVE)) GTEST_SKIP() << *why;
   ScratchFolder scratch;
   struct Case {
     const char* file;
@@ -97,6 +99,7 @@ TEST(PngPicture, WholeAnsiArtIsThePeersPicturePixelForPixel) {
 // pictures are the same; where the peer does not do what the driver does,
 // they differ, and each case says how.
 TEST(PngPicture, SmallArtIsThePeersPictureExceptWhereThePeerLeavesTheDriver) {
+  if (const auto why = test::missingTool("ansilove", SELFDOC_ANSILOVE)) GTEST_SKIP() << *why;
   ScratchFolder scratch;
   struct Case {
     const char* name;

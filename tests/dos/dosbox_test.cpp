@@ -16,6 +16,7 @@
 #include "image/viewer_identity.hpp"
 #include "support/recording_console.hpp"
 #include "support/test_support.hpp"
+#include "support/test_tools.hpp"
 
 namespace selfdoc::dos {
 namespace {
@@ -33,8 +34,7 @@ std::vector<std::uint8_t> programFile(const std::string& name) {
 
 // Why a DOSBox test cannot run here, if it cannot.
 std::optional<std::string> missingDosBox() {
-  if (!findDosBox()) return "dosbox is not installed (tools/deps.sh installs it)";
-  return std::nullopt;
+  return test::missingTool("dosbox", findDosBox().value_or(""));
 }
 
 // The screens DOSBox wrote against the host viewer's before the same key reads.

@@ -42,7 +42,13 @@ TEST(DosEmbed, AnAreaThatOverrunsStopsTheBuildNamingItAndTheBytesOver) {
     std::vector<std::string> messages;
   };
   const std::vector<Case> cases = {
-      {"every area full to its last byte", {14, 1660, 1079, 431, 638, 244}, 0, {}},
+      {"every area full to its last byte", {14, 1660, 1079, 431, 638, 244}, 0,
+       {"stub   0100h   14 of   14 bytes used,    0 free (the entry stub)",
+        "runcmd 1674h  244 of  244 bytes used,    0 free (the command routine)"}},
+      {"room left in the areas", {10, 1600, 1079, 400, 600, 244}, 0,
+       {"stub   0100h   10 of   14 bytes used,    4 free (the entry stub)",
+        "viewA  02ECh 1600 of 1660 bytes used,   60 free (the viewer code before scrollDirection)",
+        "low    11DDh  600 of  638 bytes used,   38 free (the low part of the stack area)"}},
       {"the last area by one byte", {14, 1660, 1079, 431, 638, 245}, 1,
        {"the command routine (1674h, 244 bytes) is 1 bytes over: 245 bytes of code"}},
       {"two areas, both named", {15, 1000, 1079, 500, 100, 10}, 1,
@@ -58,7 +64,9 @@ TEST(DosEmbed, AnAreaThatOverrunsStopsTheBuildNamingItAndTheBytesOver) {
     const auto run = test::runProgram(scratch, SELFDOC_DOSEMBED,
                                       {(scratch / "viewer.bin").string(), (scratch / "parts.cpp").string()});
     EXPECT_EQ(run.status, c.status) << run.err;
-    for (const std::string& message : c.messages) EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    // A build that fits tells each area's use; one that does not, the areas over.
+    const std::string& told = c.status == 0 ? run.out : run.err;
+    for (const std::string& message : c.messages) EXPECT_NE(told.find(message), std::string::npos) << told;
     if (c.status == 0) {
       const std::string parts = test::readString(scratch / "parts.cpp");
       EXPECT_NE(parts.find("int dosViewerVersion() { return 7; }"), std::string::npos);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/screen_waits.hpp"
 #include "image/ansi_art.hpp"
 #include "image/cp437.hpp"
 #include "image/sauce.hpp"
@@ -70,8 +71,8 @@ TEST(AnsiEndToEnd, TheArtShowsCellByCellAndNoneOfItsBytesReachTheTerminal) {
   const TempFile file(bytes, ".ANS");
   PtySession pty(SELFDOC_BINARY, {file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(firstWrongCell(pty, canvas, 0, ice), "") << pty.screenText();
+  EXPECT_TRUE(waitFor(pty, "the art from its first line", [&] { return firstWrongCell(pty, canvas, 0, ice).empty(); }))
+      << firstWrongCell(pty, canvas, 0, ice);
   // The SAUCE record's blank title leaves the file's name; its bytes and the
   // art's sequences show nowhere.
   EXPECT_EQ(pty.screenText().find("SAUCE"), std::string::npos);
@@ -79,8 +80,8 @@ TEST(AnsiEndToEnd, TheArtShowsCellByCellAndNoneOfItsBytesReachTheTerminal) {
 
   pty.press(VTERM_KEY_DOWN);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0002,Col=001")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(firstWrongCell(pty, canvas, 1, ice), "") << pty.screenText();
+  EXPECT_TRUE(waitFor(pty, "the art from its second line", [&] { return firstWrongCell(pty, canvas, 1, ice).empty(); }))
+      << firstWrongCell(pty, canvas, 1, ice);
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
 }
@@ -96,7 +97,7 @@ TEST(AnsiEndToEnd, TheSauceIceFlagGivesBrightBackgroundsOnTheTerminal) {
     const TempFile document(bytes, ".ans");
     PtySession pty(SELFDOC_BINARY, {document.path()});
     ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
-    pty.settle();
+    ASSERT_TRUE(waitForRowIs(pty, 1, "AB"));
     const ScreenCell plain = pty.cell(1, 0);
     const ScreenCell marked = pty.cell(1, 1);
     EXPECT_EQ(marked.character, U'B');

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/screen_waits.hpp"
 #include "e2e/shell_terminal.hpp"
 #include "image/image_builder.hpp"
 
@@ -69,54 +70,40 @@ TEST(FaultsEndToEnd, SigpipeFromOutsideEndsTheViewerWithTheTerminalRestored) {
   expectShellTerminal(pty);
 }
 
-TEST(FaultsEndToEnd, CrashesGiveTheTerminalBackAndEndWithTheirSignal) {
-  noCoreFiles();
-  for (const int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) {
-    SCOPED_TRACE(strsignal(number));
-    PtyOptions options;
-    options.keyboardProtocol = true;
-    PtySession pty(SELFDOC_BINARY, {"--mouse"}, options);
-    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-    pty.settle();
-    ASSERT_EQ(pty.keyboardStackDepth(true), 1u);
-    const std::size_t mark = pty.bytesWritten();
-    pty.signal(number);
-    EXPECT_EQ(pty.waitForExit(), 128 + number);
-    expectShellTerminal(pty);
-    // The keyboard mode popped on the alternate screen, mouse reports off.
-    EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
-    EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
-    EXPECT_NE(pty.outputSince(mark).find("\x1b[?1000l"), std::string::npos);
-    EXPECT_NE(pty.outputSince(mark).find("\x1b[?2004l"), std::string::npos);  // bracketed paste off
-  }
+// The viewer with the keyboard protocol and mouse reports on, ended by a
+// signal: it ends by that signal, so that its parent sees it so, and gives
+// the terminal back (modes, screen, keyboard and mouse modes).
+void expectEndedByWithTheTerminalBack(int number) {
+  SCOPED_TRACE(std::to_string(number) + " " + strsignal(number));
+  PtyOptions options;
+  options.keyboardProtocol = true;
+  PtySession pty(SELFDOC_BINARY, {"--mouse"}, options);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  ASSERT_TRUE(waitFor(pty, "the keyboard mode pushed", [&] { return pty.keyboardStackDepth(true) == 1u; }));
+  const std::size_t mark = pty.bytesWritten();
+  pty.signal(number);
+  EXPECT_EQ(pty.waitForExit(), 128 + number);
+  EXPECT_EQ(pty.endSignal(), number);
+  expectShellTerminal(pty);
+  // The keyboard mode popped on the alternate screen, mouse reports off.
+  EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
+  EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
+  EXPECT_NE(pty.outputSince(mark).find("\x1b[?1000l"), std::string::npos);
+  EXPECT_NE(pty.outputSince(mark).find("\x1b[?2004l"), std::string::npos);  // bracketed paste off
 }
 
-// Every signal whose default action ends the program: the terminal is given
-// back (modes, screen, keyboard and mouse modes), and the program ends by
-// that signal, so that its parent sees it so.
+TEST(FaultsEndToEnd, CrashesGiveTheTerminalBackAndEndWithTheirSignal) {
+  noCoreFiles();
+  for (const int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) expectEndedByWithTheTerminalBack(number);
+}
+
+// Every signal whose default action ends the program.
 TEST(FaultsEndToEnd, EverySignalThatWouldEndTheProgramGivesTheTerminalBackAndEndsByIt) {
   noCoreFiles();
   const std::vector<int> signals = {SIGTERM, SIGHUP,  SIGINT,  SIGPIPE, SIGUSR1,   SIGUSR2,  SIGALRM,
                                     SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPWR,   SIGSYS,   SIGTRAP,
                                     SIGSTKFLT, SIGIO,   SIGRTMIN, SIGRTMIN + 7, SIGRTMAX};
-  for (const int number : signals) {
-    SCOPED_TRACE(std::to_string(number) + " " + strsignal(number));
-    PtyOptions options;
-    options.keyboardProtocol = true;
-    PtySession pty(SELFDOC_BINARY, {"--mouse"}, options);
-    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-    pty.settle();
-    ASSERT_EQ(pty.keyboardStackDepth(true), 1u);
-    const std::size_t mark = pty.bytesWritten();
-    pty.signal(number);
-    EXPECT_EQ(pty.waitForExit(), 128 + number);
-    EXPECT_EQ(pty.endSignal(), number);
-    expectShellTerminal(pty);
-    EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
-    EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
-    EXPECT_NE(pty.outputSince(mark).find("\x1b[?1000l"), std::string::npos);
-    EXPECT_NE(pty.outputSince(mark).find("\x1b[?2004l"), std::string::npos);  // bracketed paste off
-  }
+  for (const int number : signals) expectEndedByWithTheTerminalBack(number);
 }
 
 // A request to end that the program was started with ignored (nohup, a
@@ -128,7 +115,7 @@ TEST(FaultsEndToEnd, ASignalIgnoredAtStartStaysIgnored) {
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
   pty.signal(SIGUSR1);
   pty.signal(SIGHUP);
-  pty.settle();
+  pty.settle();  // the signals have nothing to show: a moment for them to arrive
   pty.press(VTERM_KEY_DOWN);
   EXPECT_TRUE(pty.waitForRow(24, "Row=0002")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
@@ -220,7 +207,7 @@ TEST(FaultsEndToEnd, CtrlZAndSigtstpStopTheViewerWithTheShellsTerminalAndContinu
     ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
     pty.press(VTERM_KEY_PAGEDOWN);
     ASSERT_TRUE(pty.waitForRow(24, "Row=0024")) << pty.screenText();
-    pty.settle();
+    ASSERT_TRUE(waitForRowIs(pty, 23, line(46)));
 
     std::size_t mark = pty.bytesWritten();
     if (c.suspend.empty()) {
@@ -229,7 +216,7 @@ TEST(FaultsEndToEnd, CtrlZAndSigtstpStopTheViewerWithTheShellsTerminalAndContinu
       pty.send(c.suspend);
     }
     ASSERT_TRUE(pty.waitUntil([&] { return pty.stopped(); })) << pty.screenText();
-    pty.settle();
+    pty.drain();
     expectShellTerminal(pty);
     EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
     EXPECT_NE(pty.outputSince(mark).find("\x1b[?2004l"), std::string::npos);  // bracketed paste off
@@ -239,12 +226,15 @@ TEST(FaultsEndToEnd, CtrlZAndSigtstpStopTheViewerWithTheShellsTerminalAndContinu
     ASSERT_TRUE(pty.waitUntil([&] {
       return pty.alternateScreen() && pty.rowText(24).find("Row=0024") != std::string::npos;
     })) << pty.screenText();
-    pty.settle();
-    EXPECT_NE(pty.outputSince(mark).find("\x1b[?2004h"), std::string::npos);  // and on again
+    EXPECT_TRUE(waitFor(pty, "bracketed paste on again", [&] {
+      return pty.outputSince(mark).find("\x1b[?2004h") != std::string::npos;
+    }));
     EXPECT_FALSE(pty.stopped());
-    EXPECT_EQ(pty.trimmedRow(1), line(24));
-    EXPECT_EQ(pty.trimmedRow(23), line(46));
-    EXPECT_EQ(pty.keyboardStackDepth(true), c.protocol ? 1u : 0u);
+    EXPECT_TRUE(waitForRowIs(pty, 1, line(24)));
+    EXPECT_TRUE(waitForRowIs(pty, 23, line(46)));
+    EXPECT_TRUE(waitFor(pty, "the keyboard mode as before", [&] {
+      return pty.keyboardStackDepth(true) == (c.protocol ? 1u : 0u);
+    }));
     // The key went to nobody: the view is where it was, and keys act as before.
     pty.press(VTERM_KEY_DOWN);
     ASSERT_TRUE(pty.waitForRow(24, "Row=0025")) << pty.screenText();
@@ -259,8 +249,7 @@ TEST(FaultsEndToEnd, StopAndContinueFromOutsideRepaintsTheScreen) {
   PtyOptions options;
   options.jobControl = true;
   PtySession pty(SELFDOC_BINARY, {file.path()}, options);
-  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-  pty.settle();
+  ASSERT_TRUE(waitForRowIs(pty, 23, line(23)));
   pty.signal(SIGSTOP);
   ASSERT_TRUE(pty.waitUntil([&] { return pty.stopped(); }));
   const std::size_t mark = pty.bytesWritten();
@@ -268,10 +257,9 @@ TEST(FaultsEndToEnd, StopAndContinueFromOutsideRepaintsTheScreen) {
   // Whatever the terminal showed meanwhile, the whole screen comes again.
   ASSERT_TRUE(pty.waitUntil([&] { return pty.outputSince(mark).find(line(23)) != std::string::npos; }))
       << pty.outputSince(mark);
-  pty.settle();
   EXPECT_TRUE(pty.alternateScreen());
-  EXPECT_EQ(pty.trimmedRow(1), line(1));
-  EXPECT_NE(pty.rowText(24).find("Row=0001"), std::string::npos);
+  EXPECT_TRUE(waitForRowIs(pty, 1, line(1)));
+  EXPECT_TRUE(waitForRow(pty, 24, "Row=0001"));
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
 }
@@ -283,13 +271,12 @@ TEST(FaultsEndToEnd, CtrlZWhereNoJobControlCouldResumeItCarriesOn) {
   PtySession pty(SELFDOC_BINARY, {file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
   pty.send("\x1a");
-  pty.settle();
+  pty.settle();  // a stop would come in this moment, and must not
   EXPECT_FALSE(pty.stopped());
   pty.press(VTERM_KEY_DOWN);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0002")) << pty.screenText();
-  pty.settle();
+  EXPECT_TRUE(waitForRowIs(pty, 1, line(2)));
   EXPECT_TRUE(pty.alternateScreen());
-  EXPECT_EQ(pty.trimmedRow(1), line(2));
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
 }
@@ -300,10 +287,9 @@ TEST(FaultsEndToEnd, KeyboardProtocolWhereTheTerminalAnswersTellsTheKeypadApart)
   options.keyboardProtocol = true;
   PtySession pty(SELFDOC_BINARY, {file.path()}, options);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-  pty.settle();
   // Asked once; pushed on the alternate screen only.
+  ASSERT_TRUE(waitFor(pty, "the keyboard mode pushed", [&] { return pty.keyboardStackDepth(true) == 1u; }));
   EXPECT_EQ(pty.keyboardQueries(), 1);
-  EXPECT_EQ(pty.keyboardStackDepth(true), 1u);
   EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
   EXPECT_EQ(pty.keyboardFlags(), 1u | 8u | 16u);
 
@@ -315,8 +301,7 @@ TEST(FaultsEndToEnd, KeyboardProtocolWhereTheTerminalAnswersTellsTheKeypadApart)
   pty.send(protocolKey('1') + protocolKey('2') + protocolKey(57403, 1 + numLock) +
            protocolKey(57408, 1 + numLock) + protocolKey(13));
   ASSERT_TRUE(pty.waitForRow(24, "Row=0019")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(1), line(19));
+  EXPECT_TRUE(waitForRowIs(pty, 1, line(19)));
 
   // Keypad 3 without Num Lock is PgDn; a lone Esc quits at once.
   pty.send(protocolKey(57402));
@@ -333,7 +318,7 @@ TEST(FaultsEndToEnd, KeyboardProtocolIsLeftAloneWhereTheTerminalDoesNotAnswer) {
   const TempFile file(documentImage(214), ".exe");
   PtySession pty(SELFDOC_BINARY, {file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-  pty.settle();
+  ASSERT_TRUE(waitForRowIs(pty, 23, line(23)));
   const std::string all = pty.outputSince(0);
   EXPECT_NE(all.find("\x1b[?u\x1b[c"), std::string::npos);
   EXPECT_EQ(all.find("\x1b[>"), std::string::npos);
@@ -357,11 +342,9 @@ TEST(FaultsEndToEnd, KeyboardProtocolIsPoppedForAChildProgramAndPushedAgainAfter
   options.keyboardProtocol = true;
   PtySession pty(SELFDOC_BINARY, {"--allow-commands", "--mouse", file.path()}, options);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-  pty.settle();
-  ASSERT_EQ(pty.keyboardStackDepth(true), 1u);
+  ASSERT_TRUE(waitFor(pty, "the keyboard mode pushed", [&] { return pty.keyboardStackDepth(true) == 1u; }));
   pty.send(protocolKey(57422));  // keypad PgDn
   ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
-  pty.settle();
   EXPECT_TRUE(pty.alternateScreen());  // the PC's screen, cleared for the child
   EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
   EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
@@ -370,8 +353,7 @@ TEST(FaultsEndToEnd, KeyboardProtocolIsPoppedForAChildProgramAndPushedAgainAfter
   ASSERT_TRUE(pty.waitUntil([&] {
     return pty.alternateScreen() && pty.rowText(24).find("Row=0001") != std::string::npos;
   })) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.keyboardStackDepth(true), 1u);
+  EXPECT_TRUE(waitFor(pty, "the keyboard mode pushed again", [&] { return pty.keyboardStackDepth(true) == 1u; }));
   pty.send(protocolKey(57420));  // keypad keys told apart again: Down
   ASSERT_TRUE(pty.waitForRow(24, "Row=0002")) << pty.screenText();
   pty.send(protocolKey(27));
@@ -387,8 +369,7 @@ TEST(FaultsEndToEnd, TheTerminalsAnswerNeverReachesAChildProgram) {
   const TempFile file(imageOfText(text), ".exe");
   PtySession pty(SELFDOC_BINARY, {"--allow-commands", file.path()});
   ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(0), "read done") << pty.screenText();
+  EXPECT_TRUE(waitForRowIs(pty, 0, "read done"));
   pty.send("x");
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
@@ -403,7 +384,6 @@ void resizeAround(PtySession& pty) {
   pty.resize(30, 100);
   ASSERT_TRUE(pty.waitUntil([&] { return pty.rowText(0).find("selfdoc needs") == std::string::npos; }))
       << pty.screenText();
-  pty.settle();
 }
 
 TEST(FaultsEndToEnd, ResizeDuringThePromptsKeepsWhatWasTyped) {
@@ -417,8 +397,8 @@ TEST(FaultsEndToEnd, ResizeDuringThePromptsKeepsWhatWasTyped) {
   pty.send("Line 1");
   ASSERT_TRUE(pty.waitForRow(24, "Line 1")) << pty.screenText();
   resizeAround(pty);
-  EXPECT_NE(pty.rowText(24).find("Enter string:"), std::string::npos) << pty.rowText(24);
-  EXPECT_EQ(pty.rowText(24).substr(15, 6), "Line 1");
+  EXPECT_TRUE(waitForRow(pty, 24, "Enter string:"));
+  EXPECT_TRUE(waitFor(pty, "\"Line 1\" in the field", [&] { return pty.rowText(24).substr(15, 6) == "Line 1"; }));
   EXPECT_EQ(pty.cursor().row, 24);
   EXPECT_EQ(pty.cursor().col, 21);
   pty.send("50\r");
@@ -428,9 +408,9 @@ TEST(FaultsEndToEnd, ResizeDuringThePromptsKeepsWhatWasTyped) {
   pty.send("n");
   ASSERT_TRUE(pty.waitForRow(24, "Enter line number:")) << pty.screenText();
   pty.send("1");
-  pty.settle();
+  ASSERT_TRUE(waitForRow(pty, 24, "Enter line number: 1"));
   resizeAround(pty);
-  EXPECT_NE(pty.rowText(24).find("Enter line number:"), std::string::npos) << pty.rowText(24);
+  EXPECT_TRUE(waitForRow(pty, 24, "Enter line number: 1"));
   pty.send("2\r");
   ASSERT_TRUE(pty.waitForRow(24, "Row=0012")) << pty.screenText();
 
@@ -440,10 +420,10 @@ TEST(FaultsEndToEnd, ResizeDuringThePromptsKeepsWhatWasTyped) {
   ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
   pty.press(VTERM_KEY_HOME);
   pty.send(name.substr(0, 10));
-  pty.settle();
+  ASSERT_TRUE(waitForRow(pty, 5, "  ENTER: " + name.substr(0, 10)));
   resizeAround(pty);
-  EXPECT_NE(pty.rowText(5).find("  ENTER: " + name.substr(0, 10)), std::string::npos) << pty.screenText();
-  EXPECT_NE(pty.rowText(2).find("If you want to write to a file"), std::string::npos) << pty.screenText();
+  EXPECT_TRUE(waitForRow(pty, 5, "  ENTER: " + name.substr(0, 10)));
+  EXPECT_TRUE(waitForRow(pty, 2, "If you want to write to a file"));
   pty.send(name.substr(10) + "\r");
   ASSERT_TRUE(pty.waitUntil([&] { return std::filesystem::exists(name) && std::filesystem::file_size(name) > 0; }));
   ASSERT_TRUE(pty.waitForRow(24, "Row=0012")) << pty.screenText();
@@ -460,6 +440,7 @@ TEST(FaultsEndToEnd, ResizeDuringAnAutoScrollRunLetsItGoOn) {
   ASSERT_TRUE(pty.waitForRow(1, "Line 002", 5s)) << pty.screenText();
   resizeAround(pty);
   // The run goes on from where it was, on the repainted screen.
+  ASSERT_TRUE(waitForRow(pty, 1, "Line "));
   const std::string top = pty.trimmedRow(1);
   const int at = std::stoi(top.substr(5, 3));
   ASSERT_TRUE(pty.waitForRow(1, line(at + 2), 5s)) << pty.screenText();
@@ -477,11 +458,11 @@ TEST(FaultsEndToEnd, ResizeDuringAKeyPauseKeepsThePauseAndThePartPainted) {
   const TempFile file(imageOfText(text), ".exe");
   PtySession pty(SELFDOC_BINARY, {file.path()});
   ASSERT_TRUE(pty.waitForRow(2, "Second line")) << pty.screenText();
-  pty.settle();
+  pty.settle();  // the pause holds: nothing is painted below it meanwhile
   EXPECT_EQ(pty.trimmedRow(3), "");
   resizeAround(pty);
-  EXPECT_EQ(pty.trimmedRow(1), "First line");
-  EXPECT_EQ(pty.trimmedRow(2), "Second line");
+  EXPECT_TRUE(waitForRowIs(pty, 1, "First line"));
+  EXPECT_TRUE(waitForRowIs(pty, 2, "Second line"));
   EXPECT_EQ(pty.trimmedRow(3), "");
   // The pause still waits for its key; then the page is painted on.
   pty.send("x");
@@ -566,8 +547,7 @@ TEST(OptionsEndToEnd, MouseWheelScrollsByLinesOnlyWithMouse) {
   const TempFile file(documentImage(214), ".exe");
   {
     PtySession pty(SELFDOC_BINARY, {"--mouse", file.path()});
-    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-    pty.settle();
+    ASSERT_TRUE(waitFor(pty, "mouse reports asked for", [&] { return pty.mouseReporting(); }));
     pty.wheel(false);
     pty.wheel(false);
     ASSERT_TRUE(pty.waitForRow(24, "Row=0003")) << pty.screenText();
@@ -582,7 +562,7 @@ TEST(OptionsEndToEnd, MouseWheelScrollsByLinesOnlyWithMouse) {
     // Without it the terminal keeps the mouse for its own selection.
     PtySession pty(SELFDOC_BINARY, {file.path()});
     ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-    pty.settle();
+    ASSERT_TRUE(waitForRowIs(pty, 23, line(23)));  // the whole first screen
     EXPECT_FALSE(pty.mouseReporting());
     pty.press(VTERM_KEY_ESCAPE);
     EXPECT_EQ(pty.waitForExit(), 0);
@@ -598,8 +578,7 @@ TEST(OptionsEndToEnd, IceShowsBitSevenAsABrightBackground) {
     if (ice) arguments.push_back("--ice");
     arguments.push_back(file.path());
     PtySession pty(SELFDOC_BINARY, arguments);
-    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-    pty.settle();
+    ASSERT_TRUE(waitForRowIs(pty, 1, "Bright or blinking"));
     const ScreenCell cell = pty.cell(1, 0);
     EXPECT_EQ(cell.blink, !ice);
     EXPECT_EQ(cell.backgroundIndex, ice ? 63 : 19);  // 5555FF: 5F5FFF, 0000AA: 0000AF

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/screen_waits.hpp"
 
 namespace selfdoc::e2e {
 namespace {
@@ -26,12 +27,19 @@ std::vector<std::uint8_t> largeText() {
   return {text.begin(), text.end()};
 }
 
-// The 23 rows of the text window show lines from `first` (1-based) on.
-void expectPageFrom(const PtySession& pty, int first) {
-  for (int k = 0; k < 23; ++k) {
+// The 23 rows of the text window come to show lines from `first` (1-based) on.
+void expectPageFrom(PtySession& pty, int first) {
+  const auto shown = [first](int k) {
     const int n = first + k;
-    ASSERT_EQ(pty.trimmedRow(1 + k), n <= textLines ? lineText(n).substr(0, 80) : "") << pty.screenText();
-  }
+    return n <= textLines ? lineText(n).substr(0, 80) : "";
+  };
+  EXPECT_TRUE(waitFor(pty, "the page from line " + std::to_string(first), [&] {
+    for (int k = 0; k < 23; ++k) {
+      if (pty.trimmedRow(1 + k) != shown(k)) return false;
+    }
+    return true;
+  }));
+  for (int k = 0; k < 23; ++k) ASSERT_EQ(pty.trimmedRow(1 + k), shown(k)) << "row " << 1 + k;
 }
 
 std::string rowDigits(int line) {
@@ -44,13 +52,11 @@ TEST(LargeTextEndToEnd, EndGoToLineFindAndContinueAcrossTheWindowsEdges) {
   const TempFile file(largeText(), ".txt");
   PtySession pty(SELFDOC_BINARY, {file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
-  pty.settle();
   expectPageFrom(pty, 1);
 
   // End: the last page of the whole text; its row number's last four digits.
   pty.press(VTERM_KEY_END);
   ASSERT_TRUE(pty.waitForRow(24, rowDigits(textLines - 22))) << pty.screenText();
-  pty.settle();
   expectPageFrom(pty, textLines - 22);
 
   // Up a page and a line, back over the edge of the window End loaded.
@@ -58,7 +64,6 @@ TEST(LargeTextEndToEnd, EndGoToLineFindAndContinueAcrossTheWindowsEdges) {
   pty.press(VTERM_KEY_PAGEUP);
   pty.press(VTERM_KEY_UP);
   ASSERT_TRUE(pty.waitForRow(24, rowDigits(textLines - 22 - 47))) << pty.screenText();
-  pty.settle();
   expectPageFrom(pty, textLines - 22 - 47);
 
   // N: a number of the whole text, far from the window in use.
@@ -66,7 +71,6 @@ TEST(LargeTextEndToEnd, EndGoToLineFindAndContinueAcrossTheWindowsEdges) {
   ASSERT_TRUE(pty.waitForRow(24, "Enter line number:")) << pty.screenText();
   pty.send("4321\r");
   ASSERT_TRUE(pty.waitForRow(24, rowDigits(4321))) << pty.screenText();
-  pty.settle();
   expectPageFrom(pty, 4321);
 
   // F: a word in the last line only, found across every window after this one.
@@ -74,7 +78,6 @@ TEST(LargeTextEndToEnd, EndGoToLineFindAndContinueAcrossTheWindowsEdges) {
   ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
   pty.send("zebra\r");
   ASSERT_TRUE(pty.waitForRow(24, rowDigits(textLines))) << pty.screenText();
-  pty.settle();
   expectPageFrom(pty, textLines);
 
   // C: the next line with "line 1234" after line 30000 wraps to line 1234.
@@ -84,7 +87,6 @@ TEST(LargeTextEndToEnd, EndGoToLineFindAndContinueAcrossTheWindowsEdges) {
   ASSERT_TRUE(pty.waitForRow(24, rowDigits(1234))) << pty.screenText();
   pty.send("c");
   ASSERT_TRUE(pty.waitForRow(24, rowDigits(12340))) << pty.screenText();
-  pty.settle();
   expectPageFrom(pty, 12340);
 
   pty.press(VTERM_KEY_HOME);
@@ -108,11 +110,9 @@ TEST(LargeTextEndToEnd, StandardInputIsTheTextAndKeysComeFromTheTerminal) {
     SCOPED_TRACE(c.name);
     PtySession pty("/bin/sh", {"-c", c.command});
     ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
-    pty.settle();
-    EXPECT_EQ(pty.trimmedRow(0), std::string(33, ' ') + "standard input") << pty.trimmedRow(0);
+    EXPECT_TRUE(waitForRowIs(pty, 0, std::string(33, ' ') + "standard input"));
     pty.press(VTERM_KEY_END);
     ASSERT_TRUE(pty.waitForRow(24, rowDigits(textLines - 22))) << pty.screenText();
-    pty.settle();
     expectPageFrom(pty, textLines - 22);
     pty.press(VTERM_KEY_ESCAPE);
     EXPECT_EQ(pty.waitForExit(), 0);
@@ -123,7 +123,7 @@ TEST(LargeTextEndToEnd, AFileNamedReadsKeysFromTheTerminalWhateverStandardInputI
   const TempFile file(largeText(), ".txt");
   PtySession pty("/bin/sh", {"-c", "echo x | '" + std::string(SELFDOC_BINARY) + "' '" + file.path() + "'"});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
-  pty.settle();
+  expectPageFrom(pty, 1);
   pty.press(VTERM_KEY_PAGEDOWN);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0024,")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);

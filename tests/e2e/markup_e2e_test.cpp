@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/screen_waits.hpp"
 #include "image/image_builder.hpp"
 
 namespace selfdoc::e2e {
@@ -45,7 +46,7 @@ TEST(MarkupEndToEnd, PresentationWithColoursTitleAndAnAutoScrollRunStoppedByAKey
   const TempFile file(presentation(), ".exe");
   PtySession pty(SELFDOC_BINARY, {file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
-  pty.settle();
+  ASSERT_TRUE(waitForRowIs(pty, 23, slide(23)));
 
   // The title command replaced the title, from column 0, on the grey bar.
   EXPECT_EQ(pty.trimmedRow(0), "Keynote");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/screen_waits.hpp"
 #include "e2e/shell_terminal.hpp"
 #include "image/image_builder.hpp"
 
@@ -72,6 +73,45 @@ bool fileHolds(const Folder& folder, const std::string& name, const std::string&
   return fs::exists(folder.path / name) && folder.read(name) == text;
 }
 
+// The viewer on a two-line document, with a print command for LPT1 that
+// does not end by itself: its body writes a process number to the file its
+// first argument names.
+struct SlowPrint {
+  Folder folder;
+  std::unique_ptr<TempFile> image = imageOf(stored({"First line", "second line"}));
+  std::unique_ptr<PtySession> session;
+
+  explicit SlowPrint(const std::string& body) {
+    const std::string printer = folder.script("slow.sh", body);
+    session = std::make_unique<PtySession>(
+        SELFDOC_BINARY, std::vector<std::string>{"--lpt1", printer + " " + folder.file("pid"), image->path()});
+  }
+
+  // T and LPT1 once the page shows; the /proc folder of the process the
+  // command wrote down, empty (and a failure) when the print did not start.
+  std::string start() {
+    PtySession& pty = *session;
+    ::testing::AssertionResult shown = waitForRow(pty, 1, "First line");
+    if (shown) {
+      pty.send("t");
+      shown = waitForRow(pty, 5, "  ENTER:");
+    }
+    if (shown) {
+      pty.send("LPT1\r");
+      shown = waitForRow(pty, 24, "Printing on LPT1...");
+    }
+    if (shown) {
+      shown = waitFor(pty, "the print command's process number",
+                      [&] { return folder.read("pid").find('\n') != std::string::npos; });
+    }
+    if (!shown) {
+      ADD_FAILURE() << shown.message();
+      return "";
+    }
+    return "/proc/" + std::to_string(std::stoi(folder.read("pid")));
+  }
+};
+
 TEST(OutputEndToEnd, WriteOutCopiesTheTextToAFileAndToAPrinter) {
   Folder folder;
   std::vector<std::string> lines = {"First line ~~ with a tilde", "~4Ecoloured~1F text",
@@ -113,7 +153,7 @@ TEST(OutputEndToEnd, WriteOutCopiesTheTextToAFileAndToAPrinter) {
   // Esc takes the message away and does nothing more; the next Esc quits.
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.trimmedRow(24);
-  pty.settle();
+  pty.settle();  // whatever more the Esc did would show in this moment
   EXPECT_TRUE(pty.waitForRow(1, "First line ~ with a tilde")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
@@ -261,22 +301,14 @@ TEST(OutputEndToEnd, ATextFileIsWrittenAsItIsAndNotOverItself) {
 }
 
 TEST(OutputEndToEnd, ASlowPrintCommandCanBeCancelledWithEsc) {
-  Folder folder;
-  const auto image = imageOf(stored({"First line", "second line"}));
   // It never reads and never ends by itself.
-  const std::string printer = folder.script("slow.sh", "echo $$ > \"$1\"\nexec sleep 30");
-  PtySession pty(SELFDOC_BINARY, {"--lpt1", printer + " " + folder.file("pid"), image->path()});
-  ASSERT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
-
-  pty.send("t");
-  ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
-  pty.send("LPT1\r");
-  ASSERT_TRUE(pty.waitForRow(24, "Printing on LPT1...")) << pty.screenText();
-  ASSERT_TRUE(pty.waitUntil([&] { return !folder.read("pid").empty(); }));
-  const std::string command = "/proc/" + std::to_string(std::stoi(folder.read("pid")));
+  SlowPrint print("echo $$ > \"$1\"\nexec sleep 30");
+  PtySession& pty = *print.session;
+  const std::string command = print.start();
+  ASSERT_FALSE(command.empty());
   // Keys other than Esc do not end it.
   pty.press(VTERM_KEY_PAGEDOWN);
-  pty.settle();
+  pty.settle();  // the key would end it in this moment, and must not
   EXPECT_EQ(pty.trimmedRow(24), "Printing on LPT1...");
 
   pty.press(VTERM_KEY_ESCAPE);
@@ -298,18 +330,10 @@ TEST(OutputEndToEnd, AnEndRequestDuringAPrintEndsThePrintCommandAndRestoresTheTe
   };
   for (const auto& [what, body] : printers) {
     SCOPED_TRACE(what);
-    Folder folder;
-    const auto image = imageOf(stored({"First line", "second line"}));
-    const std::string printer = folder.script("slow.sh", body);
-    PtySession pty(SELFDOC_BINARY, {"--lpt1", printer + " " + folder.file("pid"), image->path()});
-    ASSERT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
-
-    pty.send("t");
-    ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
-    pty.send("LPT1\r");
-    ASSERT_TRUE(pty.waitForRow(24, "Printing on LPT1...")) << pty.screenText();
-    ASSERT_TRUE(pty.waitUntil([&] { return folder.read("pid").find('\n') != std::string::npos; }));
-    const std::string process = "/proc/" + std::to_string(std::stoi(folder.read("pid")));
+    SlowPrint print(body);
+    PtySession& pty = *print.session;
+    const std::string process = print.start();
+    ASSERT_FALSE(process.empty());
 
     pty.signal(SIGTERM);
     EXPECT_EQ(pty.waitForExit(), 128 + SIGTERM);
@@ -360,8 +384,7 @@ TEST(OutputEndToEnd, DocumentCommandRunsOnlyAfterYesAndTheFirstPageComesBack) {
   pty.send("q");
   ASSERT_TRUE(pty.waitForRow(1, "The first line")) << pty.screenText();
   EXPECT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.trimmedRow(24);
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(3), "the third line");
+  EXPECT_TRUE(waitForRowIs(pty, 3, "the third line"));
   // It does not come back by itself: the viewer waits for a key.
   EXPECT_EQ(pty.screenText().find("wants to run"), std::string::npos);
   EXPECT_EQ(doc.folder.read("ran"), "/C|hello world\n");
@@ -395,7 +418,7 @@ TEST(OutputEndToEnd, DeclinedOrRefusedCommandsRunNothing) {
       pty.send(c.answer);
     }
     ASSERT_TRUE(pty.waitForRow(1, "The first line")) << pty.screenText();
-    pty.settle();
+    pty.settle();  // a question would come in this moment, and must not
     EXPECT_EQ(pty.screenText().find("wants to run"), std::string::npos) << pty.screenText();
     EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
     pty.press(VTERM_KEY_ESCAPE);
@@ -424,10 +447,9 @@ TEST(OutputEndToEnd, KeysTypedAheadNeverAnswerTheQuestion) {
     const auto session = doc.start();
     PtySession& pty = *session;
     ASSERT_TRUE(pty.waitForText(c.before)) << pty.screenText();
-    pty.settle();
     pty.send(c.typed);
     ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
-    pty.settle(300ms);
+    pty.settle(300ms);  // a key taken as the answer would run the command in this moment
     EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
     EXPECT_EQ(pty.unreadInput(), 0u);  // read and dropped, not left for later
     pty.send("y");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/screen_waits.hpp"
 #include "e2e/shell_terminal.hpp"
 #include "image/image_builder.hpp"
 
@@ -21,10 +22,7 @@ std::vector<std::uint8_t> numberedDocument(int lines) {
   return image->fileBytes();
 }
 
-void expectStatus(PtySession& pty, const std::string& digits) {
-  ASSERT_TRUE(pty.waitForText(digits)) << pty.screenText();
-  pty.settle(100ms);
-}
+void expectStatus(PtySession& pty, const std::string& digits) { ASSERT_TRUE(waitForText(pty, digits)); }
 
 TEST(PagerKeysEndToEnd, PagerKeysMoveFindShowHelpAndQuit) {
   const TempFile file(numberedDocument(214), ".exe");
@@ -32,34 +30,32 @@ TEST(PagerKeysEndToEnd, PagerKeysMoveFindShowHelpAndQuit) {
   expectStatus(pty, "Row=0001,Col=001");
   pty.send(" ");
   expectStatus(pty, "Row=0024,Col=001");
-  EXPECT_EQ(pty.trimmedRow(1), "Line 24");
+  EXPECT_TRUE(waitForRowIs(pty, 1, "Line 24"));
   pty.send("jj");
   expectStatus(pty, "Row=0026,Col=001");
   pty.send("b");
   expectStatus(pty, "Row=0003,Col=001");
   pty.send("G");
   expectStatus(pty, "Row=0192,Col=001");
-  EXPECT_EQ(pty.trimmedRow(23), "Line 214");
+  EXPECT_TRUE(waitForRowIs(pty, 23, "Line 214"));
 
   // The key help covers the view; a key brings the view back as it was.
   const std::string before = pty.screenText();
   pty.send("?");
   ASSERT_TRUE(pty.waitForText("Any key goes back to the document")) << pty.screenText();
-  pty.settle(100ms);
-  EXPECT_EQ(pty.trimmedRow(2), "  The PC's keys                                     Pager keys");
-  EXPECT_EQ(pty.trimmedRow(4), "  Left     shifts the view 20 columns left          q Q    as Esc");
-  EXPECT_FALSE(pty.cursorVisible());
+  EXPECT_TRUE(waitForRowIs(pty, 2, "  The PC's keys                                     Pager keys"));
+  EXPECT_TRUE(waitForRowIs(pty, 4, "  Left     shifts the view 20 columns left          q Q    as Esc"));
+  EXPECT_TRUE(waitFor(pty, "the cursor hidden", [&] { return !pty.cursorVisible(); }));
   pty.send("x");
   ASSERT_TRUE(pty.waitForText("Row=0192,Col=001")) << pty.screenText();
-  pty.settle(100ms);
-  EXPECT_EQ(pty.screenText(), before);
-  EXPECT_TRUE(pty.cursorVisible());
+  EXPECT_TRUE(waitFor(pty, "the view as it was", [&] { return pty.screenText() == before; })) << before;
+  EXPECT_TRUE(waitFor(pty, "the cursor shown", [&] { return pty.cursorVisible(); }));
 
   pty.send("/");
   ASSERT_TRUE(pty.waitForText("Enter string:")) << pty.screenText();
   pty.send("Line 150\r");
   expectStatus(pty, "Row=0150,Col=001");
-  EXPECT_EQ(pty.trimmedRow(1), "Line 150");
+  EXPECT_TRUE(waitForRowIs(pty, 1, "Line 150"));
 
   pty.send("q");
   EXPECT_EQ(pty.waitForExit(), 0);
@@ -71,9 +67,10 @@ TEST(PagerKeysEndToEnd, PcKeysLeavesThemWithoutEffect) {
   const TempFile file(numberedDocument(214), ".exe");
   PtySession pty(SELFDOC_BINARY, {"--pc-keys", file.path()});
   expectStatus(pty, "Row=0001,Col=001");
+  ASSERT_TRUE(waitForRowIs(pty, 23, "Line 23"));
   const std::string before = pty.screenText();
   pty.send(" bjGq?/");
-  pty.settle(300ms);
+  pty.settle(300ms);  // the keys would act in this moment, and must not
   EXPECT_EQ(pty.screenText(), before);
   EXPECT_FALSE(pty.waitForExit(100ms));
   pty.press(VTERM_KEY_ESCAPE);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/screen_waits.hpp"
 #include "e2e/shell_terminal.hpp"
 #include "image/image_builder.hpp"
 
@@ -67,12 +68,11 @@ TEST(PasteEndToEnd, APasteInTheCommandLoopDoesNothingAndInThePromptTypesItsText)
   const auto image = imageOf(numberedLines(60));
   PtySession pty(SELFDOC_BINARY, {image->path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-  pty.settle();
-  EXPECT_NE(pty.outputSince(0).find(pasteOn), std::string::npos);
+  ASSERT_TRUE(waitFor(pty, "bracketed paste on", [&] { return pty.outputSince(0).find(pasteOn) != std::string::npos; }));
 
   pty.paste("t" + notes + "\r");
   pty.paste("\x1b[6~");  // PgDn, as pasted bytes
-  pty.settle(300ms);
+  pty.settle(300ms);  // taken as keys, the paste would act in this moment
   EXPECT_EQ(pty.screenText().find("ENTER:"), std::string::npos) << pty.screenText();
   EXPECT_NE(pty.rowText(24).find("Row=0001"), std::string::npos) << pty.rowText(24);
   EXPECT_FALSE(fs::exists(notes));
@@ -81,7 +81,7 @@ TEST(PasteEndToEnd, APasteInTheCommandLoopDoesNothingAndInThePromptTypesItsText)
   ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
   pty.paste(notes + "\r\x1b\t\x01");
   ASSERT_TRUE(pty.waitForRow(5, "  ENTER: " + notes)) << pty.screenText();
-  pty.settle(300ms);
+  pty.settle(300ms);  // a pasted Enter taken as typed would write in this moment
   EXPECT_FALSE(fs::exists(notes));
   EXPECT_EQ(pty.trimmedRow(5), "  ENTER: " + notes);
   pty.send("\r");
@@ -147,7 +147,7 @@ TEST(PasteEndToEnd, APasteNeverEndsAPauseAnsweredTheQuestionOrStopsAutoScroll) {
     arguments.push_back(image->path());
     PtySession pty(SELFDOC_BINARY, arguments);
     ASSERT_TRUE(pty.waitForRow(0, "Paste test")) << pty.screenText();
-    pty.settle();
+    ASSERT_TRUE(waitFor(pty, "bracketed paste on", [&] { return pty.outputSince(0).find(pasteOn) != std::string::npos; }));
     pty.send(c.start);
     ASSERT_TRUE(pty.waitUntil([&] { return c.waiting(pty); })) << pty.screenText();
     pty.paste(c.pasted);
@@ -172,22 +172,21 @@ TEST(PasteEndToEnd, BracketedPasteIsOffWhileADocumentsProgramRuns) {
   const auto withCommand = imageOf(lines);
   PtySession pty(SELFDOC_BINARY, {"--allow-commands", withCommand->path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-  pty.settle();
+  ASSERT_TRUE(waitForRowIs(pty, 23, "Line 23"));
   pty.press(VTERM_KEY_PAGEDOWN);
   ASSERT_TRUE(pty.waitForText("child runs")) << pty.screenText();
   pty.paste("hello\n");
   const std::size_t lent = pty.bytesWritten();
   ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
-  pty.settle();
   // Plain text, with no brackets around it.
-  EXPECT_NE(pty.screenText().find("h   e   l   l   o"), std::string::npos) << pty.screenText();
-  EXPECT_NE(pty.outputSince(lent).find(pasteOn), std::string::npos);
+  EXPECT_TRUE(waitForText(pty, "h   e   l   l   o"));
+  EXPECT_TRUE(waitFor(pty, "bracketed paste on again", [&] { return pty.outputSince(lent).find(pasteOn) != std::string::npos; }));
   pty.paste("xt" + notes + "\r");
-  pty.settle(300ms);
+  pty.settle(300ms);  // taken as keys, the paste would end the wait in this moment
   EXPECT_NE(pty.screenText().find("Press any key to continue"), std::string::npos) << pty.screenText();
   pty.send("x");
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-  pty.settle();
+  pty.settle();  // a write-out prompt from the paste would come in this moment, and must not
   EXPECT_EQ(pty.screenText().find("ENTER:"), std::string::npos) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/screen_waits.hpp"
 
 namespace selfdoc::e2e {
 namespace {
@@ -71,8 +72,7 @@ TEST(ProductEndToEnd, UnmappedCharactersAreCountedOnTheStatusRowAndStandardError
   PtySession pty(SELFDOC_BINARY, {text.path()});
   ASSERT_TRUE(pty.waitForRow(24, "2 characters could not be shown in code page 437 and appear as \"?\""))
       << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(1), "smile ? and ? for EUR5 - ok");
+  EXPECT_TRUE(waitForRowIs(pty, 1, "smile ? and ? for EUR5 - ok"));
   // Once: the next key brings the key help back.
   pty.press(VTERM_KEY_DOWN);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();

@@ -23,6 +23,9 @@ namespace selfdoc::e2e {
 
 namespace {
 
+// In the stand-in shell: the job's process group, for its SIGTERM handler.
+volatile pid_t jobGroup = 0;
+
 std::uint32_t rgbOf(const VTermScreen* screen, VTermColor colour) {
   vterm_screen_convert_color_to_rgb(screen, &colour);
   return static_cast<std::uint32_t>(colour.rgb.red) << 16 |
@@ -107,8 +110,23 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
         ::_exit(126);
       }
       ::setpgid(job, job);
+      jobGroup = job;
+      // SIGTERM from the harness ends the job's whole process group. The job
+      // is waited for without being reaped first, so that its number, and
+      // with it the group's, cannot have gone to another process when the
+      // signal comes; SIGTERM is blocked before the reaping.
+      struct sigaction endJob {};
+      endJob.sa_handler = [](int) { ::kill(-jobGroup, SIGKILL); };
+      ::sigaction(SIGTERM, &endJob, nullptr);
       if (::write(pidPipe[1], &job, sizeof job) < 0) ::_exit(125);
       ::close(pidPipe[1]);
+      siginfo_t ended{};
+      while (::waitid(P_PID, static_cast<id_t>(job), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+      }
+      sigset_t term;
+      sigemptyset(&term);
+      sigaddset(&term, SIGTERM);
+      ::sigprocmask(SIG_BLOCK, &term, nullptr);
       int status = 0;
       while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
       }
@@ -137,11 +155,19 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
 }
 
 PtySession::~PtySession() {
+  // Only what the harness started is ended: the child it has not reaped yet
+  // (so its number is still its own) and the process group it leads; with
+  // jobControl the stand-in shell ends the job's group, which it owns.
   if (child_ > 0 && !status_) {
-    if (program_ != child_) ::kill(program_, SIGKILL);
-    ::kill(child_, SIGKILL);
+    if (program_ != child_) {
+      ::kill(child_, SIGTERM);
+    } else {
+      // Before its setsid the child leads no group yet.
+      if (::kill(-child_, SIGKILL) != 0) ::kill(child_, SIGKILL);
+    }
     int status = 0;
-    ::waitpid(child_, &status, 0);
+    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
   }
   if (master_ >= 0) ::close(master_);
   if (errorPipe_ >= 0) ::close(errorPipe_);
@@ -365,6 +391,11 @@ bool PtySession::waitForText(std::string_view text, std::chrono::milliseconds ti
 
 bool PtySession::waitForRow(int row, std::string_view text, std::chrono::milliseconds timeout) {
   return waitUntil([&] { return rowText(row).find(text) != std::string::npos; }, timeout);
+}
+
+void PtySession::drain() {
+  while (pump(0ms)) {
+  }
 }
 
 void PtySession::settle(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {

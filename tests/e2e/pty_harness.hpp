@@ -88,7 +88,11 @@ class PtySession {
   bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s);
   bool waitForText(std::string_view text, std::chrono::milliseconds timeout = 5s);
   bool waitForRow(int row, std::string_view text, std::chrono::milliseconds timeout = 5s);
-  // Reads until the program has written nothing for quiet.
+  // Reads what the program has written so far, waiting for nothing: all it
+  // wrote, once it is stopped or waits for a key.
+  void drain();
+  // Reads until the program has written nothing for quiet: for a test that
+  // checks that nothing more comes; to wait for something, waitUntil it.
   void settle(std::chrono::milliseconds quiet = 200ms, std::chrono::milliseconds timeout = 5s);
   // Waits for the program to end, reading all it wrote; its exit status (or
   // 128 + signal), empty when it has not ended in time.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/screen_waits.hpp"
 #include "image/image_builder.hpp"
 
 namespace selfdoc::e2e {
@@ -34,18 +35,15 @@ TEST(SearchEndToEnd, FindContinueGoToLineAndLabel) {
   const TempFile file(searchImage(), ".exe");
   PtySession pty(SELFDOC_BINARY, {file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
-  pty.settle();
 
   // F: the prompt on the status row, the cursor on the field.
   pty.send("f");
   ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.cursor().row, 24);
-  EXPECT_EQ(pty.cursor().col, 15);
+  EXPECT_TRUE(waitFor(pty, "the cursor on the field", [&] { return pty.cursor().row == 24 && pty.cursor().col == 15; }))
+      << pty.cursor().row << "," << pty.cursor().col;
   pty.send("marker\r");
   ASSERT_TRUE(pty.waitForRow(24, "Row=0150,Col=001")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(1), "Line 150 Marker here");
+  EXPECT_TRUE(waitForRowIs(pty, 1, "Line 150 Marker here"));
 
   // C: the next line that holds it.
   pty.send("c");
@@ -56,15 +54,13 @@ TEST(SearchEndToEnd, FindContinueGoToLineAndLabel) {
   ASSERT_TRUE(pty.waitForRow(24, "Enter line number:")) << pty.screenText();
   pty.send("120\r");
   ASSERT_TRUE(pty.waitForRow(24, "Row=0120,Col=001")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(1), "Line 120");
+  EXPECT_TRUE(waitForRowIs(pty, 1, "Line 120"));
 
   // F1 wraps around to the label in line 60; the label takes no cell and
   // the view is shifted to it.
   pty.press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
   ASSERT_TRUE(pty.waitForRow(24, "Row=0060,Col=010")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(1), "labelled");
+  EXPECT_TRUE(waitForRowIs(pty, 1, "labelled"));
 
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
@@ -79,8 +75,7 @@ TEST(SearchEndToEnd, EscInAPromptLeavesTheViewAndKeepsTheViewerRunning) {
   pty.send("99");
   pty.press(VTERM_KEY_ESCAPE);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(1), "Line 001");
+  EXPECT_TRUE(waitForRowIs(pty, 1, "Line 001"));
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
 }
@@ -95,9 +90,8 @@ TEST(SearchEndToEnd, NotFoundSaysSoOnTheStatusRowUntilTheNextKey) {
   ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
   pty.send("nowhere\r");
   ASSERT_TRUE(pty.waitForRow(24, "Not found: NOWHERE")) << pty.screenText();
-  pty.settle();
   // The view as it was, the message on the status row's black on grey.
-  EXPECT_EQ(pty.trimmedRow(1), "Line 024");
+  EXPECT_TRUE(waitForRowIs(pty, 1, "Line 024"));
   EXPECT_EQ(pty.trimmedRow(24), "Not found: NOWHERE");
   for (int column : {0, 17, 79}) {
     const ScreenCell c = pty.cell(24, column);
@@ -113,8 +107,7 @@ TEST(SearchEndToEnd, NotFoundSaysSoOnTheStatusRowUntilTheNextKey) {
   // C with the string kept: the same message, the view kept again.
   pty.send("c");
   ASSERT_TRUE(pty.waitForRow(24, "Not found: NOWHERE")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(1), "Line 025");
+  EXPECT_TRUE(waitForRowIs(pty, 1, "Line 025"));
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
 }

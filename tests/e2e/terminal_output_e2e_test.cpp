@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/screen_waits.hpp"
 #include "image/image_builder.hpp"
 
 namespace selfdoc::e2e {
@@ -32,15 +33,24 @@ std::vector<std::uint8_t> documentImage() {
 TEST(TerminalOutputEndToEnd, DownOnA214LineDocumentIsAScrollNotARepaint) {
   const TempFile file(documentImage(), ".exe");
   PtySession pty(SELFDOC_BINARY, {file.path()});
+  // A screen ends with the cursor shown where the status row's last cell was
+  // written: all of it is read before the bytes of the next are counted.
+  const auto shownFrom = [&](int first) {
+    for (int r = 1; r <= 23; ++r) {
+      if (pty.trimmedRow(r) != lineText(first + r - 1)) return false;
+    }
+    return pty.cursorVisible() && pty.cursor().row == 24 && pty.cursor().col == 79;
+  };
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
-  pty.settle();
+  ASSERT_TRUE(waitFor(pty, "the first page, the cursor at 24,79", [&] { return shownFrom(1); }));
   for (int down = 2; down <= 4; ++down) {
     const std::size_t mark = pty.bytesWritten();
     pty.press(VTERM_KEY_DOWN);
     char row[16];
     std::snprintf(row, sizeof row, "Row=%04d", down);
     ASSERT_TRUE(pty.waitForRow(24, row)) << pty.screenText();
-    pty.settle();
+    EXPECT_TRUE(waitFor(pty, "the page from line " + std::to_string(down) + ", the cursor at 24,79",
+                        [&] { return shownFrom(down); }));
     const std::string sent = pty.outputSince(mark);
     SCOPED_TRACE(sent);
     // A line feed at the foot of the text window, the row that came in,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/screen_waits.hpp"
 #include "e2e/shell_terminal.hpp"
 #include "image/image_builder.hpp"
 
@@ -48,13 +49,12 @@ TEST(TerminalsEndToEnd, In80x24TheTitleRowIsTheWindowTitleAndTheOwnTitleComesBac
   const TempFile file(titledDocument(), ".exe");
   PtySession pty(SELFDOC_BINARY, {file.path()}, sized(24, 80));
   ASSERT_TRUE(pty.waitForRow(23, "Row=0001")) << pty.screenText();
-  pty.settle();
   // Rows 1 to 24 of the screen: the text window from the top, the status row last.
-  EXPECT_EQ(pty.trimmedRow(0), "Line 001");
-  EXPECT_EQ(pty.trimmedRow(22), "Line 023");
+  EXPECT_TRUE(waitForRowIs(pty, 0, "Line 001"));
+  EXPECT_TRUE(waitForRowIs(pty, 22, "Line 023"));
   EXPECT_EQ(pty.cell(23, 0).backgroundIndex, 248);  // the status row's light grey
-  EXPECT_EQ(pty.title(), "First title");
-  EXPECT_EQ(pty.titleStackDepth(), 1);
+  EXPECT_TRUE(waitFor(pty, "the window title", [&] { return pty.title() == "First title"; })) << pty.title();
+  EXPECT_TRUE(waitFor(pty, "the own title saved", [&] { return pty.titleStackDepth() == 1; }));
 
   // The document's title command, painted on a page further down.
   pty.press(VTERM_KEY_PAGEDOWN);
@@ -67,9 +67,8 @@ TEST(TerminalsEndToEnd, In80x24TheTitleRowIsTheWindowTitleAndTheOwnTitleComesBac
   const std::size_t mark = pty.bytesWritten();
   pty.press(VTERM_KEY_DOWN);
   ASSERT_TRUE(pty.waitForRow(23, "Row=0048")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(0), "Line 048");
-  EXPECT_EQ(pty.trimmedRow(22), "Line 070");
+  EXPECT_TRUE(waitForRowIs(pty, 0, "Line 048"));
+  EXPECT_TRUE(waitForRowIs(pty, 22, "Line 070"));
   EXPECT_LT(pty.bytesWritten() - mark, 200u);
 
   pty.press(VTERM_KEY_ESCAPE);
@@ -91,27 +90,23 @@ TEST(TerminalsEndToEnd, TheOwnTitleIsBackAroundAChildProgramAStopAndASignal) {
   options.jobControl = true;
   PtySession pty(SELFDOC_BINARY, {"--allow-commands", file.path()}, options);
   ASSERT_TRUE(pty.waitForRow(23, "Row=0001")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.titleStackDepth(), 1);
+  EXPECT_TRUE(waitFor(pty, "the own title saved", [&] { return pty.titleStackDepth() == 1; }));
 
   pty.press(VTERM_KEY_PAGEDOWN);
   ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.titleStackDepth(), 0);
+  EXPECT_TRUE(waitFor(pty, "the own title back", [&] { return pty.titleStackDepth() == 0; }));
   pty.send("x");
   ASSERT_TRUE(pty.waitUntil([&] { return pty.alternateScreen() && pty.rowText(23).find("Row=0001") != std::string::npos; }))
       << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.titleStackDepth(), 1);
+  EXPECT_TRUE(waitFor(pty, "the own title saved again", [&] { return pty.titleStackDepth() == 1; }));
 
   pty.send("\x1a");  // Ctrl+Z
   ASSERT_TRUE(pty.waitUntil([&] { return pty.stopped(); })) << pty.screenText();
-  pty.settle();
+  pty.drain();
   EXPECT_EQ(pty.titleStackDepth(), 0);
   pty.signal(SIGCONT);
   ASSERT_TRUE(pty.waitUntil([&] { return pty.alternateScreen(); })) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.titleStackDepth(), 1);
+  EXPECT_TRUE(waitFor(pty, "the own title saved again", [&] { return pty.titleStackDepth() == 1; }));
 
   pty.signal(SIGTERM);
   EXPECT_EQ(pty.waitForExit(), 128 + SIGTERM);
@@ -125,8 +120,7 @@ TEST(TerminalsEndToEnd, ACrashGivesTheTitleAndTheKeypadBack) {
   const TempFile file(titledDocument(), ".exe");
   PtySession pty(SELFDOC_BINARY, {file.path()}, sized(24, 80));
   ASSERT_TRUE(pty.waitForRow(23, "Row=0001")) << pty.screenText();
-  pty.settle();
-  ASSERT_EQ(pty.titleStackDepth(), 1);
+  ASSERT_TRUE(waitFor(pty, "the own title saved", [&] { return pty.titleStackDepth() == 1; }));
   const std::size_t mark = pty.bytesWritten();
   pty.signal(SIGSEGV);
   EXPECT_EQ(pty.waitForExit(), 128 + SIGSEGV);
@@ -143,23 +137,20 @@ TEST(TerminalsEndToEnd, ResizesSwitchBetweenThe24And25RowLayoutsAndTheNotice) {
 
   pty.resize(24, 80);
   ASSERT_TRUE(pty.waitForRow(23, "Row=0001")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(0), "Line 001");
-  EXPECT_EQ(pty.title(), "First title");
-  EXPECT_EQ(pty.titleStackDepth(), 1);
+  EXPECT_TRUE(waitForRowIs(pty, 0, "Line 001"));
+  EXPECT_TRUE(waitFor(pty, "the window title", [&] { return pty.title() == "First title"; })) << pty.title();
+  EXPECT_TRUE(waitFor(pty, "the own title saved", [&] { return pty.titleStackDepth() == 1; }));
 
   pty.resize(23, 80);
   ASSERT_TRUE(pty.waitForRow(0, "selfdoc needs 80x24; the terminal is 80x23")) << pty.screenText();
   pty.resize(24, 80);
   ASSERT_TRUE(pty.waitForRow(23, "Row=0001")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(0), "Line 001");
+  EXPECT_TRUE(waitForRowIs(pty, 0, "Line 001"));
 
   pty.resize(25, 80);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-  pty.settle();
-  EXPECT_NE(pty.rowText(0).find("First title"), std::string::npos) << pty.rowText(0);
-  EXPECT_EQ(pty.trimmedRow(1), "Line 001");
+  EXPECT_TRUE(waitForRow(pty, 0, "First title"));
+  EXPECT_TRUE(waitForRowIs(pty, 1, "Line 001"));
   EXPECT_EQ(pty.titleStackDepth(), 0);  // given back as soon as the title row is shown again
 
   pty.press(VTERM_KEY_ESCAPE);
@@ -181,7 +172,10 @@ TEST(TerminalsEndToEnd, KeypadTransmitsWhileOursAndTheQueryComesAfterTheScreenSw
   const TempFile file(titledDocument(), ".exe");
   PtySession pty(SELFDOC_BINARY, {file.path()}, withEnvironment({"TERM=st-256color"}));
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-  pty.settle();
+  ASSERT_TRUE(waitFor(pty, "the keypad mode and the protocol's query", [&] {
+    const std::string sent = pty.outputSince(0);
+    return sent.find("\x1b[?1h\x1b=") != std::string::npos && sent.find("\x1b[?u") != std::string::npos;
+  }));
   const std::string start = pty.outputSince(0);
   const auto screenSwitch = start.find("\x1b[?1049h");
   const auto keypad = start.find("\x1b[?1h\x1b=");
@@ -213,7 +207,7 @@ TEST(TerminalsEndToEnd, EscDuringTheSlowestAutoScrollWaitLeavesAtOnce) {
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
   pty.send("\x13");  // Ctrl+S: a forward run
   pty.send("\x1b[3~\x1b[3~\x1b[3~\x1b[3~\x1b[3~");  // Del five times: 256 ticks
-  pty.settle(300ms);
+  pty.settle(300ms);  // the keys show nothing: a moment for the run to take them and wait
   pty.send("\x1b");
   EXPECT_EQ(pty.waitForExit(3s), 0);
   expectShellTerminal(pty);
@@ -255,7 +249,6 @@ TEST(TerminalsEndToEnd, FindMarksTheFoundTextUntilTheNextKey) {
   ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
   pty.send("marker\r");
   ASSERT_TRUE(pty.waitForRow(24, "Row=0050")) << pty.screenText();
-  pty.settle();
   // Row 1: "Line 50 a Marker and a marker"; row 6: "Line 55 marker again".
   const auto marked = [&](int row, int column) {
     const ScreenCell c = pty.cell(row, column);
@@ -265,6 +258,7 @@ TEST(TerminalsEndToEnd, FindMarksTheFoundTextUntilTheNextKey) {
     const ScreenCell c = pty.cell(row, column);
     return c.foregroundIndex == 231 && c.backgroundIndex == 19;
   };
+  ASSERT_TRUE(waitFor(pty, "the marks", [&] { return marked(1, 10) && marked(6, 8); }));
   std::string rowOne;
   std::string rowSix;
   for (int column = 0; column < 30; ++column) {
@@ -278,12 +272,12 @@ TEST(TerminalsEndToEnd, FindMarksTheFoundTextUntilTheNextKey) {
 
   // A key that is no command: the view stays, the marks go.
   pty.send("x");
-  ASSERT_TRUE(pty.waitUntil([&] { return plain(1, 10); })) << pty.screenText();
-  pty.settle();
-  for (int column = 0; column < 30; ++column) {
-    EXPECT_TRUE(plain(1, column)) << column;
-    EXPECT_TRUE(plain(6, column)) << column;
-  }
+  EXPECT_TRUE(waitFor(pty, "every mark gone", [&] {
+    for (int column = 0; column < 30; ++column) {
+      if (!plain(1, column) || !plain(6, column)) return false;
+    }
+    return true;
+  }));
   pty.send("\x1b");
   EXPECT_EQ(pty.waitForExit(), 0);
 }
@@ -331,8 +325,10 @@ TEST_P(TerminalColours, EightColourXtermGetsWhatTheTerminalSaysItHas) {
   environment.insert(environment.end(), c.environment.begin(), c.environment.end());
   PtySession pty(SELFDOC_BINARY, {file.path()}, withEnvironment(environment));
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-  pty.settle();
   // The text: bright white (1Fh) on blue.
+  EXPECT_TRUE(waitFor(pty, "the text's white as the terminal has it",
+                      [&] { return pty.cell(1, 0).foregroundIndex == c.foregroundIndex; }));
+  ASSERT_TRUE(waitForRow(pty, 24, "Row=0001,Col=001"));  // the status row, the last a screen writes
   const ScreenCell text = pty.cell(1, 0);
   EXPECT_EQ(text.foregroundIndex, c.foregroundIndex);
   EXPECT_EQ(text.bold, c.bold);
@@ -355,8 +351,11 @@ TEST(TerminalsEndToEnd, AColourCountAnsweredByTheTerminalGives256Colours) {
     options.colourCount = count;
     PtySession pty(SELFDOC_BINARY, {file.path()}, options);
     ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-    pty.settle();
     EXPECT_NE(pty.outputSince(0).find("\x1bP+q436f\x1b\\\x1b[?u\x1b[c"), std::string::npos);
+    EXPECT_TRUE(waitFor(pty, "the text in the colours the count gives", [&] {
+      return pty.cell(1, 0).foregroundIndex == (count == 256 ? 231 : 7);
+    }));
+    ASSERT_TRUE(waitForRow(pty, 24, "Row=0001,Col=001"));  // the status row, the last a screen writes
     const ScreenCell text = pty.cell(1, 0);
     EXPECT_EQ(text.foregroundIndex, count == 256 ? 231 : 7);
     EXPECT_EQ(text.backgroundIndex, count == 256 ? 19 : 4);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
+#include "e2e/screen_waits.hpp"
 #include "e2e/shell_terminal.hpp"
 #include "image/image_builder.hpp"
 
@@ -51,14 +52,12 @@ std::vector<std::uint8_t> documentImage(int lines) {
 
 TEST(ViewerEndToEnd, GuideShowsItsFirstPageInPcColoursAndEscRestoresTheTerminal) {
   PtySession pty(SELFDOC_BINARY, {});
-  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
-  pty.settle();
+  // The guide sets its own footer; the row and column numbers follow it.
+  // The status row is the last a screen writes.
+  ASSERT_TRUE(waitForRowIs(pty, 24, " F1-F9 Sections  F10 Contents  PgUp PgDn Pages  Esc Quit       Row=0001,Col=001"));
   EXPECT_TRUE(pty.alternateScreen());
   EXPECT_NE(pty.rowText(0).find("selfdoc"), std::string::npos) << pty.rowText(0);
   EXPECT_NE(pty.screenText().find("Welcome to selfdoc"), std::string::npos);
-  // The guide sets its own footer; the row and column numbers follow it.
-  EXPECT_EQ(pty.trimmedRow(24),
-            " F1-F9 Sections  F10 Contents  PgUp PgDn Pages  Esc Quit       Row=0001,Col=001");
   // Title and status rows black on light grey (70h), the text white on blue (1Fh).
   for (const int row : {0, 24}) {
     for (const int column : {0, 40, 79}) expectColours(pty, row, column, black, lightGrey);
@@ -67,9 +66,9 @@ TEST(ViewerEndToEnd, GuideShowsItsFirstPageInPcColoursAndEscRestoresTheTerminal)
     for (const int column : {0, 79}) expectColours(pty, row, column, white, blue);
   }
   // The hardware cursor stays where the status row's last cell was written.
-  EXPECT_TRUE(pty.cursorVisible());
-  EXPECT_EQ(pty.cursor().row, 24);
-  EXPECT_EQ(pty.cursor().col, 79);
+  EXPECT_TRUE(waitFor(pty, "the cursor shown at 24,79", [&] {
+    return pty.cursorVisible() && pty.cursor().row == 24 && pty.cursor().col == 79;
+  }));
 
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
@@ -93,26 +92,22 @@ TEST_P(ViewerMoves, DownPgDnAndEndOnA214LineDocument) {
   options.columns = GetParam().columns;
   PtySession pty(SELFDOC_BINARY, {file.path()}, options);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
-  pty.settle();
-  EXPECT_NE(pty.rowText(0).find("A document of 214 lines"), std::string::npos);
-  EXPECT_EQ(pty.trimmedRow(1), "Line 001 .");
-  EXPECT_EQ(pty.trimmedRow(23), "Line 023 " + std::string(23, '.'));
+  EXPECT_TRUE(waitForRow(pty, 0, "A document of 214 lines"));
+  EXPECT_TRUE(waitForRowIs(pty, 1, "Line 001 ."));
+  EXPECT_TRUE(waitForRowIs(pty, 23, "Line 023 " + std::string(23, '.')));
 
   pty.press(VTERM_KEY_DOWN);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0002,Col=001")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(1), "Line 002 ..");
-  EXPECT_EQ(pty.trimmedRow(23), "Line 024 " + std::string(24, '.'));
+  EXPECT_TRUE(waitForRowIs(pty, 1, "Line 002 .."));
+  EXPECT_TRUE(waitForRowIs(pty, 23, "Line 024 " + std::string(24, '.')));
 
   pty.press(VTERM_KEY_PAGEDOWN);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0025,Col=001")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(1), "Line 025 " + std::string(25, '.'));
+  EXPECT_TRUE(waitForRowIs(pty, 1, "Line 025 " + std::string(25, '.')));
 
   pty.press(VTERM_KEY_END);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0192,Col=001")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(23), "Line 214 " + std::string(14, '.'));
+  EXPECT_TRUE(waitForRowIs(pty, 23, "Line 214 " + std::string(14, '.')));
   expectColours(pty, 23, 0, white, blue);
 
   // The 80x25 screen sits at the top left; the rest of a larger terminal is blank.
@@ -177,8 +172,7 @@ TEST(ViewerEndToEnd, CtrlCAndCtrlSArriveAsKeysNotAsSignalsOrFlowControl) {
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
   // Ctrl+C is the C command (find next), not an interrupt.
   pty.send("\x03");
-  pty.settle();
-  EXPECT_FALSE(pty.waitForExit(300ms).has_value());
+  EXPECT_FALSE(pty.waitForExit(300ms).has_value());  // an interrupt would end it in this moment
   // Ctrl+S starts the text scrolling by itself rather than stopping output.
   pty.send("\x13");
   EXPECT_TRUE(pty.waitForRow(1, "Line 003", 5s)) << pty.screenText();
@@ -197,14 +191,12 @@ TEST(ViewerEndToEnd, ResizeBelow80x25ShowsANoticeAndBackRepaintsWithNothingLost)
 
   pty.resize(20, 70);
   ASSERT_TRUE(pty.waitForRow(0, "selfdoc needs 80x24; the terminal is 70x20")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(1), "");
+  EXPECT_TRUE(waitForRowIs(pty, 1, ""));
 
   pty.resize(25, 80);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0024")) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(1), "Line 024 " + std::string(24, '.'));
-  EXPECT_NE(pty.rowText(0).find("A document of 214 lines"), std::string::npos);
+  EXPECT_TRUE(waitForRowIs(pty, 1, "Line 024 " + std::string(24, '.')));
+  EXPECT_TRUE(waitForRow(pty, 0, "A document of 214 lines"));
   expectColours(pty, 1, 0, white, blue);
 
   pty.press(VTERM_KEY_ESCAPE);
@@ -223,13 +215,19 @@ TEST(ViewerEndToEnd, RunningACommandHandsTheTerminalToItAndTakesItBack) {
   ASSERT_TRUE(image) << image.error();
   const TempFile file(image->fileBytes(), ".exe");
   PtySession pty(SELFDOC_BINARY, {"--allow-commands", file.path()});
-  ASSERT_TRUE(pty.waitForText("Press any key to continue")) << pty.screenText();
-  pty.settle();
   // The PC's screen for the child: cleared white on blue, the child's output
   // from the top left, then the viewer's message; the shell's screen stays
   // as it was below it.
-  EXPECT_TRUE(pty.alternateScreen());
   const std::vector<std::string> rows = {"hello from the child", "icanon", "", "Press any key to continue......."};
+  ASSERT_TRUE(waitFor(pty, "the child's output and the message, the cursor after it", [&] {
+    for (int row = 0; row < 25; ++row) {
+      if (pty.trimmedRow(row) != (row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)] : "")) {
+        return false;
+      }
+    }
+    return pty.cursor().row == 3 && pty.cursor().col == 32;
+  }));
+  EXPECT_TRUE(pty.alternateScreen());
   for (int row = 0; row < 25; ++row) {
     EXPECT_EQ(pty.trimmedRow(row), row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)] : "")
         << pty.screenText();
@@ -245,8 +243,7 @@ TEST(ViewerEndToEnd, RunningACommandHandsTheTerminalToItAndTakesItBack) {
   ASSERT_TRUE(pty.waitUntil([&] {
     return pty.alternateScreen() && pty.rowText(24).find("Row=0001") != std::string::npos;
   })) << pty.screenText();
-  pty.settle();
-  EXPECT_EQ(pty.trimmedRow(1), "Before the command");
+  EXPECT_TRUE(waitForRowIs(pty, 1, "Before the command"));
   EXPECT_EQ(pty.trimmedRow(3), "After the command");
   expectColours(pty, 1, 0, white, blue);
   pty.press(VTERM_KEY_ESCAPE);
@@ -264,8 +261,8 @@ TEST(ViewerEndToEnd, MonochromeWithMonoOrNoColor) {
     PtyOptions options;
     options.environment = c.environment;
     PtySession pty(SELFDOC_BINARY, c.arguments, options);
-    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-    pty.settle();
+    // The status row, the last a screen writes, whole.
+    ASSERT_TRUE(waitForRow(pty, 24, "Row=0001,Col=001"));
     // 70h is reverse video, 1Fh intense; no colour is set anywhere.
     EXPECT_TRUE(pty.cell(0, 5).reverse);
     EXPECT_TRUE(pty.cell(24, 5).reverse);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/markup_walk.hpp"
+#include "support/text_lines_oracle.hpp"
 
 namespace selfdoc {
 namespace {
@@ -163,29 +164,6 @@ TEST(TextLines, AWindowLineIsCutWhereNoEscapeIsSplit) {
   }
 }
 
-// The scan order of search on the whole stored text: line `start` from
-// byte `offset` up to the next CR (beyond its end, into the lines after
-// it), the lines after it, then lines 1 to start.
-std::optional<std::uint64_t> referenceFind(const std::vector<std::string>& lines, const std::string& string,
-                                           std::uint64_t start, std::uint32_t offset) {
-  const auto holds = [&](std::uint64_t l, std::size_t from) {
-    std::string text;
-    for (std::uint64_t k = l; k < lines.size(); ++k) text += lines[k];
-    if (from >= text.size()) return false;
-    std::string line = text.substr(from, text.find('\r', from) - from);
-    for (char& c : line) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
-    return line.find(string) != std::string::npos;
-  };
-  if (start < lines.size() && holds(start, offset)) return start;
-  for (std::uint64_t l = start + 1; l < lines.size(); ++l) {
-    if (holds(l, 0)) return l;
-  }
-  for (std::uint64_t l = 1; l <= start && l < lines.size(); ++l) {
-    if (holds(l, 0)) return l;
-  }
-  return std::nullopt;
-}
-
 TEST(TextLines, FindFollowsTheScanOrderOfTheStoredText) {
   std::mt19937 random(5);
   const std::vector<std::string> strings = {"A", "X", "AB", "B A", "# ", "#", "~", "~~", "?", "\xE9", "A\xE9", "XA"};
@@ -201,7 +179,7 @@ TEST(TextLines, FindFollowsTheScanOrderOfTheStoredText) {
         for (const auto& string : strings) {
           for (std::uint64_t start = 0; start <= expected.size(); ++start) {
             const std::uint32_t offset = static_cast<std::uint32_t>(start % 3);
-            ASSERT_EQ(lines.find(bytesOf(string), start, offset), referenceFind(expected, string, start, offset))
+            ASSERT_EQ(lines.find(bytesOf(string), start, offset), test::referenceFind(expected, string, start, offset))
                 << "round " << round << " block " << g.block << " string " << testing::PrintToString(string) << " from "
                 << start << "+" << offset << (lends ? " lent" : " copied") << " text "
                 << testing::PrintToString(std::string(text.begin(), text.end()));

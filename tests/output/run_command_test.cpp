@@ -259,6 +259,22 @@ TEST(RunCommand, AsksBeforeRunningAndShowsTheWholeCommand) {
   EXPECT_EQ(trimmedRow(shortOne.console.screen(), 23), "dir");
 }
 
+TEST(RunCommand, WhereNoCommandRunsItIsShownRefusedUntilAKey) {
+  Command command("{echo hello > hello.txt}", CommandPolicy::showRefused);
+  command.console.pushKey(keys::enter);  // typed ahead: dropped
+  command.console.pushTicks(1);
+  command.console.pushKey(keys::space);
+  EXPECT_TRUE(command.run());
+  const PcScreen& s = command.console.screen();
+  EXPECT_TRUE(command.console.programCalls().empty());
+  EXPECT_EQ(trimmedRow(s, 22), "This document wants to run a command:");
+  EXPECT_EQ(trimmedRow(s, 23), "echo hello > hello.txt");
+  EXPECT_EQ(trimmedRow(s, 24), "Commands do not run in a web page. Press a key to go on.");
+  for (int row = 22; row <= 24; ++row) EXPECT_EQ(rowAttributes(s, row, legend), std::string(80, 'T'));
+  // The key typed ahead was dropped, the one after the notice went on.
+  EXPECT_TRUE(command.console.scriptEmpty());
+}
+
 TEST(RunCommand, TheQuestionNamesTheInterpreterThatWouldRunIt) {
   const std::string longPath = "/" + std::string(300, 'p');
   const struct {

@@ -266,6 +266,9 @@ void TerminalScreen::takeWithQuery() {
   // the query for something else moves only a cursor that the frame places.
   out_ += query_;
   query_.clear();
+  // Armed before the frame that takes the screen goes out: a crash from its
+  // first byte on has the screen to leave.
+  armCrashGuard();
 }
 
 void TerminalScreen::askWithFrame(std::string query) {
@@ -330,8 +333,14 @@ void TerminalScreen::afterFlush() {
     if (modesSent_.keyboardFlags != 0) out += keyboardPop;
     if (modes_.keyboardFlags != 0) out += keyboardPush(modes_.keyboardFlags);
   }
-  modesSent_ = modes_;
+  // While they go out a crash undoes the modes before and after the change:
+  // turning off or popping what is not on yet is harmless, leaving it on is not.
+  modesSent_ = InputModes{.keyboardFlags = modes_.keyboardFlags != 0 ? modes_.keyboardFlags : modesSent_.keyboardFlags,
+                          .mouseWheel = modes_.mouseWheel || modesSent_.mouseWheel,
+                          .bracketedPaste = modes_.bracketedPaste || modesSent_.bracketedPaste};
+  armCrashGuard();
   send(out);
+  modesSent_ = modes_;
   armCrashGuard();
 }
 

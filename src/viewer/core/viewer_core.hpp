@@ -71,6 +71,9 @@ enum class CommandPolicy {
   ask,    // show the command and run it only after the reader types y
   allow,  // run without asking
   deny,   // never run, never ask
+  // never run: show the command and that commands cannot run here (a web
+  // page), until the reader presses a key
+  showRefused,
 };
 
 class TextWindow;

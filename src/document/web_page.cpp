@@ -1,0 +1,81 @@
+// Filling the page's template: the compressed viewer and the image as
+// base64, the title as HTML text, the display's options.
+#include "document/web_page.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "document/open_document.hpp"
+#include "image/cp437.hpp"
+
+namespace selfdoc {
+
+// Embedded at build time (the build's web_viewer_code.cpp).
+extern const bool webViewerBuilt;
+const std::uint8_t* webViewerBytes();
+std::size_t webViewerSize();
+const std::uint8_t* webPageBytes();
+std::size_t webPageSize();
+
+namespace {
+
+std::string base64(std::span<const std::uint8_t> bytes) {
+  static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::uint32_t group = std::uint32_t{bytes[i]} << 16 |
+                                (i + 1 < bytes.size() ? std::uint32_t{bytes[i + 1]} << 8 : 0) |
+                                (i + 2 < bytes.size() ? std::uint32_t{bytes[i + 2]} : 0);
+    out += digits[group >> 18 & 63];
+    out += digits[group >> 12 & 63];
+    out += i + 1 < bytes.size() ? digits[group >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? digits[group & 63] : '=';
+  }
+  return out;
+}
+
+// The title as the page's text: its characters, with HTML's own escaped
+// and control characters left out.
+std::string htmlTitle(const DocumentImage& image) {
+  std::string title;
+  for (const char c : storedTitle(image)) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b == '<') title += "&lt;";
+    else if (b == '>') title += "&gt;";
+    else if (b == '&') title += "&amp;";
+    else if (b == '"') title += "&quot;";
+    else if (b >= 0x20 && b != 0x7F) appendUtf8(title, cp437ToUnicode(b));
+    else title += ' ';
+  }
+  const auto first = title.find_first_not_of(' ');
+  if (first == std::string::npos) return "selfdoc";
+  return title.substr(first, title.find_last_not_of(' ') - first + 1);
+}
+
+void replaceOnce(std::string& page, std::string_view mark, const std::string& value) {
+  const std::size_t at = page.find(mark);
+  if (at != std::string::npos) page.replace(at, mark.size(), value);
+}
+
+}  // namespace
+
+bool hasWebViewer() { return webViewerBuilt; }
+
+Result<std::string> makeWebPage(const DocumentImage& image, const WebPageOptions& options) {
+  if (!webViewerBuilt) return Error{"this selfdoc was built without the web viewer"};
+  std::string page(reinterpret_cast<const char*>(webPageBytes()), webPageSize());
+  const std::string title = htmlTitle(image);
+  // The title comes twice (the page's title and the canvas's label).
+  replaceOnce(page, "@SELFDOC_TITLE@", title);
+  replaceOnce(page, "@SELFDOC_TITLE@", title);
+  replaceOnce(page, "@SELFDOC_WASM@", base64({webViewerBytes(), webViewerSize()}));
+  const std::vector<std::uint8_t> file = image.fileBytes();
+  replaceOnce(page, "@SELFDOC_IMAGE@", base64(file));
+  replaceOnce(page, "@SELFDOC_FLAGS@", std::to_string((options.nineColumns ? 1 : 0) | (options.ice ? 2 : 0)));
+  return page;
+}
+
+}  // namespace selfdoc

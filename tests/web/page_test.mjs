@@ -1,0 +1,267 @@
+// The web page of a document in headless Chromium: for a table of
+// documents and key scripts, real key events are sent one by one, and after
+// each the canvas's pixels must equal `selfdoc render --format png` of the
+// same keys; the write-out is a download, a command is shown as refused,
+// and the ended document starts again on a key. The page opens from a
+// file:// address and loads nothing else.
+//
+// Run as: node page_test.mjs SELFDOC CHROMIUM
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { Browser } from "./cdp.mjs";
+
+const [selfdoc, chromium] = process.argv.slice(2);
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "selfdoc-web-"));
+
+// Key script items (as render reads them) as the keyboard sends them.
+const namedKeys = {
+  Esc: ["Escape", "Escape", 27], Enter: ["Enter", "Enter", 13, "\r"], Tab: ["Tab", "Tab", 9],
+  Backspace: ["Backspace", "Backspace", 8], Space: [" ", "Space", 32, " "],
+  Up: ["ArrowUp", "ArrowUp", 38], Down: ["ArrowDown", "ArrowDown", 40], Left: ["ArrowLeft", "ArrowLeft", 37],
+  Right: ["ArrowRight", "ArrowRight", 39], Home: ["Home", "Home", 36], End: ["End", "End", 35],
+  PgUp: ["PageUp", "PageUp", 33], PgDn: ["PageDown", "PageDown", 34], Ins: ["Insert", "Insert", 45],
+  Del: ["Delete", "Delete", 46],
+};
+for (let n = 1; n <= 12; ++n) namedKeys[`F${n}`] = [`F${n}`, `F${n}`, 111 + n];
+
+function characterKey(c, modifiers = 0) {
+  let code = "";
+  if (/[a-z]/i.test(c)) code = `Key${c.toUpperCase()}`;
+  else if (/[0-9]/.test(c)) code = `Digit${c}`;
+  else if (c === " ") code = "Space";
+  const shifted = /[A-Z]/.test(c) ? 8 : 0;
+  const keyCode = /[a-z0-9]/i.test(c) ? c.toUpperCase().charCodeAt(0) : 0;
+  const typed = modifiers === 0 ? c : undefined;
+  return { key: c, code, keyCode, text: typed, modifiers: modifiers | shifted };
+}
+
+// The presses one script item makes, or a pause of ticks.
+function stepsOf(item) {
+  const wait = /^wait:(\d+)$/.exec(item);
+  if (wait) return [{ ticks: Number(wait[1]) }];
+  if (item.startsWith('"')) return [...item.slice(1, -1)].map((c) => ({ press: characterKey(c) }));
+  const ctrl = /^Ctrl\+([A-Z])$/i.exec(item);
+  if (ctrl) return [{ press: characterKey(ctrl[1].toLowerCase(), 2) }];
+  const alt = /^Alt\+(.)$/.exec(item);
+  if (alt) return [{ press: characterKey(alt[1].toLowerCase(), 1) }];
+  if (namedKeys[item]) {
+    const [key, code, keyCode, text] = namedKeys[item];
+    return [{ press: { key, code, keyCode, text } }];
+  }
+  if ([...item].length === 1) return [{ press: characterKey(item) }];
+  throw new Error(`no key for ${item}`);
+}
+
+function write(name, text) {
+  const file = path.join(scratch, name);
+  fs.writeFileSync(file, text);
+  return file;
+}
+
+function lines(count, make) {
+  return Array.from({ length: count }, (_, i) => make(i + 1)).join("\n") + "\n";
+}
+
+function renderPng(document, items) {
+  const args = ["render", document, "--markup", "--format", "png"];
+  if (items.length > 0) args.push("--keys", items.join(","));
+  return execFileSync(selfdoc, args).toString("base64");
+}
+
+const cases = [
+  {
+    name: "the guide, every section",
+    document: null,
+    keys: ["PgDn", "PgDn", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "wait:2", "x", "F8", "wait:20", "Down", "F9",
+           "F10", "End", "Home", "Right", "Left", "PgUp", "Down", "Up"],
+  },
+  { name: "the guide in the VGA's columns", document: null, display: ["--vga"], keys: ["PgDn", "F6"] },
+  {
+    name: "markup: colours, labels, title and footer",
+    document: write("markup.txt",
+      "~1EYellow on blue~17 and ~4Fwhite on red~17\n~/H{A new title}~/F{Its own footer}\n" +
+      lines(60, (n) => (n === 40 ? "~#1Label one here" : `~1${(n % 6) + 9}Line ${n}`))),
+    keys: ["F1", "Home", "PgDn", "Down", "Up"],
+  },
+  {
+    name: "a pause for a key",
+    document: write("pause.txt", lines(50, (n) => (n === 30 ? "~/WWaiting for a key" : `Line ${n}`))),
+    keys: ["PgDn", "wait:3", "x", "PgDn"],
+  },
+  {
+    name: "auto-scroll stopped by a key",
+    document: write("scroll.txt", lines(120, (n) => `Scrolling line ${n}`)),
+    keys: ["Ctrl+S", "wait:30", "Ins", "wait:20", "Down"],
+  },
+  {
+    name: "find and find again",
+    document: write("find.txt", lines(90, (n) => `Line ${n} says ${n % 7 === 0 ? "needle" : "hay"}`)),
+    keys: ["F", '"needle"', "Enter", "C", "C"],
+  },
+  {
+    name: "the pager keys",
+    document: write("pager.txt", lines(120, (n) => `Paged line ${n}`)),
+    keys: ["Space", "j", "j", "k", "G", "b", "g", "h", "x"],
+  },
+  {
+    name: "go to a line",
+    document: write("goto.txt", lines(200, (n) => `Numbered line ${n}`)),
+    keys: ["N", '"140"', "Enter", "N", '"7"', "Enter"],
+  },
+];
+
+function pack(document, html, display = []) {
+  if (document === null) execFileSync(selfdoc, ["export", "-o", html, ...display]);
+  else if (display.length > 0) execFileSync(selfdoc, ["export", document, "--markup", "-o", html, ...display]);
+  else execFileSync(selfdoc, ["pack", document, "--markup", "--web", "-o", html]);
+  return document ?? "";
+}
+
+// The canvas's pixels against a PNG: the number of pixels that differ.
+const compare = (png) => `(async () => {
+  const image = new Image();
+  image.src = "data:image/png;base64,${png}";
+  await image.decode();
+  const canvas = document.getElementById("canvas");
+  if (canvas.width !== image.width || canvas.height !== image.height) {
+    return "the canvas is " + canvas.width + "x" + canvas.height + ", the picture " + image.width + "x" + image.height;
+  }
+  const shown = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+  const other = document.createElement("canvas");
+  other.width = image.width;
+  other.height = image.height;
+  const context = other.getContext("2d");
+  context.drawImage(image, 0, 0);
+  const expected = context.getImageData(0, 0, image.width, image.height).data;
+  let differ = 0;
+  for (let i = 0; i < shown.length; i += 4) {
+    if (shown[i] !== expected[i] || shown[i + 1] !== expected[i + 1] || shown[i + 2] !== expected[i + 2]) ++differ;
+  }
+  return differ;
+})()`;
+
+let failures = 0;
+let checks = 0;
+function check(ok, what) {
+  ++checks;
+  if (!ok) {
+    ++failures;
+    console.log(`FAILED: ${what}`);
+  }
+}
+
+async function settle(page) {
+  await page.waitFor("window.selfdoc && selfdoc.waiting", "the viewer to wait");
+}
+
+async function openDocument(browser, html) {
+  const page = await browser.open(`file://${html}?clock=manual`);
+  const asked = await page.evaluate("performance.getEntriesByType('resource').map((e) => e.name)");
+  check(asked.every((name) => /^(data|blob):/.test(name)), `the page loads ${JSON.stringify(asked)}`);
+  await settle(page);
+  await page.evaluate("selfdoc.freezeBlink = true, true");
+  return page;
+}
+
+async function runCase(browser, c, index) {
+  const html = path.join(scratch, `case${index}.html`);
+  const document = pack(c.document, html, c.display);
+  const page = await openDocument(browser, html);
+  const reference = c.document === null ? [] : [document, "--markup"];
+  const render = (items) => {
+    const args = ["render", ...reference, "--format", "png", ...(c.display ?? [])];
+    if (items.length > 0) args.push("--keys", items.join(","));
+    return execFileSync(selfdoc, args).toString("base64");
+  };
+  for (let done = 0; done <= c.keys.length; ++done) {
+    if (done > 0) {
+      for (const step of stepsOf(c.keys[done - 1])) {
+        if (step.ticks) await page.evaluate(`selfdoc.advanceTicks(${step.ticks}), true`);
+        else await page.press(step.press);
+        await settle(page);
+      }
+    }
+    const differ = await page.evaluate(compare(render(c.keys.slice(0, done))));
+    check(differ === 0, `${c.name}, after ${JSON.stringify(c.keys.slice(0, done))}: ${differ} pixels differ`);
+  }
+  check(page.consoleErrors.length === 0, `${c.name}: the page threw ${page.consoleErrors.join("; ")}`);
+  await page.send("Page.close");
+}
+
+async function checkWriteOut(browser) {
+  const source = write("out.txt", lines(30, (n) => `Written line ${n}`));
+  const html = path.join(scratch, "writeout.html");
+  pack(source, html);
+  let page = await openDocument(browser, html);
+  for (const item of ["T", '"saved.txt"', "Enter"]) {
+    for (const step of stepsOf(item)) {
+      await page.press(step.press);
+      await settle(page);
+    }
+  }
+  const downloads = await page.evaluate("selfdoc.downloads.map((d) => [d.name, Array.from(d.bytes)])");
+  const image = path.join(scratch, "writeout.exe");
+  execFileSync(selfdoc, ["pack", source, "--markup", "-o", image]);
+  const stored = execFileSync(selfdoc, ["unpack", image, "-o", "-"]);
+  check(downloads.length === 1 && downloads[0][0] === "saved.txt",
+        `write-out: the downloads are ${JSON.stringify(downloads.map((d) => d[0]))}`);
+  check(downloads.length === 1 && Buffer.from(downloads[0][1]).equals(stored), "write-out: the download holds the text");
+  // Printing is refused, and the status row says so (a new page: the
+  // prompt would keep the name typed before).
+  await page.send("Page.close");
+  page = await openDocument(browser, html);
+  for (const item of ["T", '"LPT1"', "Enter"]) {
+    for (const step of stepsOf(item)) {
+      await page.press(step.press);
+      await settle(page);
+    }
+  }
+  const status = await page.evaluate("selfdoc.rowText(24)");
+  check(status.includes("a web page cannot print"), `printing: the status row says "${status.trim()}"`);
+  await page.send("Page.close");
+}
+
+async function checkCommandAndEnd(browser) {
+  const source = write("command.txt", lines(60, (n) => (n === 30 ? "~/X{echo hello > hello.txt}Run it" : `Line ${n}`)));
+  const html = path.join(scratch, "command.html");
+  pack(source, html);
+  const page = await openDocument(browser, html);
+  await page.press(stepsOf("PgDn")[0].press);
+  await settle(page);
+  const status = await page.evaluate("selfdoc.rowText(24)");
+  check(status.includes("Commands do not run in a web page"), `command: the status row says "${status.trim()}"`);
+  const shown = await page.evaluate("selfdoc.rowText(23)");
+  check(shown.includes("echo hello > hello.txt"), `command: the command is shown ("${shown.trim()}")`);
+  // A key goes on as the refused command would on the terminal: the top.
+  await page.press(stepsOf("x")[0].press);
+  await settle(page);
+  const differ = await page.evaluate(compare(renderPng(source, ["PgDn"])));
+  check(differ === 0, `command: after the key ${differ} pixels differ from the top page`);
+  // Esc ends the document; a key shows it again from its start.
+  await page.press(stepsOf("Esc")[0].press);
+  await settle(page);
+  const ended = await page.evaluate("[0,1,2,23,24].map((r) => selfdoc.rowText(r)).join('|')");
+  check(ended.includes("The document has ended"), `end: the screen says "${ended}"`);
+  await page.press(stepsOf("x")[0].press);
+  await settle(page);
+  const again = await page.evaluate(compare(renderPng(source, [])));
+  check(again === 0, `end: shown again, ${again} pixels differ from the first screen`);
+  await page.send("Page.close");
+}
+
+const browser = await Browser.start(chromium);
+try {
+  for (let i = 0; i < cases.length; ++i) await runCase(browser, cases[i], i);
+  await checkWriteOut(browser);
+  await checkCommandAndEnd(browser);
+} catch (error) {
+  ++failures;
+  console.log(`FAILED: ${error.stack}`);
+} finally {
+  await browser.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+console.log(`${checks - failures} passed, ${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);

@@ -1,0 +1,149 @@
+// The viewer in a web page: the document image the page holds, run on the
+// web console. The page script calls the exports below and answers the
+// imports; the viewer's waits suspend it (the build makes the wait import
+// asynchronous), so that the page stays live while the viewer waits.
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/pc_keyboard.hpp"
+#include "console/web/web_console.hpp"
+#include "image/cp437.hpp"
+#include "image/document_image.hpp"
+#include "viewer/viewer.hpp"
+#include "web/web_picture.hpp"
+#include "console/web/page_keys.hpp"
+
+#define SELFDOC_IMPORT(name) __attribute__((import_module("selfdoc"), import_name(name)))
+#define SELFDOC_EXPORT(name) extern "C" __attribute__((export_name(name)))
+
+extern "C" {
+SELFDOC_IMPORT("now") double selfdocNow();
+// Draws the picture (web_picture) and waits; the one import that suspends.
+SELFDOC_IMPORT("wait") void selfdocWait(double milliseconds);
+SELFDOC_IMPORT("download")
+void selfdocDownload(const char* name, int nameLength, const std::uint8_t* bytes, int length);
+// The title row as UTF-8, for the page's title.
+SELFDOC_IMPORT("title") void selfdocTitle(const char* text, int length);
+}
+
+namespace selfdoc {
+namespace {
+
+class PageHost : public WebHost {
+ public:
+  double now() override { return selfdocNow(); }
+  void wait(double milliseconds) override;
+  void download(std::string_view name, std::span<const std::uint8_t> bytes) override {
+    selfdocDownload(name.data(), static_cast<int>(name.size()), bytes.data(), static_cast<int>(bytes.size()));
+  }
+};
+
+struct Page {
+  std::uint8_t image[layout::segmentSize] = {};  // the document as the page holds it
+  int imageSize = 0;
+  bool nineColumns = false;
+  bool ice = false;
+  PageHost host;
+  std::optional<WebConsole> console;
+  WebPicture picture;
+  // Scratch space where the viewer's stack is kept while it waits.
+  alignas(8) std::uint8_t suspended[64 * 1024] = {};
+};
+
+Page page;
+
+// The title row's characters as the page's title.
+void showTitle(const PcScreen& screen) {
+  std::string title;
+  for (int column = 0; column < PcScreen::columns; ++column) {
+    const std::uint8_t character = screen.cell(0, column).character;
+    appendUtf8(title, character == 0 ? U' ' : cp437ToUnicode(character));
+  }
+  selfdocTitle(title.data(), static_cast<int>(title.size()));
+}
+
+// What the page shows: the key help while it is up, otherwise the screen.
+const PcScreen& shownScreen() {
+  const WebConsole& console = *page.console;
+  return console.overlay() ? *console.overlay() : console.screen();
+}
+
+void PageHost::wait(double milliseconds) {
+  page.picture.draw(shownScreen(), page.nineColumns, page.ice);
+  showTitle(page.console->screen());
+  selfdocWait(milliseconds);
+}
+
+// The console and viewer's own end: the page says so and starts again on a key.
+constexpr std::string_view endedNotice = "The document has ended. Press a key to show it again.";
+
+}  // namespace
+}  // namespace selfdoc
+
+using namespace selfdoc;
+
+// Where the page writes the image before it starts the viewer.
+SELFDOC_EXPORT("image_buffer") std::uint8_t* imageBuffer() { return page.image; }
+// The space that the page's script keeps the suspended viewer in.
+SELFDOC_EXPORT("suspend_buffer") std::uint8_t* suspendBuffer() { return page.suspended; }
+SELFDOC_EXPORT("suspend_buffer_size") int suspendBufferSize() { return sizeof page.suspended; }
+// The picture: width x height RGBA pixels.
+SELFDOC_EXPORT("pixels") const std::uint8_t* pixels() { return page.picture.pixels(); }
+SELFDOC_EXPORT("pixels_width") int pixelsWidth() { return page.picture.width(); }
+SELFDOC_EXPORT("pixels_height") int pixelsHeight() { return page.picture.height(); }
+
+// Where the display's cursor stands (off the screen: none is shown).
+SELFDOC_EXPORT("cursor_row") int cursorRow() { return page.console ? page.console->screen().hardwareCursor().row : -1; }
+SELFDOC_EXPORT("cursor_column") int cursorColumn() {
+  return page.console ? page.console->screen().hardwareCursor().column : -1;
+}
+
+// A cell of the screen as the viewer left it: its character, and its
+// attribute in the second byte (for the page's tests).
+SELFDOC_EXPORT("cell") int cellAt(int row, int column) {
+  if (!page.console || row < 0 || row >= PcScreen::rows || column < 0 || column >= PcScreen::columns) return -1;
+  const Cell& cell = page.console->screen().cell(row, column);
+  return cell.character | cell.attribute << 8;
+}
+
+// Blinking cells show their foreground (phase 1) or not (phase 0); the
+// page redraws on each change.
+SELFDOC_EXPORT("set_blink") void setBlink(int visible) {
+  page.picture.setBlinkVisible(visible != 0);
+  if (page.console) page.picture.draw(shownScreen(), page.nineColumns, page.ice);
+}
+
+// A key as the browser gives it: a character (its code point, with Ctrl or
+// Alt) or a named key (key_names.hpp), turned into the PC's key.
+SELFDOC_EXPORT("key") void pushKey(int kind, int value, int modifiers) {
+  if (!page.console) return;
+  if (const auto key = pcKeyFromPage(kind, value, modifiers)) page.console->pushKey(*key);
+}
+
+// Runs the viewer until it ends; returns when it waits as well (the page
+// resumes it). Flags: 1 nine-pixel columns, 2 bright backgrounds.
+SELFDOC_EXPORT("run") int run(int imageSize, int flags) {
+  page.imageSize = imageSize;
+  page.nineColumns = (flags & 1) != 0;
+  page.ice = (flags & 2) != 0;
+  while (true) {
+    auto image = DocumentImage::load(std::span<const std::uint8_t>(page.image, static_cast<std::size_t>(imageSize)));
+    if (!image) return 2;
+    page.console.emplace(page.host);
+    ViewerOptions options;
+    options.commands = CommandPolicy::showRefused;
+    options.pagerKeys = true;
+    options.typesBeyondAscii = true;
+    Viewer viewer(*image, *page.console, options);
+    startUp(viewer);
+    WebConsole& console = *page.console;
+    for (char c : endedNotice) console.teletype(static_cast<std::uint8_t>(c));
+    console.emptyKeyboardBuffer();
+    console.readKey();
+    console.clearWindow(Window{0, 0, PcScreen::rows - 1, PcScreen::columns - 1}, 0x07);
+  }
+}
