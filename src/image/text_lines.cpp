@@ -351,9 +351,8 @@ bool TextLines::stopWanted() {
   if (interrupted_) return true;
   if (!check_) return false;
   // A look at the keys costs a system call: one every few milliseconds.
-  constexpr auto every = std::chrono::milliseconds(5);
   const auto now = std::chrono::steady_clock::now();
-  if (now - lastCheck_ < every) return false;
+  if (now - lastCheck_ < every_) return false;
   lastCheck_ = now;
   interrupted_ = check_();
   return interrupted_;

@@ -115,17 +115,25 @@ class TextLines {
   TextSource& source() { return source_; }
 
   // Long work over a large text (counting it, finding in it) may be stopped
-  // by the reader: inside an Interruptible scope, `check` is asked every few
-  // milliseconds of the work, and when it says so the work stops where it
-  // is (reach and find then report nothing found) and interrupted() holds
-  // until the next scope. Outside a scope nothing is asked.
-  void setInterruption(std::function<bool()> check) { check_ = std::move(check); }
+  // by the reader: inside an Interruptible scope, `check` is asked once the
+  // work has gone on for `grace` and then every `every` (so that work a key
+  // was typed after is left alone when it is short), and when it says so the
+  // work stops where it is (reach and find then report nothing found) and
+  // interrupted() holds until the next scope. Outside a scope nothing is asked.
+  void setInterruption(std::function<bool()> check,
+                       std::chrono::steady_clock::duration grace = std::chrono::milliseconds(20),
+                       std::chrono::steady_clock::duration every = std::chrono::milliseconds(5)) {
+    check_ = std::move(check);
+    grace_ = grace;
+    every_ = every;
+  }
   bool interrupted() const { return interrupted_; }
   class Interruptible {
    public:
     explicit Interruptible(TextLines& lines) : lines_(lines) {
       lines_.interruptible_ = true;
       lines_.interrupted_ = false;
+      lines_.lastCheck_ = std::chrono::steady_clock::now() + lines_.grace_ - lines_.every_;
     }
     ~Interruptible() { lines_.interruptible_ = false; }
     Interruptible(const Interruptible&) = delete;
@@ -166,6 +174,8 @@ class TextLines {
   bool interruptible_ = false;
   bool interrupted_ = false;
   std::chrono::steady_clock::time_point lastCheck_{};
+  std::chrono::steady_clock::duration grace_{};
+  std::chrono::steady_clock::duration every_{};
 };
 
 template <typename Fn>

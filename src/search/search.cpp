@@ -95,6 +95,8 @@ SearchRun runSearch(Viewer& viewer) {
                          ? findInWholeText(viewer, image.topLine(), offsetAfterColumn(image))
                          : showMatchedLine(image, scanDocument(image, image.topLine(), offsetAfterColumn(image),
                                                                [&](layout::Address at) { return textTest(image, at); }));
+  // A find that a key stopped found nothing and missed nothing: its row says so.
+  if (found && textWorkStopped(viewer)) return SearchRun::none;
   return found ? SearchRun::found : SearchRun::notFound;
 }
 

@@ -286,16 +286,66 @@ TEST(ArrivingInput, TheLineIndexKnowsOnlyTheLinesThatHaveEnded) {
   EXPECT_EQ(seen, (std::vector<std::string>{"a\n", "b\r\n", "c\r", "d"}));
 }
 
+// A console on which every long piece of work is stopped by a key.
+class StoppingConsole final : public HeadlessConsole {
+ public:
+  bool workInterrupted() override { return true; }
+};
+
+TEST(ArrivingInput, EndFindAndGoToLineStoppedByAKeyLeaveTheViewAsItWas) {
+  MemoryTextSource source([] {
+    const std::string text = numbered(1, 20000);
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  }());
+  TextLines lines(source, TextInputOptions{.plain = true}, 4096, 64);
+  TextWindow window(lines);
+  DocumentImage image = *buildImage({}, PackOptions{});
+  StoppingConsole console;
+  Viewer viewer(image, console, ViewerOptions{.pagerKeys = true});
+  window.load(image, 0);
+  viewer.textWindow = &window;
+  // Asked at once, and at every block.
+  lines.setInterruption([&] { return console.workInterrupted(); }, {}, {});
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;
+    std::string status;  // the status row's start
+  };
+  const Case cases[] = {
+      {"End", {keys::end}, "Esc=Quit"},
+      {"go to line 15000", {Key{'n', 0x31}, Key{'1', 0x02}, Key{'5', 0x06}, Key{'0', 0x0B}, Key{'0', 0x0B},
+                            Key{'0', 0x0B}, keys::enter},
+       "Esc=Quit"},
+      {"find", {Key{'f', 0x21}, Key{'z', 0x2C}, Key{'z', 0x2C}, keys::enter}, "Find stopped: ZZ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Key key : c.keys) console.pushKey(key);
+    try {
+      startUp(viewer);
+    } catch (const SessionEnd&) {
+    }
+    expectLines(console.screen(), 1, 20000, c.what);
+    EXPECT_EQ(rowText(console.screen(), statusRow).substr(0, c.status.size()), c.status);
+    // A message takes the whole row; the key help keeps the row number.
+    if (c.status == "Esc=Quit") {
+      EXPECT_EQ(rowText(console.screen(), statusRow).substr(63, 8), "Row=0001");
+    }
+  }
+}
+
 TEST(ArrivingInput, CountingAndFindingStopForAKeyOnlyInsideTheirScope) {
   std::string text(4000000, 'x');
   for (std::size_t i = 99; i < text.size(); i += 100) text[i] = '\n';
   MemoryTextSource lined(std::vector<std::uint8_t>(text.begin(), text.end()));
   TextLines lines(lined, TextInputOptions{.plain = true}, 4096, 64);
   int asked = 0;
-  lines.setInterruption([&] {
-    ++asked;
-    return true;
-  });
+  lines.setInterruption(
+      [&] {
+        ++asked;
+        return true;
+      },
+      {}, {});
   {
     const TextLines::Interruptible work(lines);
     // The first look comes at once: the work stops where it is.
