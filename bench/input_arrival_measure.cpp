@@ -1,7 +1,8 @@
 // Whole-process measurement on a pseudo-terminal: input that arrives while it
 // is shown. How soon the first screen comes after the data of a pipe that
-// stays open (`(seq 5000; sleep 20) | selfdoc`, and with one line), selfdoc
-// beside less; how soon a key acts while input arrives (a line every few
+// stays open (`seq 5000`'s lines or one line, written once the program
+// waits; and `(seq 5000; sleep 20) | selfdoc` from the shell's start),
+// selfdoc beside less; how soon a key acts while input arrives (a line every few
 // milliseconds, and `yes` as fast as it goes); how soon End, Esc (which
 // stops the reading), q and the end signals act while `yes` is read. The
 // budget is 50 ms for the first screen and a key, a tenth of a second for
@@ -83,6 +84,26 @@ double firstScreenMs(const std::string& program, const std::string& data, const 
   pty.signal(SIGTERM);
   pty.waitForExit(5s);
   ::close(writer);
+  return there ? ms : -1;
+}
+
+// `(seq 5000; sleep 20) | PROGRAM` as typed: the time from the start of
+// the shell to the first screen (the data is there at once, so this is the
+// program's start and its first screen).
+double startedWithDataMs(const std::string& program) {
+  const auto start = Clock::now();
+  PtySession pty("/bin/sh", {"-c", "(seq 5000; exec sleep 20) | exec " + program});
+  const bool there = pty.waitUntil(
+      [&] {
+        for (int row = 0; row < 3; ++row) {
+          if (pty.trimmedRow(row) == "1") return true;
+        }
+        return false;
+      },
+      5s);
+  const double ms = msSince(start);
+  pty.signal(SIGTERM);
+  pty.waitForExit(5s);
   return there ? ms : -1;
 }
 
@@ -196,6 +217,18 @@ int main() {
     char beside[64];
     std::snprintf(beside, sizeof beside, "   (less %.1f ms)", median(less));
     report(s.what, median(selfdoc), keyBudgetMs, beside);
+  }
+
+  {
+    std::vector<double> selfdoc;
+    std::vector<double> less;
+    for (int run = 0; run < runs; ++run) {
+      selfdoc.push_back(startedWithDataMs(shellQuoted(SELFDOC_BINARY)));
+      less.push_back(startedWithDataMs(std::string(LESS_BINARY)));
+    }
+    char beside[64];
+    std::snprintf(beside, sizeof beside, "   (less %.1f ms)", median(less));
+    report("`(seq 5000; sleep 20) | selfdoc`: start to first screen", median(selfdoc), keyBudgetMs, beside);
   }
 
   // A key while input arrives.

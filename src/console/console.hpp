@@ -152,8 +152,8 @@ class Console {
   void setInputFeed(InputFeed* feed) { feed_ = feed; }
   InputFeed* inputFeed() const { return feed_; }
   // As readKey, but while a feed is open it also ends, with no key, once the
-  // feed has taken input since the last call (some inputReportMilliseconds
-  // after it came), so that the viewer can show it.
+  // feed has taken input since the last call (at once, but at most once
+  // every inputReportMilliseconds), so that the viewer can show it.
   std::optional<Key> readKeyOrInput();
   static constexpr std::uint32_t inputReportMilliseconds = 30;
   // The viewer has not taken in all the input yet: report it again.

@@ -214,10 +214,13 @@ namespace {
 // How long a stream that has begun to arrive is given to end before it is
 // shown as it comes: output a moment away from its end is read whole.
 constexpr std::chrono::milliseconds arrivalSettle{15};
+// How long the first bytes are waited for before the stream is shown as a
+// text still to come (the terminal is not left as it is meanwhile).
+constexpr std::chrono::milliseconds firstBytesWait{100};
 
 // What has arrived of a stream: up to `limit` bytes, read until the stream
-// ends, the limit is met or a moment after the first bytes came; the first
-// bytes are waited for as long as they take.
+// ends, the limit is met, a moment after the first bytes came, or a while
+// without any.
 struct Arrived {
   std::vector<std::uint8_t> bytes;
   bool ended = false;
@@ -227,7 +230,9 @@ Result<Arrived> readArrived(int fd, std::size_t limit) {
   Arrived arrived;
   arrived.bytes.resize(limit);
   std::size_t done = 0;
-  std::optional<std::chrono::steady_clock::time_point> settleAt;
+  std::optional<std::chrono::steady_clock::time_point> settleAt =
+      std::chrono::steady_clock::now() + firstBytesWait;
+  bool first = true;
   while (done < limit) {
     int timeout = -1;
     if (settleAt) {
@@ -249,8 +254,10 @@ Result<Arrived> readArrived(int fd, std::size_t limit) {
       break;
     }
     done += static_cast<std::size_t>(n);
-    // "M" alone may begin an image's signature: its second byte is waited for.
-    if (!settleAt && !(done == 1 && arrived.bytes[0] == 'M')) {
+    // "M" alone may begin an image's signature: its second byte is waited
+    // for as long as the first.
+    if (first && !(done == 1 && arrived.bytes[0] == 'M')) {
+      first = false;
       settleAt = std::chrono::steady_clock::now() + arrivalSettle;
     }
   }
@@ -272,8 +279,8 @@ Result<OpenedDocument> openStream(int stream, const std::string& path, const Tex
     arrived->bytes.insert(arrived->bytes.begin(), already.begin(), already.end());
     const std::vector<std::uint8_t>& head = arrived->bytes;
     const bool text = settings.asText || (!format::mz::hasSignature(head) && !looksLikeBinaryData(head));
-    if (!arrived->ended && text && !head.empty()) {
-      // Still arriving: shown at once, read on while it is shown.
+    if (!arrived->ended && text) {
+      // Still arriving (or not yet begun): shown at once, read on while it is shown.
       auto spool = SpooledTextSource::open(stream, head, settings.spool);
       if (!spool) return Error{spool.error()};
       SpooledTextSource& live = **spool;

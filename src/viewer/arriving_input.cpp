@@ -13,8 +13,11 @@ ReentryPoint showArrivedInput(Viewer& viewer) {
   TextLines& lines = window->lines();
   const std::uint64_t before = lines.known();
   const bool endedBefore = lines.ended();
-  // At the end: the last page of what had arrived is in view (or more).
-  const bool atEnd = viewer.following || statusRowNumber(viewer) - 1 + pageLines >= before;
+  // At the end: the last full page of what had arrived is in view. A page
+  // still filling keeps its first line at the top, as a first screen does.
+  const std::uint64_t top = statusRowNumber(viewer) - 1;
+  const bool atEnd = viewer.following || (before >= pageLines && top + pageLines >= before);
+  const bool filling = top + pageLines > before;
   // A step of the index at a time: a flood of input never keeps the keys waiting.
   if (!lines.indexFor(arrivingIndexStep)) viewer.console.remindInput();
   if (const auto cut = lines.source().cutNote(); cut && !viewer.inputCutSaid) {
@@ -24,6 +27,11 @@ ReentryPoint showArrivedInput(Viewer& viewer) {
   if (lines.known() == before && lines.ended() == endedBefore) return ReentryPoint::updateStatus;
   if (atEnd) {
     moveWindowToEnd(viewer, false);
+    return ReentryPoint::redrawScreen;
+  }
+  if (filling) {
+    // The same top, with the lines that came below it.
+    showTextLine(viewer, top);
     return ReentryPoint::redrawScreen;
   }
   return ReentryPoint::updateStatus;

@@ -10,8 +10,9 @@
 
 namespace selfdoc {
 
-// Takes in the lines that have arrived. A view at the end of the text (or
-// following it) moves on to the new end; any other view stays where it is.
+// Takes in the lines that have arrived. A view at the end of the text (its
+// last full page, or following it) moves on to the new end; any other view
+// stays where it is, a page still filling included.
 // A cut of the input is said once on the status row.
 ReentryPoint showArrivedInput(Viewer& viewer);
 

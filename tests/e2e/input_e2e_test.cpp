@@ -67,19 +67,29 @@ TEST(InputEndToEnd, ASlowPipesFirstScreenComesWithItsFirstLineAndLinesFollowAtTh
   test::ScratchFolder folder;
   TestPipe pipe(folder.path);
   auto pty = showPipe(pipe.path());
+  // Before anything comes, the screen is taken a moment after the start.
+  ASSERT_TRUE(pty->waitForRow(24, "Reading input: 0 lines so far")) << pty->screenText() << pty->errorText();
+  EXPECT_EQ(pty->modesNow().c_lflag & ECHO, 0u);
   pipe.write("hi\n");
-  // The screen is taken and drawn for the one line, keys no longer echo.
+  // The screen is drawn for the one line.
   ASSERT_TRUE(pty->waitForRow(24, "Reading input: 1 line so far")) << pty->screenText() << pty->errorText();
   EXPECT_EQ(pty->trimmedRow(1), "hi");
   EXPECT_TRUE(pty->alternateScreen());
   EXPECT_EQ(pty->modesNow().c_lflag & ECHO, 0u);
-  // More lines come into the view at the end, the row says how many.
+  // More lines fill the page, the row says how many; a page still filling
+  // keeps its first line at the top.
   pipe.write(numbered(2, 10));
   ASSERT_TRUE(pty->waitForRow(24, "Reading input: 10 lines so far")) << pty->screenText();
   EXPECT_EQ(pty->trimmedRow(10), "Line 10");
-  pipe.write(numbered(11, 60));
+  pipe.write(numbered(11, 30));
+  ASSERT_TRUE(pty->waitForRow(24, "Reading input: 30 lines so far")) << pty->screenText();
+  EXPECT_EQ(pty->trimmedRow(1), "hi");
+  EXPECT_EQ(pty->trimmedRow(23), "Line 23");
+  // At the end, the view moves on with the text.
+  pty->press(VTERM_KEY_END);
+  ASSERT_TRUE(pty->waitForRow(24, "Row=0008,")) << pty->screenText();
+  pipe.write(numbered(31, 60));
   ASSERT_TRUE(pty->waitForRow(24, "Reading input: 60 lines so far")) << pty->screenText();
-  // The view was at the end: it moved on with the text.
   EXPECT_EQ(pty->trimmedRow(23), "Line 60");
   EXPECT_EQ(pty->trimmedRow(1), "Line 38");
   // Keys work meanwhile; a view away from the end stays where it is.

@@ -115,9 +115,10 @@ TEST(ArrivingInput, LinesComeIntoAViewAtTheEndAsTheyArrive) {
       {0, 1, 5, "Reading input: 5 lines so far"},
       {1, 1, 6, "Reading input: 6 lines so far"},
       {2, 1, 7, "Reading input: 7 lines so far"},
-      // The end: the view moved on to the last page, the key help is back.
-      {3, 18, 40, "Esc=Quit,T=Write,F=Find,C=Cont,Keys="},
-      {9, 18, 40, "Esc=Quit,T=Write,F=Find,C=Cont,Keys="},
+      // The end: a page that was still filling keeps its first line at the
+      // top; the key help is back.
+      {3, 1, 40, "Esc=Quit,T=Write,F=Find,C=Cont,Keys="},
+      {9, 1, 40, "Esc=Quit,T=Write,F=Find,C=Cont,Keys="},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ticks);
@@ -134,6 +135,16 @@ TEST(ArrivingInput, LinesComeIntoAViewAtTheEndAsTheyArrive) {
     std::snprintf(digits, sizeof digits, "Row=%04d,Col=001", c.first);
     EXPECT_EQ(s.statusText().substr(63, 16), digits);
   }
+}
+
+TEST(ArrivingInput, AFullLastPageMovesOnWithTheLinesThatCome) {
+  // A line at a time: the page fills, then moves on line by line.
+  std::vector<std::string> pieces;
+  for (int n = 1; n <= 30; ++n) pieces.push_back(numbered(n, n));
+  ArrivingSession s(pieces);
+  s.console.pushTicks(29);
+  s.run();
+  expectLines(s.console.screen(), 8, 30, "line by line");
 }
 
 TEST(ArrivingInput, AViewAboveTheEndStaysAndEndGoesToTheEndSoFar) {

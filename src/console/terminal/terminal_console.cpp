@@ -492,7 +492,6 @@ void TerminalConsole::wait(std::optional<Deadline> until) {
   // The keys first; the input after them, one piece a wait.
   if (feed != nullptr && (!feedFd || (ready > 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0))) {
     feedInput();
-    if (inputNoted() && !inputNotedAt_) inputNotedAt_ = std::chrono::steady_clock::now();
   }
   decoder_.elapse(decoderNow());
 }
@@ -502,14 +501,14 @@ std::optional<Key> TerminalConsole::waitForKeyOrInput() {
   if (!decoder_.hasKey()) wait(std::chrono::steady_clock::now());
   while (true) {
     if (const auto key = nextKey(true)) return *key;
-    // Input is reported a little while after it came, so that a flood of it
-    // is shown a screen at a time and never keeps the keys waiting.
+    // Input is reported at once, but no sooner than a little while after
+    // the last report, so that a flood of it is shown a screen at a time
+    // and never keeps the keys waiting.
     if (inputNoted()) {
-      const Deadline reportAt = inputNotedAt_.value_or(std::chrono::steady_clock::now()) +
-                                std::chrono::milliseconds(inputReportMilliseconds);
+      const Deadline reportAt = lastInputReport_ + std::chrono::milliseconds(inputReportMilliseconds);
       if (std::chrono::steady_clock::now() >= reportAt) {
         takeInputNote();
-        inputNotedAt_.reset();
+        lastInputReport_ = std::chrono::steady_clock::now();
         return std::nullopt;
       }
       present();

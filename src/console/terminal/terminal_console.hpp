@@ -163,7 +163,7 @@ class TerminalConsole : public Console {
   unsigned shownBells_ = 0;
   enum class Probe { notAsked, asked, answered };
   Probe probe_ = Probe::notAsked;  // the keyboard protocol query
-  std::optional<std::chrono::steady_clock::time_point> inputNotedAt_;  // when the feed's unreported input came
+  std::chrono::steady_clock::time_point lastInputReport_{};  // when input was last reported to the viewer
   std::chrono::steady_clock::time_point probeAskedAt_;
   std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
 };
