@@ -25,6 +25,7 @@
 #include "app/view.hpp"
 #include "image/document_image.hpp"
 #include "image/format.hpp"
+#include "image/outside_text.hpp"
 
 namespace selfdoc {
 
@@ -34,6 +35,7 @@ constexpr std::string_view usageText =
     "Usage: selfdoc [OPTIONS] [FILE]\n"
     "       selfdoc pack SOURCE -o OUT [--title T] [--attribute HH] [--notice TEXT]\n"
     "                   [--plain] [--tabs N] [--cp437] [--replace] [--native] [--web]\n"
+    "                   [--split] [--ansi] [--raw]\n"
     "       selfdoc unpack [DOCUMENT] [-o TEXT] [--utf8]\n"
     "       selfdoc info [DOCUMENT]\n"
     "       selfdoc render [DOCUMENT] [--keys KEYS] [--size WxH] [--mono] [-o OUT]\n"
@@ -66,7 +68,8 @@ constexpr std::string_view usageText =
     "                       a TAB as one cell showing its glyph)\n"
     "  --cp437              take a text file as code page 437 even when it is UTF-8\n"
     "  --text               show any file as a text, also one that begins with MZ\n"
-    "  --pc-keys            the PC's keys alone: q, Space, b, j, k, g, G, /, ? off\n"
+    "  --pc-keys            the PC's keys alone: q Q, Space, b, j, k, g <, G >, /,\n"
+    "                       ? h, w W off\n"
     "  --ansi               draw a text file as ANSI art (so without it: a .ans\n"
     "                       name, or a SAUCE record that says ANSi)\n"
     "  --raw                show the escape bytes of ANSI art as glyphs\n"
@@ -97,7 +100,8 @@ constexpr std::string_view usageText =
     "  --replace            only count the characters that became \"?\"\n"
     "  --native             write a Linux program that shows the document\n"
     "  --split              a text too large for one image becomes numbered\n"
-    "                       images OUT1, OUT2... cut at line ends\n"
+    "                       images cut at line ends, the number before OUT's\n"
+    "                       extension (big.exe: big1.exe...; big01.exe... from 10)\n"
     "\n"
     "Options of unpack: -o TEXT (standard output by default), --utf8 (UTF-8\n"
     "with LF line ends; always so on a terminal).\n"
@@ -110,8 +114,9 @@ constexpr std::string_view usageText =
     "\n"
     "Keys: arrows, PgUp, PgDn, Home and End move; F finds, C continues, N goes\n"
     "to a line, T writes the text out; Ctrl+Z suspends (fg resumes); Esc quits.\n"
-    "As in a pager: q quits, Space and b page, j and k move a line, g and G go to\n"
-    "the top and the end, / finds, ? shows every key (not with --pc-keys).\n"
+    "As in a pager: q or Q quits, Space and b page, j and k move a line, g or <\n"
+    "and G or > go to the top and the end, / finds, ? or h shows every key (not\n"
+    "with --pc-keys).\n"
     "w follows the end as the text grows, as tail -f does; the next key stops it.\n"
     "\n"
     "Input that is still arriving (a pipe) is shown at once and read on while it\n"
@@ -180,6 +185,8 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
   ShowRequest request;
   request.options.viewer.pagerKeys = true;
   request.options.viewer.typesBeyondAscii = true;
+  request.options.viewer.marksEarlierText = true;
+  request.options.viewer.rowNumbersInFull = true;
   applyOutputEnvironment(request.options);
   const auto take = [&](const Argument& a) -> std::optional<std::string> {
     if (a.in(textOptions)) return applyTextOption(a, request.text);
@@ -279,6 +286,7 @@ int showDocument(const ShowRequest& request) {
   if (piped) takeKeysFromTerminal();
   ViewOptions options = request.options;
   options.unmappedCharacters = document->encoded.unmapped.size();
+  options.markupHint = plainTextLooksLikeMarkup(*document, text);
   options.source = sourceOf(*document);
   if (document->windowed) {
     options.textWindow = document->windowed->window.get();
@@ -296,7 +304,7 @@ int runHelp(const std::vector<std::string>& args) {
   if (const auto text = commandHelp(args[0])) return printHelp(*text);
   std::string commands;
   for (const std::string_view name : helpTopics()) commands += (commands.empty() ? "" : ", ") + std::string(name);
-  return usageError("no command '" + args[0] + "'; the commands are " + commands);
+  return usageError("no command " + quoteOutsideText(args[0], QuoteStyle::always) + "; the commands are " + commands);
 }
 
 }  // namespace

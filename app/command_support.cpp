@@ -9,6 +9,7 @@
 #include "image/ansi_art.hpp"
 #include "image/cp437.hpp"
 #include "image/markup_walk.hpp"
+#include "image/outside_text.hpp"
 
 namespace selfdoc {
 
@@ -24,13 +25,13 @@ int usageError(const std::string& message, std::string_view command) {
 }
 
 int fileError(const std::string& path, const std::string& message) {
-  std::fprintf(stderr, "selfdoc: %s: %s\n", path.c_str(), message.c_str());
+  std::fprintf(stderr, "selfdoc: %s: %s\n", quoteOutsideText(path).c_str(), message.c_str());
   return exitUsage;
 }
 
 int documentError(const std::optional<std::string>& path, const std::string& message) {
   if (path && message == binaryDataMessage) {
-    std::fprintf(stderr, "selfdoc: %s %s\n", path->c_str(), message.c_str());
+    std::fprintf(stderr, "selfdoc: %s %s\n", quoteOutsideText(*path).c_str(), message.c_str());
     return exitUsage;
   }
   if (path) return fileError(*path, message);
@@ -51,7 +52,7 @@ int writeStandardOutput(std::string_view text) {
 }
 
 void fileWarning(const std::string& path, const std::string& message) {
-  std::fprintf(stderr, "selfdoc: %s: warning: %s\n", path.c_str(), message.c_str());
+  std::fprintf(stderr, "selfdoc: %s: warning: %s\n", quoteOutsideText(path).c_str(), message.c_str());
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "image/cp437.hpp"
 #include "image/format.hpp"
 #include "image/markup_walk.hpp"
+#include "image/outside_text.hpp"
 #include "image/viewer_identity.hpp"
 #include "image/sauce.hpp"
 
@@ -144,7 +145,7 @@ void describeFile(Report& report, const OpenedDocument& document, const TextSett
             : settings.input.plain ? ", shown as plain text"
                                    : ", with markup";
   }
-  report.line("File:       " + document.path + ": " + kind);
+  report.line("File:       " + quoteOutsideText(document.path) + ": " + kind);
   const std::string title = storedTitle(image);
   report.line("Title:      \"" +
               glyphs(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(title.data()), title.size())) +
@@ -376,6 +377,37 @@ void describeMarkup(Report& report, const MarkupSummary& m, bool iceColours) {
   }
 }
 
+// The commands that the first paint meets, in its order: those of lines 1
+// to 23 within the 80 cells, up to one that abandons the paint, or to the
+// end of the line where the quit request is set (the lines after it are not
+// painted). A command acts whenever its line is painted, so these act as
+// soon as the document is opened, wherever they stand on the page.
+void describeFirstPage(Report& report, const MarkupSummary& m) {
+  if (m.commands.empty()) return;
+  // The text window's rows: the screen less its title and status rows.
+  constexpr int pageLines = format::screenRows - 2;
+  std::vector<const LineEscape*> first;
+  int quitLine = -1;
+  for (const LineEscape* le : m.commands) {
+    if (le->line >= pageLines || (quitLine >= 0 && le->line > quitLine)) break;
+    if (le->escape.cell >= format::screenColumns) continue;
+    first.push_back(le);
+    const PresentationCommand* row = findPresentationCommand(le->escape.value);
+    if (row->kind == CommandKind::immediate) break;
+    if (row->action == CommandAction::setStateByte && row->stateByte == layout::quitRequest) quitLine = le->line;
+  }
+  if (first.empty()) {
+    report.line("First page: no command acts as the document opens");
+    return;
+  }
+  report.line("First page: " + std::to_string(first.size()) + plural(first.size(), " command acts", " commands act") +
+              " as the document opens (a command acts whenever its line is painted):");
+  for (const LineEscape* le : first) {
+    report.line("    line " + std::to_string(le->line + 1) + ": " + commandSource(le->escape) + "  " +
+                describeCommand(le->escape));
+  }
+}
+
 // What a sideways shift or a label jump can bring into the painter's reach.
 std::vector<ShiftedCommand> findShiftedCommands(std::span<const std::uint8_t> text) {
   std::vector<ShiftedCommand> shifted;
@@ -446,6 +478,7 @@ int runInfo(const std::vector<std::string>& args) {
   MarkupSummary markup;
   summariseMarkup(markup, image.text(), plainText);
   describeMarkup(report, markup, document->iceColours());
+  describeFirstPage(report, markup);
   const std::vector<ShiftedCommand> shifted = findShiftedCommands(image.text());
   describeShifted(report, shifted);
   describePrograms(report, markup, shifted);

@@ -1,6 +1,8 @@
 // Reading a command line against option tables.
 #include "app/option_parser.hpp"
 
+#include "image/outside_text.hpp"
+
 namespace selfdoc {
 
 namespace {
@@ -20,7 +22,7 @@ bool looksLikeOption(std::string_view a) { return a.size() > 1 && a[0] == '-'; }
 }  // namespace
 
 std::string Argument::needsValue() const {
-  return "option '" + spelling + "' needs " + std::string(option->valueNeeds);
+  return "option " + quoteOutsideText(spelling, QuoteStyle::always) + " needs " + std::string(option->valueNeeds);
 }
 
 std::optional<std::string> parseArguments(const std::vector<std::string>& args,
@@ -44,12 +46,14 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args,
       // --name=value
       const std::string name = a.substr(0, equals);
       if (const OptionSpec* spec = findOption(name, tables)) {
-        if (!spec->takesValue()) return "option '" + name + "' takes no value";
+        if (!spec->takesValue()) return "option " + quoteOutsideText(name, QuoteStyle::always) + " takes no value";
         argument = Argument{spec, name, a.substr(equals + 1)};
         valueGiven = true;
       }
     }
-    if (argument.option == nullptr) return "unknown option '" + a + "'" + std::string(unknownSuffix);
+    if (argument.option == nullptr) {
+      return "unknown option " + quoteOutsideText(a, QuoteStyle::always) + std::string(unknownSuffix);
+    }
     if (argument.option->takesValue() && !valueGiven) {
       if (i + 1 >= args.size()) return argument.needsValue();
       argument.value = args[++i];

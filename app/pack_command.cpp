@@ -10,6 +10,7 @@
 #include "document/file_io.hpp"
 #include "document/native_image.hpp"
 #include "image/cp437.hpp"
+#include "image/outside_text.hpp"
 
 namespace selfdoc {
 
@@ -46,11 +47,11 @@ void reportUnmapped(const std::string& path, const EncodedText& encoded, bool on
     for (std::size_t i = 0; i < unmapped.size() && i < warningsListed; ++i) {
       const auto& u = unmapped[i];
       std::fprintf(stderr, "selfdoc: %s:%zu:%zu: warning: %s has no code page 437 form, stored as \"?\"\n",
-                   path.c_str(), u.line, u.column, codePoint(u.character).c_str());
+                   quoteOutsideText(path).c_str(), u.line, u.column, codePoint(u.character).c_str());
     }
   }
   std::fprintf(stderr, "selfdoc: %s: warning: %zu character%s with no code page 437 form stored as \"?\"\n",
-               path.c_str(), unmapped.size(), unmapped.size() == 1 ? "" : "s");
+               quoteOutsideText(path).c_str(), unmapped.size(), unmapped.size() == 1 ? "" : "s");
 }
 
 // noticeFor cuts a body that is too long for the notice's 389 bytes: then

@@ -125,12 +125,11 @@ int runRender(const std::vector<std::string>& args) {
   }
   if (help) return printHelp(*commandHelp("render"));
   if (const auto refused = refuseOverwritingSource(source, choices.output)) return *refused;
-  // The picture library and the many it needs load while the document is read.
-  if (choices.png) preparePngDrawing();
   text.windowed = true;
   auto document = source ? openDocument(*source, text) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
   settings.unmappedCharacters = document->encoded.unmapped.size();
+  settings.markupHint = plainTextLooksLikeMarkup(*document, text);
   if (document->windowed) {
     // The image holds a window of the text, not all of it.
     if (choices.whole) return documentError(source, "the text is larger than one image and cannot be drawn whole");

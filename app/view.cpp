@@ -10,14 +10,22 @@
 
 #include "console/terminal/signal_watch.hpp"
 #include "console/terminal/terminal_console.hpp"
+#include "image/outside_text.hpp"
 #include "render/status_message.hpp"
 #include "viewer/core/text_window.hpp"
 
 namespace selfdoc {
 
 int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
-  if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
-    std::fprintf(stderr, "selfdoc: the standard input and output must be a terminal\n");
+  // Standard input is the terminal by now when there is one (a pipe's reader
+  // has taken /dev/tty in its place).
+  if (::isatty(STDIN_FILENO) == 0) {
+    std::fprintf(stderr, "selfdoc: a terminal is needed for the keys: standard input is none, and there is "
+                         "no /dev/tty\n");
+    return 1;
+  }
+  if (::isatty(STDOUT_FILENO) == 0) {
+    std::fprintf(stderr, "selfdoc: a terminal is needed for the screen: standard output is none\n");
     return 1;
   }
   std::unique_ptr<TerminalConsole> console;
@@ -30,12 +38,13 @@ int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
     terminal.iceColours = options.iceColours;
     console = std::make_unique<TerminalConsole>(std::move(terminal));
   } catch (const TerminalUnusable& unusable) {
-    std::fprintf(stderr, "selfdoc: %s\n", unusable.reason.c_str());
+    std::fprintf(stderr, "selfdoc: %s\n", unusable.reason.c_str());  // its TERM is quoted
     return 1;
   }
   Viewer viewer(image, *console, options.viewer);
   viewer.source = options.source;
   showUnmappedCount(viewer, options.unmappedCharacters);
+  if (options.markupHint) showMarkupHint(viewer);
   viewer.textWindow = options.textWindow;
   viewer.following = options.follow;
   // Counting or searching a large text stops for a key pressed meanwhile,
@@ -59,7 +68,8 @@ int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
     endSignal = end.signal;
   } catch (const std::exception& error) {
     console->restore();
-    std::fprintf(stderr, "selfdoc: %s\n", error.what());
+    // Such a message may name a file.
+    std::fprintf(stderr, "selfdoc: %s\n", quoteOutsideText(error.what()).c_str());
     return 1;
   } catch (...) {
     console->restore();

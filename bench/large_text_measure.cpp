@@ -1,11 +1,13 @@
 // Texts of any size, selfdoc beside less in one run: on a generated text of
 // 100 MB and one of 1 GiB, in an 80x25 pseudo-terminal, the time to the first
-// full screen, to the last page after End, and to a find of a word that
-// stands only in the last line, with each program's peak memory; `wc -l` on
+// full screen, to the last page after End, to a find of a word that stands
+// only in the last line, and to a line in the middle of the text (selfdoc's
+// N NNN Enter, less's NNNg; on a fresh view and after the end was reached),
+// with each program's peak memory; `wc -l` on
 // the same file for scale. The files are made at run time in TMPDIR (or
 // /tmp) and removed at the end. Budgets: first screen no slower than less,
 // End no slower than `wc -l`, find at most twice less's time, peak RSS under
-// 64 MiB.
+// 64 MiB, go to a line no slower than less.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +140,46 @@ Figures measure(bool selfdoc, const Generated& g) {
   return f;
 }
 
+// Go to the middle line: on a fresh view, or after the end was reached once
+// (the line index then holds the whole text).
+double gotoMiddleMs(bool selfdoc, const Generated& g, bool afterEnd) {
+  PtyOptions options;
+  if (!selfdoc) {
+    options.environment = {"LESS=", "LESSOPEN=", "LESSCLOSE=", "LESSHISTFILE=-", "LESSKEYIN=", "LESSKEY="};
+  }
+  const std::string binary = selfdoc ? SELFDOC_BINARY : LESS_BINARY;
+  const std::string line23 = lineText(selfdoc ? 23 : 24);
+  PtySession pty(binary, {g.path}, options);
+  if (!pty.waitUntil([&] { return pty.trimmedRow(23) == line23; }, 60s)) return -1;
+  pty.settle(100ms);
+  if (afterEnd) {
+    pty.press(VTERM_KEY_END);
+    if (!pty.waitUntil([&] { return pty.trimmedRow(23) == g.last; }, 120s)) return -1;
+    pty.settle(100ms);
+  }
+  const std::uint64_t middle = g.lines / 2;
+  const std::string digits = std::to_string(middle);
+  const std::string wanted = lineText(middle);
+  const int topRow = selfdoc ? 1 : 0;
+  if (selfdoc) {
+    pty.send("n");
+    if (!pty.waitForRow(24, "Enter line number:")) return -1;
+    pty.settle(50ms);
+  }
+  pty.send(digits);
+  pty.settle(50ms);
+  const auto start = Clock::now();
+  pty.send(selfdoc ? "\r" : "g");
+  if (!pty.waitUntil([&] { return pty.trimmedRow(topRow) == wanted; }, 120s)) return -1;
+  const double ms = msSince(start);
+  if (selfdoc)
+    pty.press(VTERM_KEY_ESCAPE);
+  else
+    pty.send("q");
+  pty.waitForExit(10s);
+  return ms;
+}
+
 double wcMs(const std::string& path) {
   const auto start = Clock::now();
   const std::string command = "wc -l '" + path + "' > /dev/null";
@@ -183,6 +225,14 @@ void report(const std::string& title, const Generated& g) {
               s.endMs >= 0 && s.endMs <= wc ? "ok: no slower than wc -l" : "OVER", wc);
   std::printf("  %-28s %12.1f %12.1f   %s\n", "find in the last line (ms)", s.findMs, l.findMs,
               s.findMs >= 0 && s.findMs <= 2 * l.findMs ? "ok: at most twice less" : "OVER");
+  const double gotoFresh = gotoMiddleMs(true, g, false);
+  const double lessFresh = gotoMiddleMs(false, g, false);
+  const double gotoIndexed = gotoMiddleMs(true, g, true);
+  const double lessIndexed = gotoMiddleMs(false, g, true);
+  std::printf("  %-28s %12.1f %12.1f   %s\n", "go to the middle line (ms)", gotoFresh, lessFresh,
+              gotoFresh >= 0 && gotoFresh <= lessFresh ? "ok: no slower than less" : "OVER");
+  std::printf("  %-28s %12.1f %12.1f   %s\n", "  the same after End (ms)", gotoIndexed, lessIndexed,
+              gotoIndexed >= 0 && gotoIndexed <= lessIndexed ? "ok: no slower than less" : "OVER");
   std::printf("  %-28s %12ld %12ld   %s\n", "peak RSS (KiB)", s.peakRssKib, l.peakRssKib,
               s.peakRssKib > 0 && s.peakRssKib < 64 * 1024 ? "ok: under 64 MiB" : "OVER");
 }

@@ -1,7 +1,13 @@
-// PNG pictures of every corpus ANSI file, side by side in one run: the
-// selfdoc command (render --format png --whole) against the ansilove
-// command, each a whole process, then the steps of selfdoc's own work in
-// process. Prints the median and best wall time and the CPU time of each.
+// PNG pictures side by side in one run: the selfdoc command (render
+// --format png --whole) against the ansilove command on every corpus ANSI
+// file (plain, --vga and --ice), and on a generated art of 5,000 rows; each
+// a whole process, its wall time, CPU time and peak resident set. Then the
+// steps of selfdoc's own work in process. The budgets: every corpus file in
+// at most half the peer's time, the tall art in at most 0.3 of it, and a
+// peak resident set below the peer's. The pictures are written where TMPDIR
+// points: selfdoc flushes a file to the disk before it renames it into
+// place and the peer does not, so on a busy disk that flush is part of
+// selfdoc's time; TMPDIR=/dev/shm measures the two without it.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -13,7 +19,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,14 +33,16 @@ namespace {
 using namespace selfdoc;
 using Clock = std::chrono::steady_clock;
 
-constexpr int runs = 40;
 const std::vector<std::string> artFiles = {"enigma-WELCOME1.ANS", "enigma-MATRIX.ANS", "enigma-ONELINER.ANS",
                                            "enigma-test.ans"};
+constexpr int tallRows = 5000;
 
 struct Timing {
   double medianMs = 0;
   double bestMs = 0;
-  double cpuMs = 0;  // a run's user and system time, on average
+  double cpuMs = 0;      // a run's user and system time, on average
+  long peakKib = 0;      // the largest peak resident set of a run
+  bool failed = false;   // the program did not end with status 0
 };
 
 Timing summarise(std::vector<double> wall, double cpuTotalMs) {
@@ -43,17 +50,16 @@ Timing summarise(std::vector<double> wall, double cpuTotalMs) {
   return {wall[wall.size() / 2], wall.front(), cpuTotalMs / static_cast<double>(wall.size())};
 }
 
-double childCpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+double cpuMsOf(const rusage& usage) {
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // Runs the program `runs` times, its output to /dev/null.
-Timing timeProgram(const std::vector<std::string>& command) {
+Timing timeProgram(const std::vector<std::string>& command, int runs) {
   std::vector<double> wall;
-  const double cpuBefore = childCpuMs();
+  double cpu = 0;
+  long peak = 0;
   for (int i = 0; i < runs; ++i) {
     std::vector<char*> argv;
     for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
@@ -69,72 +75,169 @@ Timing timeProgram(const std::vector<std::string>& command) {
       std::exit(1);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     posix_spawn_file_actions_destroy(&actions);
+    cpu += cpuMsOf(usage);
+    peak = std::max(peak, usage.ru_maxrss);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      std::fprintf(stderr, "%s failed\n", command[0].c_str());
-      std::exit(1);
+      Timing failed;
+      failed.failed = true;
+      return failed;
     }
   }
-  return summarise(wall, childCpuMs() - cpuBefore);
+  Timing t = summarise(wall, cpu);
+  t.peakKib = peak;
+  return t;
 }
 
 template <typename F>
-Timing timeInProcess(F work) {
+Timing timeInProcess(F work, int runs) {
   std::vector<double> wall;
-  const auto cpu = [] {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-  };
-  const double before = cpu();
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
     work();
     wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
-  return summarise(wall, cpu() - before);
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  return summarise(wall, cpuMsOf(after) - cpuMsOf(before));
 }
 
 void printRow(const std::string& what, const Timing& t) {
-  std::printf("  %-34s %8.2f %8.2f %8.2f\n", what.c_str(), t.medianMs, t.bestMs, t.cpuMs);
+  if (t.failed) {
+    std::printf("  %-40s failed\n", what.c_str());
+  } else if (t.peakKib > 0) {
+    std::printf("  %-40s %8.2f %8.2f %8.2f %8ld\n", what.c_str(), t.medianMs, t.bestMs, t.cpuMs, t.peakKib);
+  } else {
+    std::printf("  %-40s %8.2f %8.2f %8.2f\n", what.c_str(), t.medianMs, t.bestMs, t.cpuMs);
+  }
+}
+
+int overBudget = 0;
+
+// The ratio of the medians against its budget, and the peak resident sets.
+void printVerdict(const Timing& ours, const Timing& peer, double budget) {
+  if (ours.failed || peer.failed) {
+    std::printf("  -> not compared\n");
+    ++overBudget;
+    return;
+  }
+  const double ratio = ours.medianMs / peer.medianMs;
+  const bool fast = ratio <= budget;
+  const bool small = ours.peakKib < peer.peakKib;
+  std::printf("  -> time %.2f of the peer's (budget %.2f: %s), peak RSS %ld KiB against %ld (%s)\n", ratio, budget,
+              fast ? "within" : "OVER", ours.peakKib, peer.peakKib, small ? "below" : "NOT below");
+  if (!fast || !small) ++overBudget;
+}
+
+// An art of `rows` rows of 79 shaded and solid blocks in changing colours.
+std::string tallArt(int rows) {
+  std::string art;
+  for (int r = 0; r < rows; ++r) {
+    art += "\x1b[" + std::to_string(30 + r % 8) + ";" + std::to_string(40 + r / 8 % 8) + "m";
+    for (int c = 0; c < 79; ++c) art += static_cast<char>(c % 3 != 0 ? 0xB0 + (r + c) % 4 : 0xDB);
+    art += "\x1b[0m\r\n";
+  }
+  return art;
+}
+
+// The cells that art draws, for drawing in process.
+std::vector<Cell> tallCells(int rows) {
+  std::vector<Cell> cells;
+  for (int r = 0; r < rows; ++r) {
+    const auto attribute = static_cast<std::uint8_t>((r / 8 % 8) << 4 | (r % 8));
+    for (int c = 0; c < 79; ++c) {
+      cells.push_back(Cell{static_cast<std::uint8_t>(c % 3 != 0 ? 0xB0 + (r + c) % 4 : 0xDB), attribute});
+    }
+    cells.push_back(Cell{' ', 0x07});
+  }
+  return cells;
 }
 
 }  // namespace
 
 int main() {
-  const std::string out = (std::filesystem::temp_directory_path() / "selfdoc-png-measure.png").string();
-  std::printf("PNG of each corpus ANSI file, %d runs each (ms)\n", runs);
-  std::printf("  %-34s %8s %8s %8s\n", "", "median", "best", "cpu");
+  const auto scratch = std::filesystem::temp_directory_path() / ("selfdoc-png-measure-" + std::to_string(getpid()));
+  std::filesystem::create_directories(scratch);
+  const std::string out = (scratch / "picture.png").string();
+  constexpr int runs = 40;
+  std::printf("PNG of each corpus ANSI file, %d runs each (ms; peak resident set in KiB)\n", runs);
+  std::printf("  %-40s %8s %8s %8s %8s\n", "", "median", "best", "cpu", "peak");
+  struct Mode {
+    const char* name;
+    std::vector<std::string> ours;  // beyond render FILE --format png --whole -o OUT
+    std::vector<std::string> peer;  // beyond -q -o OUT FILE
+  };
+  const std::vector<Mode> modes = {
+      {"", {}, {"-S"}}, {" --vga", {"--vga"}, {"-S", "-b", "9"}}, {" --ice", {"--ice"}, {"-S", "-i"}}};
   double oursTotal = 0, peerTotal = 0;
   for (const auto& name : artFiles) {
     const std::string path = std::string(SELFDOC_CORPUS_DIR) + "/" + name;
     std::printf("%s\n", name.c_str());
-    // Warm the page cache and the loader's caches for both.
-    timeProgram({SELFDOC_BINARY, "render", path, "--format", "png", "--whole", "-o", out});
-    timeProgram({SELFDOC_ANSILOVE, "-S", "-q", "-o", out, path});
-    const Timing ours = timeProgram({SELFDOC_BINARY, "render", path, "--format", "png", "--whole", "-o", out});
-    const Timing peer = timeProgram({SELFDOC_ANSILOVE, "-S", "-q", "-o", out, path});
-    printRow("selfdoc render --format png --whole", ours);
-    printRow("ansilove -S", peer);
-    oursTotal += ours.medianMs;
-    peerTotal += peer.medianMs;
+    for (const Mode& mode : modes) {
+      std::vector<std::string> ours = {SELFDOC_BINARY, "render", path, "--format", "png", "--whole", "-o", out};
+      ours.insert(ours.end(), mode.ours.begin(), mode.ours.end());
+      std::vector<std::string> peer = {SELFDOC_ANSILOVE};
+      peer.insert(peer.end(), mode.peer.begin(), mode.peer.end());
+      peer.insert(peer.end(), {"-q", "-o", out, path});
+      // Warm the page cache and the loader's caches for both.
+      timeProgram(ours, 2);
+      timeProgram(peer, 2);
+      const Timing a = timeProgram(ours, runs);
+      const Timing b = timeProgram(peer, runs);
+      printRow(std::string("selfdoc render --format png --whole") + mode.name, a);
+      printRow("ansilove " + [&] {
+        std::string joined;
+        for (const auto& p : mode.peer) joined += (joined.empty() ? "" : " ") + p;
+        return joined;
+      }(), b);
+      printVerdict(a, b, 0.5);
+      oursTotal += a.medianMs;
+      peerTotal += b.medianMs;
+    }
 
     // selfdoc's steps in process: the art made a document, the document
     // painted page by page, the cells drawn as PNG.
-    const Timing open = timeInProcess([&] { (void)openDocument(path, TextSettings{}); });
+    const Timing open = timeInProcess([&] { (void)openDocument(path, TextSettings{}); }, runs);
     auto document = openDocument(path, TextSettings{});
-    const Timing paint = timeInProcess([&] { (void)paintWholeDocument(document->image); });
+    const Timing paint = timeInProcess([&] { (void)paintWholeDocument(document->image); }, runs);
     const ScreenGrid grid = paintWholeDocument(document->image);
-    const Timing draw = timeInProcess([&] { (void)drawCellsAsPng(grid.cells, grid.width, PngOptions{}); });
+    const Timing draw = timeInProcess([&] { (void)drawCellsAsPng(grid.cells, grid.width, PngOptions{}); }, runs);
     printRow("  in process: open as a document", open);
     printRow("  in process: paint every page", paint);
     printRow("  in process: draw the PNG", draw);
   }
   std::printf("sum of medians: selfdoc %.2f ms, ansilove %.2f ms (selfdoc/ansilove %.2f)\n", oursTotal, peerTotal,
               oursTotal / peerTotal);
-  std::filesystem::remove(out);
+
+  constexpr int tallRuns = 5;
+  const auto tall = scratch / "tall.ans";
+  std::ofstream(tall, std::ios::binary) << tallArt(tallRows);
+  std::printf("A generated art of %d rows, %d runs (ms; KiB)\n", tallRows, tallRuns);
+  const std::vector<std::string> ours = {SELFDOC_BINARY, "render", tall.string(), "--format", "png", "--whole",
+                                         "-o", out};
+  const std::vector<std::string> peer = {SELFDOC_ANSILOVE, "-q", "-o", out, tall.string()};
+  timeProgram(ours, 1);
+  timeProgram(peer, 1);
+  const Timing a = timeProgram(ours, tallRuns);
+  const Timing b = timeProgram(peer, tallRuns);
+  printRow("selfdoc render --format png --whole", a);
+  printRow("ansilove", b);
+  printVerdict(a, b, 0.3);
+  const std::vector<Cell> cells = tallCells(tallRows);
+  const Timing draw = timeInProcess([&] { (void)drawCellsAsPng(cells, 80, PngOptions{}); }, tallRuns);
+  const Timing drawNine =
+      timeInProcess([&] { (void)drawCellsAsPng(cells, 80, PngOptions{.nineColumns = true}); }, tallRuns);
+  printRow("  in process: draw the PNG of its cells", draw);
+  printRow("  in process: the same in 9-pixel columns", drawNine);
+  std::printf("the peer takes %.2f ms: drawing the cells alone is %.2f of it\n", b.medianMs,
+              draw.medianMs / b.medianMs);
+
+  std::filesystem::remove_all(scratch);
+  std::printf("%s\n", overBudget == 0 ? "every budget holds" : "some budget does not hold");
   return 0;
 }

@@ -19,26 +19,16 @@ if(SELFDOC_WEB)
   find_program(SELFDOC_GZIP gzip)
   find_file(SELFDOC_WASI_LIBC libc.a PATHS /usr/lib/wasm32-wasi NO_DEFAULT_PATH)
   find_file(SELFDOC_WASI_LIBCXX libc++.a PATHS /usr/lib/wasm32-wasi NO_DEFAULT_PATH)
-  find_library(SELFDOC_ANSILOVE_LIBRARY ansilove)
   if(SELFDOC_WASM_CLANG AND SELFDOC_WASM_LD AND SELFDOC_WASM_OPT AND SELFDOC_GZIP AND SELFDOC_WASI_LIBC
-     AND SELFDOC_WASI_LIBCXX AND SELFDOC_ANSILOVE_LIBRARY)
+     AND SELFDOC_WASI_LIBCXX)
     set(SELFDOC_WEB_READY ON)
   else()
-    message(STATUS "selfdoc: no web viewer in this build: the wasm32 toolchain or libansilove is missing (tools/deps.sh installs them)")
+    message(STATUS "selfdoc: no web viewer in this build: the wasm32 toolchain is missing (tools/deps.sh installs it)")
   endif()
 endif()
 
 if(SELFDOC_WEB_READY)
-  # The PC's glyphs, as libansilove holds them, for the page's pictures.
-  add_executable(selfdoc_pc_glyphs tools/pc_glyphs.cpp)
-  target_link_libraries(selfdoc_pc_glyphs PRIVATE ${CMAKE_DL_LIBS})
-  set(SELFDOC_GLYPHS_CPP ${SELFDOC_WEB_BUILD}/pc_glyphs.cpp)
-  add_custom_command(
-    OUTPUT ${SELFDOC_GLYPHS_CPP}
-    COMMAND selfdoc_pc_glyphs ${SELFDOC_GLYPHS_CPP}
-    DEPENDS selfdoc_pc_glyphs
-    COMMENT "Taking the PC's glyphs from libansilove")
-  add_custom_target(selfdoc_web_inputs DEPENDS ${SELFDOC_GLYPHS_CPP} ${SELFDOC_DOS_CPP})
+  add_custom_target(selfdoc_web_inputs DEPENDS ${SELFDOC_DOS_CPP})
 
   include(ExternalProject)
   set(SELFDOC_WEB_RAW ${SELFDOC_WEB_BUILD}/wasm/selfdoc_web)
@@ -47,7 +37,6 @@ if(SELFDOC_WEB_READY)
     BINARY_DIR ${SELFDOC_WEB_BUILD}/wasm
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_SOURCE_DIR}/cmake/wasm32-wasi.cmake
                -DSELFDOC_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}
-               -DSELFDOC_GLYPHS_CPP=${SELFDOC_GLYPHS_CPP}
                -DSELFDOC_DOS_CPP=${SELFDOC_DOS_CPP}
                -DSELFDOC_WERROR=${SELFDOC_WERROR}
     INSTALL_COMMAND ""

@@ -1,9 +1,11 @@
 // Fuzz target: a document text and a key script, run through the whole
 // viewer headless. No input may crash it, make it touch memory outside its
 // segment, or keep it working without ever reading a key or waiting for a
-// tick (a runaway repetition of document commands).
+// tick (a runaway repetition of document commands). Its simulated time is
+// bounded, so that a replay of the corpus stays quick.
 //
 // Input: as document_and_script.hpp says.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +24,13 @@ namespace {
 // Enough for thousands of full repaints between two keys; a runaway loop
 // goes past it quickly.
 constexpr std::uint64_t operationBudget = 20'000'000;
+
+// The simulated time one input may take, in ticks (about a minute): the
+// pauses of its script are cut to it, its keys all kept. Every tick may
+// cost a repaint (an auto-scroll step over "~/D" lines), so that pauses
+// of hours would take minutes to replay; a minute covers the slowest
+// auto-scroll pace (256 ticks a step) several times over.
+constexpr std::uint32_t tickBudget = 1024;
 
 // A folder for the files a document writes out, removed when the run ends.
 class ScratchFolder {
@@ -59,11 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   selfdoc::HeadlessConsole console(3, scratchFolder());
   console.setOperationBudget(operationBudget);
+  std::uint32_t ticksLeft = tickBudget;
   for (const auto& event : input->script) {
     if (event.key) {
       console.pushKey(*event.key);
     } else {
-      console.pushTicks(event.ticks);
+      const std::uint32_t ticks = std::min(event.ticks, ticksLeft);
+      console.pushTicks(ticks);
+      ticksLeft -= ticks;
     }
   }
   selfdoc::ViewerOptions options;

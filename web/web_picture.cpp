@@ -3,13 +3,11 @@
 
 #include <array>
 
+#include "console/pc_glyphs.hpp"
+
 namespace selfdoc {
 
-extern const std::uint8_t pcGlyphs8x16[256 * 16];
-
 namespace {
-
-constexpr int glyphRows = 16;
 
 // The PC's 16 colours, as the VGA's palette gives them.
 constexpr std::array<std::uint32_t, 16> palette = {
@@ -17,16 +15,12 @@ constexpr std::array<std::uint32_t, 16> palette = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-// The VGA repeats a glyph's eighth column in the ninth for the line-drawing
-// characters C0h to DFh; other glyphs get a blank ninth column.
-bool repeatsEighthColumn(std::uint8_t character) { return character >= 0xC0 && character <= 0xDF; }
-
 }  // namespace
 
 void WebPicture::draw(const PcScreen& screen, bool nineColumns, bool ice) {
-  const int cellWidth = nineColumns ? 9 : 8;
+  const int cellWidth = nineColumns ? vgaCellWidth : glyphWidth;
   width_ = PcScreen::columns * cellWidth;
-  height_ = PcScreen::rows * glyphRows;
+  height_ = PcScreen::rows * glyphHeight;
   pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
   for (int row = 0; row < PcScreen::rows; ++row) {
     for (int column = 0; column < PcScreen::columns; ++column) {
@@ -34,13 +28,13 @@ void WebPicture::draw(const PcScreen& screen, bool nineColumns, bool ice) {
       const bool blinks = !ice && (cell.attribute & 0x80) != 0;
       const int background = ice ? cell.attribute >> 4 : (cell.attribute >> 4) & 0x07;
       const int foreground = blinks && !blinkVisible_ ? background : cell.attribute & 0x0F;
-      const std::uint8_t* glyph = pcGlyphs8x16 + cell.character * glyphRows;
-      for (int y = 0; y < glyphRows; ++y) {
-        std::uint8_t* out = &pixels_[(static_cast<std::size_t>(row * glyphRows + y) * static_cast<std::size_t>(width_) +
+      const PcGlyph& glyph = pcGlyphs[cell.character];
+      for (int y = 0; y < glyphHeight; ++y) {
+        std::uint8_t* out = &pixels_[(static_cast<std::size_t>(row * glyphHeight + y) * static_cast<std::size_t>(width_) +
                                       static_cast<std::size_t>(column * cellWidth)) * 4];
         for (int x = 0; x < cellWidth; ++x) {
           const int bit = x < 8 ? x : (repeatsEighthColumn(cell.character) ? 7 : -1);
-          const bool set = bit >= 0 && (glyph[y] & (0x80 >> bit)) != 0;
+          const bool set = bit >= 0 && (glyph[static_cast<std::size_t>(y)] & (0x80 >> bit)) != 0;
           const std::uint32_t rgb = palette[static_cast<std::size_t>(set ? foreground : background)];
           out[x * 4 + 0] = static_cast<std::uint8_t>(rgb >> 16);
           out[x * 4 + 1] = static_cast<std::uint8_t>(rgb >> 8);

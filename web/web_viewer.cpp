@@ -138,6 +138,8 @@ SELFDOC_EXPORT("run") int run(int imageSize, int flags) {
     options.commands = CommandPolicy::showRefused;
     options.pagerKeys = true;
     options.typesBeyondAscii = true;
+    options.marksEarlierText = true;
+    options.rowNumbersInFull = true;
     Viewer viewer(*image, *page.console, options);
     startUp(viewer);
     WebConsole& console = *page.console;

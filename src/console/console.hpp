@@ -163,6 +163,10 @@ class Console {
   // shows the screen late shows it right after: a key read later was
   // typed with the screen in view.
   virtual void emptyKeyboardBuffer();
+  // Whether the reader sees the PC screen now. A console whose terminal has
+  // become too small shows a notice in its place; while it does, keys are
+  // dropped as they come, so that none acts on a screen nobody sees.
+  virtual bool screenInView() const { return true; }
 
   // DOS (INT 21h): the bytes up to the "$" go out through teletype.
   virtual void printString(std::span<const std::uint8_t> text);
@@ -211,6 +215,11 @@ class Console {
   // stands in the text window until the next key is read; the screen's
   // cells stay as they are. The headless console marks nothing.
   virtual void markFound(std::span<const std::uint8_t> /*text*/) {}
+  // Not a PC service: `count` cells of the screen from `start` on its row
+  // (a prompt's earlier text) that a console may show marked until the next
+  // key is read; the screen's cells stay as they are. The headless console
+  // marks nothing.
+  virtual void markCells(Position /*start*/, int /*count*/) {}
 
   // Hardware of direct video. The status register alternates its retrace
   // bit on every read, so that both waits of a direct write end at once.

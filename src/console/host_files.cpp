@@ -184,7 +184,9 @@ std::optional<std::filesystem::path> HostFiles::pathOf(std::string_view name, st
   }
   const std::string typed(name);
   if (confined_ && (typed.find('/') != std::string::npos || typed == "." || typed == "..")) {
-    refusal = "outside the scratch folder";
+    // Refused as a PC refuses a name it may not reach, so that a viewer on
+    // a PC's file services says the same.
+    refusal = std::strerror(EACCES);
     return std::nullopt;
   }
   return base_.empty() ? std::filesystem::path(typed) : base_ / typed;

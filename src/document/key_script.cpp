@@ -6,6 +6,7 @@
 
 #include "console/key.hpp"
 #include "console/pc_keyboard.hpp"
+#include "image/outside_text.hpp"
 
 namespace selfdoc {
 
@@ -116,12 +117,14 @@ Result<std::vector<HeadlessConsole::Event>> parseKeyScript(std::string_view scri
     const std::string name = lower(item);
     if (name.rfind("wait:", 0) == 0) {
       const auto ticks = number(name.substr(5));
-      if (!ticks || *ticks < 0) return Error{"'" + std::string(item) + "' needs a number of ticks, such as wait:18"};
+      if (!ticks || *ticks < 0) {
+        return Error{quoteOutsideText(item, QuoteStyle::always) + " needs a number of ticks, such as wait:18"};
+      }
       if (*ticks > 0) events.push_back(HeadlessConsole::Event{std::nullopt, static_cast<std::uint32_t>(*ticks)});
       continue;
     }
     const auto key = namedKey(item);
-    if (!key) return Error{"unknown key '" + std::string(item) + "' in the key script"};
+    if (!key) return Error{"unknown key " + quoteOutsideText(item, QuoteStyle::always) + " in the key script"};
     events.push_back(HeadlessConsole::Event{*key, 0});
   }
   return events;

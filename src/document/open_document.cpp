@@ -60,7 +60,8 @@ Result<DocumentImage> buildFromStoredText(std::span<const std::uint8_t> stored, 
   const std::size_t fit = linesThatFit(stored);
   if (fit < storedLines(stored).size()) {
     return Error{"too large for one image: " + image.error() + "; the first image would end at line " +
-                 std::to_string(fit) + " (split before line " + std::to_string(fit + 1) + ")"};
+                 std::to_string(fit) + " (split before line " + std::to_string(fit + 1) +
+                 "; pack --split makes numbered images of it)"};
   }
   return image;
 }
@@ -130,7 +131,14 @@ bool isOtherDosProgram(std::span<const std::uint8_t> bytes) {
   const std::size_t paragraphs =
       bytes[format::mz::headerParagraphs] | std::size_t{bytes[format::mz::headerParagraphs + 1]} << 8;
   // The fixed fields need two paragraphs; the header lies inside the file.
-  return paragraphs != layout::headerSize / 16 && paragraphs >= 2 && paragraphs * 16 <= bytes.size();
+  if (paragraphs < 2 || paragraphs * 16 > bytes.size()) return false;
+  const auto word = [&](std::size_t at) { return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8); };
+  // Only an image claims the image's header size and entry point; the
+  // loader names what is damaged in one that does.
+  const bool claimsImage = paragraphs == layout::headerSize / 16 &&
+                           word(format::mz::initialCs) == format::mz::segmentBelowLoad &&
+                           word(format::mz::initialIp) == format::mz::entryPoint;
+  return !claimsImage;
 }
 
 namespace {
@@ -426,6 +434,14 @@ std::string storedTitle(const DocumentImage& image) {
   while (last > first && buffer[last - 1] == 0) --last;
   return std::string(buffer.begin() + static_cast<std::ptrdiff_t>(first),
                      buffer.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
+bool plainTextLooksLikeMarkup(const OpenedDocument& document, const TextSettings& settings) {
+  if (document.origin != DocumentOrigin::text || document.ansiArt || !settings.input.plain) return false;
+  if (document.source.empty()) return false;
+  TextInputOptions asMarkup = settings.input;
+  asMarkup.plain = false;
+  return looksLikeMarkup(encodeText(document.source, asMarkup).stored);
 }
 
 }  // namespace selfdoc

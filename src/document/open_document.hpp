@@ -70,8 +70,10 @@ inline constexpr std::string_view dosProgramMessage = "a DOS program, not a self
 // picture's SAUCE record at the end does not count).
 bool looksLikeBinaryData(std::span<const std::uint8_t> bytes);
 
-// Whether bytes that begin with "MZ" are some other DOS program: an
-// executable header whose size is not a document image's.
+// Whether bytes that begin with "MZ" are some other DOS program: a
+// plausible executable header (its size inside the file) that does not
+// start as a document image does, from a header of four paragraphs at
+// FFF0h:0100h. A Windows program's header (four paragraphs too) is one.
 bool isOtherDosProgram(std::span<const std::uint8_t> bytes);
 
 enum class DocumentOrigin { image, native, text };
@@ -96,6 +98,11 @@ struct OpenedDocument {
   // and `encoded` are empty).
   std::shared_ptr<WindowedText> windowed;
 };
+
+// A text shown with its tildes as they are (settings as it was opened with)
+// whose tildes read as markup (image/markup_walk.hpp, looksLikeMarkup); a
+// window of a larger text is never one.
+bool plainTextLooksLikeMarkup(const OpenedDocument& document, const TextSettings& settings);
 
 // What the write-out needs to know of the document: the file it came from,
 // and for a text file its own bytes, which T writes instead of the stored form.

@@ -1,102 +1,164 @@
-// Drawing cells through libansilove's binary renderer, which takes the
-// character and attribute pairs of PC video memory as they are.
+// Drawing cells as an indexed PNG: each pixel row is made from the glyph
+// rows of its cells and handed to libpng, 4 bits a pixel.
 #include "document/png_picture.hpp"
 
-#include <ansilove.h>
-#include <dlfcn.h>
+#include <png.h>
 
+#include <array>
+#include <bit>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
-#include <future>
-#include <mutex>
+#include <new>
 #include <string>
 
-#include "document/picture_stand_ins.hpp"
+#include "console/pc_glyphs.hpp"
+#include "document/screen_format.hpp"
 
 namespace selfdoc {
 
 namespace {
 
-// The entry points used, found once in the library loaded at first use.
-struct Ansilove {
-  decltype(&ansilove_init) init = nullptr;
-  decltype(&ansilove_binary) binary = nullptr;
-  decltype(&ansilove_clean) clean = nullptr;
-  decltype(&ansilove_error) error = nullptr;
-  std::string failure;  // why the library is not usable
+// A glyph row as 8 pixels of one byte each, leftmost first in memory:
+// 0xFF where the glyph sets the pixel, 0 where it does not.
+constexpr std::array<std::uint64_t, 256> byteMasks = [] {
+  std::array<std::uint64_t, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    std::uint64_t mask = 0;
+    for (int x = 0; x < glyphWidth; ++x) {
+      if (bits & (0x80 >> x)) mask |= std::uint64_t{0xFF} << (8 * x);
+    }
+    masks[static_cast<std::size_t>(bits)] = mask;
+  }
+  return masks;
+}();
+static_assert(std::endian::native == std::endian::little, "byteMasks lay pixels out in little-endian order");
+
+constexpr std::uint64_t everyByte = 0x0101010101010101;
+
+// libpng reports a failure by calling back; the message is kept and the
+// call returns to the write's setjmp.
+struct WriteState {
+  std::vector<std::uint8_t>* bytes = nullptr;
+  char failure[128] = "";
 };
 
-const Ansilove& loadAnsilove() {
-  static const Ansilove library = [] {
-    Ansilove a;
-    const PictureLibrary loaded = openPictureLibrary(pictureStandIns());
-    void* handle = loaded.handle;
-    if (handle == nullptr) {
-      a.failure = loaded.failure;
-      return a;
-    }
-    a.init = reinterpret_cast<decltype(a.init)>(dlsym(handle, "ansilove_init"));
-    a.binary = reinterpret_cast<decltype(a.binary)>(dlsym(handle, "ansilove_binary"));
-    a.clean = reinterpret_cast<decltype(a.clean)>(dlsym(handle, "ansilove_clean"));
-    a.error = reinterpret_cast<decltype(a.error)>(dlsym(handle, "ansilove_error"));
-    if (!a.init || !a.binary || !a.clean || !a.error) a.failure = "libansilove.so.1 lacks its entry points";
-    return a;
-  }();
-  return library;
+void onPngError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<WriteState*>(png_get_error_ptr(png));
+  std::snprintf(state->failure, sizeof state->failure, "%s", message);
+  png_longjmp(png, 1);
 }
 
-// The load that preparePngDrawing started; the process waits for it
-// before it ends, so that no thread is inside the loader at exit.
-std::future<void>& pendingLoad() {
-  static std::future<void> load;
-  return load;
+void onPngWarning(png_structp, png_const_charp) {}
+
+void appendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
+  bool full = false;
+  try {
+    state->bytes->insert(state->bytes->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    full = true;
+  }
+  if (full) png_error(png, "out of memory");
+}
+
+void flushNothing(png_structp) {}
+
+// Draws pixel row y (0 to 15) of one row of cells into `pixels`, one byte
+// (a colour index) a pixel; `pixels` has room for 8 bytes past the last cell.
+void drawPixelRow(const Cell* cells, int columns, int y, const PngOptions& options, std::uint8_t* pixels) {
+  const int cellWidth = options.nineColumns ? vgaCellWidth : glyphWidth;
+  for (int c = 0; c < columns; ++c) {
+    const Cell cell = cells[c];
+    const std::uint8_t bits = pcGlyphs[cell.character][static_cast<std::size_t>(y)];
+    const std::uint64_t foreground = everyByte * (cell.attribute & 0x0F);
+    const std::uint64_t background = everyByte * (options.ice ? cell.attribute >> 4 : (cell.attribute >> 4) & 0x07);
+    const std::uint64_t mask = byteMasks[bits];
+    const std::uint64_t eight = (foreground & mask) | (background & ~mask);
+    std::uint8_t* at = pixels + c * cellWidth;
+    std::memcpy(at, &eight, sizeof eight);
+    if (options.nineColumns) {
+      const bool ninthSet = repeatsEighthColumn(cell.character) && (bits & 0x01) != 0;
+      at[8] = static_cast<std::uint8_t>(ninthSet ? foreground & 0x0F : background & 0x0F);
+    }
+  }
+}
+
+// Two pixels a byte, the left one in the high bits.
+void packPixels(const std::uint8_t* pixels, int width, std::uint8_t* packed) {
+  const int pairs = width / 2;
+  for (int i = 0; i < pairs; ++i) packed[i] = static_cast<std::uint8_t>(pixels[2 * i] << 4 | pixels[2 * i + 1]);
+  if (width % 2 != 0) packed[pairs] = static_cast<std::uint8_t>(pixels[width - 1] << 4);
+}
+
+// The write itself, with libpng's setjmp: nothing in this function is
+// made or changed after the setjmp that the error path reads.
+bool writePng(const Cell* cells, int columns, int rows, const PngOptions& options, WriteState& state) {
+  const int cellWidth = options.nineColumns ? vgaCellWidth : glyphWidth;
+  const auto width = static_cast<png_uint_32>(columns * cellWidth);
+  const auto height = static_cast<png_uint_32>(rows * glyphHeight);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) + sizeof(std::uint64_t));
+  std::vector<std::uint8_t> packed((static_cast<std::size_t>(width) + 1) / 2);
+  png_color palette[16];
+  for (std::size_t i = 0; i < 16; ++i) {
+    palette[i] = {static_cast<png_byte>(cgaPalette[i] >> 16), static_cast<png_byte>(cgaPalette[i] >> 8),
+                  static_cast<png_byte>(cgaPalette[i])};
+  }
+
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);
+  if (png == nullptr) {
+    std::snprintf(state.failure, sizeof state.failure, "libpng could not start");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &state, appendPngBytes, flushNothing);
+  // Art of any height: past libpng's default limit of a million rows.
+  png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+  png_set_IHDR(png, info, width, height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette, 16);
+  // Indexed pixels gain nothing from filters. zlib's fast levels (1 to 3)
+  // take about the same time on art; 3 makes files a quarter smaller than 1
+  // and at most a quarter larger than the default level, in half its time.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 3);
+  png_write_info(png, info);
+  for (int r = 0; r < rows; ++r) {
+    const Cell* row = cells + static_cast<std::ptrdiff_t>(r) * columns;
+    for (int y = 0; y < glyphHeight; ++y) {
+      drawPixelRow(row, columns, y, options, pixels.data());
+      packPixels(pixels.data(), static_cast<int>(width), packed.data());
+      png_write_row(png, packed.data());
+    }
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
 }
 
 }  // namespace
-
-void preparePngDrawing() {
-  static std::once_flag started;
-  std::call_once(started, [] { pendingLoad() = std::async(std::launch::async, [] { loadAnsilove(); }); });
-}
 
 Result<std::vector<std::uint8_t>> drawCellsAsPng(std::span<const Cell> cells, int columns, const PngOptions& options) {
   if (columns <= 0 || cells.empty() || cells.size() % static_cast<std::size_t>(columns) != 0) {
     return Error{"no cells to draw"};
   }
-  const Ansilove& library = loadAnsilove();
-  if (!library.failure.empty()) return Error{library.failure};
-
-  std::vector<std::uint8_t> pairs(cells.size() * 2);
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    pairs[2 * i] = cells[i].character;
-    // Without ice the blink bit would pick a bright background; the
-    // visible phase of a blinking cell has the dark one.
-    pairs[2 * i + 1] = options.ice ? cells[i].attribute : static_cast<std::uint8_t>(cells[i].attribute & 0x7F);
+  const std::size_t rows = cells.size() / static_cast<std::size_t>(columns);
+  // A PNG's sides are 31-bit numbers.
+  constexpr std::size_t largest = 0x7FFFFFFF;
+  if (static_cast<std::size_t>(columns) > largest / vgaCellWidth || rows > largest / glyphHeight) {
+    return Error{"the picture would be larger than a PNG can be"};
   }
-
-  ansilove_ctx context;
-  ansilove_options settings;
-  std::memset(&context, 0, sizeof context);
-  std::memset(&settings, 0, sizeof settings);
-  if (library.init(&context, &settings) != 0) return Error{"libansilove could not start"};
-  context.buffer = pairs.data();
-  context.length = pairs.size();
-  settings.columns = static_cast<std::int16_t>(columns);
-  settings.font = ANSILOVE_FONT_CP437;
-  settings.bits = options.nineColumns ? 9 : 8;
-  settings.icecolors = options.ice;
-
-  Result<std::vector<std::uint8_t>> result = Error{"libansilove drew nothing"};
-  if (library.binary(&context, &settings) != 0) {
-    const char* why = library.error(&context);
-    result = Error{std::string("libansilove could not draw: ") + (why != nullptr ? why : "no reason given")};
-  } else if (context.png.buffer != nullptr && context.png.length > 0) {
-    result = std::vector<std::uint8_t>(context.png.buffer, context.png.buffer + context.png.length);
+  std::vector<std::uint8_t> bytes;
+  WriteState state;
+  state.bytes = &bytes;
+  if (!writePng(cells.data(), columns, static_cast<int>(rows), options, state)) {
+    return Error{std::string("the picture could not be made: ") + state.failure};
   }
-  // The cells are ours, not a mapping of the library's.
-  context.buffer = nullptr;
-  context.maplen = 0;
-  library.clean(&context);
-  return result;
+  return bytes;
 }
 
 }  // namespace selfdoc

@@ -1,5 +1,5 @@
-// PNG pictures of PC text cells, drawn with the PC's 8x16 font by the
-// system's libansilove, loaded only when a picture is asked for.
+// PNG pictures of PC text cells, drawn with the PC's 8x16 glyphs: an
+// indexed picture of the 16 colours, written with libpng.
 #pragma once
 
 #include <cstdint>
@@ -16,15 +16,12 @@ struct PngOptions {
   bool ice = false;          // bit 7 of an attribute: bright background, not blink
 };
 
-// Starts loading libansilove on a thread of its own, so that the libraries
-// it brings load while the document is read and painted. drawCellsAsPng
-// waits for it; calling this first is never needed, only quicker.
-void preparePngDrawing();
-
-// Rows of `columns` cells, top to bottom, as one picture of 8 (or 9) by 16
-// pixels a cell. Without ice a blinking cell is drawn in its visible phase:
-// its foreground on the dark background. Fails when libansilove cannot be
-// loaded or cannot draw.
+// Rows of `columns` cells (any number of them), top to bottom, as one
+// picture of 8 (or 9) by 16 pixels a cell. Without ice a blinking cell is
+// drawn in its visible phase: its foreground on the dark background. The
+// picture is made one pixel row at a time, so that only the cells and the
+// compressed picture are held, however tall the art. Fails when there are
+// no cells, or when the picture is wider or taller than a PNG can be.
 Result<std::vector<std::uint8_t>> drawCellsAsPng(std::span<const Cell> cells, int columns, const PngOptions& options);
 
 }  // namespace selfdoc

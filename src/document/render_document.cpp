@@ -20,8 +20,11 @@ RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings
   options.commands = CommandPolicy::deny;
   options.pagerKeys = !settings.pcKeys;
   options.typesBeyondAscii = true;
+  options.marksEarlierText = true;
+  options.rowNumbersInFull = true;
   Viewer viewer(image, console, options);
   showUnmappedCount(viewer, settings.unmappedCharacters);
+  if (settings.markupHint) showMarkupHint(viewer);
   viewer.textWindow = settings.textWindow;
   RenderResult result;
   try {

@@ -17,6 +17,7 @@ struct RenderSettings {
   int height = PcScreen::rows;
   bool mono = false;               // video mode 7
   std::size_t unmappedCharacters = 0;  // of a text file, counted on the status row at start
+  bool markupHint = false;  // a text shown plain looks written as markup: the status row says so at start
   bool pcKeys = false;             // the PC's keys alone, no pager keys
   TextWindow* textWindow = nullptr;  // a plain text larger than one image: its window
 };

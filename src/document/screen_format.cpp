@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "document/glyph_font.hpp"
 #include "image/cp437.hpp"
 
 namespace selfdoc {
@@ -114,19 +115,41 @@ std::string hexColour(std::uint32_t rgb) {
   return buffer;
 }
 
-// Rows are blocks of a whole number of pixels, and each run of one
-// attribute is a block inside its row that carries its own background: so
-// backgrounds meet edge to edge at any zoom, with no seam between rows.
-// The font size makes the monospace font's full height (ascent and
-// descent, 1.164 em for DejaVu Sans Mono) the row height, so that block
-// glyphs reach from row to row; a row clips what a wider font would spill.
+std::string base64(const std::vector<std::uint8_t>& bytes) {
+  static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::uint32_t n = static_cast<std::uint32_t>(bytes[i]) << 16 |
+                            (i + 1 < bytes.size() ? static_cast<std::uint32_t>(bytes[i + 1]) << 8 : 0) |
+                            (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+    out += digits[n >> 18];
+    out += digits[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+  }
+  return out;
+}
+
+// The page draws the PC's own glyphs, from a font of them embedded in it
+// (only the glyphs the screen shows): a cell is 8 by 16 CSS pixels, each
+// glyph pixel a square of the outline. Rows are blocks 16 pixels high, and
+// each run of one attribute is a block inside its row that carries its own
+// background. At a zoom that makes 8 CSS pixels a whole number of device
+// pixels (1, 1.25, 1.5, 2) every cell's edges fall on device pixels: no
+// seam between cells or rows, and a solid block is one flat colour; at
+// zoom 1 the page is the PNG picture, pixel for pixel.
 std::string htmlPage(const ScreenGrid& grid, bool mono, bool ice, const std::string& title) {
+  std::array<bool, 256> used{};
+  for (const Cell& cell : grid.cells) used[cell.character] = true;
   std::string out =
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + htmlEscaped(title) +
       "</title>\n<style>\n"
+      "@font-face { font-family: \"selfdoc PC\"; font-display: block; src: url(data:font/ttf;base64," +
+      base64(glyphFont(used)) +
+      ") format(\"truetype\"); }\n"
       "body { background: #000000; margin: 0; padding: 16px; }\n"
-      ".screen { display: inline-block; font-family: \"DejaVu Sans Mono\", \"Courier New\", monospace;"
-      " font-size: 13.75px; line-height: 16px; }\n"
+      ".screen { display: inline-block; font-family: \"selfdoc PC\", monospace; font-size: 16px;"
+      " line-height: 16px; font-kerning: none; font-variant-ligatures: none; }\n"
       ".r { display: flex; height: 16px; overflow: hidden; }\n"
       ".r span { display: block; flex: none; height: 16px; white-space: pre; }\n";
   for (int i = 0; i < 16; ++i) {
@@ -149,6 +172,8 @@ std::string htmlPage(const ScreenGrid& grid, bool mono, bool ice, const std::str
       "/* Blinking cells show their foreground half of the time, as on the PC. */\n"
       ".k { animation: blink 0.53s step-end infinite; }\n"
       "@keyframes blink { 50% { color: transparent; } }\n"
+      "/* Where the reader asks for less motion, they stay in their visible phase, as pictures show them. */\n"
+      "@media (prefers-reduced-motion: reduce) { .k { animation: none; } }\n"
       "</style>\n</head>\n<body>\n<div class=\"screen\">\n";
   for (int r = 0; r < grid.height; ++r) {
     out += "<div class=\"r\">";

@@ -37,8 +37,8 @@ std::string base64(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-// The title as the page's text: its characters, with HTML's own escaped
-// and control characters left out.
+// The title as the page's text: its characters, with HTML's own (and the
+// template's mark character) escaped and control characters as spaces.
 std::string htmlTitle(const DocumentImage& image) {
   std::string title;
   for (const char c : storedTitle(image)) {
@@ -47,6 +47,7 @@ std::string htmlTitle(const DocumentImage& image) {
     else if (b == '>') title += "&gt;";
     else if (b == '&') title += "&amp;";
     else if (b == '"') title += "&quot;";
+    else if (b == '@') title += "&#64;";  // never one of the template's marks
     else if (b >= 0x20 && b != 0x7F) appendUtf8(title, cp437ToUnicode(b));
     else title += ' ';
   }

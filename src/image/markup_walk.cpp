@@ -133,6 +133,17 @@ std::vector<LineEscape> collectEscapes(std::span<const std::uint8_t> storedText)
   return escapes;
 }
 
+bool looksLikeMarkup(std::span<const std::uint8_t> storedText) {
+  int escapes = 0;
+  for (const LineEscape& e : collectEscapes(storedText)) {
+    const EscapeKind kind = e.escape.kind;
+    if (kind == EscapeKind::command && e.escape.braced) return true;
+    if (kind == EscapeKind::colour || kind == EscapeKind::label || kind == EscapeKind::command) ++escapes;
+    if (escapes >= 3) return true;
+  }
+  return false;
+}
+
 std::vector<std::uint8_t> shownText(std::span<const std::uint8_t> storedText) {
   std::vector<std::uint8_t> shown;
   shown.reserve(storedText.size());

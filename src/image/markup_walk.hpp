@@ -63,6 +63,12 @@ struct LineEscape {
 };
 std::vector<LineEscape> collectEscapes(std::span<const std::uint8_t> storedText);
 
+// Whether a text stored as markup shows that it was written as markup: a
+// command with its argument in braces ("~/H{...}"), or at least three
+// colour codes, labels and commands. One or two of these are as likely a
+// path ("~/Documents") or an estimate ("~20 files").
+bool looksLikeMarkup(std::span<const std::uint8_t> storedText);
+
 // The column offsets a reader can give the view: the sideways shifts (steps
 // of 20, held between 0 and 1020) from 0 and from the place of every label
 // that a jump can find, with the label scan's own rules ("~~" is passed as

@@ -7,6 +7,7 @@
 
 #include "image/cp437.hpp"
 #include "image/format.hpp"
+#include "image/outside_text.hpp"
 #include "render/video_call.hpp"
 
 namespace selfdoc {
@@ -22,6 +23,12 @@ constexpr std::string_view hostShell = "/bin/sh";
 // An interpreter's name longer than this many rows of the question is cut.
 constexpr int interpreterRowsShown = 3;
 constexpr std::string_view cutMark = "...";
+// Control characters in a refused command stand out from the rest of it.
+constexpr std::uint8_t escapeAttribute = 0x74;
+
+// A control character as the host's interpreter is handed it: the command's
+// ASCII bytes as they are, the code page's others as their characters.
+bool isHostControl(std::uint8_t b) { return isControlCharacter(b < 0x80 ? char32_t{b} : cp437ToUnicode(b)); }
 
 // The command characters kept in the tail, up to a NUL, which would end the
 // command for the host anyway: what the reader is shown is what runs.
@@ -47,21 +54,53 @@ std::string hostCommand(const std::vector<std::uint8_t>& command) {
   return text;
 }
 
-void writeRow(Console& console, int row, std::span<const std::uint8_t> cells) {
+// A cell of the question: its character and attribute.
+struct AskCell {
+  std::uint8_t character;
+  std::uint8_t attribute = askAttribute;
+};
+
+void writeRow(Console& console, int row, std::span<const AskCell> cells) {
   for (std::size_t column = 0; column < cells.size() && column < screenColumns; ++column) {
     console.setCursor(row, static_cast<int>(column));
-    console.writeCells(cells[column], askAttribute, 1);
+    console.writeCells(cells[column].character, cells[column].attribute, 1);
   }
+}
+
+std::vector<AskCell> cellsOf(std::span<const std::uint8_t> bytes) {
+  std::vector<AskCell> cells;
+  for (std::uint8_t b : bytes) cells.push_back(AskCell{b});
+  return cells;
 }
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// The command as the question shows it: one cell a byte, and with the
+// host's guards each control character as its escape (\n, \e, \x7f...) in
+// a colour of its own, so that what looks like one command is one command.
+std::vector<AskCell> commandCells(const std::vector<std::uint8_t>& command, bool guarded) {
+  std::vector<AskCell> cells;
+  for (std::uint8_t b : command) {
+    if (!guarded || !isHostControl(b)) {
+      cells.push_back(AskCell{b});
+      continue;
+    }
+    for (char c : controlEscape(b)) cells.push_back(AskCell{static_cast<std::uint8_t>(c), escapeAttribute});
+  }
+  return cells;
+}
+
 // The question's first rows: which interpreter would run the command.
 std::vector<std::uint8_t> headerOf(const std::string& interpreter) {
   std::vector<std::uint8_t> header(askHeader.begin(), askHeader.end());
-  header.insert(header.end(), interpreter.begin(), interpreter.end());
+  // The name comes from the environment: its control bytes as escapes too.
+  for (const char c : interpreter) {
+    const auto b = static_cast<std::uint8_t>(c);
+    const std::string shown = b < 0x20 || b == 0x7F ? controlEscape(b) : std::string(1, c);
+    header.insert(header.end(), shown.begin(), shown.end());
+  }
   header.push_back(':');
   constexpr std::size_t shown = interpreterRowsShown * screenColumns;
   if (header.size() > shown) {
@@ -76,7 +115,7 @@ int rowsOf(std::size_t cells) {
 }
 
 // Writes cells row after row from row top on; returns the row after them.
-int writeRows(Console& console, int top, std::span<const std::uint8_t> cells) {
+int writeRows(Console& console, int top, std::span<const AskCell> cells) {
   const int rows = rowsOf(cells.size());
   for (int r = 0; r < rows; ++r) {
     const std::size_t from = std::min(static_cast<std::size_t>(r) * screenColumns, cells.size());
@@ -85,29 +124,68 @@ int writeRows(Console& console, int top, std::span<const std::uint8_t> cells) {
   return top + rows;
 }
 
-// Shows the interpreter and the whole command at the bottom of the screen,
-// one cell a byte, and waits for the answer; only y or Y agrees. Keys typed
-// before the question was on the screen answer nothing: they are dropped.
-bool readerAgrees(Viewer& viewer, const std::vector<std::uint8_t>& command, const std::string& interpreter) {
-  Console& console = viewer.console;
-  const std::vector<std::uint8_t> header = headerOf(interpreter);
-  const int top = statusRow - rowsOf(header.size()) - rowsOf(command.size());
-  console.clearWindow(Window{top, 0, statusRow, screenColumns - 1}, askAttribute);
-  writeRows(console, writeRows(console, top, header), command);
-  writeRow(console, statusRow, bytesOf(askQuestion));
-  console.setCursor(statusRow, static_cast<int>(askQuestion.size()));
+// The first key pressed once the screen has been in view for more than
+// questionSeenTicks whole ticks. Every key before is dropped: typed ahead,
+// typed behind a notice that hid the screen, or typed in the moment the
+// question came, it was meant for what the reader saw before.
+Key keySeenAfter(Console& console) {
   console.emptyKeyboardBuffer();
-  const Key answer = console.readKey();
+  bool inView = false;
+  std::uint32_t inViewSince = 0;
+  while (true) {
+    const std::uint32_t now = console.readTicks();
+    // The count starts again at midnight: so does the wait.
+    if (!console.screenInView() || now < inViewSince) inView = false;
+    if (!inView && console.screenInView()) {
+      inView = true;
+      inViewSince = now;
+    }
+    const bool seen = inView && now - inViewSince > questionSeenTicks;
+    while (console.keyWaiting()) {
+      const Key key = console.readKey();
+      if (seen && console.screenInView()) return key;
+    }
+    console.keyWaiting();  // the second look in a row sleeps until a key or a tick
+  }
+}
+
+// Shows the interpreter and the whole command at the bottom of the screen
+// above the status row's text.
+void showCommand(Viewer& viewer, const std::vector<std::uint8_t>& command, const std::string& interpreter,
+                 std::string_view statusText) {
+  Console& console = viewer.console;
+  const std::vector<AskCell> header = cellsOf(headerOf(interpreter));
+  const std::vector<AskCell> shown = commandCells(command, viewer.options.commandGuards);
+  const int top = statusRow - rowsOf(header.size()) - rowsOf(shown.size());
+  console.clearWindow(Window{top, 0, statusRow, screenColumns - 1}, askAttribute);
+  writeRows(console, writeRows(console, top, header), shown);
+  writeRow(console, statusRow, cellsOf(bytesOf(statusText)));
+  console.setCursor(statusRow, static_cast<int>(statusText.size()));
+}
+
+// Asks whether to run the command; only y or Y agrees. With the host's
+// guards it must be pressed with the question in view for a moment; the
+// PC's rule takes the first key pressed after the question came.
+bool readerAgrees(Viewer& viewer, const std::vector<std::uint8_t>& command, const std::string& interpreter) {
+  showCommand(viewer, command, interpreter, askQuestion);
+  Key answer{};
+  if (viewer.options.commandGuards) {
+    answer = keySeenAfter(viewer.console);
+  } else {
+    viewer.console.emptyKeyboardBuffer();
+    answer = viewer.console.readKey();
+  }
   return answer.ascii == 'y' || answer.ascii == 'Y';
 }
 
 // Where no program can run: the command is shown with the reason, until a key.
 void showRefused(Viewer& viewer, const std::vector<std::uint8_t>& command) {
   Console& console = viewer.console;
-  const int top = statusRow - rowsOf(refusedHeader.size()) - rowsOf(command.size());
+  const std::vector<AskCell> shown = commandCells(command, viewer.options.commandGuards);
+  const int top = statusRow - rowsOf(refusedHeader.size()) - rowsOf(shown.size());
   console.clearWindow(Window{top, 0, statusRow, screenColumns - 1}, askAttribute);
-  writeRows(console, writeRows(console, top, bytesOf(refusedHeader)), command);
-  writeRow(console, statusRow, bytesOf(refusedNotice));
+  writeRows(console, writeRows(console, top, cellsOf(bytesOf(refusedHeader))), shown);
+  writeRow(console, statusRow, cellsOf(bytesOf(refusedNotice)));
   console.setCursor(statusRow, static_cast<int>(refusedNotice.size()));
   console.emptyKeyboardBuffer();
   console.readKey();
@@ -115,16 +193,23 @@ void showRefused(Viewer& viewer, const std::vector<std::uint8_t>& command) {
 
 bool mayRun(Viewer& viewer, const std::vector<std::uint8_t>& command, const std::string& interpreter) {
   switch (viewer.options.commands) {
-    case CommandPolicy::allow:
-      return true;
     case CommandPolicy::deny:
       return false;
     case CommandPolicy::showRefused:
       showRefused(viewer, command);
       return false;
+    case CommandPolicy::allow:
     case CommandPolicy::ask:
       break;
   }
+  // A command with a control character is not what it looks like (an LF
+  // begins a second command): it never runs, and the reader is told why.
+  if (viewer.options.commandGuards && std::any_of(command.begin(), command.end(), isHostControl)) {
+    showCommand(viewer, command, interpreter, controlCharactersNotice);
+    keySeenAfter(viewer.console);
+    return false;
+  }
+  if (viewer.options.commands == CommandPolicy::allow) return true;
   return readerAgrees(viewer, command, interpreter);
 }
 

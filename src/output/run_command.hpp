@@ -18,6 +18,11 @@ namespace selfdoc {
 // that a DOS loader would give the viewer, loaded low (the host has none).
 inline constexpr std::uint16_t viewerSegment = 0x1000;
 
+// Whole ticks the question must have been in view before a key answers it:
+// ten, a little over half a second. A key pressed sooner was meant for what
+// the reader saw before it, and is dropped.
+inline constexpr std::uint32_t questionSeenTicks = 10;
+
 // The question before a document's command runs: the header, the
 // interpreter's name and ":", the command from the next row, and the
 // question on the status row, all in askAttribute.
@@ -27,13 +32,17 @@ inline constexpr std::string_view askQuestion = "Run it? Press Y to run it, any 
 // Where commands cannot run (a web page): what is shown instead of the question.
 inline constexpr std::string_view refusedHeader = "This document wants to run a command:";
 inline constexpr std::string_view refusedNotice = "Commands do not run in a web page. Press a key to go on. ";
+// A command holding control characters: shown with them as escapes, with this.
+inline constexpr std::string_view controlCharactersNotice =
+    "The command contains control characters and was not run. Press any key. ";
 // The environment variable that names the command interpreter.
 inline constexpr std::string_view comspec = "COMSPEC";
 
 // The position stands directly after the X of "~/X"; the braced command is
 // read from there. Returns after the reader has pressed a key, or at once
-// when there is nothing to run or the command is declined. A byte other
-// than "{" is left unread.
+// when there is nothing to run or the command is declined. A command with
+// a control character (C0, DEL, C1 as the host's interpreter reads it) is
+// shown with them as escapes and not run. A byte other than "{" is left unread.
 void runCommand(Viewer& viewer, layout::Address& position);
 
 // The environment as DOS keeps it: each "name=value" string with a NUL, and

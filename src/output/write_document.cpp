@@ -2,6 +2,7 @@
 #include "output/write_document.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "image/format.hpp"
@@ -14,6 +15,10 @@ namespace selfdoc {
 
 namespace {
 
+// Why a name typed longer than the field is not written to.
+std::string nameTooLong(const DocumentImage& image) {
+  return "the name typed is longer than " + std::to_string(image.byte(layout::fileNameField)) + " characters";
+}
 
 // The field's content: its slots up to the first NUL.
 std::string fieldText(const DocumentImage& image, Address field) {
@@ -107,9 +112,29 @@ ReentryPoint writeDocument(Viewer& viewer) {
   // The prompt and its field always go through the BIOS, also with direct video.
   console.setCursor(2, 0);
   console.printString(image.bytes(layout::writeOutPrompt, layout::writeOutPromptSize));
-  if (editField(viewer, layout::fileNameField) == format::esc) return ReentryPoint::redrawScreen;
+  // A name longer than the field would be cut without a word, and a file of
+  // another name written: the reader is told at once, and it is refused.
+  bool nameCut = false;
+  std::function<void()> onCharacterLost;
+  if (viewer.options.refuseCutNames) {
+    onCharacterLost = [&] {
+      if (nameCut) return;
+      nameCut = true;
+      std::string said = nameTooLong(image) + " and will not be written";
+      said[0] = 'T';
+      showOnStatusRow(viewer, said);
+    };
+  }
+  if (editField(viewer, layout::fileNameField, onCharacterLost) == format::esc) {
+    viewer.statusMessage.reset();
+    return ReentryPoint::redrawScreen;
+  }
 
   const std::string name = fieldText(image, layout::fileNameField);
+  if (nameCut) {
+    showWriteFailure(viewer, name, nameTooLong(image));
+    return ReentryPoint::redrawScreen;
+  }
   const FileFacts facts = console.lookUpFile(name);
   if (facts.identity && facts.identity == viewer.source.file) {
     showWriteFailure(viewer, name, "it is the document being shown");

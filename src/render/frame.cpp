@@ -1,6 +1,9 @@
 // Drawing the frame and painting document lines, cell by cell.
 #include "render/frame.hpp"
 
+#include <array>
+#include <string_view>
+
 #include "image/format.hpp"
 #include "render/markup.hpp"
 #include "render/status_message.hpp"
@@ -13,6 +16,9 @@ namespace {
 
 using format::cr;
 using format::lf;
+
+// What stands before the row digits in the status template.
+constexpr std::string_view rowLabel = "Row=";
 
 // Writes the lowest `places` decimal digits of value into the status template.
 void putDigits(DocumentImage& image, int at, std::uint64_t value, int places) {
@@ -41,7 +47,10 @@ void drawTitleRow(Viewer& viewer) {
 
 void updateStatus(Viewer& viewer) {
   DocumentImage& image = viewer.image;
-  putDigits(image, layout::statusRowDigits, statusRowNumber(viewer), layout::statusRowDigitCount);
+  const std::uint64_t row = statusRowNumber(viewer);
+  putDigits(image, layout::statusRowDigits, row, layout::statusRowDigitCount);
+  viewer.rowNumber = row;
+  viewer.rowNumberPlaces = rowNumberPlaces(viewer, row);
   putDigits(image, layout::statusColumnDigits,
             static_cast<std::uint16_t>(image.columnOffset() + 1), layout::statusColumnDigitCount);
   drawStatusRow(viewer);
@@ -50,13 +59,32 @@ void updateStatus(Viewer& viewer) {
 void drawStatusRow(Viewer& viewer) {
   // This placement always moves the hardware cursor, also with direct video.
   viewer.console.setCursor(textWindowBottom, 0);
-  // Input still arriving is said in place of the key help; the row and
-  // column numbers stay.
+  // A row number of more places than the template's four is shown in full:
+  // "Row=" and its digits end where the four digits end, over the document's
+  // part of the row before them.
+  const int extra = viewer.statusMessage ? 0 : viewer.rowNumberPlaces - layout::statusRowDigitCount;
+  const int wideFrom = layout::statusRowDigits - extra - static_cast<int>(rowLabel.size());
+  const int digitsEnd = layout::statusRowDigits + layout::statusRowDigitCount;
+  std::uint64_t wideDigits = viewer.rowNumber;
+  std::array<std::uint8_t, screenColumns> wide{};
+  for (int column = digitsEnd - 1; column >= wideFrom; --column) {
+    if (column >= layout::statusRowDigits - extra) {
+      wide[static_cast<std::size_t>(column)] = static_cast<std::uint8_t>('0' + wideDigits % 10);
+      wideDigits /= 10;
+    } else {
+      wide[static_cast<std::size_t>(column)] =
+          static_cast<std::uint8_t>(rowLabel[static_cast<std::size_t>(column - wideFrom)]);
+    }
+  }
+  // Input still arriving is said in place of the key help, up to "Row=";
+  // the row and column numbers stay.
   const std::optional<std::string> note = viewer.statusMessage ? std::nullopt : inputNote(viewer);
-  constexpr int noteEnd = layout::statusRowDigits - 4;  // "Row="
+  const int noteEnd = std::min(wideFrom, layout::statusRowDigits - static_cast<int>(rowLabel.size()));
   for (int column = 0; column < screenColumns; ++column) {
     std::uint8_t b = viewer.statusMessage ? (*viewer.statusMessage)[column]
-                                          : viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
+                     : extra > 0 && column >= wideFrom && column < digitsEnd
+                         ? wide[static_cast<std::size_t>(column)]
+                         : viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
     if (note && column < noteEnd) {
       b = static_cast<std::size_t>(column) < note->size() ? static_cast<std::uint8_t>((*note)[column])
                                                           : format::space;

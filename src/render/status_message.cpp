@@ -44,6 +44,11 @@ void showUnmappedCount(Viewer& viewer, std::size_t count) {
                                 " as \"?\"");
 }
 
+void showMarkupHint(Viewer& viewer) {
+  if (viewer.statusMessage) return;
+  showStatusMessage(viewer, "This text holds markup: --markup shows it as a document");
+}
+
 void showNotFound(Viewer& viewer, std::string_view text) {
   showStatusMessage(viewer, "Not found: " + std::string(text));
 }

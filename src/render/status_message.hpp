@@ -53,6 +53,11 @@ std::string fitNameOnRow(std::string_view before, std::string_view name, std::st
 // and appear as "?"". Nothing for none.
 void showUnmappedCount(Viewer& viewer, std::size_t count);
 
+// A text shown with its tildes as they are that looks written as markup:
+// "This text holds markup: --markup shows it as a document". Nothing when
+// another message is already on show.
+void showMarkupHint(Viewer& viewer);
+
 // "Not found: TEXT", after a find or continue that found nothing.
 void showNotFound(Viewer& viewer, std::string_view text);
 

@@ -2,6 +2,8 @@
 // and Del over the slots of a PromptField, shown in place on the screen.
 #include "search/prompt_field.hpp"
 
+#include <utility>
+
 #include "console/key.hpp"
 #include "image/format.hpp"
 
@@ -17,25 +19,42 @@ constexpr std::uint8_t firstBeyondAscii = 0x80;
 
 using format::promptBytes;
 
+// The number of slots before the first NUL or CR: what redrawField shows.
+int shownLength(std::span<const std::uint8_t> field) {
+  int n = 0;
+  while (n < field[0] && field[1 + n] != 0 && field[1 + n] != format::cr) ++n;
+  return n;
+}
+
 // One edit of one field: the field start, the editing position and the slots.
 class FieldEdit {
  public:
-  FieldEdit(Viewer& viewer, layout::Address field)
+  FieldEdit(Viewer& viewer, std::span<std::uint8_t> field, std::function<void()> onCharacterLost = {})
       : viewer_(viewer),
+        onCharacterLost_(std::move(onCharacterLost)),
         field_(field),
-        length_(viewer.image.byte(field)),
+        length_(field[0]),
         start_(viewer.console.getCursor()) {}
 
   std::uint8_t run() {
     const PastedTextTyped pasted(viewer_.console);
     redrawField(viewer_, field_);
+    // The earlier text stays marked until a key other than one the field
+    // ignores: a typed character then replaces it, any other key keeps it.
+    bool marked = viewer_.options.marksEarlierText && shownLength(field_) > 0;
     while (true) {
+      if (marked) viewer_.console.markCells(start_, shownLength(field_));
       const Key key = viewer_.console.readKey();
       if (key.ascii == asciiEscape) {
-        clearField(viewer_, field_);
+        clearField(field_);
         return asciiEscape;
       }
       if (key.ascii == asciiEnter) return asciiEnter;
+      if (marked) {
+        marked = false;
+        if (typesCharacter(key)) startAgain();
+        else if (!editsField(key)) marked = true;
+      }
       switch (key.scan) {
         case scan::del:
           deleteAtPosition();
@@ -61,17 +80,37 @@ class FieldEdit {
           setPosition(p_ - 1);
           deleteAtPosition();
         }
-      } else if ((key.ascii >= firstTyped && key.ascii <= lastTyped) ||
-                 (viewer_.options.typesBeyondAscii && key.ascii >= firstBeyondAscii && key.scan == 0)) {
+      } else if (typesCharacter(key)) {
         type(key.ascii);
       }
     }
   }
 
  private:
-  layout::Address slotAddress(int i) const { return static_cast<layout::Address>(field_ + 1 + i); }
-  std::uint8_t slot(int i) const { return viewer_.image.byte(slotAddress(i)); }
-  void setSlot(int i, std::uint8_t b) { viewer_.image.setByte(slotAddress(i), b); }
+  // A key that the key loop takes as a typed character (the editing keys,
+  // tested first by scan code, are none).
+  bool typesCharacter(Key key) const {
+    if (editsField(key)) return false;
+    return (key.ascii >= firstTyped && key.ascii <= lastTyped) ||
+           (viewer_.options.typesBeyondAscii && key.ascii >= firstBeyondAscii && key.scan == 0);
+  }
+  // Del, the arrows, Ins, Home, End and Backspace.
+  static bool editsField(Key key) {
+    switch (key.scan) {
+      case scan::del:
+      case scan::left:
+      case scan::right:
+      case scan::insert:
+      case scan::home:
+      case scan::end:
+        return true;
+      default:
+        return key.ascii == asciiBackspace;
+    }
+  }
+
+  std::uint8_t slot(int i) const { return field_[static_cast<std::size_t>(1 + i)]; }
+  void setSlot(int i, std::uint8_t b) { field_[static_cast<std::size_t>(1 + i)] = b; }
 
   void setPosition(int p) {
     p_ = p;
@@ -102,7 +141,7 @@ class FieldEdit {
   // Home and End empty the field; typing then begins a new content on the
   // first slot, so that nothing typed lands behind the NUL slots.
   void startAgain() {
-    clearField(viewer_, field_);
+    clearField(field_);
     p_ = 0;
     viewer_.console.setCursor(start_.row, start_.column);
     redrawField(viewer_, field_);
@@ -125,15 +164,29 @@ class FieldEdit {
   }
 
   void type(std::uint8_t character) {
-    if (p_ >= length_) return;
-    if (viewer_.image.insertMode() == 1) shiftRight();
+    if (p_ >= length_) {
+      characterLost();
+      return;
+    }
+    if (viewer_.image.insertMode() == 1) {
+      if (slot(length_ - 1) != 0) characterLost();
+      shiftRight();
+    }
     setSlot(p_, character);
     viewer_.console.writeCells(character, blankAttribute, 1);
     setPosition(p_ + 1);
   }
 
+  // The caller hears of it; the cursor stays where editing goes on.
+  void characterLost() {
+    if (!onCharacterLost_) return;
+    onCharacterLost_();
+    viewer_.console.setCursor(start_.row, start_.column + p_);
+  }
+
   Viewer& viewer_;
-  const layout::Address field_;
+  const std::function<void()> onCharacterLost_;
+  const std::span<std::uint8_t> field_;  // m, the m slots and the terminating slot
   const int length_;      // m, the number of character slots
   const Position start_;  // where the cursor stood when the edit began
   int p_ = 0;             // the slot that the next typed character fills
@@ -141,15 +194,27 @@ class FieldEdit {
 
 }  // namespace
 
-std::uint8_t editField(Viewer& viewer, layout::Address field) { return FieldEdit(viewer, field).run(); }
+std::span<std::uint8_t> imageField(Viewer& viewer, layout::Address field) {
+  return viewer.image.bytes(field, std::size_t{viewer.image.byte(field)} + 2);
+}
 
-void redrawField(Viewer& viewer, layout::Address field) {
+std::uint8_t editField(Viewer& viewer, layout::Address field) { return editField(viewer, imageField(viewer, field)); }
+
+std::uint8_t editField(Viewer& viewer, layout::Address field, const std::function<void()>& onCharacterLost) {
+  return FieldEdit(viewer, imageField(viewer, field), onCharacterLost).run();
+}
+
+std::uint8_t editField(Viewer& viewer, std::span<std::uint8_t> field) { return FieldEdit(viewer, field).run(); }
+
+void redrawField(Viewer& viewer, layout::Address field) { redrawField(viewer, imageField(viewer, field)); }
+
+void redrawField(Viewer& viewer, std::span<const std::uint8_t> field) {
   Console& console = viewer.console;
   const Position s = console.getCursor();
-  const int length = viewer.image.byte(field);
+  const int length = field[0];
   console.writeCells(' ', blankAttribute, length);
   for (int i = 0; i < length; ++i) {
-    const std::uint8_t b = viewer.image.byte(static_cast<layout::Address>(field + 1 + i));
+    const std::uint8_t b = field[static_cast<std::size_t>(1 + i)];
     if (b == 0 || b == format::cr) break;
     console.setCursor(s.row, s.column + i);
     console.writeCells(b, contentAttribute, 1);
@@ -169,9 +234,10 @@ void writePrompt(Viewer& viewer, layout::Address prompt) {
   }
 }
 
-void clearField(Viewer& viewer, layout::Address field) {
-  const std::uint8_t slots = viewer.image.byte(field);
-  for (int i = 1; i <= slots; ++i) viewer.image.setByte(static_cast<layout::Address>(field + i), 0);
+void clearField(Viewer& viewer, layout::Address field) { clearField(imageField(viewer, field)); }
+
+void clearField(std::span<std::uint8_t> field) {
+  for (int i = 1; i <= field[0]; ++i) field[static_cast<std::size_t>(i)] = 0;
 }
 
 }  // namespace selfdoc

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 
 #include "image/layout.hpp"
 #include "viewer/core/viewer_core.hpp"
@@ -18,14 +20,25 @@ inline constexpr std::uint8_t asciiBackspace = 0x08;
 inline constexpr std::uint8_t firstTyped = 0x1C;
 inline constexpr std::uint8_t lastTyped = 0x7F;
 
+// A field laid out as in the image: its number of slots m, the m slots and a
+// terminating slot. The image's fields are given by address; a field of the
+// host's own (a line number wider than four digits) as its bytes.
+
 // Edits the field at the cursor; returns 0Dh for Enter or 1Bh for Esc.
 std::uint8_t editField(Viewer& viewer, layout::Address field);
+// The same, and told the moment a typed character is lost for want of room:
+// typed on a full field's end, or pushing its last character out in insert
+// mode. Once lost, characters are not brought back; the edit goes on.
+std::uint8_t editField(Viewer& viewer, layout::Address field, const std::function<void()>& onCharacterLost);
+std::uint8_t editField(Viewer& viewer, std::span<std::uint8_t> field);
 // Draws the field from the cursor and leaves the cursor there.
 void redrawField(Viewer& viewer, layout::Address field);
+void redrawField(Viewer& viewer, std::span<const std::uint8_t> field);
 // Writes a status-row prompt (a CR and 79 characters, up to its NUL) from
 // column 0 of row 24 through teletype.
 void writePrompt(Viewer& viewer, layout::Address prompt);
 // Sets the field's slots to NUL.
 void clearField(Viewer& viewer, layout::Address field);
+void clearField(std::span<std::uint8_t> field);
 
 }  // namespace selfdoc

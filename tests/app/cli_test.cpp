@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/commands.hpp"
+#include "image/command_tables.hpp"
 #include "image/text_encoding.hpp"
 #include "support/app_test_support.hpp"
 
@@ -114,6 +115,40 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(unknown.err.rfind("selfdoc: unknown option '--frobnicate'", 0), 0u) << unknown.err;
 }
 
+// The help names every pager key where it says what --pc-keys turns off,
+// and the main synopsis of pack every option that pack's own help names.
+TEST(CommandLine, HelpNamesEveryPagerKeyAndEveryOptionOfPack) {
+  ScratchFolder scratch;
+  const auto main = runSelfdoc(scratch, {"--help"});
+  const auto render = runSelfdoc(scratch, {"render", "--help"});
+  const auto pack = runSelfdoc(scratch, {"pack", "--help"});
+  // The lines from "--pc-keys" up to the next option.
+  const auto pcKeysLines = [](const std::string& help) {
+    const std::size_t from = help.find("  --pc-keys ");
+    return from == std::string::npos ? std::string() : help.substr(from, help.find("\n  --", from + 1) - from);
+  };
+  for (const std::string& help : {main.out, render.out}) {
+    const std::string line = pcKeysLines(help) + "\n";
+    ASSERT_FALSE(line.empty()) << help;
+    for (const PagerKeyRow& row : pagerKeys) {
+      for (const char c : row.characters) {
+        const std::string key = c == ' ' ? "Space" : std::string(1, c);
+        bool named = false;
+        for (const char* after : {",", " ", "\n"}) named = named || line.find(" " + key + after) != std::string::npos;
+        EXPECT_TRUE(named) << key << " in " << line;
+      }
+    }
+  }
+  const std::string packSynopsis = main.out.substr(main.out.find("selfdoc pack"), main.out.find("selfdoc unpack") -
+                                                                                      main.out.find("selfdoc pack"));
+  for (const char* option : {"--split", "--native", "--replace", "--ansi", "--raw", "--cp437", "--tabs"}) {
+    EXPECT_NE(pack.out.find(option), std::string::npos) << option;
+    EXPECT_NE(packSynopsis.find(option), std::string::npos) << option << " in " << packSynopsis;
+  }
+  // The names --split writes, as both helps give them.
+  for (const std::string& help : {main.out, pack.out}) EXPECT_NE(help.find("big.exe: big1.exe"), std::string::npos);
+}
+
 TEST(CommandLine, UsageErrorsNameTheFaultAndExitTwo) {
   ScratchFolder scratch;
   struct Case {
@@ -193,6 +228,20 @@ std::string otherDosProgram() {
   return file;
 }
 
+// A DOS program whose header is four paragraphs, as a document image's is,
+// with its own entry point: a small DOS program, or with a "PE" header
+// after it a Windows program.
+std::string programWithShortHeader(std::size_t size, bool windows) {
+  std::string file(size, '\x90');
+  file.replace(0, 0x1C, std::string("MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xFF\xFF\x00\x00"
+                                    "\xB8\x00\x00\x00\x00\x00\x00\x00\x40\x00\x00\x00", 0x1C));
+  if (windows) {
+    file.replace(0x3C, 4, std::string("\x80\x00\x00\x00", 4));
+    file.replace(0x80, 6, std::string("PE\x00\x00\x4C\x01", 6));
+  }
+  return file;
+}
+
 // A picture with a SAUCE record at its end: NULs there are no binary data.
 std::string ansiWithSauce() {
   std::string record = "SAUCE00Title";
@@ -211,6 +260,9 @@ TEST(CommandLine, ProgramsAndBinaryDataAreRefusedUnlessShownAsText) {
   const std::string png("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR", 16);
   const std::vector<Case> cases = {
       {"another DOS program", otherDosProgram(), ": a DOS program, not a self-displaying document"},
+      {"a 2 KB DOS program with a 64-byte header", programWithShortHeader(2048, false),
+       ": a DOS program, not a self-displaying document"},
+      {"a Windows program", programWithShortHeader(60000, true), ": a DOS program, not a self-displaying document"},
       {"a Linux program", elf, " looks like binary data; show it with --text"},
       {"a picture", png, " looks like binary data; show it with --text"},
       {"UTF-16", std::string("\xFF\xFE" "a\0b\0\r\0\n\0", 10), " looks like binary data; show it with --text"},
@@ -245,16 +297,24 @@ TEST(CommandLine, ProgramsAndBinaryDataAreRefusedUnlessShownAsText) {
 }
 
 TEST(CommandLine, DamagedImageIsNoOtherProgram) {
-  // The header size of a document image: the image is damaged, and says where.
+  // The header size and entry point of a document image: the image is
+  // damaged, and says where.
   ScratchFolder scratch;
-  std::string file = otherDosProgram();
-  file.resize(8000, '\x90');
-  file[8] = 4;
-  writeBytes(scratch / "d.exe", file);
-  const auto result = runSelfdoc(scratch, {(scratch / "d.exe").string()});
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err.find("DOS program"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("line table"), std::string::npos) << result.err;
+  const struct {
+    std::size_t size;
+    const char* damage;
+  } cases[] = {{8000, "line table"}, {2048, "too short for a document image"}};
+  for (const auto& c : cases) {
+    std::string file = otherDosProgram();
+    file.resize(c.size, '\x90');
+    file[8] = 4;
+    file.replace(0x14, 4, std::string("\x00\x01\xF0\xFF", 4));  // FFF0h:0100h
+    writeBytes(scratch / "d.exe", file);
+    const auto result = runSelfdoc(scratch, {(scratch / "d.exe").string()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.find("DOS program"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(c.damage), std::string::npos) << result.err;
+  }
 }
 
 TEST(CommandLine, PackTakesAnySourceAsText) {

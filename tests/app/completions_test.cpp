@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/command_tables.hpp"
+#include "image/markup_walk.hpp"
 #include "support/app_test_support.hpp"
 #include "support/test_tools.hpp"
 
@@ -174,6 +175,37 @@ TEST(Documentation, ManPageAndReadmeListBothSetsOfKeys) {
   }
   EXPECT_NE(man.find("pc\\-keys"), std::string::npos);
   EXPECT_NE(readme.find("--pc-keys"), std::string::npos);
+}
+
+// The README's quick reference of the markup: each example, read with the
+// painter's rules, holds the escapes it stands for, and together they name
+// every presentation command.
+TEST(Documentation, ReadmeMarkupReferenceIsMarkupThatActs) {
+  const std::string readme = test::readString(std::string(SELFDOC_COMPLETIONS_DIR) + "/../README.md");
+  const std::size_t section = readme.find("## The markup at a glance");
+  ASSERT_NE(section, std::string::npos);
+  const std::size_t open = readme.find("```\n", section) + 4;
+  const std::string block = readme.substr(open, readme.find("```", open) - open);
+  std::istringstream in(block);
+  std::set<std::uint8_t> commandsNamed;
+  int lines = 0;
+  for (std::string line; std::getline(in, line); ++lines) {
+    const std::string example = line.substr(0, 31);  // the example column
+    const std::vector<std::uint8_t> stored(example.begin(), example.end());
+    const auto escapes = collectEscapes(stored);
+    int acting = 0;
+    for (const LineEscape& e : escapes) {
+      if (e.escape.kind == EscapeKind::command) commandsNamed.insert(e.escape.value);
+      if (e.escape.kind != EscapeKind::strayTilde && e.escape.kind != EscapeKind::skippedTilde) ++acting;
+    }
+    EXPECT_GT(acting, 0) << line;
+  }
+  EXPECT_LE(lines, 15);
+  for (const PresentationCommand& row : presentationCommands) {
+    if (row.first != row.last) continue;  // the label digits: one stands for all
+    EXPECT_TRUE(commandsNamed.contains(row.first) || (row.first == 'F')) << row.first;
+  }
+  EXPECT_TRUE(commandsNamed.contains('1'));
 }
 
 }  // namespace

@@ -173,6 +173,44 @@ TEST(InfoCommand, ListsEveryCommandAndThePrograms) {
   EXPECT_FALSE(has(out, ": shown only")) << out;
 }
 
+// The commands the first paint meets: a command acts whenever its line is
+// painted, so a "~/W" on line 14 acts as the document opens.
+TEST(InfoCommand, ListsTheCommandsThatActOnTheFirstPage) {
+  const auto lines = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "text\n";
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> listed;
+    std::vector<std::string> notListed;
+  };
+  const Case cases[] = {
+      {"to line 23", "~/H{T}\n" + lines(12) + "~/W\n" + lines(9) + "~/S on 24\n" + "~/B\n",
+       {"First page: 2 commands act", "    line 1: ~/H{T}  sets the title", "    line 14: ~/W  waits"},
+       {"line 24: ~/S", "line 25: ~/B"}},
+      {"up to one that abandons the paint", "~/D\n~/W\n", {"First page: 1 command acts", "    line 1: ~/D"},
+       {"line 2: ~/W"}},
+      {"to the end of the line that quits", "a ~/Q b ~/W\n~/S\n",
+       {"First page: 2 commands act", "    line 1: ~/Q", "    line 1: ~/W"}, {"    line 2: ~/S"}},
+      {"within the 80 columns", std::string(85, '.') + "~/W\n~/S\n", {"First page: 1 command acts", "    line 2: ~/S"},
+       {"    line 1: ~/W"}},
+      {"none", lines(30) + "~/W\n", {"First page: no command acts as the document opens"}, {"    line 31: ~/W  w"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder scratch;
+    const std::string out = infoOf(scratch, c.text);
+    const std::string firstPage = out.substr(std::min(out.find("First page:"), out.size()));
+    for (const std::string& part : c.listed) EXPECT_TRUE(has(firstPage, part)) << part << "\n" << out;
+    for (const std::string& part : c.notListed) {
+      EXPECT_FALSE(has(firstPage.substr(0, firstPage.find("Programs:")), part)) << part << "\n" << out;
+    }
+  }
+}
+
 TEST(InfoCommand, ListsCommandsThatOnlyAShiftedViewMeets) {
   ScratchFolder scratch;
   // Shifted by 20, the painter starts at the second tilde of "~~/X"; a label

@@ -128,6 +128,7 @@ TEST(PackCommand, TooLargeTextIsRefusedWithWhereToSplit) {
   EXPECT_NE(result.err.find("62454 bytes"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("at most 59544"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("split before line 1602"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("pack --split makes numbered images"), std::string::npos) << result.err;
   EXPECT_FALSE(std::filesystem::exists(scratch / "big.exe"));
 
   // Split where it says, both parts pack.

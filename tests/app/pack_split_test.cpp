@@ -47,6 +47,14 @@ TEST(PackSplit, NamesAndRefusals) {
   EXPECT_TRUE(std::filesystem::exists(scratch / "out1"));
   EXPECT_EQ(runPack({(scratch / "long.txt").string(), "-o", (scratch / "long.exe").string(), "--split"}), 2);
   EXPECT_EQ(runPack({(scratch / "small.txt").string(), "-o", "-", "--split"}), 2);
+  // From ten parts on the numbers are as wide as the count, as the help says.
+  std::string text;
+  for (int n = 1; n <= 13000; ++n) text += "line " + std::to_string(n) + " of a text of more than ten images\n";
+  writeBytes(scratch / "big.txt", text);
+  ASSERT_EQ(runPack({(scratch / "big.txt").string(), "-o", (scratch / "big.exe").string(), "--split", "--plain"}), 0);
+  EXPECT_TRUE(std::filesystem::exists(scratch / "big01.exe"));
+  EXPECT_TRUE(std::filesystem::exists(scratch / "big10.exe"));
+  EXPECT_FALSE(std::filesystem::exists(scratch / "big1.exe"));
 }
 
 }  // namespace

@@ -280,5 +280,24 @@ TEST(RenderCommand, AUtf8TextShowsLookAlikesAndCountsWhatItCannotShow) {
   EXPECT_EQ(rows("Down")[24].substr(0, 16), "Esc=Quit,T=Write");
 }
 
+// A text with markup, rendered with its tildes as they stand, says as the
+// terminal does that --markup shows it as a document; with --markup it is one.
+TEST(RenderCommand, ATextWithMarkupSaysThatMarkupShowsIt) {
+  ScratchFolder scratch;
+  test::writeBytes(scratch / "guide.txt", "~/H{A guide}\n~1EYellow~1F text\n");
+  const auto lastRow = [&](std::vector<std::string> options) {
+    std::vector<std::string> args = {"render", (scratch / "guide.txt").string()};
+    args.insert(args.end(), options.begin(), options.end());
+    const auto result = test::runSelfdoc(scratch, args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::size_t end = result.out.find_last_not_of("\n ");
+    const std::size_t begin = result.out.rfind('\n', end);
+    return result.out.substr(begin + 1, end - begin);
+  };
+  EXPECT_EQ(lastRow({}), "This text holds markup: --markup shows it as a document");
+  EXPECT_EQ(lastRow({"--markup"}).substr(0, 16), "Esc=Quit,T=Write");
+  EXPECT_EQ(lastRow({"--keys", "Down"}).substr(0, 16), "Esc=Quit,T=Write");
+}
+
 }  // namespace
 }  // namespace selfdoc

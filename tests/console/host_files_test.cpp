@@ -96,8 +96,9 @@ TEST(HostFiles, NamesThatCannotBeWrittenSayWhy) {
       {&files, "", "empty name"},
       {&files, "folder", "Is a directory"},
       {&files, "missing/file", "No such file or directory"},
-      {&confined, "../escape", "outside the scratch folder"},
-      {&confined, "..", "outside the scratch folder"},
+      // Outside the scratch folder, refused as a PC refuses a name.
+      {&confined, "../escape", "Permission denied"},
+      {&confined, "..", "Permission denied"},
   };
   for (const auto& c : cases) {
     for (const OpenResult& r : {c.files->create(c.name), c.files->open(c.name)}) {

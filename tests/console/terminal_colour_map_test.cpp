@@ -1,5 +1,6 @@
 // PC attributes on terminal colours and on the monochrome display.
 #include "console/terminal/colour_map.hpp"
+#include "console/terminal/terminal_console.hpp"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,49 @@ TEST(ColourMap, MonochromeAttributes) {
     EXPECT_EQ(style.underline, c.underline);
     EXPECT_EQ(style.reverse, c.reverse);
     EXPECT_EQ(style.invisible, c.invisible);
+  }
+}
+
+}  // namespace
+}  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+// $COLORTERM comes from the terminal outside a multiplexer: it counts where
+// the multiplexer passes direct colours on (tmux), and under GNU screen only
+// makes the terminal be asked.
+TEST(ColourChoice, ColortermCountsOutsideGnuScreen) {
+  struct Case {
+    const char* term;
+    const char* colorterm;
+    bool inTmux;
+    bool inScreen;
+    bool xterm;
+    int colours;
+    ColourDepth depth;
+    bool askDirect;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "truecolor", false, false, false, 256, ColourDepth::direct, false},
+      {"xterm", "24bit", false, false, false, 8, ColourDepth::direct, false},
+      {"screen", "truecolor", false, true, false, 8, ColourDepth::ansi8, true},
+      {"screen.xterm-256color", "truecolor", false, true, false, 256, ColourDepth::xterm256, true},
+      // GNU screen started in tmux: $TMUX inherited, $STY its own.
+      {"screen", "truecolor", true, true, false, 8, ColourDepth::ansi8, true},
+      {"screen-256color", "truecolor", true, false, false, 256, ColourDepth::direct, false},  // tmux's old TERM
+      {"tmux-256color", "truecolor", false, false, false, 256, ColourDepth::direct, false},
+      {"tmux-256color", "truecolor", true, true, false, 256, ColourDepth::direct, false},  // tmux in GNU screen
+      {"screen", "", false, true, false, 8, ColourDepth::ansi8, false},
+      {"screen", "", false, true, true, 8, ColourDepth::xterm256, false},
+      {"xterm", "", false, false, true, 8, ColourDepth::xterm256, false},
+      {"linux", "", false, false, false, 8, ColourDepth::ansi8, false},
+      {"rxvt-unicode-256color", "rxvt-xpm", false, false, false, 256, ColourDepth::xterm256, false},
+  };
+  for (const Case& c : cases) {
+    const ColourChoice choice = chooseColours(c.colours, c.term, c.colorterm, c.inTmux, c.inScreen, c.xterm);
+    EXPECT_EQ(choice.depth, c.depth) << c.term << " " << c.colorterm;
+    EXPECT_EQ(choice.askDirect, c.askDirect) << c.term << " " << c.colorterm;
   }
 }
 

@@ -87,6 +87,9 @@ void expectShows(const Emulator& terminal, const PcScreen& pc, ColourDepth depth
                  bool cursorHides = true, int shownRows = PcScreen::rows) {
   const int first = firstShownRow(terminal.rows());
   if (first > 0) shownRows = PcScreen::rows - first;
+  // A larger terminal shows the screen in its middle, both ways.
+  const int top = std::max(0, (terminal.rows() - (PcScreen::rows - first)) / 2);
+  const int left = std::max(0, (terminal.columns() - PcScreen::columns) / 2);
   int mismatches = 0;
   for (int row = 0; row < terminal.rows() && mismatches < 5; ++row) {
     for (int column = 0; column < terminal.columns() && mismatches < 5; ++column) {
@@ -94,14 +97,14 @@ void expectShows(const Emulator& terminal, const PcScreen& pc, ColourDepth depth
       const char32_t character = got.chars[0] == 0 ? U' ' : static_cast<char32_t>(got.chars[0]);
       const int foreground = colourIndex(got.fg, true);
       const int background = colourIndex(got.bg, false);
-      if (row >= shownRows || column >= PcScreen::columns) {
+      if (row < top || row >= top + shownRows || column < left || column >= left + PcScreen::columns) {
         if (character != U' ' || background != -1 || got.attrs.reverse) {
           ++mismatches;
           ADD_FAILURE() << where << ": cell " << row << "," << column << " beyond the screen is not blank";
         }
         continue;
       }
-      const Cell& cell = pc.cell(row + first, column);
+      const Cell& cell = pc.cell(row - top + first, column - left);
       const TerminalStyle style = styleForAttribute(cell.attribute, depth);
       const char32_t glyph = style.invisible ? U' ' : cp437Glyph(cell.character);
       const bool blank = glyph == U' ';
@@ -128,8 +131,8 @@ void expectShows(const Emulator& terminal, const PcScreen& pc, ColourDepth depth
     EXPECT_EQ(terminal.cursorVisible(), visible) << where;
   }
   if (visible) {
-    EXPECT_EQ(terminal.cursor().row, cursor.row - first) << where;
-    EXPECT_EQ(terminal.cursor().col, cursor.column) << where;
+    EXPECT_EQ(terminal.cursor().row, cursor.row - first + top) << where;
+    EXPECT_EQ(terminal.cursor().col, cursor.column + left) << where;
   }
 }
 

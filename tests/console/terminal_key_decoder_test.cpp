@@ -402,6 +402,25 @@ TEST(KeyDecoder, TheColourCountAnswerIsTakenOutOfTheInput) {
   EXPECT_EQ(decoder.answers().colours, 256u);
 }
 
+// "RGB" and "Tc" answered as known (with a value or none) say the terminal
+// takes direct colours; unknown, or after the fence, they do not.
+TEST(KeyDecoder, TheDirectColourAnswerIsTakenOutOfTheInput) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"\x1bP1+r524742\x1b\\", true},
+      {"\x1bP1+r524742=382f382f38\x1b\\", true},
+      {"\x1bP1+r5463\x1b\\", true},
+      {"\x1bP0+r524742\x1b\\\x1bP0+r5463\x1b\\", false},
+      {"\x1b[?62;c\x1bP1+r5463\x1b\\", false},
+  };
+  for (const auto& [input, direct] : cases) {
+    KeyDecoder decoder;
+    decoder.feed(bytesOf(input), Time{0});
+    decoder.elapse(Time{1000});
+    EXPECT_EQ(describe(drain(decoder)), "") << testing::PrintToString(std::string(input));
+    EXPECT_EQ(decoder.answers().directColour, direct) << testing::PrintToString(std::string(input));
+  }
+}
+
 TEST(KeyDecoder, MalformedUtf8GivesNoKey) {
   // Overlong forms of Esc, CR and "A", a surrogate, a value past U+10FFFF.
   for (const std::string_view input :

@@ -1,6 +1,7 @@
 // HTML screens in a real browser: headless Chromium's screenshot of a page
 // shows every cell's background at its centre and its edges, and no seam
-// between rows, at several zooms.
+// between rows, at several zooms; a solid block is one flat colour; and the
+// page of an art is its PNG picture, pixel for pixel.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,7 +9,10 @@
 
 #include <cmath>
 
+#include "document/open_document.hpp"
+#include "document/png_picture.hpp"
 #include "document/screen_format.hpp"
+#include "document/whole_document.hpp"
 #include "support/app_test_support.hpp"
 #include "support/test_tools.hpp"
 
@@ -52,8 +56,7 @@ struct Shot {
   }
 };
 
-std::optional<Shot> readShot(const std::filesystem::path& path) {
-  const auto bytes = readBytes(path);
+std::optional<Shot> decodePng(const std::vector<std::uint8_t>& bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
@@ -72,20 +75,26 @@ std::string hex(std::uint32_t rgb) {
   return buffer;
 }
 
-std::optional<Shot> screenshot(const ScratchFolder& scratch, const std::filesystem::path& page, double scale) {
+// The page in a window of width x height CSS pixels, as device pixels at
+// the zoom `scale`. Blinking cells are held in their visible phase (the
+// page honours a wish for less motion), as pictures show them.
+std::optional<Shot> screenshot(const ScratchFolder& scratch, const std::filesystem::path& page, double scale,
+                               int width = 720, int height = 440) {
   const auto shot = scratch / "shot.png";
   std::filesystem::remove(shot);
   std::vector<std::string> args = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
                                    "--user-data-dir=" + (scratch / "profile").string(), "--hide-scrollbars",
-                                   "--force-device-scale-factor=" + std::to_string(scale), "--window-size=720,440",
+                                   "--force-prefers-reduced-motion",
+                                   "--force-device-scale-factor=" + std::to_string(scale),
+                                   "--window-size=" + std::to_string(width) + "," + std::to_string(height),
                                    "--screenshot=" + shot.string()};
   // The sandbox refuses to start as root; anyone else keeps it.
   if (::geteuid() == 0) args.push_back("--no-sandbox");
   args.push_back("file://" + page.string());
   const auto run = runProgram(scratch, SELFDOC_CHROMIUM, args);
   EXPECT_EQ(run.status, 0) << run.err;
-  return readShot(shot);
+  return decodePng(readBytes(shot));
 }
 
 TEST(HtmlInChromium, EveryRowShowsItsCellsWithoutSeamsAtAnyZoom) {
@@ -148,6 +157,123 @@ TEST(HtmlInChromium, EveryRowShowsItsCellsWithoutSeamsAtAnyZoom) {
                       (r + 1 < rows && here == cgaPalette[static_cast<std::size_t>(backgroundAt(r + 1, 2))]) ||
                       (r > 0 && here == cgaPalette[static_cast<std::size_t>(backgroundAt(r - 1, 2))]);
       ASSERT_TRUE(ok) << "zoom " << scale << " pixel row " << y << " shows " << hex(here);
+    }
+  }
+}
+
+// A screen of full blocks in brown on blue: at each zoom every device pixel
+// of the screen is the brown, with no line or grid of the blue or of a blend.
+TEST(HtmlInChromium, ASolidBlockIsOneFlatColourAtEveryZoom) {
+  if (const auto why = test::missingTool("chromium", SELFDOC_CHROMIUM)) GTEST_SKIP() << *why;
+  ScratchFolder scratch;
+  ScreenGrid grid;
+  grid.cells.assign(static_cast<std::size_t>(rows * columns), Cell{fullBlock, 0x16});
+  const auto page = scratch / "block.html";
+  test::writeBytes(page, formatScreen(grid, ScreenFormat::html, false, "block"));
+  for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+    const auto shot = screenshot(scratch, page, scale);
+    ASSERT_TRUE(shot) << "zoom " << scale;
+    const int x0 = static_cast<int>(16 * scale), y0 = x0;
+    const int x1 = static_cast<int>((16 + 8 * columns) * scale), y1 = static_cast<int>((16 + 16 * rows) * scale);
+    ASSERT_GE(shot->width, x1);
+    ASSERT_GE(shot->height, y1);
+    int other = 0;
+    std::string first;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        if (shot->at(x, y) == cgaPalette[6]) continue;
+        if (other++ == 0) first = std::to_string(x) + "," + std::to_string(y) + " is " + hex(shot->at(x, y));
+      }
+    }
+    EXPECT_EQ(other, 0) << "zoom " << scale << ": pixels not AA5500, the first at " << first;
+    // The page's black begins right beyond the screen's edges.
+    EXPECT_EQ(shot->at(x1, y0), 0u) << "zoom " << scale;
+    EXPECT_EQ(shot->at(x0, y1), 0u) << "zoom " << scale;
+  }
+}
+
+// Every glyph in every colour (iCE colours: 16 backgrounds), and every
+// corpus art drawn whole: the page at zoom 1 is its PNG picture pixel for
+// pixel, at zoom 2 the picture with each pixel doubled, and at 1.25 and 1.5
+// the picture scaled, cell by cell.
+TEST(HtmlInChromium, ArtIsItsPngPicturePixelForPixel) {
+  if (const auto why = test::missingTool("chromium", SELFDOC_CHROMIUM)) GTEST_SKIP() << *why;
+  ScratchFolder scratch;
+  struct Case {
+    std::string name;
+    ScreenGrid grid;
+    bool ice = false;
+  };
+  std::vector<Case> cases;
+  ScreenGrid everyGlyph;
+  for (int i = 0; i < rows * columns; ++i) {
+    everyGlyph.cells.push_back(Cell{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 8)});
+  }
+  cases.push_back({"every glyph", everyGlyph, true});
+  for (const char* name : {"enigma-WELCOME1.ANS", "enigma-MATRIX.ANS", "enigma-ONELINER.ANS", "enigma-test.ans"}) {
+    auto document = openDocument(std::string(SELFDOC_CORPUS_DIR) + "/" + name, TextSettings{});
+    ASSERT_TRUE(document) << name;
+    cases.push_back({name, paintWholeDocument(document->image), document->iceColours()});
+  }
+  for (const auto& [name, grid, ice] : cases) {
+    const auto page = scratch / "art.html";
+    test::writeBytes(page, formatScreen(grid, ScreenFormat::html, false, name, ice));
+    const auto png = drawCellsAsPng(grid.cells, grid.width, PngOptions{.ice = ice});
+    ASSERT_TRUE(png) << name;
+    const auto picture = decodePng(*png);
+    ASSERT_TRUE(picture) << name;
+    for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+      const auto shot = screenshot(scratch, page, scale, picture->width + 32, picture->height + 32);
+      ASSERT_TRUE(shot) << name;
+      const int left = static_cast<int>(16 * scale);
+      const int width = static_cast<int>(picture->width * scale);
+      const int height = static_cast<int>(picture->height * scale);
+      ASSERT_GE(shot->width, left + width) << name;
+      ASSERT_GE(shot->height, left + height) << name;
+      std::string first;
+      int differing = 0;
+      if (scale == std::floor(scale)) {
+        const int whole = static_cast<int>(scale);
+        for (int y = 0; y < height; ++y) {
+          for (int x = 0; x < width; ++x) {
+            const std::uint32_t want = picture->at(x / whole, y / whole);
+            const std::uint32_t got = shot->at(left + x, left + y);
+            if (want == got) continue;
+            if (differing++ == 0) {
+              first = std::to_string(x) + "," + std::to_string(y) + " (cell " + std::to_string(x / whole / 8) + "," +
+                      std::to_string(y / whole / 16) + ") is " + hex(got) + ", not " + hex(want);
+            }
+          }
+        }
+      } else {
+        // Where the zoom is not whole the browser smooths the glyphs' edges
+        // as it places them: each cell, a whole number of device pixels,
+        // has the mean colour of the picture's cell, within 20 of 255 a
+        // channel (the smoothing moves it by 12 at most; a wrong colour, a
+        // missing glyph or a shifted row moves it by far more).
+        const int cellWidth = static_cast<int>(8 * scale), cellHeight = static_cast<int>(16 * scale);
+        for (int row = 0; row < picture->height / 16; ++row) {
+          for (int column = 0; column < picture->width / 8; ++column) {
+            for (int channel = 0; channel < 3; ++channel) {
+              const int shift = 16 - 8 * channel;
+              double want = 0, got = 0;
+              for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 8; ++x) want += (picture->at(column * 8 + x, row * 16 + y) >> shift) & 0xFF;
+              }
+              for (int y = 0; y < cellHeight; ++y) {
+                for (int x = 0; x < cellWidth; ++x) {
+                  got += (shot->at(left + column * cellWidth + x, left + row * cellHeight + y) >> shift) & 0xFF;
+                }
+              }
+              const int off = static_cast<int>(std::lround(std::abs(want / 128 - got / (cellWidth * cellHeight))));
+              if (off > 20 && differing++ == 0) {
+                first = "cell " + std::to_string(column) + "," + std::to_string(row) + " is off by " + std::to_string(off);
+              }
+            }
+          }
+        }
+      }
+      EXPECT_EQ(differing, 0) << name << " at zoom " << scale << ": the first at " << first;
     }
   }
 }

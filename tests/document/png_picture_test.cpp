@@ -141,6 +141,51 @@ TEST(PngPicture, SmallArtIsThePeersPictureExceptWhereThePeerLeavesTheDriver) {
   }
 }
 
+// Every glyph in every attribute, at widths from one column to wider than
+// the screen, in 8 and 9 pixel columns, with and without iCE colours: the
+// picture of the cells is the one the peer draws of the same cells as
+// binary art (character and attribute pairs, as video memory holds them).
+TEST(PngPicture, EveryGlyphAndColourAtAnyWidthIsThePeersBinaryPicture) {
+  if (const auto why = test::missingTool("ansilove", SELFDOC_ANSILOVE)) GTEST_SKIP() << *why;
+  ScratchFolder scratch;
+  for (const int columns : {1, 9, 80, 132, 160}) {
+    for (const bool nine : {false, true}) {
+      for (const bool ice : {false, true}) {
+        // 4096 cells or a little more, to fill the last row: each character
+        // in 16 attributes, and every attribute once in a run of 16 characters.
+        const int count = (4096 + columns - 1) / columns * columns;
+        std::vector<Cell> cells;
+        std::string pairs;
+        for (int i = 0; i < count; ++i) {
+          const auto character = static_cast<std::uint8_t>(i);
+          const auto attribute = static_cast<std::uint8_t>(i / 16);
+          cells.push_back(Cell{character, attribute});
+          // Without iCE the peer's binary art takes bit 7 for the bright
+          // background; the cell's visible phase has the dark one.
+          pairs += static_cast<char>(character);
+          pairs += static_cast<char>(ice ? attribute : attribute & 0x7F);
+        }
+        const std::string what = std::to_string(columns) + " columns" + (nine ? ", 9-pixel" : "") +
+                                 (ice ? ", iCE" : "");
+        const auto art = scratch / "cells.bin";
+        const auto peers = scratch / "peer.png";
+        test::writeBytes(art, pairs);
+        std::vector<std::string> peerArgs = {"-c", std::to_string(columns), "-b", nine ? "9" : "8"};
+        if (ice) peerArgs.push_back("-i");
+        peerArgs.insert(peerArgs.end(), {"-q", "-o", peers.string(), art.string()});
+        ASSERT_EQ(runProgram(scratch, SELFDOC_ANSILOVE, peerArgs).status, 0) << what;
+        const auto ours = drawCellsAsPng(cells, columns, PngOptions{.nineColumns = nine, .ice = ice});
+        ASSERT_TRUE(ours) << what << ": " << ours.error();
+        const auto a = decodePng(*ours);
+        const auto b = decodePng(readBytes(peers));
+        ASSERT_TRUE(a && b) << what;
+        EXPECT_EQ(a->width, columns * (nine ? 9 : 8)) << what;
+        EXPECT_EQ(firstDifference(*a, *b), "") << what;
+      }
+    }
+  }
+}
+
 TEST(PngPicture, AScreenIsTheFrameInThePcsColours) {
   auto document = openDocument(corpusPath("enigma-WELCOME1.ANS"), TextSettings{});
   ASSERT_TRUE(document);
@@ -182,6 +227,25 @@ TEST(PngPicture, NineColumnsRepeatTheLineDrawingColumn) {
   ASSERT_GE(ruleRow, 0);
   EXPECT_EQ(picture->at(8, ruleRow), 0xAAAAAAu);  // the rule runs on into the ninth column
   EXPECT_EQ(picture->at(17, ruleRow), 0x000000u);  // a letter's ninth column stays blank
+}
+
+// Art of any height is one picture: past the million pixel rows that
+// libpng takes for a limit unless told otherwise. (Decoders keep that limit,
+// so the picture's size is read from its header.)
+TEST(PngPicture, ArtTallerThanAMillionPixelRowsIsOnePicture) {
+  constexpr int rows = 70'000;  // 1,120,000 pixel rows
+  std::vector<Cell> cells(rows, Cell{0xDB, 0x0E});
+  const auto png = drawCellsAsPng(cells, 1, PngOptions{});
+  ASSERT_TRUE(png) << png.error();
+  ASSERT_GT(png->size(), 33u);
+  const auto word = [&](std::size_t at) {
+    return static_cast<std::uint32_t>((*png)[at] << 24 | (*png)[at + 1] << 16 | (*png)[at + 2] << 8 | (*png)[at + 3]);
+  };
+  EXPECT_EQ(word(12), 0x49484452u);  // IHDR
+  EXPECT_EQ(word(16), 8u);
+  EXPECT_EQ(word(20), static_cast<std::uint32_t>(rows * 16));
+  EXPECT_EQ((*png)[24], 4);  // bits a pixel
+  EXPECT_EQ((*png)[25], 3);  // indexed colour
 }
 
 TEST(PngPicture, NoPictureToATerminalAndNoneOfAnEmptyWhole) {

@@ -120,7 +120,12 @@ ViewerRun runHostViewer(const DocumentImage& image, const std::vector<HeadlessCo
   SnapshotConsole console(settings.videoMode, folder.path);
   prepare(console, script, settings);
   DocumentImage own = image;
-  Viewer viewer(own, console);
+  // The host's guards on commands and on cut write-out names are not the
+  // PC's: the DOS viewer has no room for them.
+  ViewerOptions options;
+  options.commandGuards = false;
+  options.refuseCutNames = false;
+  Viewer viewer(own, console, options);
   ViewerRun run;
   const auto byteAt = [&](Address a) { return own.byte(a); };
   console.beforeReadKey = [&] { run.snapshots.push_back(snapshotOf(console, byteAt)); };

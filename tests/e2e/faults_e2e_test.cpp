@@ -378,10 +378,12 @@ TEST(FaultsEndToEnd, TheTerminalsAnswerNeverReachesAChildProgram) {
 
 // A resize at any moment: the viewer's state is untouched and the screen
 // comes back from PcScreen, also after a spell below 80x25.
+// Too small, then the screen's own size again (a larger one centres the
+// screen: PagerEndToEnd holds that).
 void resizeAround(PtySession& pty) {
   pty.resize(20, 70);
   ASSERT_TRUE(pty.waitForRow(0, "selfdoc needs 80x24")) << pty.screenText();
-  pty.resize(30, 100);
+  pty.resize(25, 80);
   ASSERT_TRUE(pty.waitUntil([&] { return pty.rowText(0).find("selfdoc needs") == std::string::npos; }))
       << pty.screenText();
 }
@@ -525,7 +527,8 @@ TEST(OptionsEndToEnd, KeepScreenOnATallerTerminalKeepsTheShellsTextAbove) {
   options.rows = 40;
   options.columns = 100;
   PtySession pty(SELFDOC_BINARY, {"--keep-screen", file.path()}, options);
-  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  // The screen in the terminal's middle: rows 7 to 31.
+  ASSERT_TRUE(pty.waitForRow(31, "Row=0001")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
   EXPECT_FALSE(pty.alternateScreen());

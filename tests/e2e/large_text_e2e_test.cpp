@@ -42,9 +42,11 @@ void expectPageFrom(PtySession& pty, int first) {
   for (int k = 0; k < 23; ++k) ASSERT_EQ(pty.trimmedRow(1 + k), shown(k)) << "row " << 1 + k;
 }
 
+// The row number in full, in as many places as the counted text's line
+// count has digits (30000: five).
 std::string rowDigits(int line) {
   char digits[16];
-  std::snprintf(digits, sizeof digits, "Row=%04d,", line % 10000);
+  std::snprintf(digits, sizeof digits, "Row=%05d,", line);
   return digits;
 }
 
@@ -54,7 +56,7 @@ TEST(LargeTextEndToEnd, EndGoToLineFindAndContinueAcrossTheWindowsEdges) {
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
   expectPageFrom(pty, 1);
 
-  // End: the last page of the whole text; its row number's last four digits.
+  // End: the last page of the whole text; its row number in full.
   pty.press(VTERM_KEY_END);
   ASSERT_TRUE(pty.waitForRow(24, rowDigits(textLines - 22))) << pty.screenText();
   expectPageFrom(pty, textLines - 22);
@@ -90,7 +92,7 @@ TEST(LargeTextEndToEnd, EndGoToLineFindAndContinueAcrossTheWindowsEdges) {
   expectPageFrom(pty, 12340);
 
   pty.press(VTERM_KEY_HOME);
-  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,")) << pty.screenText();
+  ASSERT_TRUE(pty.waitForRow(24, "Row=00001,")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
 }
@@ -109,7 +111,12 @@ TEST(LargeTextEndToEnd, StandardInputIsTheTextAndKeysComeFromTheTerminal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PtySession pty("/bin/sh", {"-c", c.command});
-    ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
+    // A pipe is shown as it arrives: the row number widens as the lines
+    // past 9999 come.
+    ASSERT_TRUE(pty.waitUntil([&] {
+      return pty.rowText(24).find("Row=0001,Col=001") != std::string::npos ||
+             pty.rowText(24).find("Row=00001,Col=001") != std::string::npos;
+    })) << pty.screenText() << pty.errorText();
     EXPECT_TRUE(waitForRowIs(pty, 0, std::string(33, ' ') + "standard input"));
     pty.press(VTERM_KEY_END);
     ASSERT_TRUE(pty.waitForRow(24, rowDigits(textLines - 22))) << pty.screenText();
@@ -117,6 +124,31 @@ TEST(LargeTextEndToEnd, StandardInputIsTheTextAndKeysComeFromTheTerminal) {
     pty.press(VTERM_KEY_ESCAPE);
     EXPECT_EQ(pty.waitForExit(), 0);
   }
+}
+
+TEST(LargeTextEndToEnd, GoToALineOfSevenDigitsAndItsRowNumberInFull) {
+  // 1.5 million short lines, about 16 MB.
+  std::string text;
+  text.reserve(17'000'000);
+  for (int n = 1; n <= 1'500'000; ++n) text += "line " + std::to_string(n) + "\n";
+  const TempFile file(std::vector<std::uint8_t>(text.begin(), text.end()), ".txt");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Col=001")) << pty.screenText() << pty.errorText();
+  pty.settle();
+  pty.send("n");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter line number:")) << pty.screenText();
+  pty.send("1234567\r");
+  ASSERT_TRUE(pty.waitForRow(1, "line 1234567")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(23), "line 1234589");
+  // "Row=" and seven digits end where the PC's four end, over "nd," of the
+  // document's part of the row.
+  EXPECT_NE(pty.trimmedRow(24).find("PgDn,Home,ERow=1234567,Col=001"), std::string::npos) << pty.rowText(24);
+  // End counts the text: the row of its last page.
+  pty.press(VTERM_KEY_END);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=1499978,Col=001")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
 }
 
 TEST(LargeTextEndToEnd, AFileNamedReadsKeysFromTheTerminalWhateverStandardInputIs) {

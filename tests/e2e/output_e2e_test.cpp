@@ -368,6 +368,11 @@ struct CommandDocument {
   }
 };
 
+// A question takes no key until it has been on show for half a second: the
+// answer is typed once the screen has been quiet for longer (a wait for
+// time to pass, not for the screen).
+void letTheQuestionBeSeen(PtySession& pty) { pty.settle(700ms); }
+
 TEST(OutputEndToEnd, DocumentCommandRunsOnlyAfterYesAndTheFirstPageComesBack) {
   CommandDocument doc;
   const auto session = doc.start();
@@ -376,6 +381,7 @@ TEST(OutputEndToEnd, DocumentCommandRunsOnlyAfterYesAndTheFirstPageComesBack) {
   EXPECT_EQ(pty.trimmedRow(23), "hello world");
   EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
 
+  letTheQuestionBeSeen(pty);
   pty.send("y");
   ASSERT_TRUE(pty.waitForText("Press any key to continue.......")) << pty.screenText();
   EXPECT_NE(pty.screenText().find("stand-in ran"), std::string::npos) << pty.screenText() << pty.errorText();
@@ -415,6 +421,7 @@ TEST(OutputEndToEnd, DeclinedOrRefusedCommandsRunNothing) {
     PtySession& pty = *session;
     if (c.answer != nullptr) {
       ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
+      letTheQuestionBeSeen(pty);
       pty.send(c.answer);
     }
     ASSERT_TRUE(pty.waitForRow(1, "The first line")) << pty.screenText();
@@ -449,7 +456,7 @@ TEST(OutputEndToEnd, KeysTypedAheadNeverAnswerTheQuestion) {
     ASSERT_TRUE(pty.waitForText(c.before)) << pty.screenText();
     pty.send(c.typed);
     ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
-    pty.settle(300ms);  // a key taken as the answer would run the command in this moment
+    letTheQuestionBeSeen(pty);  // a key taken as the answer would run the command in this moment
     EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
     EXPECT_EQ(pty.unreadInput(), 0u);  // read and dropped, not left for later
     pty.send("y");
@@ -463,6 +470,86 @@ TEST(OutputEndToEnd, KeysTypedAheadNeverAnswerTheQuestion) {
   }
 }
 
+// Behind the notice of a terminal too small for the screen no key acts:
+// PgDn does not bring the command's question, and a question that was on
+// show counts as unanswered until it has been on show again at full size.
+TEST(OutputEndToEnd, NoKeyActsBehindTheSizeNotice) {
+  std::vector<std::string> onPageTwo;
+  for (int n = 1; n <= 30; ++n) onPageTwo.push_back("Line " + std::to_string(n));
+  onPageTwo.push_back("~/X{hello world}");
+  const CommandDocument doc(onPageTwo);
+  const auto session = doc.start();
+  PtySession& pty = *session;
+  const auto small = [&] {
+    pty.resize(20, 70);
+    ASSERT_TRUE(pty.waitForRow(0, "selfdoc needs 80x24")) << pty.screenText();
+  };
+  const auto large = [&] {
+    pty.resize(25, 80);
+    ASSERT_TRUE(pty.waitUntil([&] { return pty.rowText(0).find("selfdoc needs") == std::string::npos; }))
+        << pty.screenText();
+  };
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+
+  // Small: PgDn and y, each in its own read, do nothing.
+  small();
+  pty.send("\x1b[6~");
+  pty.settle(300ms);  // nothing comes of it: no question, behind the notice
+  pty.send("y");
+  pty.settle(700ms);  // nor of the y, however long it waits
+  EXPECT_EQ(pty.unreadInput(), 0u);  // read and dropped
+  large();
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.settle();  // the first page stays: no question comes
+  EXPECT_NE(pty.rowText(24).find("Row=0001"), std::string::npos) << pty.screenText();
+  EXPECT_EQ(pty.screenText().find("wants to run"), std::string::npos) << pty.screenText();
+  EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
+
+  // At full size PgDn brings the question; made small while it is on show,
+  // it takes no y, nor one typed at once when it is back.
+  pty.send("\x1b[6~");
+  ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
+  small();
+  pty.settle(700ms);  // longer than the half second a question needs, but unseen
+  pty.send("y");
+  pty.settle(300ms);  // the y is dropped: nothing runs
+  large();
+  pty.send("y");
+  ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
+  pty.settle(300ms);  // the y typed at once is dropped too: nothing runs
+  EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
+  EXPECT_EQ(pty.unreadInput(), 0u);
+
+  // Seen for half a second at full size, it takes its answer.
+  letTheQuestionBeSeen(pty);
+  pty.send("n");
+  ASSERT_TRUE(pty.waitForRow(1, "Line 1")) << pty.screenText();
+  pty.settle();  // the question does not come back by itself
+  EXPECT_EQ(pty.screenText().find("wants to run"), std::string::npos) << pty.screenText();
+  EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// A command holding an LF would be two commands to the interpreter: it is
+// shown with the LF as \n and not run, whatever key follows.
+TEST(OutputEndToEnd, ACommandWithControlCharactersIsShownAndNotRun) {
+  const CommandDocument doc({"The first line", "~/X{echo shown\nid > f}", "the third line"});
+  const auto session = doc.start();
+  PtySession& pty = *session;
+  ASSERT_TRUE(pty.waitForText("The command contains control characters and was not run. Press any key."))
+      << pty.screenText();
+  EXPECT_EQ(pty.trimmedRow(23), "echo shown\\nid > f");
+  EXPECT_EQ(pty.screenText().find("Run it?"), std::string::npos);
+  letTheQuestionBeSeen(pty);
+  pty.send("y");
+  ASSERT_TRUE(pty.waitForRow(1, "The first line")) << pty.screenText();
+  pty.settle();  // nothing runs after it either
+  EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
 // Without COMSPEC the host's shell runs the command, and the question says so.
 TEST(OutputEndToEnd, WithoutComspecTheShellRunsTheCommand) {
   Folder folder;
@@ -470,6 +557,7 @@ TEST(OutputEndToEnd, WithoutComspecTheShellRunsTheCommand) {
   PtySession pty("/usr/bin/env", {"-i", "FILLER=" + std::string(300, 'x'), "TERM=xterm-256color",
                                   "LANG=C.UTF-8", SELFDOC_BINARY, image->path()});
   ASSERT_TRUE(pty.waitForText("This document wants to run a command with /bin/sh:")) << pty.screenText();
+  letTheQuestionBeSeen(pty);
   pty.send("y");
   ASSERT_TRUE(pty.waitForText("Press any key to continue.......")) << pty.screenText() << pty.errorText();
   EXPECT_EQ(folder.read("ran"), "by the shell\n");

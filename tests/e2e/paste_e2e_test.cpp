@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
@@ -152,6 +153,8 @@ TEST(PasteEndToEnd, APasteNeverEndsAPauseAnsweredTheQuestionOrStopsAutoScroll) {
     ASSERT_TRUE(pty.waitUntil([&] { return c.waiting(pty); })) << pty.screenText();
     pty.paste(c.pasted);
     ASSERT_TRUE(pty.waitUntil([&] { return c.stillWaiting(pty); })) << pty.screenText();
+    // The question takes no key until it has been on show for half a second.
+    std::this_thread::sleep_for(600ms);
     pty.send(c.typed);
     EXPECT_TRUE(pty.waitUntil([&] { return c.after(pty); })) << pty.screenText();
     pty.press(VTERM_KEY_ESCAPE);

@@ -36,7 +36,7 @@ std::uint32_t rgbOf(const VTermScreen* screen, VTermColor colour) {
 
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& arguments,
                        PtyOptions options)
-    : rows_(options.rows), columns_(options.columns), keyboardProtocol_(options.keyboardProtocol), colourCount_(options.colourCount) {
+    : rows_(options.rows), columns_(options.columns), keyboardProtocol_(options.keyboardProtocol), colourCount_(options.colourCount), directColour_(options.directColour) {
   terminal_ = vterm_new(rows_, columns_);
   vterm_set_utf8(terminal_, 1);
   vterm_output_set_callback(terminal_, &PtySession::onOutput, this);
@@ -286,6 +286,10 @@ void PtySession::feedTerminal(std::string_view bytes) {
       answer += hex[static_cast<unsigned char>(c) & 0x0F];
     }
     answer += "\x1b\\";
+    onOutput(answer.data(), answer.size(), this);
+  }
+  if (directColour_ && bytes.find("\x1bP+q524742\x1b\\") != std::string_view::npos) {
+    const std::string_view answer = "\x1bP1+r524742\x1b\\";
     onOutput(answer.data(), answer.size(), this);
   }
   if (!keyboardProtocol_) {

@@ -43,6 +43,9 @@ struct PtyOptions {
   // The terminal answers the capability query for its colour count ("Co")
   // with this number; 0: it does not know the query (libvterm's way).
   int colourCount = 0;
+  // The terminal answers the capability query for "RGB" as known (it takes
+  // direct colours); false: it does not know the query.
+  bool directColour = false;
 };
 
 // One cell as the emulator shows it; colours as 0xRRGGBB.
@@ -161,6 +164,7 @@ class PtySession {
   int endSignal_ = 0;
   bool keyboardProtocol_ = false;
   int colourCount_ = 0;
+  bool directColour_ = false;
   std::string held_;  // the start of a sequence that may be the protocol's
   std::vector<unsigned> keyboardStacks_[2];  // main and alternate screen
   int keyboardQueries_ = 0;

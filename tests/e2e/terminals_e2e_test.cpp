@@ -167,6 +167,16 @@ TEST(TerminalsEndToEnd, TooSmallFor80x24IsRefusedWith80x24Named) {
             "selfdoc: the terminal is 80x23; selfdoc needs 80x24\n");
 }
 
+// A terminal type that is not known is named with its control bytes as
+// escapes: the environment's value never reaches the terminal raw.
+TEST(TerminalsEndToEnd, AnUnknownTerminalTypeIsNamedWithItsControlBytesShown) {
+  const TempFile file(titledDocument(), ".exe");
+  PtySession pty(SELFDOC_BINARY, {file.path()}, withEnvironment({"TERM=x\x1b]0;PWN\x07"}));
+  EXPECT_EQ(pty.waitForExit(), 1);
+  EXPECT_EQ(pty.errorText(), "selfdoc: the terminal type $'x\\e]0;PWN\\a' is not known\n");
+  EXPECT_EQ(pty.title(), "");
+}
+
 // The first bytes of the session and the last, in order.
 TEST(TerminalsEndToEnd, KeypadTransmitsWhileOursAndTheQueryComesAfterTheScreenSwitch) {
   const TempFile file(titledDocument(), ".exe");
@@ -360,6 +370,43 @@ TEST(TerminalsEndToEnd, AColourCountAnsweredByTheTerminalGives256Colours) {
     EXPECT_EQ(text.foregroundIndex, count == 256 ? 231 : 7);
     EXPECT_EQ(text.backgroundIndex, count == 256 ? 19 : 4);
     EXPECT_EQ(text.bold, count != 256);
+    pty.send("\x1b");
+    EXPECT_EQ(pty.waitForExit(), 0);
+  }
+}
+
+// GNU screen (TERM=screen) drops direct colours: $COLORTERM, inherited from
+// the terminal outside, counts there only when the terminal says it takes
+// them. Inside tmux it counts.
+TEST(TerminalsEndToEnd, ColortermUnderGnuScreenCountsOnlyWhenTheTerminalConfirmsIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;
+    bool confirms;
+    int foregroundIndex;  // of the text's bright white; -1: a direct colour
+  };
+  const Case cases[] = {
+      {"screen", {"TERM=screen", "COLORTERM=truecolor", "STY=1.pts-0.host"}, false, 7},
+      {"screen, confirmed", {"TERM=screen", "COLORTERM=truecolor", "STY=1.pts-0.host"}, true, -1},
+      {"screen started in tmux", {"TERM=screen", "COLORTERM=truecolor", "TMUX=/tmp/tmux-0/default,1,0", "STY=1.pts-0.host"}, false, 7},
+      {"screen inside tmux", {"TERM=screen", "COLORTERM=truecolor", "TMUX=/tmp/tmux-0/default,1,0"}, false, -1},
+      {"xterm", {"TERM=xterm", "COLORTERM=truecolor"}, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFile file(titledDocument(), ".exe");
+    PtyOptions options = withEnvironment(c.environment);
+    options.directColour = c.confirms;
+    PtySession pty(SELFDOC_BINARY, {file.path()}, options);
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+    pty.settle();
+    // The query goes out only where the answer decides.
+    EXPECT_EQ(pty.outputSince(0).find("\x1bP+q524742\x1b\\") != std::string::npos,
+              c.foregroundIndex == 7 || c.confirms);
+    EXPECT_EQ(pty.cell(1, 0).foregroundIndex, c.foregroundIndex);
+    if (c.foregroundIndex < 0) {
+      EXPECT_EQ(pty.cell(1, 0).background, 0x0000AAu);
+    }
     pty.send("\x1b");
     EXPECT_EQ(pty.waitForExit(), 0);
   }

@@ -91,32 +91,38 @@ TEST_P(ViewerMoves, DownPgDnAndEndOnA214LineDocument) {
   options.rows = GetParam().rows;
   options.columns = GetParam().columns;
   PtySession pty(SELFDOC_BINARY, {file.path()}, options);
-  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
-  EXPECT_TRUE(waitForRow(pty, 0, "A document of 214 lines"));
-  EXPECT_TRUE(waitForRowIs(pty, 1, "Line 001 ."));
-  EXPECT_TRUE(waitForRowIs(pty, 23, "Line 023 " + std::string(23, '.')));
+  // The 80x25 screen stands in the middle of a larger terminal.
+  const int top = (options.rows - 25) / 2;
+  const int left = (options.columns - 80) / 2;
+  const std::string margin(static_cast<std::size_t>(left), ' ');
+  ASSERT_TRUE(pty.waitForRow(top + 24, "Row=0001,Col=001")) << pty.screenText();
+  EXPECT_TRUE(waitForRow(pty, top, "A document of 214 lines"));
+  EXPECT_TRUE(waitForRowIs(pty, top + 1, margin + "Line 001 ."));
+  EXPECT_TRUE(waitForRowIs(pty, top + 23, margin + "Line 023 " + std::string(23, '.')));
 
   pty.press(VTERM_KEY_DOWN);
-  ASSERT_TRUE(pty.waitForRow(24, "Row=0002,Col=001")) << pty.screenText();
-  EXPECT_TRUE(waitForRowIs(pty, 1, "Line 002 .."));
-  EXPECT_TRUE(waitForRowIs(pty, 23, "Line 024 " + std::string(24, '.')));
+  ASSERT_TRUE(pty.waitForRow(top + 24, "Row=0002,Col=001")) << pty.screenText();
+  EXPECT_TRUE(waitForRowIs(pty, top + 1, margin + "Line 002 .."));
+  EXPECT_TRUE(waitForRowIs(pty, top + 23, margin + "Line 024 " + std::string(24, '.')));
 
   pty.press(VTERM_KEY_PAGEDOWN);
-  ASSERT_TRUE(pty.waitForRow(24, "Row=0025,Col=001")) << pty.screenText();
-  EXPECT_TRUE(waitForRowIs(pty, 1, "Line 025 " + std::string(25, '.')));
+  ASSERT_TRUE(pty.waitForRow(top + 24, "Row=0025,Col=001")) << pty.screenText();
+  EXPECT_TRUE(waitForRowIs(pty, top + 1, margin + "Line 025 " + std::string(25, '.')));
 
   pty.press(VTERM_KEY_END);
-  ASSERT_TRUE(pty.waitForRow(24, "Row=0192,Col=001")) << pty.screenText();
-  EXPECT_TRUE(waitForRowIs(pty, 23, "Line 214 " + std::string(14, '.')));
-  expectColours(pty, 23, 0, white, blue);
+  ASSERT_TRUE(pty.waitForRow(top + 24, "Row=0192,Col=001")) << pty.screenText();
+  EXPECT_TRUE(waitForRowIs(pty, top + 23, margin + "Line 214 " + std::string(14, '.')));
+  expectColours(pty, top + 23, left, white, blue);
 
-  // The 80x25 screen sits at the top left; the rest of a larger terminal is blank.
+  // The rest of a larger terminal is blank, in its own colours.
   if (pty.columns() > 80) {
-    EXPECT_EQ(pty.cell(5, 80).character, U' ');
-    EXPECT_TRUE(pty.cell(5, 80).defaultBackground);
+    EXPECT_EQ(pty.cell(top + 5, left + 80).character, U' ');
+    EXPECT_TRUE(pty.cell(top + 5, left + 80).defaultBackground);
+    EXPECT_TRUE(pty.cell(top + 5, left - 1).defaultBackground);
   }
   if (pty.rows() > 25) {
-    EXPECT_EQ(pty.trimmedRow(25), "");
+    EXPECT_EQ(pty.trimmedRow(top + 25), "");
+    EXPECT_EQ(pty.trimmedRow(top - 1), "");
   }
 
   pty.press(VTERM_KEY_ESCAPE);

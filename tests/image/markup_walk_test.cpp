@@ -157,5 +157,23 @@ TEST(ShownText, KeepsWhatTakesACellLineByLine) {
   }
 }
 
+// Whether a text read as markup shows it was written so: a braced command,
+// or three colour codes, labels and commands; one or two are as likely a
+// path or an estimate.
+TEST(MarkupWalk, LooksLikeMarkupWantsABracedCommandOrThreeEscapes) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"~/H{My guide}\r\nText\r\n", true},
+      {"~1FBlue ~4Fred ~70grey\r\n", true},
+      {"~#1Start\r\n~/W\r\n~/1\r\n", true},
+      {"Unpack it to ~/Downloads\r\n", false},
+      {"About ~20 files in ~/Documents\r\n", false},
+      {"A tilde ~~ and ~ alone\r\n", false},
+      {"", false},
+  };
+  for (const auto& [text, markup] : cases) {
+    EXPECT_EQ(looksLikeMarkup(bytesOf(text)), markup) << text;
+  }
+}
+
 }  // namespace
 }  // namespace selfdoc

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "support/test_support.hpp"
 
 namespace selfdoc {
@@ -90,23 +92,28 @@ TEST(RunCommand, CommandTailFromTheBracedText) {
     std::string afterX;
     std::string tail;   // the tail with its CR
     int count;
-    std::string host;   // the command the host interpreter gets
+    std::string host;   // the command the host interpreter gets; empty: none runs
   } cases[] = {
       {"{dir}", "/C dir\r", 6, "dir"},
       {"{}", "/C \r", 3, ""},
       {"{dir", "/C dir\r", 6, "dir"},  // ends at the CR of its line
       {"{dir /w} more", "/C dir /w\r", 9, "dir /w"},
       {"{a~/Q~~b}", "/C a~/Q~~b\r", 10, "a~/Q~~b"},
-      {"{a\nb}", "/C a\nb\r", 6, "a\nb"},
+      {"{a\nb}", "/C a\nb\r", 6, ""},  // the tail is made; an LF keeps it from running
       {"{" + long130 + "}", "/C " + long130.substr(0, 123) + "\r", 126, long130.substr(0, 123)},
       {"{echo caf\x82}", "/C echo caf\x82\r", 12, "echo caf\xC3\xA9"},
   };
   for (const auto& c : cases) {
     Command command(c.afterX);
+    command.console.pushTicks(questionSeenTicks + 1);
     command.console.pushKey(keys::escape);
     ASSERT_TRUE(command.run()) << c.afterX;
     EXPECT_EQ(command.image.byte(layout::commandTail), c.count) << c.afterX;
     EXPECT_EQ(command.tail(), c.tail) << c.afterX;
+    if (c.host.empty() && c.count != 3) {
+      EXPECT_TRUE(command.console.programCalls().empty()) << c.afterX;
+      continue;
+    }
     ASSERT_EQ(command.console.programCalls().size(), 1u) << c.afterX;
     const auto& call = command.console.programCalls()[0];
     EXPECT_EQ(call.program, "/bin/sh");
@@ -237,7 +244,7 @@ TEST(RunCommand, InterpreterSearchCoversTheFirst255Bytes) {
 }
 
 TEST(RunCommand, AsksBeforeRunningAndShowsTheWholeCommand) {
-  const std::string command123 = "echo \x1B[2J" + std::string(114, 'c');
+  const std::string command123 = "echo [2J" + std::string(115, 'c');
   Command command("{" + command123 + "tail dropped}", CommandPolicy::ask);
   EXPECT_FALSE(command.run());  // the script ran out at the question
 
@@ -247,7 +254,6 @@ TEST(RunCommand, AsksBeforeRunningAndShowsTheWholeCommand) {
   EXPECT_EQ(test::rowText(s, 22), command123.substr(0, 80));
   EXPECT_EQ(trimmedRow(s, 23), command123.substr(80));
   EXPECT_EQ(trimmedRow(s, 24), "Run it? Press Y to run it, any other key to go on without it.");
-  EXPECT_EQ(s.cell(22, 5).character, 0x1B);  // shown as a cell, never sent raw
   for (int row = 21; row <= 24; ++row) EXPECT_EQ(rowAttributes(s, row, legend), std::string(80, 'T'));
   EXPECT_EQ(s.cursor().row, 24);
   // The screen above the question is untouched until the reader agrees.
@@ -306,32 +312,129 @@ TEST(RunCommand, TheQuestionNamesTheInterpreterThatWouldRunIt) {
   }
 }
 
-// Keys typed before the question was on the screen answer nothing: only a
-// key pressed after it does.
-TEST(RunCommand, KeysTypedAheadNeverAnswerTheQuestion) {
+// Keys typed before the question was on the screen, or in the first half
+// second of it, answer nothing: only a key pressed after that does.
+TEST(RunCommand, KeysTypedAheadOrTooSoonNeverAnswerTheQuestion) {
   const Key yes{'y', 0x15};
   const Key no{'n', 0x31};
+  constexpr std::uint32_t seen = questionSeenTicks + 1;
   const struct {
     const char* label;
-    std::vector<std::optional<Key>> script;  // empty: a tick passes
+    std::vector<std::variant<Key, std::uint32_t>> script;  // keys, and ticks that pass
     bool runs;
   } cases[] = {
-      {"y typed ahead, then n", {yes, std::nullopt, no}, false},
-      {"y y typed ahead, then n", {yes, yes, std::nullopt, no}, false},
-      {"PgDn y typed ahead, then n", {keys::pageDown, yes, std::nullopt, no}, false},
-      {"n typed ahead, then y", {no, std::nullopt, yes, std::nullopt, keys::space}, true},
-      {"y after the question", {std::nullopt, yes, std::nullopt, keys::space}, true},
+      {"y typed ahead, then n", {yes, seen, no}, false},
+      {"y y typed ahead, then n", {yes, yes, seen, no}, false},
+      {"PgDn y typed ahead, then n", {keys::pageDown, yes, seen, no}, false},
+      {"n typed ahead, then y", {no, seen, yes, 1u, keys::space}, true},
+      {"y a tick after the question, then n", {1u, yes, seen, no}, false},
+      {"y at ten ticks, then n", {questionSeenTicks, yes, seen, no}, false},
+      {"y after ten whole ticks", {seen, yes, 1u, keys::space}, true},
+      {"y much later", {500u, yes, 1u, keys::space}, true},
   };
   for (const auto& c : cases) {
     Command command("{dir}", CommandPolicy::ask);
-    for (const auto& k : c.script) {
-      if (k) command.console.pushKey(*k);
-      else command.console.pushTicks(1);
+    for (const auto& step : c.script) {
+      if (const Key* k = std::get_if<Key>(&step)) command.console.pushKey(*k);
+      else command.console.pushTicks(std::get<std::uint32_t>(step));
     }
     EXPECT_TRUE(command.run()) << c.label;
     EXPECT_EQ(command.console.programCalls().size(), c.runs ? 1u : 0u) << c.label;
     EXPECT_TRUE(command.console.scriptEmpty()) << c.label;
   }
+}
+
+// While the screen is out of view (the terminal too small for it, its
+// notice on show) no key answers: the question counts as unasked until it
+// has been in view again for half a second.
+TEST(RunCommand, AQuestionOutOfViewIsNotAnswered) {
+  const Key yes{'y', 0x15};
+  const Key no{'n', 0x31};
+  constexpr std::uint32_t seen = questionSeenTicks + 1;
+  enum View { hidden, shown };
+  const struct {
+    const char* label;
+    std::vector<std::variant<Key, std::uint32_t, View>> script;
+    bool runs;
+    std::uint64_t dropped;  // keys that came out of view
+  } cases[] = {
+      {"asked out of view, y then, n after", {hidden, seen, yes, shown, seen, no}, false, 1},
+      {"asked out of view, y at once in view, n after", {hidden, seen, yes, shown, yes, seen, no}, false, 1},
+      {"hidden while asked, y on return", {seen, hidden, 5u, shown, yes, seen, no}, false, 0},
+      {"hidden while asked, y half a second after", {5u, hidden, yes, 20u, shown, seen, yes, 1u, keys::space}, true, 1},
+      {"out of view and back before the question", {hidden, shown, seen, yes, 1u, keys::space}, true, 0},
+  };
+  for (const auto& c : cases) {
+    Command command("{dir}", CommandPolicy::ask);
+    for (const auto& step : c.script) {
+      if (const Key* k = std::get_if<Key>(&step)) command.console.pushKey(*k);
+      else if (const View* v = std::get_if<View>(&step)) command.console.pushScreenInView(*v == shown);
+      else command.console.pushTicks(std::get<std::uint32_t>(step));
+    }
+    EXPECT_TRUE(command.run()) << c.label;
+    EXPECT_EQ(command.console.programCalls().size(), c.runs ? 1u : 0u) << c.label;
+    EXPECT_EQ(command.console.keysDropped(), c.dropped) << c.label;
+    EXPECT_TRUE(command.console.scriptEmpty()) << c.label;
+  }
+}
+
+// A command holding a control character is not what it shows (an LF begins
+// a second command on the host): it is shown with them as escapes, is not
+// run whatever the policy but "deny" (which shows nothing), and the reader
+// is told why.
+TEST(RunCommand, ACommandWithControlCharactersIsShownAndNotRun) {
+  const struct {
+    std::string command;
+    std::string shown;  // row 23 as the reader sees it
+    int escapeColumn;   // where the first escape begins
+  } cases[] = {
+      {"echo shown\nid > f", "echo shown\\nid > f", 10},
+      {"a\x1B]0;PWN\x07", "a\\e]0;PWN\\a", 1},
+      {"tab\there", "tab\\there", 3},
+      {"\x01x", "\\x01x", 0},
+      {"del\x7F", "del\\x7f", 3},
+      {"nul\x1Fus", "nul\\x1fus", 3},
+  };
+  for (const CommandPolicy policy : {CommandPolicy::ask, CommandPolicy::allow}) {
+    for (const auto& c : cases) {
+      const std::string label = c.shown + (policy == CommandPolicy::ask ? " ask" : " allow");
+      Command command("{" + c.command + "}", policy);
+      command.console.pushKey(Key{'y', 0x15});  // typed ahead: dropped
+      command.console.pushTicks(questionSeenTicks + 1);
+      command.console.pushKey(Key{'y', 0x15});  // only ends the message
+      ASSERT_TRUE(command.run()) << label;
+      EXPECT_TRUE(command.console.programCalls().empty()) << label;
+      EXPECT_TRUE(command.console.scriptEmpty()) << label;
+      const PcScreen& s = command.console.screen();
+      EXPECT_EQ(trimmedRow(s, 22), "This document wants to run a command with /bin/sh:") << label;
+      EXPECT_EQ(trimmedRow(s, 23), c.shown) << label;
+      EXPECT_EQ(trimmedRow(s, 24), "The command contains control characters and was not run. Press any key.")
+          << label;
+      // The escape stands out; the rest is the question's own colour.
+      EXPECT_EQ(s.cell(23, c.escapeColumn).attribute, 0x74) << label;
+      EXPECT_EQ(s.cell(23, c.escapeColumn + 1).attribute, 0x74) << label;
+      if (c.escapeColumn > 0) {
+        EXPECT_EQ(s.cell(23, c.escapeColumn - 1).attribute, 0x70) << label;
+      }
+      // The page above stays until the caller's redraw.
+      EXPECT_EQ(s.cell(5, 0).character, 'P') << label;
+    }
+  }
+  // Denied, nothing is shown or waited for.
+  Command denied("{a\nb}", CommandPolicy::deny);
+  ASSERT_TRUE(denied.run());
+  EXPECT_EQ(denied.console.keysRead(), 0u);
+  EXPECT_EQ(trimmedRow(denied.console.screen(), 24), "");
+
+  // The code page's characters from 80h up are letters and signs to the
+  // host (UTF-8), never C1 controls: such a command is asked about as usual.
+  Command cents("{echo \x9B\x80}", CommandPolicy::ask);
+  cents.console.pushTicks(questionSeenTicks + 1);
+  cents.console.pushKey(Key{'y', 0x15});
+  cents.console.pushKey(keys::space);
+  ASSERT_TRUE(cents.run());
+  ASSERT_EQ(cents.console.programCalls().size(), 1u);
+  EXPECT_EQ(cents.console.programCalls()[0].arguments[1], "echo \u00A2\u00C7");
 }
 
 TEST(RunCommand, OnlyYesRunsAndThePolicyDecidesWithoutAsking) {
@@ -352,7 +455,7 @@ TEST(RunCommand, OnlyYesRunsAndThePolicyDecidesWithoutAsking) {
   };
   for (const auto& c : cases) {
     Command command("{dir}", c.policy);
-    command.console.pushTicks(1);  // the answer comes after the question
+    command.console.pushTicks(questionSeenTicks + 1);  // the answer comes after the question is seen
     if (c.answer) command.console.pushKey(*c.answer);
     command.console.pushKey(keys::space);  // for the wait after a run
     const std::string label = std::to_string(static_cast<int>(c.policy)) + " " +
@@ -398,9 +501,9 @@ TEST(RunCommand, FromTheDocumentTheFirstPageComesBackAfterTheAnswer) {
     DocumentImage image = test::makeImage(lines);
     RecordingConsole console;
     Viewer viewer(image, console, ViewerOptions{CommandPolicy::ask});
-    // Each key comes a tick after the one before: none is typed ahead.
+    // Each key comes well after the one before: none is typed ahead.
     for (const Key& k : c.keys) {
-      console.pushTicks(1);
+      console.pushTicks(questionSeenTicks + 1);
       console.pushKey(k);
     }
     EXPECT_EQ(test::runViewer(viewer), -1) << c.label;

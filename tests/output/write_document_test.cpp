@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <variant>
 
 #include "console/pc_keyboard.hpp"
 #include "render/status_message.hpp"
@@ -139,6 +140,76 @@ TEST_F(WriteOut, NextPromptOffersThePreviousName) {
   test::runViewer(viewer);
   EXPECT_EQ(trimmedRow(console.screen(), 5), "  ENTER: first.txt");
   EXPECT_EQ(scratch.get("first.txt"), storedText(lines));
+}
+
+// The field holds 64 characters: a name typed longer is said at once on
+// the status row and not written to, rather than cut to another name.
+TEST_F(WriteOut, ANameLongerThanTheFieldIsSaidAndNotWritten) {
+  const std::string name64 = std::string(60, 'n') + ".txt";
+  const std::string cutSoon = "The name typed is longer than 64 characters and will not be written";
+  const std::string reason = ": the name typed is longer than 64 characters";
+  const struct {
+    const char* label;
+    std::vector<std::variant<std::string, Key>> typed;  // after T
+    bool pcRule;                 // the host's refusal off
+    std::string whileTyping;     // the status row before the last key; empty: the usual one
+    bool written;                // the name kept written at once
+    std::string kept;            // the field's content after the edit
+  } cases[] = {
+      {"64 characters", {name64}, false, "", true, name64},
+      {"65 characters", {name64 + "x"}, false, cutSoon, false, name64},
+      {"65 characters, then Backspace", {name64 + "x", Key{0x08, 0x0E}}, false, cutSoon, false, name64.substr(0, 63)},
+      {"a character inserted into a full field", {name64, keys::left, Key{0x00, 0x52}, "x"}, false, cutSoon, false,
+       name64.substr(0, 63) + "x"},
+      {"a character inserted with room", {name64.substr(1), keys::left, Key{0x00, 0x52}, "x"}, false, "", true,
+       name64.substr(1, 62) + "x" + name64.substr(63)},
+      {"65 characters by the PC's rule", {name64 + "x"}, true, "", true, name64},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Scratch folder;
+    HeadlessConsole con(3, folder.path);
+    DocumentImage copy = test::makeImage(lines);
+    ViewerOptions options;
+    options.refuseCutNames = !c.pcRule;
+    Viewer v(copy, con, options);
+    con.pushText("t");
+    for (const auto& step : c.typed) {
+      if (const std::string* text = std::get_if<std::string>(&step)) con.pushText(*text);
+      else con.pushKey(std::get<Key>(step));
+    }
+    test::runViewer(v);
+    const PcScreen& typing = con.screen();
+    if (c.whileTyping.empty()) {
+      EXPECT_EQ(rowText(typing, 24).substr(0, statusHelp.size()), statusHelp);
+    } else {
+      EXPECT_EQ(trimmedRow(typing, 24), c.whileTyping);
+      EXPECT_EQ(typing.cursor().row, 5);  // editing goes on in the field
+    }
+
+    HeadlessConsole after(3, folder.path);
+    DocumentImage again = test::makeImage(lines);
+    Viewer w(again, after, options);
+    after.pushText("t");
+    for (const auto& step : c.typed) {
+      if (const std::string* text = std::get_if<std::string>(&step)) after.pushText(*text);
+      else after.pushKey(std::get<Key>(step));
+    }
+    after.pushKey(keys::enter);
+    test::runViewer(w);
+    EXPECT_EQ(fs::exists(folder.path / c.kept), c.written);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator{}), c.written ? 1 : 0);
+    if (!c.written) {
+      EXPECT_EQ(trimmedRow(after.screen(), 24), fitNameOnRow("Cannot write ", c.kept, reason));
+      // T again offers the 64 characters kept; Enter now writes to them, as shown.
+      HeadlessConsole third(3, folder.path);
+      Viewer x(again, third, options);
+      third.pushText("t");
+      third.pushKey(keys::enter);
+      test::runViewer(x);
+      EXPECT_TRUE(fs::exists(folder.path / c.kept));
+    }
+  }
 }
 
 TEST_F(WriteOut, FailureStaysOnTheStatusRowUntilTheNextKey) {

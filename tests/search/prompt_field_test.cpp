@@ -122,6 +122,77 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EndEmptiesAndStartsAgain", "1234", {right, right, right, keys::end}, false, "", 0}),
     [](const testing::TestParamInfo<EditCase>& param) { return std::string(param.param.name); });
 
+// With the host's marked earlier text: the first typed character replaces
+// it, an editing key keeps it and edits it as the PC does, a key the field
+// ignores leaves it marked.
+class MarkedEarlierText : public testing::TestWithParam<EditCase> {};
+
+TEST_P(MarkedEarlierText, LeavesTheSlotsAndCursor) {
+  const EditCase& c = GetParam();
+  FieldFixture f;
+  f.viewer.options.marksEarlierText = true;
+  f.image.setInsertMode(c.insert ? 1 : 0);
+  f.setSlots(layout::fileNameField, c.before);
+  EXPECT_EQ(f.edit(layout::fileNameField, 5, 9, c.keys), 0x0D);
+  EXPECT_EQ(f.slots(layout::fileNameField), padded(c.after, 64));
+  EXPECT_EQ(f.console.getCursor(), (Position{5, 9 + c.cursor}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MarkedEarlierText,
+    testing::Values(
+        EditCase{"EnterTakesItAsItIs", "exist.txt", {}, false, "exist.txt", 0},
+        EditCase{"ATypedCharacterReplacesIt", "exist.txt", {typed('s'), typed('e'), typed('q')}, false, "seq", 3},
+        EditCase{"AlsoInInsertMode", "exist.txt", {typed('s')}, true, "s", 1},
+        EditCase{"RightKeepsItAndOverwritesAfter", "exist.txt", {right, typed('X')}, false, "eXist.txt", 2},
+        EditCase{"DelKeepsItAndDeletes", "exist.txt", {del}, false, "xist.txt", 0},
+        EditCase{"BackspaceAtTheStartKeepsIt", "exist.txt", {bs, typed('X')}, false, "Xxist.txt", 1},
+        EditCase{"InsKeepsItAndInserts", "abc", {keys::insert, typed('X')}, false, "Xabc", 1},
+        EditCase{"EndEmptiesItAsOnThePc", "exist.txt", {keys::end, typed('a')}, false, "a", 1},
+        EditCase{"AKeypadDigitThatIsLeftKeepsIt", "exist.txt", {Key{'6', scan::right}, typed('X')}, false,
+                 "eXist.txt", 2},
+        EditCase{"AnIgnoredKeyLeavesItMarked", "exist.txt", {keys::function(1), keys::up, typed('a')}, false,
+                 "a", 1},
+        EditCase{"AnEmptyFieldTypesAsEver", "", {typed('a'), typed('b')}, false, "ab", 2}),
+    [](const testing::TestParamInfo<EditCase>& param) { return std::string(param.param.name); });
+
+// The console's part: told which cells to mark while the text is marked.
+class CellMarkRecorder : public HeadlessConsole {
+ public:
+  std::vector<std::pair<Position, int>> marked;
+  void markCells(Position start, int count) override { marked.emplace_back(start, count); }
+};
+
+TEST(PromptField, TheMarkedTextGoesToTheConsoleAndItsCellsStayAsDrawn) {
+  DocumentImage image = test::numberedImage(3);
+  CellMarkRecorder console;
+  Viewer viewer{image, console, ViewerOptions{.marksEarlierText = true}};
+  const std::string before = "LINE 123456";
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    image.setByte(static_cast<layout::Address>(layout::searchField + 1 + i), static_cast<std::uint8_t>(before[i]));
+  }
+  // An ignored key, then the typed replacement: marked twice, then no more.
+  for (const Key& k : {keys::function(2), typed('l'), typed('o'), typed('g')}) console.pushKey(k);
+  console.pushKey(keys::enter);
+  console.setCursor(24, 15);
+  EXPECT_EQ(editField(viewer, layout::searchField), 0x0D);
+  const std::vector<std::pair<Position, int>> expected = {{Position{24, 15}, 11}, {Position{24, 15}, 11}};
+  EXPECT_EQ(console.marked, expected);
+  // The replaced field: the typed text in 71h after its redraw blanked the old.
+  EXPECT_EQ(test::rowText(console.screen(), 24).substr(15, 12), "log         ");
+  EXPECT_EQ(test::rowAttributes(console.screen(), 24, legend).substr(15, 12), std::string(12, 'b'));
+
+  // Without the option nothing is marked and typing goes over the old text.
+  CellMarkRecorder pc;
+  Viewer pcViewer{image, pc};
+  pc.pushKey(typed('X'));
+  pc.pushKey(keys::enter);
+  pc.setCursor(24, 15);
+  editField(pcViewer, layout::searchField);
+  EXPECT_TRUE(pc.marked.empty());
+  EXPECT_EQ(image.byte(layout::searchField + 2), 'o');
+}
+
 // Keys recognised by their ASCII code or by their scan code alone.
 TEST(PromptField, KeysActByAsciiOrScanCode) {
   FieldFixture f;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "render/frame.hpp"
+#include "render/status_message.hpp"
 #include "support/test_support.hpp"
 
 namespace selfdoc {
@@ -135,6 +136,34 @@ TEST(Frame, ControlBytesAreCellsButLineEndsEndTheLine) {
   EXPECT_EQ(s.cell(1, 3).character, 0x7F);
   EXPECT_EQ(s.cell(1, 4).character, 'b');
   EXPECT_EQ(s.cell(1, 5).character, ' ');
+}
+
+// The hint that a text shown plain holds markup stands on the status row,
+// cell by cell in 70h, until the first command key; a message already on
+// show (the unmapped characters' count) keeps its place.
+TEST(Frame, TheMarkupHintStandsOnTheStatusRowUntilTheFirstKey) {
+  const std::string hint = "This text holds markup: --markup shows it as a document";
+  auto image = makeImage({"~~/H{A guide}", "text"});
+  HeadlessConsole console;
+  Viewer viewer(image, console);
+  showMarkupHint(viewer);
+  console.pushKey(keys::down);
+  console.pushKey(keys::up);
+  runFrom(viewer, ReentryPoint::redrawScreen);
+  EXPECT_EQ(rowText(console.screen(), statusRow).substr(0, 8), "Esc=Quit");
+  HeadlessConsole first;
+  Viewer before(image, first);
+  showMarkupHint(before);
+  runFrom(before, ReentryPoint::redrawScreen);
+  EXPECT_EQ(rowText(first.screen(), statusRow), hint + std::string(80 - hint.size(), ' '));
+  EXPECT_EQ(rowAttributes(first.screen(), statusRow, legend), std::string(80, 'T'));
+
+  HeadlessConsole counted;
+  Viewer both(image, counted);
+  showUnmappedCount(both, 2);
+  showMarkupHint(both);
+  runFrom(both, ReentryPoint::redrawScreen);
+  EXPECT_EQ(trimmedRow(counted.screen(), statusRow), "2 characters could not be shown in code page 437 and appear as \"?\"");
 }
 
 }  // namespace

@@ -25,21 +25,39 @@ std::uint8_t HeadlessConsole::readStatusPort(std::uint16_t port) {
   return Console::readStatusPort(port);
 }
 
+void HeadlessConsole::takeViewChanges() {
+  while (!script_.empty()) {
+    const Step& front = script_.front();
+    if (front.inView) {
+      inView_ = *front.inView;
+    } else if (front.key && !inView_) {
+      ++keysDropped_;
+    } else {
+      return;
+    }
+    script_.pop_front();
+  }
+}
+
 void HeadlessConsole::passOneTick() {
+  takeViewChanges();
   if (script_.empty()) throw SessionEnd{0};
   spent_ = 0;
-  Event& front = script_.front();
+  Step& front = script_.front();
   if (!front.key && --front.ticks == 0) script_.pop_front();
   ++ticks_;
   // Input arrives on the virtual clock too.
   feedInput();
+  takeViewChanges();
 }
 
 Key HeadlessConsole::waitForKey() {
   // The pauses before the next key pass while the viewer sleeps.
+  takeViewChanges();
   while (!script_.empty() && !script_.front().key) {
     ticks_ += script_.front().ticks;
     script_.pop_front();
+    takeViewChanges();
   }
   if (script_.empty()) throw SessionEnd{0};
   const Key key = *script_.front().key;
@@ -52,6 +70,7 @@ Key HeadlessConsole::waitForKey() {
 std::optional<Key> HeadlessConsole::waitForKeyOrInput() {
   while (true) {
     if (takeInputNote()) return std::nullopt;
+    takeViewChanges();
     if (nextScriptedKey() || inputFeed() == nullptr || !inputFeed()->open()) return waitForKey();
     passOneTick();
   }
@@ -62,7 +81,10 @@ std::optional<Key> HeadlessConsole::nextScriptedKey() const {
   return std::nullopt;
 }
 
-std::optional<Key> HeadlessConsole::lookForKey() { return nextScriptedKey(); }
+std::optional<Key> HeadlessConsole::lookForKey() {
+  takeViewChanges();
+  return nextScriptedKey();
+}
 
 std::optional<Key> HeadlessConsole::sleepForKey() {
   passOneTick();

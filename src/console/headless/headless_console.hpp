@@ -35,15 +35,22 @@ class HeadlessConsole : public Console {
   // Files go to filesFolder (confined to it); an empty path refuses all files.
   explicit HeadlessConsole(int videoMode = 3, std::filesystem::path filesFolder = {});
 
-  void pushKey(Key key) { script_.push_back(Event{key, 0}); }
+  void pushKey(Key key) { script_.push_back(Step{key, 0, std::nullopt}); }
   void pushKeys(std::initializer_list<Key> keys);
   // Typed text: each character as the US keyboard gives it.
   void pushText(std::string_view text);
   // Lets ticks pass before the next scripted key.
   void pushTicks(std::uint32_t ticks) {
-    if (ticks > 0) script_.push_back(Event{std::nullopt, ticks});
+    if (ticks > 0) script_.push_back(Step{std::nullopt, ticks, std::nullopt});
   }
+  // From here on the screen is out of view (false) or in view again: while
+  // it is out of view, the keys that come are dropped, as a terminal too
+  // small for the screen drops them.
+  void pushScreenInView(bool inView) { script_.push_back(Step{std::nullopt, 0, inView}); }
   bool scriptEmpty() const { return script_.empty(); }
+  bool screenInView() const override { return inView_; }
+  // Keys the script gave while the screen was out of view.
+  std::uint64_t keysDropped() const { return keysDropped_; }
 
   void setTicks(std::uint32_t ticks) { ticks_ = ticks; }
   std::uint32_t ticks() const { return ticks_; }
@@ -98,6 +105,9 @@ class HeadlessConsole : public Console {
   void passOneTick();
   // The key at the front of the script, if a key is next.
   std::optional<Key> nextScriptedKey() const;
+  // Takes the changes of view at the front of the script, and the keys
+  // that come while the screen is out of view.
+  void takeViewChanges();
   // Counts one video operation against the budget.
   void spend();
   void beforeVideoOperation() override { spend(); }
@@ -116,10 +126,20 @@ class HeadlessConsole : public Console {
 
  private:
 
+  // A step of the script: an event, or a change of whether the screen is
+  // in view (as a terminal made too small for it and then large again).
+  struct Step {
+    std::optional<Key> key;
+    std::uint32_t ticks = 0;
+    std::optional<bool> inView;
+  };
+
   int videoMode_;
-  std::deque<Event> script_;
+  std::deque<Step> script_;
   std::uint32_t ticks_ = 0;
   std::uint64_t keysRead_ = 0;
+  bool inView_ = true;
+  std::uint64_t keysDropped_ = 0;
   std::vector<std::string> environment_;
   std::vector<ProgramCall> programCalls_;
   int programExitCode_ = 0;

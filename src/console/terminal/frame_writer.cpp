@@ -173,6 +173,13 @@ void FrameWriter::setSize(int rowCount, int columnCount) {
   // (A terminal smaller still shows a notice, not frames.)
   firstRow_ = firstShownRow(rowCount);
   shownRows_ = rows - firstRow_;
+  top_ = std::max(0, (rowCount - shownRows_) / 2);
+  left_ = std::max(0, (columnCount - columns) / 2);
+  // The positions sent are the terminal's: filled in once each, as far as the screen reaches.
+  cup_ = Filled(caps_.cursorAddress, top_ + rows, left_ + columns);
+  csr_ = Filled(caps_.scrollRegion, top_ + rows, top_ + rows);
+  hpa_ = Filled(caps_.columnAddress, left_ + columns);
+  vpa_ = Filled(caps_.rowAddress, top_ + rows);
   // Terminals differ in what a resize does to the scroll region.
   regionTop_ = regionBottom_ = -1;
   cursorRow_ = cursorColumn_ = -1;
@@ -205,12 +212,17 @@ void FrameWriter::forgetTerminalState() {
 }
 
 void FrameWriter::release(std::string& out) {
-  const bool wholeRegion = regionTop_ == 0 && regionBottom_ == terminalRows_ - 1;
+  const bool wholeRegion = regionTop_ == -top_ && regionBottom_ == terminalRows_ - 1 - top_;
   if (!caps_.scrollRegion.empty() && !wholeRegion) {
     out += csr_.get(0, terminalRows_ - 1);
   }
   setNormalRendition(out);
   if (cursorShown_ != 1) out += caps_.cursorNormal;
+  // What was drawn goes: on the full-screen screen that is left anyway, and
+  // on the shell's own where the terminal has no such screen or ignores it
+  // (GNU screen by default), so that the shell's prompt comes on a clean
+  // line at the bottom.
+  out += caps_.clearScreen;
   out += cup_.get(terminalRows_ - 1, 0);
   if (caps_.autoMargins && !autoMargins_) out += caps_.autoMarginsOn;
   restoreTitle(out);
@@ -221,7 +233,7 @@ void FrameWriter::release(std::string& out) {
 }
 
 void FrameWriter::lend(const PcScreen& pc, std::string& out) {
-  const bool wholeRegion = regionTop_ == 0 && regionBottom_ == terminalRows_ - 1;
+  const bool wholeRegion = regionTop_ == -top_ && regionBottom_ == terminalRows_ - 1 - top_;
   if (!caps_.scrollRegion.empty() && !wholeRegion) {
     // Setting the region moves the cursor: it is placed after it.
     out += csr_.get(0, terminalRows_ - 1);
@@ -234,7 +246,7 @@ void FrameWriter::lend(const PcScreen& pc, std::string& out) {
   // On a terminal of 24 rows the screen's row 1 is its top row.
   const int row = std::clamp(cursor.row, firstRow_, rows - 1);
   const int column = std::clamp(cursor.column, 0, columns - 1);
-  out += cup_.get(row - firstRow_, column);
+  out += cup_.get(row - firstRow_ + top_, column + left_);
   setRendition(pc.cell(row, column).attribute, out);
   out += caps_.cursorNormal;
   autoMargins_ = caps_.autoMargins;
@@ -251,9 +263,13 @@ void FrameWriter::clear(std::string& out) {
   setNormalRendition(out);
   shown_.fill(unknown);
   pendingWrap_ = false;
-  if (!caps_.clearScreen.empty()) {
+  if (!caps_.clearScreen.empty() && top_ == 0 && left_ == 0) {
     out += caps_.clearScreen;
     cursorRow_ = cursorColumn_ = 0;
+  } else if (!caps_.clearScreen.empty()) {
+    // The home it leaves the cursor at is outside the screen.
+    out += caps_.clearScreen;
+    cursorRow_ = cursorColumn_ = -1;
   } else {
     cursorRow_ = cursorColumn_ = -1;
   }
@@ -262,7 +278,8 @@ void FrameWriter::clear(std::string& out) {
 
 void FrameWriter::notice(const std::string& text, std::string& out) {
   clear(out);
-  moveTo(0, 0, out);
+  // The terminal's own top left, wherever the screen would stand.
+  out += cup_.get(0, 0);
   out.append(text, 0, static_cast<std::size_t>(std::max(0, std::min<int>(static_cast<int>(text.size()), terminalColumns_ - 1))));
   if (cursorShown_ != 0) {
     out += caps_.cursorInvisible;
@@ -418,8 +435,8 @@ std::optional<FrameWriter::Motion::Part> FrameWriter::horizontalMotion(int from,
       size = text.size() * static_cast<std::size_t>(times);
     }
   };
-  if (target == 0) consider(caps_.carriageReturn, 1);
-  if (hpa_.available() && target < columns) consider(hpa_.get(target), 1);
+  if (target + left_ == 0) consider(caps_.carriageReturn, 1);
+  if (hpa_.available() && target < columns) consider(hpa_.get(target + left_), 1);
   if (!pending && from >= 0 && target > from) {
     const int d = target - from;
     if (d <= 4) consider(caps_.cursorRightOne, d);
@@ -439,7 +456,7 @@ int FrameWriter::verticalMotions(int row, bool pending, Motion::Part (&verticals
     verticals[count++] = {};
     return count;
   }
-  if (vpa_.available() && row < shownRows_) verticals[count++] = {&vpa_.get(row), 1};
+  if (vpa_.available() && row < shownRows_) verticals[count++] = {&vpa_.get(row + top_), 1};
   const int steps = std::abs(row - cursorRow_);
   const std::string& step = row > cursorRow_ ? caps_.cursorDownOne : caps_.cursorUpOne;
   if (!pending && !step.empty() && steps <= 4 && verticalStepsAllowed(cursorRow_, row)) {
@@ -451,7 +468,7 @@ int FrameWriter::verticalMotions(int row, bool pending, Motion::Part (&verticals
 FrameWriter::Motion FrameWriter::plan(int row, int column) {
   Motion best;
   const int absoluteColumn = column < 0 ? 0 : column;
-  const std::string& absolute = cup_.get(row, absoluteColumn);
+  const std::string& absolute = cup_.get(row + top_, absoluteColumn + left_);
   best.parts[0] = {&absolute, 1};
   best.size = absolute.size();
   best.column = absoluteColumn;
@@ -465,7 +482,7 @@ FrameWriter::Motion FrameWriter::plan(int row, int column) {
     if (start == 1) {
       if (caps_.carriageReturn.empty()) continue;
       prefix = {&caps_.carriageReturn, 1};
-      from = 0;
+      from = -left_;
       pending = false;
     }
     Motion::Part verticals[2];
@@ -511,7 +528,7 @@ void FrameWriter::put(int row, int column, Packed cell, std::string& out) {
     out += glyphs_[cell & 0xFF];
   }
   shown_[static_cast<std::size_t>(row * columns + column)] = cell;
-  if (column + 1 < terminalColumns_) {
+  if (left_ + column + 1 < terminalColumns_) {
     cursorColumn_ = column + 1;
   } else if (!autoMargins_) {
     cursorColumn_ = column;  // it stays in the last column
@@ -542,8 +559,8 @@ int FrameWriter::lastToWrite(int row) const {
   while (last >= 0 && same(want[last], have[last])) --last;
   // The last column of the bottom margin or bottom row would scroll on a
   // terminal that moves on as soon as it is written.
-  const bool lastColumnUnsafe = terminalColumns_ == columns && autoMargins_ && !caps_.newlineGlitch &&
-                                (row == regionBottom_ || row == terminalRows_ - 1 || regionBottom_ < 0);
+  const bool lastColumnUnsafe = left_ + columns == terminalColumns_ && autoMargins_ && !caps_.newlineGlitch &&
+                                (row == regionBottom_ || row + top_ == terminalRows_ - 1 || regionBottom_ < 0);
   if (lastColumnUnsafe && last == columns - 1) --last;
   return last;
 }
@@ -567,7 +584,7 @@ const std::string* FrameWriter::eraseToEndOfRow(int column) {
   // Erasing to the end of the row reaches past the screen on a wider
   // terminal when erasing fills with colour.
   const bool eraseToEnd = !caps_.clearToEndOfLine.empty() &&
-                          (terminalColumns_ == columns || !caps_.backColourErase);
+                          (left_ + columns == terminalColumns_ || !caps_.backColourErase);
   if (eraseToEnd) return &caps_.clearToEndOfLine;
   if (ech_.available()) return &ech_.get(columns - column);
   return nullptr;
@@ -712,7 +729,7 @@ bool FrameWriter::scroll(const ScrollHint& hint, std::string& out) {
 
 void FrameWriter::setRegion(int top, int bottom, std::string& out) {
   if (regionTop_ == top && regionBottom_ == bottom) return;
-  out += csr_.get(top, bottom);
+  out += csr_.get(top + top_, bottom + top_);
   regionTop_ = top;
   regionBottom_ = bottom;
   cursorRow_ = cursorColumn_ = -1;  // terminals differ in where this leaves it
@@ -792,12 +809,12 @@ void FrameWriter::frame(const PcScreen& pc, std::optional<ScrollHint> hint, std:
     // cell is drawn anyway, so that its first scroll costs no more than the next.
     const auto window = pc.workingWindow();
     if (caps_.scrollRegion.empty()) {
-      regionTop_ = 0;  // nothing can have changed it
-      regionBottom_ = terminalRows_ - 1;
+      regionTop_ = -top_;  // nothing can have changed it
+      regionBottom_ = terminalRows_ - 1 - top_;
     } else if (window && window->left == 0 && window->right == columns - 1 && window->top >= firstRow_) {
       setRegion(window->top - firstRow_, window->bottom - firstRow_, out);
     } else {
-      setRegion(0, terminalRows_ - 1, out);
+      setRegion(-top_, terminalRows_ - 1 - top_, out);
     }
   }
   // Rows that the current rendition draws go first, so that it is set once

@@ -30,14 +30,18 @@ class FrameWriter {
   // The terminal can be driven: it places the cursor at a row and column.
   bool usable() const { return !caps_.cursorAddress.empty(); }
 
-  // The terminal's size. What lies beyond the 80x25 screen is left blank in
-  // the terminal's own colours. A terminal of fewer rows (24) shows the
-  // screen from its row 1: the title row goes to the window title instead.
-  // The next frame draws everything again.
+  // The terminal's size. A larger terminal shows the 80x25 screen in its
+  // middle, both ways; what lies around it is cleared once, in the
+  // terminal's own colours. A terminal of fewer rows (24) shows the screen
+  // from its row 1: the title row goes to the window title instead. The next
+  // frame draws everything again.
   void setSize(int rows, int columns);
   // The screen row that the terminal's top row shows: 0, or 1 when the
   // title row is the window title.
   int firstRow() const { return firstRow_; }
+  // The terminal's row and column where the shown screen's top left stands.
+  int top() const { return top_; }
+  int left() const { return left_; }
   // The terminal's own window title is saved on its title stack, to be
   // given back by release().
   bool titleSaved() const { return titleSaved_; }
@@ -47,7 +51,7 @@ class FrameWriter {
   // every cell.
   void take(std::string& out);
   // Appends what hands the terminal back: the whole screen as scroll region,
-  // the normal rendition, the cursor shown at the bottom left, the window
+  // the normal rendition, the screen cleared, the cursor shown at the bottom left, the window
   // title given back, the keypad and full-screen mode left. take() comes
   // before the next frame.
   void release(std::string& out);
@@ -204,6 +208,12 @@ class FrameWriter {
   int terminalColumns_ = columns;
   int firstRow_ = 0;          // the screen row on the terminal's top row
   int shownRows_ = rows;      // the screen rows the terminal shows
+  // Where the screen stands in the terminal: the terminal row of the shown
+  // screen's first row and the terminal column of its column 0. Every
+  // position below (cursor, scroll region) is the screen's; these are
+  // added where a position is sent.
+  int top_ = 0;
+  int left_ = 0;
   bool titleSaved_ = false;   // the terminal's own title is on its title stack
   std::optional<std::string> titleSent_;  // the window title last set
   bool autoMargins_;  // in force: am, unless it is switched off at take()

@@ -170,7 +170,7 @@ std::optional<Key> altKey(std::uint8_t b) {
 }
 
 // An answer of the terminal to a query, found among the keys.
-enum class Answer { none, keyboardFlags, deviceAttributes, colours };
+enum class Answer { none, keyboardFlags, deviceAttributes, colours, directColour };
 // The brackets of a paste: CSI 200 ~ before the pasted text, CSI 201 ~ after it.
 enum class Paste { none, start, end };
 constexpr int pasteStartNumber = 200;
@@ -527,6 +527,15 @@ std::optional<Parsed> parseCapabilityAnswer(std::span<const std::uint8_t> in, bo
   if (text[2] == '1' && equals != std::string_view::npos && (name == "436f" || name == "436F")) {
     colours = hexDecimal(body.substr(equals + 1)).value_or(0);
   }
+  // "RGB" and "Tc": the terminal takes direct colours (with a value or none).
+  const auto upper = [](std::string_view n) {
+    std::string u(n);
+    for (char& c : u) c = c >= 'a' && c <= 'f' ? static_cast<char>(c - 0x20) : c;
+    return u;
+  };
+  if (text[2] == '1' && (upper(name) == "524742" || upper(name) == "5463")) {
+    return answered(end + 2, Answer::directColour, 1);
+  }
   return answered(end + 2, Answer::colours, colours);
 }
 
@@ -685,6 +694,7 @@ void KeyDecoder::decode(bool settle) {
     if (p.answer == Answer::colours && !answers_.deviceAttributes && p.answerValue > 0) {
       answers_.colours = p.answerValue;
     }
+    if (p.answer == Answer::directColour && !answers_.deviceAttributes) answers_.directColour = true;
     // Flags that come after the device attributes answer a later query, if any.
     if (p.answer == Answer::keyboardFlags && !answers_.deviceAttributes) answers_.keyboardFlags = p.answerValue;
     at += p.consumed;

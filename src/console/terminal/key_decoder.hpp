@@ -58,10 +58,12 @@ class KeyDecoder {
   // input. The flags count only when they came first: a terminal that
   // answers the device attributes alone does not know the protocol.
   // The colour count comes from the answer to the terminal capability
-  // query (DCS + q for "Co"), which also stands before the fence.
+  // query (DCS + q for "Co"), which also stands before the fence, and so
+  // does direct colour: the terminal has "RGB" or "Tc".
   struct Answers {
     std::optional<unsigned> keyboardFlags;
     std::optional<unsigned> colours;
+    bool directColour = false;
     bool deviceAttributes = false;
   };
   const Answers& answers() const { return answers_; }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/pc_keyboard.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal/terminal_write.hpp"
 #include "console/terminal/tick_clock.hpp"
@@ -32,6 +33,10 @@ constexpr Key suspendKey{0x1A, 0x2C};
 
 // A key that types a character: no control code, no key without one.
 bool printable(Key key) { return key.ascii >= 0x20 && key.ascii != 0x7F; }
+
+// "ó" (U+00F3, code page 437 A2h), which Alt+S gives on a terminal whose
+// Alt sets the eighth bit.
+constexpr Key eightBitAltS{0xA2, 0x00};
 
 // The progressive keyboard enhancements asked for where the terminal has
 // them: keys unambiguous (a lone Esc acts at once), every key as an escape
@@ -155,27 +160,38 @@ namespace {
 constexpr std::string_view foreground256 = "\x1b[38;5;%p1%dm";
 constexpr std::string_view background256 = "\x1b[48;5;%p1%dm";
 
-// What the terminal shows, from its description and what the environment
-// says beyond it: a description of 8 colours (xterm's own default) often
-// stands for a terminal of 256 or any colour. Direct colour shows the PC's
-// exact colours; where the description's strings cannot set 256 colours,
-// xterm's are used.
-ColourDepth colourDepth(int colours, OutputCapabilities& output) {
-  const auto variable = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string_view(value == nullptr ? "" : value);
-  };
-  if (variable("COLORTERM") == "truecolor" || variable("COLORTERM") == "24bit") return ColourDepth::direct;
-  if (colours >= 256) return ColourDepth::xterm256;
-  if (!variable("XTERM_VERSION").empty()) {
-    output.foreground = foreground256;
-    output.background = background256;
-    return ColourDepth::xterm256;
-  }
-  return colours >= 16 ? ColourDepth::ansi16 : ColourDepth::ansi8;
-}
-
 }  // namespace
+
+// A description of 8 colours (xterm's own default) often stands for a
+// terminal of 256 or any colour. Direct colour shows the PC's exact colours;
+// where the description's strings cannot set 256 colours, xterm's are used.
+// A multiplexer's description (screen*, tmux*) is its own, whatever the
+// terminal outside says: $COLORTERM, inherited from that terminal, counts
+// there only inside tmux, which turns direct colours into what the terminal
+// outside shows. GNU screen drops them, so there it only makes the
+// terminal be asked. Both set the TERM "screen"; a GNU screen started in
+// tmux inherits $TMUX, so $STY, which only GNU screen sets, decides.
+ColourChoice chooseColours(int colours, std::string_view term, std::string_view colorterm, bool inTmux, bool inScreen,
+                           bool xterm) {
+  ColourChoice choice;
+  const bool claimsDirect = colorterm == "truecolor" || colorterm == "24bit";
+  const bool multiplexer = term.starts_with("screen") || term.starts_with("tmux");
+  const bool tmux = term.starts_with("tmux") || (inTmux && !inScreen);
+  if (claimsDirect && (!multiplexer || tmux)) {
+    choice.depth = ColourDepth::direct;
+    return choice;
+  }
+  choice.askDirect = claimsDirect;
+  if (colours >= 256) {
+    choice.depth = ColourDepth::xterm256;
+  } else if (xterm) {
+    choice.depth = ColourDepth::xterm256;
+    choice.xtermStrings = true;
+  } else {
+    choice.depth = colours >= 16 ? ColourDepth::ansi16 : ColourDepth::ansi8;
+  }
+  return choice;
+}
 
 TerminalConsole::Setup TerminalConsole::probe(TerminalOptions options) {
   const auto description = describeTerminal(STDOUT_FILENO);
@@ -191,7 +207,19 @@ TerminalConsole::Setup TerminalConsole::probe(TerminalOptions options) {
   const char* noColor = std::getenv("NO_COLOR");
   const bool mono = options.mono || (noColor != nullptr && *noColor != '\0') ||
                     description->colours < 8;
-  setup.depth = mono ? ColourDepth::none : colourDepth(description->colours, setup.output);
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string_view(value == nullptr ? "" : value);
+  };
+  const ColourChoice colours = chooseColours(description->colours, variable("TERM"), variable("COLORTERM"),
+                                             !variable("TMUX").empty(), !variable("STY").empty(),
+                                             !variable("XTERM_VERSION").empty());
+  setup.depth = mono ? ColourDepth::none : colours.depth;
+  setup.askDirect = !mono && colours.askDirect;
+  if (!mono && colours.xtermStrings) {
+    setup.output.foreground = foreground256;
+    setup.output.background = background256;
+  }
   setup.keys = description->keys;
   const bool small = !fitsTerminal(setup.size.rows, setup.size.columns);
   setup.videoMode = small ? 4 : mono ? 7 : 3;
@@ -277,7 +305,9 @@ void TerminalConsole::askKeyboardProtocol() {
   // st, for one, takes it for "restore the cursor". Where the description
   // names fewer than 256 colours, the terminal is asked for its count too.
   const bool fewColours = setup_.depth == ColourDepth::ansi8 || setup_.depth == ColourDepth::ansi16;
-  terminal_.askWithFrame(std::string(fewColours ? "\x1bP+q436f\x1b\\" : "") + "\x1b[?u\x1b[c");
+  // Direct colours claimed under a multiplexer: asked for as "RGB" and "Tc".
+  const std::string direct = setup_.askDirect ? "\x1bP+q524742\x1b\\\x1bP+q5463\x1b\\" : "";
+  terminal_.askWithFrame(std::string(fewColours ? "\x1bP+q436f\x1b\\" : "") + direct + "\x1b[?u\x1b[c");
   probe_ = Probe::asked;
   probeAskedAt_ = std::chrono::steady_clock::now();
   terminal_.setInputModes(InputModes{0, mouseWheel_, true});
@@ -287,7 +317,10 @@ void TerminalConsole::noteAnswers() {
   if (probe_ != Probe::asked || !decoder_.answers().deviceAttributes) return;
   probe_ = Probe::answered;
   const bool fewColours = setup_.depth == ColourDepth::ansi8 || setup_.depth == ColourDepth::ansi16;
-  if (fewColours && decoder_.answers().colours.value_or(0) >= 256) {
+  if (setup_.askDirect && decoder_.answers().directColour) {
+    terminal_.setColours(ColourDepth::direct, std::string(foreground256), std::string(background256));
+    shownAny_ = false;
+  } else if (fewColours && decoder_.answers().colours.value_or(0) >= 256) {
     terminal_.setColours(ColourDepth::xterm256, std::string(foreground256), std::string(background256));
     shownAny_ = false;
   }
@@ -326,6 +359,14 @@ void TerminalConsole::markFound(std::span<const std::uint8_t> text) {
   marksChanged_ = true;
 }
 
+void TerminalConsole::markCells(Position start, int count) {
+  std::vector<Position> cells;
+  for (int i = 0; i < count && start.column + i < PcScreen::columns; ++i) cells.push_back({start.row, start.column + i});
+  if (cells == markedCells_) return;
+  markedCells_ = std::move(cells);
+  marksChanged_ = true;
+}
+
 void TerminalConsole::present() {
   if (!terminal_.ours() || noticeShown_) return;
   if (shownAny_ && !marksChanged_ && screen_.changes() == shownChanges_ && screen_.bells() == shownBells_ &&
@@ -342,7 +383,8 @@ void TerminalConsole::present() {
   // on a page shown over it.
   std::optional<ScrollHint> hint = screen_.takeScrollHint();
   if (overlay() || overlayChanges() != shownOverlays_) hint.reset();
-  const std::vector<Position> marks = overlay() ? std::vector<Position>{} : foundOnScreen(screen_, found_);
+  std::vector<Position> marks = overlay() ? std::vector<Position>{} : foundOnScreen(screen_, found_);
+  if (!overlay()) marks.insert(marks.end(), markedCells_.begin(), markedCells_.end());
   terminal_.show(overlay() ? *overlay() : screen_, hint, marks);
   marksChanged_ = false;
   shownChanges_ = screen_.changes();
@@ -398,13 +440,26 @@ std::optional<Key> TerminalConsole::nextKey(bool take) {
       suspend();
       continue;
     }
+    if (!screenInView()) {
+      // Behind the notice no key acts: the reader cannot see what it would do.
+      decoder_.takeKey();
+      continue;
+    }
     if (take) {
       decoder_.takeKey();
       // The next key: the marks of a find go.
-      if (!found_.empty()) {
+      if (!found_.empty() || !markedCells_.empty()) {
         found_.clear();
+        markedCells_.clear();
         marksChanged_ = true;
       }
+    }
+    if (*key == eightBitAltS && !pastedTextTyped()) {
+      // xterm and mlterm send Alt with a letter as the letter's code with
+      // its eighth bit set, which comes as the character of that code: Alt+S
+      // as "ó". Where a command key is read it is Alt+S, which starts the
+      // auto-scroll; a prompt takes it as the character.
+      return altKeyFor('s').value_or(*key);
     }
     return key;
   }

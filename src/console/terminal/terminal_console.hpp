@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.hpp"
@@ -51,6 +52,7 @@ class TerminalConsole : public Console {
   void restore();
 
   void emptyKeyboardBuffer() override;
+  bool screenInView() const override { return !noticeShown_ && !tooSmall(); }
 
   int getVideoMode() override;
   void teletype(std::uint8_t character) override;
@@ -73,6 +75,7 @@ class TerminalConsole : public Console {
   std::vector<std::string> environment() const override;
   void markFound(std::span<const std::uint8_t> text) override;
   bool workInterrupted() override;
+  void markCells(Position start, int count) override;
   int exitProcess(int code) override;
   int terminateProgram() override;
 
@@ -108,8 +111,8 @@ class TerminalConsole : public Console {
   ProgramResult runChild(std::vector<char*>& argv, int report[2]);
   // The next key, without the suspend key: Ctrl+Z, which no command uses,
   // stops the program instead (and is not handed on). Pasted keys are
-  // dropped unless the printable ones are typed into a prompt. take
-  // removes it.
+  // dropped unless the printable ones are typed into a prompt; while the
+  // too-small notice is on show every key is dropped. take removes it.
   std::optional<Key> nextKey(bool take);
   // Hands the terminal back to the shell, stops the process group, and on
   // continuing takes the terminal again and repaints from PcScreen.
@@ -141,6 +144,7 @@ class TerminalConsole : public Console {
     TerminalSize defaultSize;    // what the description gives
     OutputCapabilities output;   // the description's output strings
     std::vector<KeyCode> keys;   // the key codes it names
+    bool askDirect = false;      // whether the terminal is asked for direct colours
   };
   static Setup probe(TerminalOptions options);
 
@@ -159,6 +163,7 @@ class TerminalConsole : public Console {
   std::uint64_t shownOverlays_ = 0;  // overlayChanges() when the last frame was sent
   bool shownAny_ = false;       // a frame has been sent since the screen was taken
   std::vector<std::uint8_t> found_;  // the text found, marked until the next key
+  std::vector<Position> markedCells_;  // cells marked until the next key
   bool marksChanged_ = false;   // the marks on show are no longer the ones wanted
   unsigned shownBells_ = 0;
   enum class Probe { notAsked, asked, answered };
@@ -170,5 +175,17 @@ class TerminalConsole : public Console {
 
 // The size of the terminal on fd, by ioctl; empty when fd is no terminal.
 std::optional<TerminalSize> measureTerminal(int fd);
+
+// The colours to show with, from the description's count and what the
+// environment says beyond it.
+struct ColourChoice {
+  ColourDepth depth = ColourDepth::ansi8;
+  bool xtermStrings = false;  // set 256 colours with xterm's strings, not the description's
+  bool askDirect = false;     // ask the terminal whether it takes direct colours
+};
+// `term`, `colorterm` as $TERM and $COLORTERM; `inTmux`: $TMUX is set;
+// `inScreen`: $STY (GNU screen's) is set; `xterm`: $XTERM_VERSION is set.
+ColourChoice chooseColours(int colours, std::string_view term, std::string_view colorterm, bool inTmux, bool inScreen,
+                           bool xterm);
 
 }  // namespace selfdoc

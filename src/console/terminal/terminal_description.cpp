@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "image/outside_text.hpp"
+
 #include <curses.h>
 #include <term.h>
 
@@ -118,7 +120,7 @@ std::vector<KeyCode> keyCodes() {
 Result<TerminalDescription> describe(const char* type, int fd) {
   int status = 0;
   if (setupterm(const_cast<char*>(type), fd, &status) != OK) {
-    return Error{std::string("the terminal type '") + type + "' is not known"};
+    return Error{"the terminal type " + quoteOutsideText(type, QuoteStyle::always) + " is not known"};
   }
   TerminalDescription description;
   description.colours = std::max(0, tigetnum(const_cast<char*>("colors")));

@@ -134,8 +134,9 @@ void TerminalScreen::end(const PcScreen* keep) {
   enter(TerminalState::ended);
   // The shell's screen gets the last screen, also one that was never sent
   // (a document that ends during its first paint); without an alternate
-  // screen a frame that was sent is still there as it is.
-  if (keep != nullptr && wasTaken && (!wasShown || !caps_.exitFullScreen.empty())) {
+  // screen or a clear a frame that was sent is still there as it is.
+  if (keep != nullptr && wasTaken &&
+      (!wasShown || !caps_.exitFullScreen.empty() || !caps_.clearScreen.empty())) {
     out_.clear();
     writer_.copyOut(*keep, out_);
     send(out_);
@@ -254,9 +255,10 @@ void TerminalScreen::show(const PcScreen& pc, std::optional<ScrollHint> hint,
   if (!flushed_) takeWithQuery();
   const bool titleSaved = writer_.titleSaved();
   writer_.frame(pc, hint, out_, highlighted);
+  // A title saved or given back changes what a crash must undo: the guard
+  // knows before the bytes go out (a pop with nothing pushed does no harm).
+  if (writer_.titleSaved() != titleSaved) armCrashGuard();
   send(out_);
-  // A title saved or given back changes what a crash must undo.
-  if (writer_.titleSaved() != titleSaved && flushed_) armCrashGuard();
   afterFlush();
 }
 

@@ -59,6 +59,46 @@ std::uint64_t statusRowNumber(const Viewer& viewer) {
   return textLineOf(viewer, viewer.image.topLine()) + 1;
 }
 
+namespace {
+
+constexpr int pcPlaces = 4;
+// The go-to-line field of a text whose lines are not all counted yet.
+constexpr int uncountedPlaces = 15;
+
+int digits(std::uint64_t value) {
+  int n = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++n;
+  }
+  return n;
+}
+
+// The lines known, and whether that is all of them.
+std::pair<std::uint64_t, bool> linesKnown(const Viewer& viewer) {
+  if (viewer.textWindow == nullptr) {
+    return {static_cast<std::uint64_t>(std::max<int>(viewer.image.lineCount() - 1, 0)), true};
+  }
+  const TextLines& lines = viewer.textWindow->lines();
+  return {lines.known(), lines.ended()};
+}
+
+}  // namespace
+
+int rowNumberPlaces(const Viewer& viewer, std::uint64_t row) {
+  if (!viewer.options.rowNumbersInFull) return pcPlaces;
+  const std::uint64_t lines = linesKnown(viewer).first;
+  if (lines <= 9999 && row <= 9999) return pcPlaces;
+  return std::max({pcPlaces, digits(lines + 1), digits(row)});
+}
+
+int lineNumberPlaces(const Viewer& viewer) {
+  if (!viewer.options.rowNumbersInFull) return pcPlaces;
+  const auto [lines, all] = linesKnown(viewer);
+  if (!all) return uncountedPlaces;
+  return lines <= 9999 ? pcPlaces : digits(lines + 1);
+}
+
 std::uint64_t textLineOf(const Viewer& viewer, int line) {
   const std::int64_t whole = static_cast<std::int64_t>(viewer.textWindow->first()) + line;
   return whole < 0 ? 0 : static_cast<std::uint64_t>(whole);

@@ -43,6 +43,15 @@ inline constexpr int windowMargin = pageLines;
 // row shows its last four digits).
 std::uint64_t statusRowNumber(const Viewer& viewer);
 
+// The places of the row number and of the go-to-line field: 4, the PC's,
+// unless the viewer shows row numbers in full and the text has more than
+// 9999 lines (or, read in part, may have). The row field takes every digit
+// of the text's line count and of `row`; the go-to-line field those of the
+// largest number it accepts, and while the text is still being counted
+// enough for any.
+int rowNumberPlaces(const Viewer& viewer, std::uint64_t row);
+int lineNumberPlaces(const Viewer& viewer);
+
 // Moves the window, when the view has come near its edge, so that the same
 // lines are in view with the margin around them. The screen is unchanged.
 void keepViewInWindow(Viewer& viewer);

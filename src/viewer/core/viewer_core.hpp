@@ -86,6 +86,23 @@ struct ViewerOptions {
   // Prompts take the code page's characters from 80h up that a host keyboard
   // types (with no scan code); off, they take what the PC's prompts took.
   bool typesBeyondAscii = false;
+  // The host's guards on a document's command (output/run_command.hpp): its
+  // question takes no key until it has been in view for half a second, and
+  // a command holding control characters is shown and never run. Off, the
+  // PC's rules, which the DOS viewer keeps for want of room: the first key
+  // after the question answers it.
+  bool commandGuards = true;
+  // A write-out name typed longer than its field (64 characters) is said on
+  // the status row as it is typed, and not written to. Off, the PC's rule:
+  // the characters that find no room are dropped without a word.
+  bool refuseCutNames = true;
+  // A prompt opens with its earlier text marked: the first typed character
+  // replaces it, an editing key keeps it; off, typing goes over it as on the PC.
+  bool marksEarlierText = false;
+  // Row numbers and go to line take every digit of a text of more than 9999
+  // lines; off, the status row shows the row's last four digits and go to
+  // line takes four, as on the PC.
+  bool rowNumbersInFull = false;
 };
 
 // Where the document came from, as the write-out needs to know it.
@@ -121,6 +138,13 @@ struct Viewer {
   bool following = false;
   // The status row has said why the input was cut.
   bool inputCutSaid = false;
+  // With ViewerOptions::rowNumbersInFull: the row number of the last status
+  // update in full, the places the status row gives it, and the go-to-line
+  // field of a text of more than 9999 lines, laid out as the image's fields
+  // (its number of slots, the slots, a terminating slot).
+  std::uint64_t rowNumber = 1;
+  int rowNumberPlaces = 4;
+  std::array<std::uint8_t, 2 + 20> wideLineNumberField{};
   // Where the "~/X" command whose paint was left to run it stands: directly
   // after its X (read at ReentryPoint::runCommand).
   layout::Address commandPosition = 0;

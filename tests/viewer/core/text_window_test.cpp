@@ -39,13 +39,13 @@ std::vector<std::uint8_t> numberedText() {
 
 // The viewer over a window of the numbered text.
 struct WindowSession {
-  explicit WindowSession(std::filesystem::path folder = {})
+  explicit WindowSession(std::filesystem::path folder = {}, ViewerOptions options = {})
       : source(numberedText()),
         lines(source, TextInputOptions{.plain = true}),
         window(lines),
         image(*buildImage({}, PackOptions{})),
         console(3, std::move(folder)),
-        viewer(image, console) {
+        viewer(image, console, options) {
     window.load(image, 0);
     viewer.textWindow = &window;
   }
@@ -230,6 +230,105 @@ TEST(TextWindow, StatusRowShowsTheLastFourDigitsOfTheRow) {
   s.run();
   expectView(s.console.screen(), textLines - pageLines, "End");
   EXPECT_EQ(rowText(s.console.screen(), statusRow).substr(63, 8), "Row=9978");
+}
+
+namespace {
+
+// The status row's template with a row number in full: "Row=" and the
+// digits end where the four digits end, over the document's part before.
+std::string statusWithRow(const std::string& number) {
+  const std::string pc = "Esc=Quit,T=Write,F=Find,C=Cont,Keys=\x18,\x19,\x1A,\x1B,PgUp,PgDn,Home,End,Row=";
+  const std::string row = "Row=" + number;
+  std::string shown = pc.substr(0, 67 + 4 - row.size()) + row + ",Col=001";
+  shown.resize(80, ' ');
+  return shown;
+}
+
+}  // namespace
+
+TEST(TextWindow, RowNumbersInFullTakeEveryDigitOnTheStatusRowAndInGoToLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // texts typed, "\r" for Enter, "E" for End
+    int top;                        // the top line, 1-based
+    std::string row;                // the status row's number as shown
+  };
+  const Case cases[] = {
+      // Counted: 20000 lines, so five places, for every row.
+      {"End", {"E"}, textLines - pageLines + 1, "19978"},
+      {"End, then N 5 digits", {"E", "n12345\r"}, 12345, "12345"},
+      {"End, then N 7", {"E", "n7\r"}, 7, "00007"},
+      {"End, then N line count", {"E", "n20001\r"}, 20001, "20001"},
+      {"End, then N past it: refused", {"E", "n20002\r"}, textLines - pageLines + 1, "19978"},
+      // Not counted yet: the field takes more digits than any text has lines,
+      // and the row shows its own digits.
+      {"N 5 digits before counting", {"n15000\r"}, 15000, "15000"},
+      {"N a number past the text: refused, the text now counted", {"n123456789\r"}, 1, "00001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowSession s({}, ViewerOptions{.rowNumbersInFull = true});
+    for (const std::string& k : c.keys) {
+      if (k == "E") {
+        s.console.pushKey(keys::end);
+        continue;
+      }
+      s.console.pushText(k.substr(0, k.size() - 1));
+      s.console.pushKey(keys::enter);
+    }
+    s.run();
+    EXPECT_EQ(static_cast<int>(s.window.first()) + s.image.topLine() + 1, c.top);
+    EXPECT_EQ(rowText(s.console.screen(), statusRow), statusWithRow(c.row));
+    EXPECT_EQ(test::rowAttributes(s.console.screen(), statusRow, {{0x70, 's'}}), std::string(80, 's'));
+    // The template keeps the PC's four digits.
+    const auto digits = s.image.bytes(layout::statusTemplate + layout::statusRowDigits, 4);
+    EXPECT_EQ(std::string(digits.begin(), digits.end()), c.row.substr(c.row.size() - 4));
+  }
+}
+
+TEST(TextWindow, TheGoToLineFieldIsAsWideAsTheLineCountsDigits) {
+  const auto fieldCells = [](const PcScreen& screen) {
+    return test::rowAttributes(screen, statusRow, {{0x70, '.'}, {0x71, 'f'}}).substr(18, 20);
+  };
+  {
+    SCOPED_TRACE("counted: five slots for 20000 lines");
+    WindowSession s({}, ViewerOptions{.rowNumbersInFull = true});
+    s.console.pushKey(keys::end);
+    s.console.pushText("n");
+    s.run();
+    EXPECT_EQ(fieldCells(s.console.screen()), ".fffff..............");
+  }
+  {
+    SCOPED_TRACE("not counted yet: fifteen");
+    WindowSession s({}, ViewerOptions{.rowNumbersInFull = true});
+    s.console.pushText("n");
+    s.run();
+    EXPECT_EQ(fieldCells(s.console.screen()), ".fffffffffffffff....");
+  }
+  {
+    SCOPED_TRACE("the PC's four, without the option");
+    WindowSession s;
+    s.console.pushKey(keys::end);
+    s.console.pushText("n");
+    s.run();
+    EXPECT_EQ(fieldCells(s.console.screen()), ".ffff...............");
+  }
+}
+
+TEST(GotoLine, RowNumbersInFullChangeNothingForTextsUpToTheirFourDigits) {
+  DocumentImage image = test::numberedImage(50);
+  HeadlessConsole console;
+  Viewer viewer(image, console, ViewerOptions{.rowNumbersInFull = true});
+  // A fifth digit finds no slot: 1234 is past the text and refused.
+  console.pushText("n12345");
+  console.pushKey(keys::enter);
+  console.pushText("n");
+  console.pushKey(keys::home);
+  console.pushText("42");
+  console.pushKey(keys::enter);
+  EXPECT_EQ(test::runViewer(viewer), -1);
+  EXPECT_EQ(image.topLine(), 41);
+  EXPECT_EQ(rowText(console.screen(), statusRow).substr(62, 18), ",Row=0042,Col=001 ");
 }
 
 }  // namespace
