@@ -73,6 +73,8 @@ constexpr std::string_view usageText =
     "  --ansi               draw a text file as ANSI art (so without it: a .ans\n"
     "                       name, or a SAUCE record that says ANSi)\n"
     "  --raw                show the escape bytes of ANSI art as glyphs\n"
+    "  --columns N          draw ANSI art N columns wide when its SAUCE record\n"
+    "                       does not say (80)\n"
     "  --follow             follow the end of the text as it grows, from a pipe or\n"
     "                       a file, until a key is pressed (as w does)\n"
     "  --max-input SIZE     keep at most SIZE of a stream (500M, 2G); without it\n"
@@ -213,7 +215,7 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
 
 // Like a pager writing to a pipe: the text itself, nothing to view.
 int writeTextToPipe(const OpenedDocument& document) {
-  if (document.windowed) {
+  if (document.windowed && !document.ansiArt) {
     if (const auto failure = streamTextAsUtf8(*document.windowed->source, STDOUT_FILENO)) {
       return fileError("standard output", *failure);
     }
@@ -294,6 +296,7 @@ int showDocument(const ShowRequest& request) {
   }
   // The art's SAUCE record asks for bright backgrounds.
   options.iceColours = options.iceColours || document->iceColours();
+  options.viewer.shiftByCells = document->ansiArt;
   return viewOnTerminal(document->image, options);
 }
 

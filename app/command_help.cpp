@@ -19,7 +19,9 @@ constexpr std::string_view textOptionsHelp =
     "  --text               take any file as a text, also one that begins with MZ\n"
     "  --ansi               draw it as ANSI art (so without it: a .ans name, or a\n"
     "                       SAUCE record that says ANSi)\n"
-    "  --raw                show the escape bytes of ANSI art as glyphs\n";
+    "  --raw                show the escape bytes of ANSI art as glyphs\n"
+    "  --columns N          draw ANSI art N columns wide when its SAUCE record\n"
+    "                       does not say (80)\n";
 
 constexpr std::string_view packHelp =
     "Usage: selfdoc pack SOURCE -o OUT [--title T] [--attribute HH]\n"
@@ -43,6 +45,8 @@ constexpr std::string_view packHelp =
     "  --ansi               draw SOURCE as ANSI art (a .ans name or a SAUCE record\n"
     "                       that says ANSi does so without it)\n"
     "  --raw                store the escape bytes of ANSI art as glyphs\n"
+    "  --columns N          draw ANSI art N columns wide when its SAUCE record\n"
+    "                       does not say (80)\n"
     "  --replace            only count the characters stored as \"?\"\n"
     "  --native             write a Linux program that shows the document\n"
     "  --web                write one web page (HTML) that shows the document\n"

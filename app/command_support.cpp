@@ -57,14 +57,14 @@ void fileWarning(const std::string& path, const std::string& message) {
 
 namespace {
 
-// ANSI art as the rows it draws, each cell's glyph, without trailing blanks:
+// Art as the rows it draws, each cell's glyph, without trailing blanks:
 // what the art looks like, and none of its sequences.
-std::string drawnArtUtf8(std::span<const std::uint8_t> art) {
-  const AnsiCanvas canvas = drawAnsi(art);
+std::string drawnArtUtf8(const OpenedDocument& document) {
+  const AnsiCanvas canvas = drawArt(document.artFormat, document.source, document.artColumns);
   std::string out;
   for (int r = 0; r < canvas.rows(); ++r) {
     std::string row;
-    for (int c = 0; c < ansi::columns; ++c) {
+    for (int c = 0; c < canvas.width; ++c) {
       const std::uint8_t character = canvas.at(r, c).character;
       appendUtf8(row, character == 0x00 || character == 0xFF ? U' ' : cp437Glyph(character));
     }
@@ -77,7 +77,7 @@ std::string drawnArtUtf8(std::span<const std::uint8_t> art) {
 }  // namespace
 
 std::string documentTextUtf8(const OpenedDocument& document) {
-  if (document.origin == DocumentOrigin::text && document.ansiArt) return drawnArtUtf8(document.source);
+  if (document.origin == DocumentOrigin::text && document.ansiArt) return drawnArtUtf8(document);
   if (document.origin == DocumentOrigin::text) return textFileToUtf8(document.source);
   return storedTextToUtf8(shownText(document.image.text()));
 }

@@ -141,7 +141,7 @@ void describeFile(Report& report, const OpenedDocument& document, const TextSett
             " bytes at offset " + std::to_string(document.nativeOffset) + ")";
   } else if (document.origin == DocumentOrigin::text) {
     kind += document.encoded.fromUtf8 ? ", UTF-8" : ", code page 437";
-    kind += document.ansiArt         ? ", drawn as ANSI art"
+    kind += document.ansiArt         ? ", drawn as " + std::string(artFormatName(document.artFormat)) + " art"
             : settings.input.plain ? ", shown as plain text"
                                    : ", with markup";
   }
@@ -151,6 +151,21 @@ void describeFile(Report& report, const OpenedDocument& document, const TextSett
               glyphs(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(title.data()), title.size())) +
               "\"");
   report.line("Attribute:  " + describeAttribute(image.textAttribute(), document.iceColours()));
+  if (document.ansiArt) {
+    std::string canvas = "Canvas:     " + std::to_string(document.artColumns) +
+                         plural(static_cast<std::size_t>(document.artColumns), " column", " columns") + ", " +
+                         std::to_string(document.artRows) +
+                         plural(static_cast<std::size_t>(document.artRows), " row", " rows");
+    if (document.artColumns > format::screenColumns) canvas += "; shift the view sideways for the columns past 80";
+    report.line(canvas);
+    if (document.artFacts.ownPalette) report.line("Colours:    its own palette; the viewer shows the nearest PC colours");
+    if (document.artFacts.ownFont) report.line("Font:       its own glyphs; the viewer shows the PC's");
+    if (const std::size_t uses = document.artTrueColours; uses > 0) {
+      report.line("Colours:    24-bit colour, set " + std::to_string(uses) + plural(uses, " time", " times") +
+                  (document.artFormat == ArtFormat::ansi ? " (ESC[0;R;G;Bt, ESC[1;R;G;Bt)" : "") +
+                  "; the viewer shows the nearest PC colours");
+    }
+  }
 }
 
 // What shows the document when the image is started on a PC.
@@ -250,7 +265,11 @@ void describeSauce(Report& report, const SauceRecord& r) {
   }
   if (!r.fontName.empty()) report.line("  Font:       " + quotedField(r.fontName));
   if (r.comments.empty()) {
-    report.line("  Comments:   none");
+    const std::size_t claimed = r.claimedComments;
+    report.line(claimed == 0 ? std::string("  Comments:   none")
+                             : "  Comments:   none; the record claims " + std::to_string(claimed) +
+                                   plural(claimed, " comment line", " comment lines") +
+                                   " but no comment block of that size stands before it");
     return;
   }
   for (std::size_t i = 0; i < r.comments.size(); ++i) {
@@ -463,6 +482,8 @@ void describePrograms(Report& report, const MarkupSummary& m, const std::vector<
 int runInfo(const std::vector<std::string>& args) {
   InfoArguments parsed;
   if (const std::optional<int> status = parseInfoArguments(args, parsed)) return *status;
+  // A text or art larger than one image is described, not refused.
+  parsed.settings.windowed = true;
   const auto document = parsed.source ? openDocument(*parsed.source, parsed.settings) : openDefaultDocument();
   if (!document) return documentError(parsed.source, document.error());
   const DocumentImage& image = document->image;
@@ -473,13 +494,24 @@ int runInfo(const std::vector<std::string>& args) {
   describeDosViewer(report, image);
   if (document->sauce) describeSauce(report, *document->sauce);
   describeNotice(report, image);
-  describeText(report, image);
+  if (document->windowed) {
+    const std::uint64_t lines = document->windowed->lines->count();
+    report.line("Text:       " + std::to_string(lines) + plural(lines, " line", " lines") +
+                ", larger than one image: shown through a window of them");
+  } else {
+    describeText(report, image);
+  }
   // The markup, walked as the painter walks it.
+  // (A window holds part of the text, and a text that large holds no markup
+  // of its own: it is plain, or art drawn in colour codes alone.)
   MarkupSummary markup;
-  summariseMarkup(markup, image.text(), plainText);
-  describeMarkup(report, markup, document->iceColours());
-  describeFirstPage(report, markup);
-  const std::vector<ShiftedCommand> shifted = findShiftedCommands(image.text());
+  if (!document->windowed) {
+    summariseMarkup(markup, image.text(), plainText);
+    describeMarkup(report, markup, document->iceColours());
+    describeFirstPage(report, markup);
+  }
+  const std::vector<ShiftedCommand> shifted =
+      document->windowed ? std::vector<ShiftedCommand>{} : findShiftedCommands(image.text());
   describeShifted(report, shifted);
   describePrograms(report, markup, shifted);
   return report.print();

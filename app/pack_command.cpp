@@ -225,16 +225,17 @@ std::string numberedName(const std::string& output, std::size_t number, std::siz
 }
 
 // The stored lines of a text cut into runs that each fit one image, as
-// [first byte, end byte) of the stored text; empty when one line alone is
-// too large (`tooLarge` names it, 1-based).
+// [first byte, end byte) of the stored text, each leaving `reserve` bytes of
+// its image free; empty when one line alone is too large (`tooLarge` names
+// it, 1-based).
 std::vector<std::pair<std::size_t, std::size_t>> cutAtLines(std::span<const std::uint8_t> stored,
-                                                           std::size_t& tooLarge) {
+                                                           std::size_t& tooLarge, std::size_t reserve) {
   std::vector<std::pair<std::size_t, std::size_t>> parts;
   std::size_t begin = 0;
   std::size_t linesBefore = 0;
   while (begin < stored.size() || parts.empty()) {
     const auto rest = stored.subspan(begin);
-    const std::size_t fit = linesThatFit(rest);
+    const std::size_t fit = linesThatFit(rest, reserve);
     if (fit == 0 && !rest.empty()) {
       tooLarge = linesBefore + 1;
       return {};
@@ -251,26 +252,50 @@ std::vector<std::pair<std::size_t, std::size_t>> cutAtLines(std::span<const std:
   return parts;
 }
 
+// A part of drawn art that starts with a colour code other than the base:
+// the viewer applies a code at the very start before it clears the window,
+// so the base goes in front and the clear stays in it.
+std::vector<std::uint8_t> startingInBase(std::span<const std::uint8_t> text, std::uint8_t base) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  const auto isHex = [](std::uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F'); };
+  const std::uint8_t high = static_cast<std::uint8_t>(hex[base >> 4]);
+  const std::uint8_t low = static_cast<std::uint8_t>(hex[base & 0x0F]);
+  std::vector<std::uint8_t> out;
+  out.reserve(text.size() + 3);
+  if (text.size() >= 3 && text[0] == format::tilde && isHex(text[1]) && isHex(text[2]) &&
+      (text[1] != high || text[2] != low)) {
+    out.push_back(format::tilde);
+    out.push_back(high);
+    out.push_back(low);
+  }
+  for (const std::uint8_t b : text) out.push_back(b);
+  return out;
+}
+
 // pack --split: the text in as many numbered images as it needs, each cut
 // at a line end, each titled with its number.
 int packSplit(const PackRequest& request) {
   const std::string& source = *request.source;
   auto bytes = readWholeFile(source);
   if (!bytes) return fileError(source, bytes.error());
-  const EncodedText encoded = encodeText(*bytes, request.settings.input);
+  const StoredFile file = storedFormOf(*bytes, source, request.settings);
+  const EncodedText& encoded = file.encoded;
   reportUnmapped(source, encoded, request.replace);
   warnAboutCuts(request);
   std::size_t tooLarge = 0;
-  const auto parts = cutAtLines(encoded.stored, tooLarge);
+  // Each part of art may need its base colour put in front.
+  const auto parts = cutAtLines(encoded.stored, tooLarge, file.ansiArt ? 3 : 0);
   if (parts.empty()) return fileError(source, "line " + std::to_string(tooLarge) + " alone is too large for an image");
-  const std::string title = utf8ToCp437(request.settings.title ? *request.settings.title : baseName(source));
+  const bool sauceTitle = !request.settings.title && file.sauce && !file.sauce->title.empty();
+  const std::string title = sauceTitle ? file.sauce->title  // already code page 437
+                                       : utf8ToCp437(request.settings.title ? *request.settings.title : baseName(source));
   for (std::size_t i = 0; i < parts.size(); ++i) {
     PackOptions options;
     options.title = title + " (" + std::to_string(i + 1) + "/" + std::to_string(parts.size()) + ")";
-    options.attribute = request.settings.attribute;
+    options.attribute = file.attribute;
     options.owners = ownerLines(request.settings);
     const auto text = std::span<const std::uint8_t>(encoded.stored).subspan(parts[i].first, parts[i].second - parts[i].first);
-    auto image = buildImage(text, options);
+    auto image = buildImage(file.ansiArt ? startingInBase(text, file.attribute) : std::vector<std::uint8_t>(text.begin(), text.end()), options);
     if (!image) return fileError(source, image.error());
     const std::string output = numberedName(*request.output, i + 1, parts.size());
     if (const auto refused = refuseOverwritingSource(request.source, output)) return *refused;

@@ -130,14 +130,15 @@ int runRender(const std::vector<std::string>& args) {
   if (!document) return documentError(source, document.error());
   settings.unmappedCharacters = document->encoded.unmapped.size();
   settings.markupHint = plainTextLooksLikeMarkup(*document, text);
-  if (document->windowed) {
-    // The image holds a window of the text, not all of it.
-    if (choices.whole) return documentError(source, "the text is larger than one image and cannot be drawn whole");
-    settings.textWindow = document->windowed->window.get();
-  }
+  // The image may hold a window of the text rather than all of it.
+  if (document->windowed) settings.textWindow = document->windowed->window.get();
+  settings.shiftByCells = document->ansiArt;
   RenderResult result;
   if (choices.whole) {
-    result.grid = paintWholeDocument(document->image);
+    // Art is as wide as its canvas; every other document as the screen.
+    const int columns = document->ansiArt ? document->artColumns : PcScreen::columns;
+    result.grid = settings.textWindow ? paintWholeDocument(document->image, *settings.textWindow, columns)
+                                      : paintWholeDocument(document->image, columns);
   } else {
     result = renderDocument(document->image, settings);
   }

@@ -15,6 +15,7 @@ constexpr OptionSpec textOptionTable[] = {
     {.name = "--raw"},
     {.name = "--tabs", .valueNeeds = "a number from 0 to 80"},
     {.name = "--text"},
+    {.name = "--columns", .valueNeeds = "a number from 1 to 1000"},
 };
 
 }  // namespace
@@ -34,6 +35,12 @@ std::optional<std::string> applyTextOption(const Argument& argument, TextSetting
     settings.input.forceCp437 = true;
   } else if (argument.is("--text")) {
     settings.asText = true;
+  } else if (argument.is("--columns")) {
+    const std::string& v = argument.value;
+    int n = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc{} || end != v.data() + v.size() || n < 1 || n > ansi::maxColumns) return argument.needsValue();
+    settings.artColumns = n;
   } else if (argument.is("--tabs")) {
     const std::string& v = argument.value;
     int n = -1;

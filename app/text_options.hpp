@@ -12,7 +12,7 @@
 namespace selfdoc {
 
 // The options that say how a text file becomes a document: --plain,
-// --markup, --tabs N, --cp437, --text, --ansi, --raw.
+// --markup, --tabs N, --cp437, --text, --ansi, --raw, --columns N.
 extern const std::span<const OptionSpec> textOptions;
 
 // Applies one of textOptions; the message when its value is wrong.

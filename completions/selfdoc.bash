@@ -7,7 +7,7 @@ _selfdoc() {
   prev=${COMP_WORDS[COMP_CWORD-1]}
   cword=$COMP_CWORD
 
-  local text="--plain --markup --cp437 --tabs --text --ansi --raw"
+  local text="--plain --markup --cp437 --tabs --text --ansi --raw --columns"
   local command="" i
   for ((i = 1; i < cword; i++)); do
     case ${COMP_WORDS[i]} in
@@ -22,6 +22,7 @@ _selfdoc() {
     -o|--output) _selfdoc_files; return ;;
     --format) COMPREPLY=($(compgen -W "text ansi ansi256 html png" -- "$cur")); return ;;
     --tabs) COMPREPLY=($(compgen -W "0 2 4 8" -- "$cur")); return ;;
+    --columns) COMPREPLY=($(compgen -W "80 132 160" -- "$cur")); return ;;
     --size) COMPREPLY=($(compgen -W "80x24 80x25 100x30" -- "$cur")); return ;;
     --lpt1|--lpt2) COMPREPLY=($(compgen -c -- "$cur")); return ;;
     --max-input) COMPREPLY=($(compgen -W "100M 1G 10G" -- "$cur")); return ;;
@@ -31,7 +32,7 @@ _selfdoc() {
   local options
   case $command in
     pack) options="-h --help -o --output --title --attribute --notice --native --web --replace --split
-                   --plain --markup --cp437 --tabs --ansi --raw" ;;
+                   --plain --markup --cp437 --tabs --ansi --raw --columns" ;;
     unpack) options="-h --help -o --output --utf8 $text" ;;
     info) options="-h --help $text" ;;
     render) options="-h --help -o --output --keys --format --size --mono --pc-keys --whole --vga --ice

@@ -36,6 +36,7 @@ complete -c selfdoc -n $reads_text -l cp437 -d 'take a text as code page 437'
 complete -c selfdoc -n $reads_text -l tabs -x -a '0 2 4 8' -d 'tab stops every N columns'
 complete -c selfdoc -n $reads_text -l ansi -d 'draw a text as ANSI art'
 complete -c selfdoc -n $reads_text -l raw -d 'show the escape bytes of ANSI art as glyphs'
+complete -c selfdoc -n $reads_text -l columns -x -a '80 132 160' -d 'draw ANSI art N columns wide'
 complete -c selfdoc -n "__selfdoc_no_command; or __fish_seen_subcommand_from unpack info render export" -l text -d 'take any file as a text'
 
 # The sub-commands.

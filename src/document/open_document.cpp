@@ -41,13 +41,13 @@ DocumentSource sourceOf(const OpenedDocument& document) {
   return source;
 }
 
-std::size_t linesThatFit(std::span<const std::uint8_t> stored) {
+std::size_t linesThatFit(std::span<const std::uint8_t> stored, std::size_t reserve) {
   std::size_t lines = 0;
   std::size_t bytes = 0;
   for (const auto& line : storedLines(stored)) {
     const std::size_t next = bytes + line.size() + 2;
     // The table holds one entry per line and one for the end.
-    if (next + 2 * (lines + 2) > maxTextAndTable) break;
+    if (next + 2 * (lines + 2) + reserve > maxTextAndTable) break;
     bytes = next;
     ++lines;
   }
@@ -164,11 +164,45 @@ std::optional<Result<OpenedDocument>> openImageBytes(std::span<const std::uint8_
   return std::move(document);
 }
 
-// Whether the text is drawn as ANSI art: asked for, or by its name or its
-// SAUCE record unless --raw.
+// The art format the text is drawn in: ANSI when asked for, otherwise by
+// its name or its SAUCE record unless --raw; none for a text.
+std::optional<ArtFormat> artFormatFor(const SaucedFile& sauced, const std::string& path, const TextSettings& settings) {
+  if (settings.ansi == AnsiMode::raw) return std::nullopt;
+  const std::optional<ArtFormat> format = artFormatOf(path, sauced.record);
+  if (settings.ansi == AnsiMode::ansi) return format.value_or(ArtFormat::ansi);
+  return format;
+}
+
 bool takenAsAnsiArt(const SaucedFile& sauced, const std::string& path, const TextSettings& settings) {
-  if (settings.ansi != AnsiMode::automatic) return settings.ansi == AnsiMode::ansi;
-  return hasAnsiExtension(path) || (sauced.record && sauced.record->isAnsi());
+  return artFormatFor(sauced, path, settings).has_value();
+}
+
+// How wide art is drawn where its format does not say: as its SAUCE record
+// says (BinaryText: in pairs of columns), else as --columns says, else the
+// format's own width.
+int artWidth(const SaucedFile& sauced, const TextSettings& settings) {
+  if (sauced.record && sauced.record->dataType == 5 && sauced.record->fileType > 0) {
+    return 2 * sauced.record->fileType;
+  }
+  if (sauced.record && sauced.record->width() > 0) return sauced.record->width();
+  return settings.artColumns;
+}
+
+// Art larger than one image: its stored form read through a window, its
+// first lines in view.
+Result<OpenedDocument> openWindowedArt(OpenedDocument document, std::vector<std::uint8_t> stored,
+                                       const PackOptions& options) {
+  auto image = buildImage({}, options);
+  if (!image) return Error{image.error()};
+  auto text = std::make_shared<WindowedText>();
+  text->source = std::make_unique<MemoryTextSource>(std::move(stored));
+  text->lines = std::make_unique<TextLines>(*text->source, TextInputOptions{.plain = false, .tabSize = 0, .forceCp437 = true});
+  text->lines->takeLinesAsStored();
+  text->window = std::make_unique<TextWindow>(*text->lines);
+  text->window->load(*image, 0);
+  document.image = std::move(*image);
+  document.windowed = std::move(text);
+  return document;
 }
 
 Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocument document,
@@ -177,10 +211,19 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
   document.origin = DocumentOrigin::text;
   const SaucedFile sauced = splitSauce(bytes);
   document.sauce = sauced.record;
-  document.ansiArt = takenAsAnsiArt(sauced, path, settings);
+  const std::optional<ArtFormat> format = artFormatFor(sauced, path, settings);
+  document.ansiArt = format.has_value();
+  document.artFormat = format.value_or(ArtFormat::ansi);
   PackOptions options = packOptionsFor(settings, path);
   if (document.ansiArt) {
-    ArtDocument art = documentOfCanvas(drawAnsi(sauced.content), document.iceColours());
+    ArtDocument art;
+    {
+      const AnsiCanvas canvas = drawArt(document.artFormat, sauced.content, artWidth(sauced, settings), &document.artFacts);
+      document.artColumns = canvas.width;
+      document.artRows = canvas.rows();
+      document.artTrueColours = canvas.trueColours + document.artFacts.trueColours;
+      art = documentOfCanvas(canvas, document.iceColours());
+    }
     options.attribute = art.textAttribute;
     document.rowsLeavingColour = std::move(art.rowsLeavingColour);
     document.encoded.stored = std::move(art.stored);
@@ -194,13 +237,50 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
   if (!image && settings.windowed && settings.input.plain && !document.ansiArt) {
     return openWindowed(std::make_unique<MemoryTextSource>(std::move(bytes)), path, settings);
   }
+  document.source.assign(sauced.content.begin(), sauced.content.end());
+  if (!image && settings.windowed && document.ansiArt) {
+    std::vector<std::uint8_t> stored = std::move(document.encoded.stored);
+    document.encoded.stored.clear();
+    return openWindowedArt(std::move(document), std::move(stored), options);
+  }
   if (!image) return Error{image.error()};
   document.image = std::move(*image);
-  document.source.assign(sauced.content.begin(), sauced.content.end());
   return document;
 }
 
+// Whether a large file is art, which is drawn whole and never read as a
+// plain text: by its name, the options, or the SAUCE record at its end.
+bool artByNameOrRecord(int fd, const struct stat& status, const std::string& path, const TextSettings& settings) {
+  SaucedFile sauced;
+  std::vector<std::uint8_t> tail(sauce::recordSize);
+  if (status.st_size >= static_cast<off_t>(tail.size()) &&
+      ::pread(fd, tail.data(), tail.size(), status.st_size - static_cast<off_t>(tail.size())) ==
+          static_cast<ssize_t>(tail.size())) {
+    sauced = splitSauce(tail);
+  }
+  return takenAsAnsiArt(sauced, path, settings);
+}
+
 }  // namespace
+
+StoredFile storedFormOf(std::span<const std::uint8_t> bytes, const std::string& path, const TextSettings& settings) {
+  StoredFile file;
+  const SaucedFile sauced = splitSauce(bytes);
+  file.sauce = sauced.record;
+  const std::optional<ArtFormat> format = artFormatFor(sauced, path, settings);
+  file.ansiArt = format.has_value();
+  file.attribute = settings.attribute;
+  if (!file.ansiArt) {
+    file.encoded = encodeText(sauced.content, settings.input);
+    return file;
+  }
+  ArtFacts facts;
+  const AnsiCanvas canvas = drawArt(*format, sauced.content, artWidth(sauced, settings), &facts);
+  ArtDocument art = documentOfCanvas(canvas, (sauced.record && sauced.record->iceColours()) || facts.iceColours);
+  file.attribute = art.textAttribute;
+  file.encoded.stored = std::move(art.stored);
+  return file;
+}
 
 Result<OpenedDocument> openDocumentBytes(std::vector<std::uint8_t> bytes, const std::string& path,
                                          const TextSettings& settings) {
@@ -309,7 +389,8 @@ Result<OpenedDocument> openStream(int stream, const std::string& path, const Tex
     return Error{head.error()};
   }
   head->insert(head->begin(), already.begin(), already.end());
-  const bool textToWindow = settings.asText || (!format::mz::hasSignature(*head) && !looksLikeBinaryData(*head));
+  const bool textToWindow = (settings.asText || (!format::mz::hasSignature(*head) && !looksLikeBinaryData(*head))) &&
+                            !takenAsAnsiArt(SaucedFile{}, path, settings);
   if (head->size() < wholeReadLimit || !textToWindow || !settings.windowed || !settings.input.plain) {
     // Small enough to read whole, or no text that a window shows.
     std::vector<std::uint8_t> bytes = std::move(*head);
@@ -383,7 +464,7 @@ Result<OpenedDocument> openDocument(const std::string& path, const TextSettings&
     const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
     head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     const bool image = !settings.asText && format::mz::hasSignature(head);
-    if (large && !image && settings.input.plain) {
+    if (large && !image && settings.input.plain && !artByNameOrRecord(fd, status, path, settings)) {
       const auto native = settings.asText ? Result<std::optional<NativeImage>>(std::nullopt) : findNativeImageInFile(path);
       if (native && !*native) {
         // No document of any kind: a text, or binary data.

@@ -13,6 +13,7 @@
 
 #include "console/console.hpp"
 #include "image/ansi_art.hpp"
+#include "image/art_formats.hpp"
 #include "image/document_image.hpp"
 #include "image/image_builder.hpp"
 #include "image/result.hpp"
@@ -37,6 +38,8 @@ struct TextSettings {
   std::vector<std::string> notice;   // the notice's owner lines, UTF-8 as typed
   bool asText = false;               // --text: any file is a text, whatever its first bytes
   AnsiMode ansi = AnsiMode::automatic;
+  // --columns: how wide ANSI art without a SAUCE width is drawn (0: 80).
+  int artColumns = 0;
   // A plain text too large for one image is opened as a window of it
   // (showing it); otherwise it is refused as too large.
   bool windowed = false;
@@ -48,8 +51,9 @@ struct TextSettings {
   SpoolLimits spool;  // how much of a stream is kept
 };
 
-// A plain text larger than one image: where it is read from, its lines and
-// the window of them that the image holds.
+// A plain text or drawn art larger than one image: where it is read from
+// (for art, its stored form), its lines and the window of them that the
+// image holds.
 struct WindowedText {
   std::unique_ptr<TextSource> source;
   std::unique_ptr<TextLines> lines;
@@ -88,14 +92,20 @@ struct OpenedDocument {
   EncodedText encoded;               // a text file's stored form
   std::optional<FileIdentity> file;  // the file it was read from, when one
   std::optional<SauceRecord> sauce;  // a text file's SAUCE record, never part of its text
-  bool ansiArt = false;              // the text was drawn as ANSI art
+  bool ansiArt = false;              // the text was drawn as art: ANSI or another format
+  ArtFormat artFormat = ArtFormat::ansi;
+  ArtFacts artFacts;                 // what the art's file says of its colours and font
   std::vector<int> rowsLeavingColour;  // of ANSI art: see ArtDocument
+  int artColumns = 0;                // of ANSI art: the canvas's size
+  int artRows = 0;
+  std::size_t artTrueColours = 0;    // of ANSI art: its 24-bit colour sequences
   // Bit 7 of an attribute gives a bright background: the SAUCE record says so.
-  bool iceColours() const { return sauce && sauce->iceColours(); }
+  bool iceColours() const { return (sauce && sauce->iceColours()) || artFacts.iceColours; }
   // 9-pixel character columns: the SAUCE record asks for them.
   bool nineColumnFont() const { return sauce && sauce->nineColumnFont(); }
   // Set when the image holds a window of a larger plain text (then `source`
-  // and `encoded` are empty).
+  // and `encoded` are empty) or of larger art (then `source` holds the art's
+  // own bytes).
   std::shared_ptr<WindowedText> windowed;
 };
 
@@ -128,12 +138,24 @@ Result<OpenedDocument> openDocumentBytes(std::vector<std::uint8_t> bytes, const 
 // program when it is a native document, otherwise the built-in guide.
 Result<OpenedDocument> openDefaultDocument();
 
+// A text file's bytes in the stored form a document shows: ANSI art drawn
+// on its canvas and written in colour codes, or the text encoded; with the
+// textAttribute it starts in and its SAUCE record.
+struct StoredFile {
+  EncodedText encoded;
+  bool ansiArt = false;  // drawn as art of any format
+  std::uint8_t attribute = 0x1F;
+  std::optional<SauceRecord> sauce;
+};
+StoredFile storedFormOf(std::span<const std::uint8_t> bytes, const std::string& path, const TextSettings& settings);
+
 // An image around stored text; a text too large names its size, the limit
 // and the line at which a first image would have to end.
 Result<DocumentImage> buildFromStoredText(std::span<const std::uint8_t> stored, const PackOptions& options);
 
-// The number of lines from the start of a stored text that fit in one image.
-std::size_t linesThatFit(std::span<const std::uint8_t> stored);
+// The number of lines from the start of a stored text that fit in one image
+// (with `reserve` bytes of it kept free).
+std::size_t linesThatFit(std::span<const std::uint8_t> stored, std::size_t reserve = 0);
 
 // The title an image shows on row 0 (the first 80 bytes of its buffer),
 // without the NUL bytes that centre it.

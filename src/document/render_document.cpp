@@ -22,6 +22,7 @@ RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings
   options.typesBeyondAscii = true;
   options.marksEarlierText = true;
   options.rowNumbersInFull = true;
+  options.shiftByCells = settings.shiftByCells;
   Viewer viewer(image, console, options);
   showUnmappedCount(viewer, settings.unmappedCharacters);
   if (settings.markupHint) showMarkupHint(viewer);

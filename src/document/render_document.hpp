@@ -20,6 +20,7 @@ struct RenderSettings {
   bool markupHint = false;  // a text shown plain looks written as markup: the status row says so at start
   bool pcKeys = false;             // the PC's keys alone, no pager keys
   TextWindow* textWindow = nullptr;  // a plain text larger than one image: its window
+  bool shiftByCells = false;         // drawn art: see ViewerOptions
 };
 
 struct RenderResult {

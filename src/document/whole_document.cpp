@@ -4,6 +4,7 @@
 
 #include "console/headless/headless_console.hpp"
 #include "render/frame.hpp"
+#include "viewer/core/text_window.hpp"
 #include "viewer/viewer.hpp"
 
 namespace selfdoc {
@@ -22,33 +23,65 @@ class PagingConsole : public HeadlessConsole {
   std::optional<Key> sleepForKey() override { return std::nullopt; }
 };
 
-}  // namespace
-
-ScreenGrid paintWholeDocument(DocumentImage image) {
-  PagingConsole console;
-  ViewerOptions options;
-  options.commands = CommandPolicy::deny;
-  Viewer viewer(image, console, options);
-  const int lines = std::max(image.lineCount() - 1, 0);
-
+// Paints the pages from the top, each after the page before it, the first
+// line of each brought into view by `showTop`; each page once for every 80
+// of the columns.
+template <typename ShowTop>
+ScreenGrid paintPages(Viewer& viewer, PagingConsole& console, std::uint64_t lines, int columns, ShowTop showTop) {
+  DocumentImage& image = viewer.image;
   ScreenGrid grid;
-  grid.width = PcScreen::columns;
-  grid.height = lines;
-  grid.cells.reserve(static_cast<std::size_t>(lines) * PcScreen::columns);
+  grid.width = columns;
+  grid.height = static_cast<int>(lines);
+  grid.cells.resize(static_cast<std::size_t>(lines) * static_cast<std::size_t>(columns));
   applyLeadingColour(viewer);
-  for (int top = 0; top < lines; top += pageLines) {
-    image.setTopLine(static_cast<std::int16_t>(top));
-    image.setColumnOffset(0);
-    // What a command key does before the next page: hidden text shows
-    // again; and the picture goes on where the viewer would have ended.
-    image.setOutputHidden(0);
-    image.setQuitRequest(0);
-    clearTextWindow(viewer);
-    paintPage(viewer);
-    for (int k = 0; k < pageLines && top + k < lines; ++k) {
-      for (int c = 0; c < PcScreen::columns; ++c) grid.cells.push_back(console.screen().cell(textWindowTop + k, c));
+  for (std::uint64_t top = 0; top < lines; top += pageLines) {
+    for (int band = 0; band < columns; band += PcScreen::columns) {
+      showTop(top);
+      image.setColumnOffset(static_cast<std::int16_t>(band));
+      // What a command key does before the next page: hidden text shows
+      // again; and the picture goes on where the viewer would have ended.
+      image.setOutputHidden(0);
+      image.setQuitRequest(0);
+      clearTextWindow(viewer);
+      paintPage(viewer);
+      const int width = std::min(PcScreen::columns, columns - band);
+      for (std::uint64_t k = 0; k < pageLines && top + k < lines; ++k) {
+        for (int c = 0; c < width; ++c) {
+          grid.cells[static_cast<std::size_t>(top + k) * static_cast<std::size_t>(columns) +
+                     static_cast<std::size_t>(band + c)] = console.screen().cell(textWindowTop + static_cast<int>(k), c);
+        }
+      }
     }
   }
+  return grid;
+}
+
+ViewerOptions pagingOptions(int columns) {
+  ViewerOptions options;
+  options.commands = CommandPolicy::deny;
+  options.shiftByCells = columns > PcScreen::columns;
+  return options;
+}
+
+}  // namespace
+
+ScreenGrid paintWholeDocument(DocumentImage image, int columns) {
+  PagingConsole console;
+  Viewer viewer(image, console, pagingOptions(columns));
+  const int lines = std::max(image.lineCount() - 1, 0);
+  return paintPages(viewer, console, static_cast<std::uint64_t>(lines), columns,
+                    [&](std::uint64_t top) { image.setTopLine(static_cast<std::int16_t>(top)); });
+}
+
+ScreenGrid paintWholeDocument(DocumentImage image, TextWindow& window, int columns) {
+  PagingConsole console;
+  Viewer viewer(image, console, pagingOptions(columns));
+  viewer.textWindow = &window;
+  const std::uint64_t lines = window.lines().count();
+  ScreenGrid grid =
+      paintPages(viewer, console, lines, columns, [&](std::uint64_t top) { showTextLine(viewer, top); });
+  // The window is left where the viewer will look first.
+  showTextLine(viewer, 0);
   return grid;
 }
 

@@ -14,7 +14,9 @@ using format::cr;
 using format::lf;
 using format::tab;
 constexpr std::size_t maxParameters = 16;
-constexpr int parameterCeiling = 9999;
+// Parameters saturate here, far beyond any canvas, so that every huge move
+// ends at the canvas's edge, whatever kind of move it is.
+constexpr int parameterCeiling = 1 << 24;
 
 // The driver's colour state; the attribute follows from it.
 struct Graphics {
@@ -23,12 +25,49 @@ struct Graphics {
   bool bold = false;
   bool blink = false;
   bool reverse = false;
+  // A 24-bit colour that a PabloDraw sequence set, as 0xRRGGBB, in place of
+  // the colour number; shown as the nearest of the PC's colours.
+  std::optional<std::uint32_t> trueForeground;
+  std::optional<std::uint32_t> trueBackground;
 };
+
+// The PC's sixteen colours, in its order, as 0xRRGGBB.
+constexpr std::array<std::uint32_t, 16> pcPalette = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                                     0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The PC colour among the first `count` nearest to a 24-bit one.
+int nearestPcColour(std::uint32_t rgb, std::size_t count) {
+  const auto channel = [](std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+  int best = 0;
+  long bestDistance = -1;
+  for (std::size_t i = 0; i < count; ++i) {
+    long distance = 0;
+    for (const int shift : {16, 8, 0}) {
+      const long d = channel(rgb, shift) - channel(pcPalette[i], shift);
+      distance += d * d;
+    }
+    if (bestDistance < 0 || distance < bestDistance) best = static_cast<int>(i), bestDistance = distance;
+  }
+  return best;
+}
 
 // ANSI colour numbers (red 1, green 2, ...) to the PC's (blue 1, green 2, red 4).
 constexpr std::array<int, 8> pcColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::uint8_t attributeOf(const Graphics& g) {
+  if (g.trueForeground || g.trueBackground) {
+    // The nearest PC colours: any of the sixteen in front, the eight dark
+    // ones behind (bit 7 stays the blink).
+    const auto shownForeground = [&](bool intense) {
+      return g.trueForeground ? nearestPcColour(*g.trueForeground, 16)
+                              : pcColour[static_cast<std::size_t>(g.foreground)] | (intense ? 0x08 : 0);
+    };
+    int front = shownForeground(g.bold);
+    int back = g.trueBackground ? nearestPcColour(*g.trueBackground, 8) : pcColour[static_cast<std::size_t>(g.background)];
+    if (g.reverse) std::swap(front, back), back &= 0x07;
+    return static_cast<std::uint8_t>((g.blink ? 0x80 : 0) | back << 4 | front);
+  }
   const int front = pcColour[static_cast<std::size_t>(g.reverse ? g.background : g.foreground)];
   const int back = pcColour[static_cast<std::size_t>(g.reverse ? g.foreground : g.background)];
   return static_cast<std::uint8_t>((g.blink ? 0x80 : 0) | back << 4 | (g.bold ? 0x08 : 0) | front);
@@ -48,6 +87,8 @@ struct Sequence {
 
 class Painter {
  public:
+  explicit Painter(int width) : width_(std::clamp(width, 1, ansi::maxColumns)) { canvas_.width = width_; }
+
   void draw(std::span<const std::uint8_t> bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -62,7 +103,7 @@ class Painter {
         column_ = 0;
       } else if (b == lf) {
         column_ = 0;
-        moveToRow(row_ + 1);
+        moveToRow(std::int64_t{row_} + 1);
       } else if (b == tab) {
         do put(' ');
         while (column_ % ansi::tabStop != 0);
@@ -74,7 +115,12 @@ class Painter {
 
   // The rows down to the lowest one drawn on: the cursor's moves alone add
   // none, so the line end after the last row makes no empty row of its own.
-  AnsiCanvas take() { return std::move(canvas_); }
+  // A screen cleared at the end, or art that draws nothing, is one blank
+  // row: the empty screen has a top line. (An empty file draws nothing.)
+  AnsiCanvas take(bool anyBytes) {
+    if (anyBytes) ensureRows(1);
+    return std::move(canvas_);
+  }
 
  private:
   // Consumes the sequence after an ESC; returns the index after it.
@@ -124,14 +170,15 @@ class Painter {
   void act(const Sequence& s) {
     switch (s.final) {
       case 'm': selectGraphics(s); break;
-      case 'A': moveToRow(row_ - s.at(0, 1)); break;
-      case 'B': moveToRow(row_ + s.at(0, 1)); break;
-      case 'C': column_ = std::min(column_ + s.at(0, 1), ansi::columns - 1); break;
+      case 't': selectTrueColour(s); break;
+      case 'A': moveToRow(std::int64_t{row_} - s.at(0, 1)); break;
+      case 'B': moveToRow(std::int64_t{row_} + s.at(0, 1)); break;
+      case 'C': column_ = std::min(column_ + s.at(0, 1), width_ - 1); break;
       case 'D': column_ = std::max(column_ - s.at(0, 1), 0); break;
       case 'H':
       case 'f':
-        moveToRow(s.at(0, 1) - 1);
-        column_ = std::min(s.at(1, 1), ansi::columns) - 1;
+        moveToRow(std::int64_t{s.at(0, 1)} - 1);
+        column_ = std::min(s.at(1, 1), width_) - 1;
         break;
       case 's': saved_ = {row_, column_}; break;
       case 'u':
@@ -146,6 +193,16 @@ class Painter {
     }
   }
 
+  // PabloDraw's 24-bit colours: "ESC[0;R;G;Bt" behind, "ESC[1;R;G;Bt" in
+  // front.
+  void selectTrueColour(const Sequence& s) {
+    if (s.count != 4 || s.parameters[0] > 1) return;
+    const auto level = [&](std::size_t k) { return static_cast<std::uint32_t>(std::min(s.parameters[k], 255)); };
+    const std::uint32_t rgb = level(1) << 16 | level(2) << 8 | level(3);
+    (s.parameters[0] == 1 ? graphics_.trueForeground : graphics_.trueBackground) = rgb;
+    ++canvas_.trueColours;
+  }
+
   void selectGraphics(const Sequence& s) {
     const std::size_t n = std::max<std::size_t>(s.count, 1);
     for (std::size_t k = 0; k < n; ++k) {
@@ -154,8 +211,8 @@ class Painter {
       else if (p == 1) graphics_.bold = true;
       else if (p == 5) graphics_.blink = true;
       else if (p == 7) graphics_.reverse = true;
-      else if (p >= 30 && p <= 37) graphics_.foreground = p - 30;
-      else if (p >= 40 && p <= 47) graphics_.background = p - 40;
+      else if (p >= 30 && p <= 37) graphics_.foreground = p - 30, graphics_.trueForeground.reset();
+      else if (p >= 40 && p <= 47) graphics_.background = p - 40, graphics_.trueBackground.reset();
     }
   }
 
@@ -168,7 +225,7 @@ class Painter {
       return;
     }
     ensureRows(row_ + 1);
-    const std::size_t here = static_cast<std::size_t>(row_) * ansi::columns + static_cast<std::size_t>(column_);
+    const std::size_t here = index(row_, column_);
     const ArtCell blank{' ', attributeOf(graphics_)};
     if (mode == 0) std::fill(canvas_.cells.begin() + static_cast<std::ptrdiff_t>(here), canvas_.cells.end(), blank);
     if (mode == 1) std::fill(canvas_.cells.begin(), canvas_.cells.begin() + static_cast<std::ptrdiff_t>(here) + 1, blank);
@@ -177,30 +234,35 @@ class Painter {
   void eraseLine(int mode) {
     ensureRows(row_ + 1);
     const int from = mode == 0 ? column_ : 0;
-    const int to = mode == 1 ? column_ : ansi::columns - 1;
+    const int to = mode == 1 ? column_ : width_ - 1;
     for (int c = from; c <= to; ++c) cell(row_, c) = ArtCell{' ', attributeOf(graphics_)};
   }
 
   void put(std::uint8_t character) {
     ensureRows(row_ + 1);
     cell(row_, column_) = ArtCell{character, attributeOf(graphics_)};
-    if (++column_ == ansi::columns) {
+    if (++column_ == width_) {
       column_ = 0;
-      moveToRow(row_ + 1);
+      moveToRow(std::int64_t{row_} + 1);
     }
   }
 
-  void moveToRow(int row) { row_ = std::clamp(row, 0, ansi::maxRows - 1); }
+  // Rows are counted in 64 bits first: a move of a huge count from the
+  // canvas's last row must not wrap around.
+  void moveToRow(std::int64_t row) { row_ = static_cast<int>(std::clamp<std::int64_t>(row, 0, ansi::rowLimit(width_) - 1)); }
+
+  std::size_t index(int row, int column) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column);
+  }
 
   void ensureRows(int rows) {
-    const std::size_t needed = static_cast<std::size_t>(rows) * ansi::columns;
+    const std::size_t needed = index(rows, 0);
     if (canvas_.cells.size() < needed) canvas_.cells.resize(needed, ArtCell{});
   }
 
-  ArtCell& cell(int row, int column) {
-    return canvas_.cells[static_cast<std::size_t>(row) * ansi::columns + static_cast<std::size_t>(column)];
-  }
+  ArtCell& cell(int row, int column) { return canvas_.cells[index(row, column)]; }
 
+  int width_;
   AnsiCanvas canvas_;
   Graphics graphics_;
   int row_ = 0;
@@ -220,7 +282,7 @@ bool looksAlike(const ArtCell& cell, std::uint8_t attribute, bool ice) {
 }
 
 int lastShownColumn(const AnsiCanvas& canvas, int row, std::uint8_t base, bool ice) {
-  int last = ansi::columns - 1;
+  int last = canvas.width - 1;
   while (last >= 0 && looksAlike(canvas.at(row, last), base, ice) && isBlankGlyph(canvas.at(row, last).character)) {
     --last;
   }
@@ -243,6 +305,12 @@ bool showsRight(const ArtCell& cell, const Known& known, std::uint8_t base, bool
     case Known::nothing: return false;
   }
   return false;
+}
+
+// The last cell the viewer paints of a row that it is not shifted: the 80th,
+// when the canvas has one (else the viewer reads every row to its end).
+const ArtCell* lastPaintedCell(const AnsiCanvas& canvas, int row) {
+  return canvas.width >= ansi::columns ? &canvas.at(row, ansi::columns - 1) : nullptr;
 }
 
 // What a full row leaves in textAttribute: its 80th cell has to be painted
@@ -268,8 +336,8 @@ std::uint8_t chooseBase(const AnsiCanvas& canvas, bool ice) {
   };
   std::array<std::array<long, 2>, 256> counts{};
   for (int r = 0; r < canvas.rows(); ++r) {
-    const ArtCell& last = canvas.at(r, ansi::columns - 1);
-    ++counts[last.attribute][isBlankGlyph(last.character) ? 1 : 0];
+    const ArtCell* last = lastPaintedCell(canvas, r);
+    if (last != nullptr) ++counts[last->attribute][isBlankGlyph(last->character) ? 1 : 0];
   }
   std::vector<LastCell> lastCells;
   for (std::size_t attribute = 0; attribute < counts.size(); ++attribute) {
@@ -296,6 +364,14 @@ std::uint8_t chooseBase(const AnsiCanvas& canvas, bool ice) {
   return static_cast<std::uint8_t>(best);
 }
 
+// The painter ends a line at CR and LF, so their glyphs (which art stored as
+// cells can hold) are shown by the nearest others: ♫ for ♪, ◘ for ◙.
+std::uint8_t storedCharacter(std::uint8_t c) {
+  if (c == cr) return 0x0E;
+  if (c == lf) return 0x08;
+  return c;
+}
+
 void appendColour(std::vector<std::uint8_t>& out, std::uint8_t attribute) {
   static constexpr char hex[] = "0123456789ABCDEF";
   out.push_back(format::tilde);
@@ -305,10 +381,10 @@ void appendColour(std::vector<std::uint8_t>& out, std::uint8_t attribute) {
 
 }  // namespace
 
-AnsiCanvas drawAnsi(std::span<const std::uint8_t> bytes) {
-  Painter painter;
+AnsiCanvas drawAnsi(std::span<const std::uint8_t> bytes, int width) {
+  Painter painter(width);
   painter.draw(bytes);
-  return painter.take();
+  return painter.take(!bytes.empty());
 }
 
 bool looksLikeAnsi(std::span<const std::uint8_t> bytes) {
@@ -330,18 +406,27 @@ ArtDocument documentOfCanvas(const AnsiCanvas& canvas, bool ice) {
   document.textAttribute = base;
   // A line can be painted after any other (a page starts anywhere, a
   // scroll brings in a line after the one at the other end): so every line
-  // starts knowing only what the worst row leaves behind.
+  // starts knowing only what the worst row leaves behind. A row that is not
+  // full ends in the base, so only full rows leave anything else.
   Known::Kind atLineStart = Known::exact;
   for (int r = 0; r < canvas.rows(); ++r) {
-    if (lastShownColumn(canvas, r, base, ice) < ansi::columns - 1) continue;
-    const Known::Kind left = leftByFullRow(canvas.at(r, ansi::columns - 1), base, ice);
+    const ArtCell* last = lastPaintedCell(canvas, r);
+    const Known::Kind left = last != nullptr ? leftByFullRow(*last, base, ice) : Known::exact;
     if (left == Known::nothing) document.rowsLeavingColour.push_back(r);
     atLineStart = std::max(atLineStart, left);
   }
+  // The window's clears and scrolls blank rows in whatever textAttribute the
+  // last line painted left, and that line can be any. When some row leaves
+  // another background, no blank of a row can be left to the clear: every
+  // row then writes all its cells, and starts by stating its colour.
+  // Art wider than the screen is seen shifted sideways too, and then a row
+  // can stop anywhere: so it is written the same way.
+  const bool writeEveryCell = !document.rowsLeavingColour.empty() || canvas.width > ansi::columns;
+  if (canvas.width > ansi::columns) atLineStart = Known::nothing;
   std::vector<std::uint8_t>& out = document.stored;
   for (int r = 0; r < canvas.rows(); ++r) {
     Known known{atLineStart, base};
-    const int last = lastShownColumn(canvas, r, base, ice);
+    const int last = writeEveryCell ? canvas.width - 1 : lastShownColumn(canvas, r, base, ice);
     for (int c = 0; c <= last; ++c) {
       const ArtCell& cell = canvas.at(r, c);
       if (!showsRight(cell, known, base, ice)) {
@@ -354,11 +439,13 @@ ArtDocument documentOfCanvas(const AnsiCanvas& canvas, bool ice) {
         appendColour(out, wanted);
         known = Known{Known::exact, wanted};
       }
-      out.push_back(cell.character);
+      out.push_back(storedCharacter(cell.character));
       if (cell.character == format::tilde) out.push_back(format::tilde);  // "~~" shows one
     }
     const bool endsInBase = known.kind == Known::exact && known.attribute == base;
-    if (!endsInBase && last < ansi::columns - 1) appendColour(out, base);
+    // The viewer reads the end of a row that ends before its 80th cell, and
+    // of a wider row when the view is shifted to it.
+    if (!endsInBase && (last < ansi::columns - 1 || canvas.width > ansi::columns)) appendColour(out, base);
     out.push_back(cr);
     out.push_back(lf);
   }

@@ -1,6 +1,7 @@
 // ANSI art: text with the escape sequences of the PC's ANSI console driver,
-// drawn on an 80-column canvas of any height, and the document that shows
-// that canvas through the viewer's own colour codes.
+// drawn on a canvas of any height (80 columns unless the art says how wide
+// it is), and the document that shows that canvas through the viewer's own
+// colour codes.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +17,13 @@ namespace selfdoc {
 namespace ansi {
 
 inline constexpr int columns = format::screenColumns;  // the driver wraps where the screen ends
-// The canvas stops growing here; cursor moves and text beyond it land on
-// its last row. More rows than this would not fit one image anyway.
-inline constexpr int maxRows = 32768;
+// The widest canvas: art wider than this is drawn this wide.
+inline constexpr int maxColumns = 1000;
+// The canvas holds at most this many cells (131,072 rows of 80): it stops
+// growing at the row limit, and every cursor move and text beyond it lands
+// on its last row.
+inline constexpr std::size_t maxCells = std::size_t{80} << 17;
+inline constexpr int rowLimit(int width) { return static_cast<int>(maxCells / static_cast<std::size_t>(width)); }
 inline constexpr int tabStop = 8;
 inline constexpr std::uint8_t defaultAttribute = 0x07;
 inline constexpr std::uint8_t escape = format::esc;
@@ -32,23 +37,31 @@ struct ArtCell {
   friend bool operator==(const ArtCell&, const ArtCell&) = default;
 };
 
-// Rows of 80 cells; a row that nothing was drawn on is blank in 07h.
+// Rows of `width` cells; a row that nothing was drawn on is blank in 07h.
 struct AnsiCanvas {
+  int width = ansi::columns;
   std::vector<ArtCell> cells;
-  int rows() const { return static_cast<int>(cells.size() / ansi::columns); }
+  // How many of PabloDraw's 24-bit colour sequences the art uses: its cells
+  // hold the nearest PC colours.
+  std::size_t trueColours = 0;
+  int rows() const { return static_cast<int>(cells.size() / static_cast<std::size_t>(width)); }
   const ArtCell& at(int row, int column) const {
-    return cells[static_cast<std::size_t>(row) * ansi::columns + static_cast<std::size_t>(column)];
+    return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)];
   }
 };
 
 // Draws the bytes as the console driver would: SGR (reset, bold, blink,
-// reverse, the eight colours for text and background), cursor up, down,
+// reverse, the eight colours for text and background; and PabloDraw's
+// 24-bit colours "ESC[0;R;G;Bt" and "ESC[1;R;G;Bt", as the nearest PC
+// colours), cursor up, down,
 // forward, back and position, save and restore, erase in display and in
-// line, CR, LF (which also returns to column 0), TAB, the wrap after
-// column 80, and the end at 1Ah. Every other byte is drawn as its glyph.
-// Unknown and malformed sequences are dropped whole. The canvas is as tall
-// as the lowest row drawn or erased on; rows the cursor only passed add none.
-AnsiCanvas drawAnsi(std::span<const std::uint8_t> bytes);
+// line, CR, LF (which also returns to column 0), TAB, the wrap after the
+// last column, and the end at 1Ah. Every other byte is drawn as its glyph.
+// Unknown and malformed sequences are dropped whole. The canvas is `width`
+// columns wide (1 to maxColumns) and as tall as the lowest row drawn or
+// erased on; rows the cursor only passed add none, but bytes that draw
+// nothing (a screen cleared at the end) make one blank row.
+AnsiCanvas drawAnsi(std::span<const std::uint8_t> bytes, int width = ansi::columns);
 
 // True when the bytes hold at least one sequence of the driver (ESC "[").
 bool looksLikeAnsi(std::span<const std::uint8_t> bytes);
@@ -59,7 +72,9 @@ bool hasAnsiExtension(std::string_view path);
 // The canvas as stored document text: one line per row, ended with CR LF;
 // a colour code wherever the attribute that a cell needs changes, "~~" for
 // a tilde, and the blanks at the end of a row dropped when they show the
-// document's background.
+// document's background and no row can leave another one behind (else
+// every row writes all its cells and states its first colour, so that a
+// row looks the same whichever row was painted before it).
 struct ArtDocument {
   std::vector<std::uint8_t> stored;
   // The attribute that every line returns to before it ends, stored as the
@@ -70,7 +85,8 @@ struct ArtDocument {
   // viewer reads nothing after the 80th cell, so the row cannot return to
   // the base, and a clear or scroll after it blanks rows in that colour.
   // (A row that leaves only another foreground is harmless: every line then
-  // states its first colour.)
+  // states its first colour.) When there are any, no row leaves a blank to
+  // the clear.
   std::vector<int> rowsLeavingColour;
 };
 

@@ -46,6 +46,7 @@ SaucedFile splitSauce(std::span<const std::uint8_t> bytes) {
 
   std::size_t contentEnd = bytes.size() - sauce::recordSize;
   const std::size_t lines = record[sauce::commentsOffset];
+  r.claimedComments = record[sauce::commentsOffset];
   const std::size_t block = sauce::commentIdSize + lines * sauce::commentLineSize;
   if (lines > 0 && block <= contentEnd &&
       std::memcmp(bytes.data() + contentEnd - block, sauce::commentId.data(), sauce::commentIdSize) == 0) {

@@ -65,6 +65,9 @@ struct SauceRecord {
   std::uint8_t flags = 0;
   std::string fontName;
   std::vector<std::string> comments;  // one per 64-byte line, trailing blanks dropped
+  // The number of comment lines the record says stand before it; none are
+  // read when no comment block of that size stands there.
+  std::uint8_t claimedComments = 0;
 
   bool isAnsi() const {
     return dataType == sauce::dataTypeCharacter &&

@@ -410,7 +410,13 @@ std::vector<std::uint8_t> TextLines::storedLine(std::span<const std::uint8_t> ra
   std::vector<std::uint8_t> stored;
   std::span<const std::uint8_t> body = raw;
   while (!body.empty() && (body.back() == lf || body.back() == cr)) body = body.first(body.size() - 1);
-  if (raw.size() - body.size() <= 2 && isStoredAsItStands(body)) {
+  if (linesAsStored_) {
+    // Stored text already: its escapes stand as they are.
+    stored.resize(body.size() + 2);
+    std::copy(body.begin(), body.end(), stored.begin());
+    stored[body.size()] = cr;
+    stored[body.size() + 1] = lf;
+  } else if (raw.size() - body.size() <= 2 && isStoredAsItStands(body)) {
     // The common line: nothing to convert (a raw line holds at most one line end).
     stored.reserve(body.size() + 2);
     stored.assign(body.begin(), body.end());

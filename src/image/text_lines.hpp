@@ -143,6 +143,10 @@ class TextLines {
     TextLines& lines_;
   };
 
+  // The source holds stored text already (drawn art): each line is taken as
+  // it stands, its CR LF and all, with no encoding.
+  void takeLinesAsStored() { linesAsStored_ = true; }
+
  private:
   // The first of lines [line, endLine) whose stored form holds the string.
   std::optional<std::uint64_t> findInRange(std::span<const std::uint8_t> string, std::uint64_t line,
@@ -176,6 +180,7 @@ class TextLines {
   std::chrono::steady_clock::time_point lastCheck_{};
   std::chrono::steady_clock::duration grace_{};
   std::chrono::steady_clock::duration every_{};
+  bool linesAsStored_ = false;              // see takeLinesAsStored
 };
 
 template <typename Fn>

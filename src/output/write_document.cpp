@@ -154,8 +154,9 @@ ReentryPoint writeDocument(Viewer& viewer) {
     }
     target = opened;
   }
-  if (viewer.textWindow) {
-    // A text larger than one image: its own bytes, read piece by piece.
+  if (viewer.textWindow && !(viewer.source.ownBytes && !viewer.source.ownBytes->empty())) {
+    // A text larger than one image: its own bytes, read piece by piece
+    // (art larger than one image keeps its own bytes whole).
     const FileStatus written = writeWholeText(viewer, *target.handle);
     const FileStatus closed = console.closeFile(*target.handle);
     if (!written.ok) {

@@ -105,12 +105,53 @@ PaintOutcome paintPage(Viewer& viewer) {
   return PaintOutcome::finished();
 }
 
+namespace {
+
+bool isHexDigit(std::uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
+
+int hexValue(std::uint8_t b) { return b <= '9' ? b - '0' : (b | 0x20) - 'a' + 10; }
+
+// Passes over `cells` cells of a line as the painter would fill them: a
+// colour code sets textAttribute and takes no cell, "~~" takes one; a
+// label or command is passed over without acting. False when the line
+// ends first.
+bool passOverCells(DocumentImage& image, Address& position, unsigned cells) {
+  for (unsigned filled = 0; filled < cells;) {
+    const std::uint8_t b = image.byte(position++);
+    if (b == cr || b == lf) return false;
+    if (b != format::tilde) {
+      ++filled;
+      continue;
+    }
+    const std::uint8_t next = image.byte(position);
+    if (next == format::tilde) {
+      ++position;
+      ++filled;
+    } else if (isHexDigit(next) && isHexDigit(image.byte(static_cast<Address>(position + 1)))) {
+      image.setTextAttribute(
+          static_cast<std::uint8_t>(hexValue(next) << 4 | hexValue(image.byte(static_cast<Address>(position + 1)))));
+      position = static_cast<Address>(position + 2);
+    } else if (next == '/' || next == '#') {
+      position = static_cast<Address>(position + 2);
+    } else if (next != '{' && !isHexDigit(next)) {
+      ++filled;  // a tilde that begins no escape shows as itself
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 PaintOutcome paintLineAt(Viewer& viewer, int line, int row) {
   DocumentImage& image = viewer.image;
   image.setPaintRow(static_cast<std::uint16_t>(row));
   Address position = image.lineStart(line);
   // The shifted-out bytes are passed over without being interpreted.
   const auto shift = static_cast<std::uint16_t>(image.columnOffset());
+  if (viewer.options.shiftByCells) {
+    if (!passOverCells(image, position, shift)) return PaintOutcome::finished();
+    return paintLine(viewer, position);
+  }
   for (unsigned i = 0; i < shift; ++i) {
     const std::uint8_t b = image.byte(position++);
     if (b == cr || b == lf) return PaintOutcome::finished();

@@ -57,8 +57,8 @@ TEST(AnsiDocument, EveryCellShowsAsTheArtHasItAfterAnyMove) {
     ASSERT_TRUE(document) << name << ": " << document.error();
     ASSERT_TRUE(document->ansiArt) << name;
     // Four rows of ONELINER draw their 80th cell on red: they end in red,
-    // and only a row painted after one of them in a new clear or scroll
-    // could show it, which no move of its 25 lines reaches.
+    // so every row of it writes all its cells rather than leave blanks to a
+    // clear or scroll that may come after one of them.
     const std::vector<int> leaving = name == "enigma-ONELINER.ANS" ? std::vector<int>{4, 5, 11, 12} : std::vector<int>{};
     EXPECT_EQ(document->rowsLeavingColour, leaving) << name;
     const auto bytes = test::corpusFile(name);

@@ -39,13 +39,14 @@ class ColourMatch {
   std::map<std::uint32_t, int> byShown_;
 };
 
-// With ice, bit 7 of an attribute is part of the background.
-std::string firstWrongCell(const PtySession& pty, const AnsiCanvas& canvas, int topLine, bool ice) {
+// With ice, bit 7 of an attribute is part of the background. `shift`: the
+// canvas column in screen column 0.
+std::string firstWrongCell(const PtySession& pty, const AnsiCanvas& canvas, int topLine, bool ice, int shift = 0) {
   ColourMatch colours;
   for (int row = 1; row <= 23; ++row) {
     const int line = topLine + row - 1;
-    for (int c = 0; c < 80; ++c) {
-      const ArtCell art = line < canvas.rows() ? canvas.at(line, c) : ArtCell{};
+    for (int c = 0; c < 80 && shift + c < canvas.width; ++c) {
+      const ArtCell art = line < canvas.rows() ? canvas.at(line, shift + c) : ArtCell{};
       const ScreenCell shown = pty.cell(row, c);
       const std::string where = "row " + std::to_string(row) + " column " + std::to_string(c);
       if (!colours.same(ice ? art.attribute >> 4 : (art.attribute >> 4) & 7, shown.background)) {
@@ -82,6 +83,38 @@ TEST(AnsiEndToEnd, TheArtShowsCellByCellAndNoneOfItsBytesReachTheTerminal) {
   ASSERT_TRUE(pty.waitForRow(24, "Row=0002,Col=001")) << pty.screenText();
   EXPECT_TRUE(waitFor(pty, "the art from its second line", [&] { return firstWrongCell(pty, canvas, 1, ice).empty(); }))
       << firstWrongCell(pty, canvas, 1, ice);
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// Art 132 columns wide (its SAUCE record says so) and 3,000 rows tall: the
+// end of it through the window, and its columns past 80 shifted into view,
+// each cell in its colours.
+TEST(AnsiEndToEnd, TallAndWideArtShowsWholeOnTheTerminal) {
+  std::string art;
+  for (int k = 0; k < 3000; ++k) {
+    for (int c = 0; c < 132; c += 12) {
+      art += "\x1b[0;3" + std::to_string((k + c) % 8) + ";4" + std::to_string(c % 5) + "m" +
+             std::to_string(k % 10) + std::string(11, static_cast<char>('a' + c / 12));
+    }
+  }
+  art += "\x1a" "SAUCE00" + std::string(75, ' ') + "20240101" + std::string(4, '\0') + "\x01\x01\x84";
+  art += std::string(7, '\0') + std::string(24, '\0');
+  const std::vector<std::uint8_t> bytes(art.begin(), art.end());
+  const SaucedFile sauced = splitSauce(bytes);
+  const AnsiCanvas canvas = drawAnsi(sauced.content, 132);
+  ASSERT_EQ(canvas.rows(), 3000);
+  const TempFile file(bytes, ".ans");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
+  pty.press(VTERM_KEY_END);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=2978,Col=001")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(firstWrongCell(pty, canvas, 2977, false), "") << pty.screenText();
+  for (int k = 0; k < 3; ++k) pty.press(VTERM_KEY_RIGHT);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=2978,Col=061")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(firstWrongCell(pty, canvas, 2977, false, 60), "") << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
 }

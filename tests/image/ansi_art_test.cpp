@@ -109,14 +109,53 @@ TEST(AnsiArt, ErasingAndTabsPaintTheCurrentBackground) {
 }
 
 TEST(AnsiArt, HugeMovesStayOnABoundedCanvas) {
-  // Parameters are read up to 9999; five such moves reach past the canvas.
-  std::string art;
-  for (int i = 0; i < 5; ++i) art += "\x1b[99999999999B";
-  art += "X\x1b[99999999999;99999999999HY";
-  const AnsiCanvas canvas = drawAnsi(bytesOf(art));
-  ASSERT_EQ(canvas.rows(), ansi::maxRows);
-  EXPECT_EQ(canvas.at(ansi::maxRows - 1, 0).character, 'X');
-  EXPECT_EQ(canvas.at(9998, 79).character, 'Y');  // a position, read up to 9999;9999
+  // One cap for every move: a huge count of rows down and a huge row to go
+  // to both end on the canvas's last row, at every width.
+  for (const int width : {80, 132, 40}) {
+    const int last = ansi::rowLimit(width) - 1;
+    struct Case {
+      std::string art;
+      int row, column;
+    };
+    for (const Case& c : {Case{"\x1b[99999999999BX", last, 0}, Case{"\x1b[99999999999;99999999999HY", last, width - 1},
+                          Case{"\x1b[99999B\x1b[99999B\x1b[99999BZ", last, 0},
+                          Case{"\x1b[99999999999B\x1b[99999999999AW", 0, 0}, Case{"\x1b[12;9HV", 11, 8}}) {
+      const AnsiCanvas canvas = drawAnsi(bytesOf(c.art), width);
+      ASSERT_EQ(canvas.rows(), c.row + 1) << c.art << " at " << width;
+      EXPECT_EQ(canvas.width, width);
+      EXPECT_EQ(canvas.at(c.row, c.column).character, static_cast<std::uint8_t>(c.art.back())) << c.art << " at " << width;
+    }
+  }
+}
+
+// PabloDraw's 24-bit colours show as the nearest of the PC's: any of the
+// sixteen in front, the eight dark ones behind; SGR colours and a reset end them.
+TEST(AnsiArt, TwentyFourBitColoursGiveTheNearestPcColour) {
+  struct Case {
+    const char* art;
+    std::uint8_t attribute;
+    std::size_t uses;
+  };
+  for (const Case& c : {Case{"\x1b[1;250;90;90tX", 0x0C, 1}, Case{"\x1b[0;0;0;160tX", 0x17, 1},
+                        Case{"\x1b[0;250;250;90t\x1b[1;10;10;10tX", 0x70, 2},
+                        Case{"\x1b[1;250;90;90t\x1b[32mX", 0x02, 1}, Case{"\x1b[0;0;0;160t\x1b[0mX", 0x07, 1},
+                        Case{"\x1b[1;1;250;90;90tX", 0x07, 0}, Case{"\x1b[2;250;90;90tX", 0x07, 0},
+                        Case{"\x1b[1;999;255;999tX", 0x0F, 1}}) {
+    const AnsiCanvas canvas = drawAnsi(bytesOf(c.art));
+    EXPECT_EQ(canvas.at(0, 0), (ArtCell{'X', c.attribute})) << c.art;
+    EXPECT_EQ(canvas.trueColours, c.uses) << c.art;
+  }
+}
+
+// Art as wide as it says: text wraps after the last column, and moves stop there.
+TEST(AnsiArt, WideArtWrapsAtItsOwnWidth) {
+  const AnsiCanvas wide = drawAnsi(bytesOf(std::string(131, 'a') + "bc\x1b[999CZ"), 132);
+  ASSERT_EQ(wide.rows(), 2);
+  EXPECT_EQ(wide.at(0, 131).character, 'b');
+  EXPECT_EQ(wide.at(1, 0).character, 'c');
+  EXPECT_EQ(wide.at(1, 131).character, 'Z');
+  const AnsiCanvas clamped = drawAnsi(bytesOf("x"), 100000);
+  EXPECT_EQ(clamped.width, ansi::maxColumns);
 }
 
 TEST(AnsiArt, RecognisedByNameOrBySequence) {

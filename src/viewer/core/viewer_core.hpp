@@ -86,6 +86,11 @@ struct ViewerOptions {
   // Prompts take the code page's characters from 80h up that a host keyboard
   // types (with no scan code); off, they take what the PC's prompts took.
   bool typesBeyondAscii = false;
+  // Drawn art: the sideways shift passes over cells rather than bytes, and
+  // the colour codes among them still set the colour, so that a shifted row
+  // shows the art's columns from the offset on in their own colours. Off,
+  // the shift passes over bytes without interpreting them, as on the PC.
+  bool shiftByCells = false;
   // The host's guards on a document's command (output/run_command.hpp): its
   // question takes no key until it has been in view for half a second, and
   // a command holding control characters is shown and never run. Off, the
