@@ -76,21 +76,26 @@ void drawStatusRow(Viewer& viewer) {
           static_cast<std::uint8_t>(rowLabel[static_cast<std::size_t>(column - wideFrom)]);
     }
   }
-  // Input still arriving is said in place of the key help, up to "Row=";
-  // the row and column numbers stay.
-  const std::optional<std::string> note = viewer.statusMessage ? std::nullopt : inputNote(viewer);
-  const int noteEnd = std::min(wideFrom, layout::statusRowDigits - static_cast<int>(rowLabel.size()));
   for (int column = 0; column < screenColumns; ++column) {
-    std::uint8_t b = viewer.statusMessage ? (*viewer.statusMessage)[column]
-                     : extra > 0 && column >= wideFrom && column < digitsEnd
-                         ? wide[static_cast<std::size_t>(column)]
-                         : viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
-    if (note && column < noteEnd) {
-      b = static_cast<std::size_t>(column) < note->size() ? static_cast<std::uint8_t>((*note)[column])
-                                                          : format::space;
-    }
+    const std::uint8_t b =
+        viewer.statusMessage ? (*viewer.statusMessage)[column]
+        : extra > 0 && column >= wideFrom && column < digitsEnd
+            ? wide[static_cast<std::size_t>(column)]
+            : viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
     videoCall(viewer, SetCursorRequest{statusRow, column});
     videoCall(viewer, WriteCellsRequest{b, frameAttribute, 1});
+  }
+  // Input still arriving is said in place of the key help, up to "Row=";
+  // the row and column numbers stay.
+  if (viewer.statusMessage) return;
+  if (const std::optional<std::string> note = inputNote(viewer)) {
+    const int noteEnd = std::min(wideFrom, layout::statusRowDigits - static_cast<int>(rowLabel.size()));
+    for (int column = 0; column < noteEnd; ++column) {
+      const auto at = static_cast<std::size_t>(column);
+      const std::uint8_t b = at < note->size() ? static_cast<std::uint8_t>((*note)[at]) : format::space;
+      videoCall(viewer, SetCursorRequest{statusRow, column});
+      videoCall(viewer, WriteCellsRequest{b, frameAttribute, 1});
+    }
   }
 }
 
