@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,6 +43,15 @@ double msSince(Clock::time_point start) {
 }
 
 std::string shellQuoted(const std::string& text) { return "'" + text + "'"; }
+
+// The row number the status row shows (its places widen past 9999 lines);
+// -1 while there is none.
+long rowNumberShown(const PtySession& pty) {
+  const std::string row = pty.rowText(24);
+  const std::size_t at = row.find("Row=");
+  if (at == std::string::npos) return -1;
+  return std::strtol(row.c_str() + at + 4, nullptr, 10);
+}
 
 // A folder with a FIFO in it, removed at the end.
 struct Fifo {
@@ -116,11 +126,11 @@ double keyWhileArrivingMs(const std::function<void(int, const std::atomic<bool>&
   std::thread writing([&] { feed(writer, stop); });
   PtySession pty("/bin/sh", {"-c", "exec " + shellQuoted(SELFDOC_BINARY) + " < " + shellQuoted(fifo.path)});
   double ms = -1;
-  if (pty.waitForRow(24, "Row=0001,", 5s)) {
+  if (pty.waitUntil([&] { return rowNumberShown(pty) == 1; }, 5s)) {
     pty.settle(20ms, 300ms);
     const auto start = Clock::now();
     pty.send("j");
-    if (pty.waitForRow(24, "Row=0002,", 5s)) ms = msSince(start);
+    if (pty.waitUntil([&] { return rowNumberShown(pty) == 2; }, 5s)) ms = msSince(start);
   }
   stop = true;
   pty.signal(SIGTERM);
@@ -174,11 +184,11 @@ double endKeyWhileYesIsReadMs() {
   Fifo fifo;
   PtySession pty("/bin/sh", {"-c", "yes > " + shellQuoted(fifo.path) + " & exec " + shellQuoted(SELFDOC_BINARY) + " < " +
                                        shellQuoted(fifo.path)});
-  if (!pty.waitForRow(24, "Row=0001,", 5s)) return -1;
+  if (!pty.waitUntil([&] { return rowNumberShown(pty) == 1; }, 5s)) return -1;
   pty.settle(20ms, 300ms);
   const auto start = Clock::now();
   pty.press(VTERM_KEY_END);
-  const bool moved = pty.waitUntil([&] { return pty.rowText(24).find("Row=0001,") == std::string::npos; }, 5s);
+  const bool moved = pty.waitUntil([&] { return rowNumberShown(pty) > 1; }, 5s);
   const double ms = msSince(start);
   pty.signal(SIGTERM);
   pty.waitForExit(5s);
