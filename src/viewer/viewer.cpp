@@ -12,6 +12,7 @@
 #include "render/markup.hpp"
 #include "render/video_call.hpp"
 #include "search/search.hpp"
+#include "viewer/arriving_input.hpp"
 #include "viewer/auto_scroll.hpp"
 #include "viewer/command_table.hpp"
 #include "viewer/key_help.hpp"
@@ -46,6 +47,11 @@ int startUp(Viewer& viewer) {
 ReentryPoint startView(Viewer& viewer) {
   const StartView& start = viewer.options.start;
   DocumentImage& image = viewer.image;
+  // --follow: the text's end from the first screen on.
+  if (viewer.following) {
+    applyLeadingColour(viewer);
+    return gotoEnd(viewer);
+  }
   switch (start.at) {
     case StartView::At::top:
       return ReentryPoint::restart;
@@ -129,8 +135,14 @@ ReentryPoint mainLoop(Viewer& viewer) {
   }
   while (true) {
     const CommandKey command = readCommandKey(viewer);
+    if (command.inputArrived) return showArrivedInput(viewer);
+    if (command.follows) viewer.following = true;
     // Esc that takes a write-out's failure off the row does only that.
     if (dismissStatusMessage(viewer) && command.command() == KeyCommand::quit) continue;
+    // Esc while input still arrives stops it where it is; the view stays.
+    if (command.command() == KeyCommand::quit && !command.fromPager && stopArrivingInput(viewer)) {
+      return showArrivedInput(viewer);
+    }
     if (command.command() != KeyCommand::lineUp) image.setOutputHidden(0);
     if (image.keysRestricted() != 0 && command.command() != KeyCommand::jumpToLabel &&
         command.command() != KeyCommand::quit) {
@@ -144,7 +156,17 @@ ReentryPoint mainLoop(Viewer& viewer) {
 CommandKey readCommandKey(Viewer& viewer) {
   DocumentImage& image = viewer.image;
   while (true) {
-    const Key key = viewer.console.readKey();
+    const std::optional<Key> read = viewer.console.readKeyOrInput();
+    if (!read) return CommandKey{.inputArrived = true};
+    const Key key = *read;
+    if (viewer.following) {
+      // Any key ends following the end, and does only that; Esc stops the
+      // input arriving too.
+      viewer.following = false;
+      if (key.scan == scan::escape && stopArrivingInput(viewer)) return CommandKey{.inputArrived = true};
+      updateStatus(viewer);
+      continue;
+    }
     if (key.ascii == 'S' || key.ascii == 's') {
       image.setDirectVideo(image.directVideo() == 0 ? 1 : 0);
       continue;
@@ -165,12 +187,16 @@ CommandKey readCommandKey(Viewer& viewer) {
                                    ? findPagerKey(key.ascii)
                                    : nullptr;
     if (pager == nullptr) continue;
+    if (pager->follows) {
+      viewer.guard.commandKeyRead();
+      return CommandKey{.index = static_cast<int>(KeyCommand::gotoEnd), .follows = true};
+    }
     if (!pager->command) {
       showKeyHelp(viewer);
       continue;
     }
     viewer.guard.commandKeyRead();
-    return CommandKey{static_cast<int>(*pager->command), 0};
+    return CommandKey{.index = static_cast<int>(*pager->command), .fromPager = true};
   }
 }
 
