@@ -19,7 +19,8 @@ constexpr std::string_view textOptionsHelp =
     "  --text               take any file as a text, also one that begins with MZ\n"
     "  --ansi               draw it as ANSI art (so without it: a .ans name, or a\n"
     "                       SAUCE record that says ANSi)\n"
-    "  --raw                show the escape bytes of ANSI art as glyphs\n"
+    "  --raw                show escape bytes as glyphs: of ANSI art, and a text's\n"
+    "                       colours and overstrike\n"
     "  --columns N          draw ANSI art N columns wide when its SAUCE record\n"
     "                       does not say (80)\n";
 
@@ -99,7 +100,7 @@ constexpr std::string_view renderHelp =
     "                       gives the viewer's refusal\n"
     "  --mono               the monochrome (mode 7) screen\n"
     "  --pc-keys            the PC's keys alone: no q Q, Space, b, j, k, g <, G >,\n"
-    "                       /, ? h\n"
+    "                       /, ? h, w W\n"
     "  --format F           text (the default), ansi (24-bit colour codes),\n"
     "                       ansi256, html, or png (a picture in the PC's 8x16\n"
     "                       font; never to a terminal)\n"

@@ -17,6 +17,11 @@ Key Console::readKey() {
   return waitForKey();
 }
 
+std::optional<Key> Console::readKeyOrInput() {
+  lastCall_ = LastCall::other;
+  return waitForKeyOrInput();
+}
+
 std::optional<Key> Console::keyWaiting() {
   std::optional<Key> key = lookForKey();
   // A second look in a row that finds nothing is a poll loop: it sleeps.

@@ -64,6 +64,23 @@ struct ProgramResult {
   std::string reason;  // why it did not start
 };
 
+// Not a PC service: input that arrives while the viewer waits (a pipe shown
+// as it is read, a file followed as it grows). The console takes it in its
+// waits, beside the keys, so that the viewer stays single-threaded and
+// blocks in the key read alone.
+class InputFeed {
+ public:
+  virtual ~InputFeed() = default;
+  // Whether more input may still come.
+  virtual bool open() const = 0;
+  // The descriptor that turns readable when input can be taken; none when
+  // the feed is looked at once a tick instead (a file that may grow).
+  virtual std::optional<int> descriptor() const = 0;
+  // Takes what has arrived, one bounded piece, without blocking; true when
+  // anything changed (more input, or its end).
+  virtual bool takeInput() = 0;
+};
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -129,6 +146,21 @@ class Console {
   // of a paste come as typed keys.
   void setPastedTextTyped(bool typed) { pastedTextTyped_ = typed; }
   bool pastedTextTyped() const { return pastedTextTyped_; }
+  // Not a PC service: whether a long piece of the host's own work (counting
+  // or searching a large text) should stop because a key is waiting; an Esc
+  // that stops it is taken, any other key stays for the viewer. A request
+  // to end ends the session here as in any wait. By default work never stops.
+  virtual bool workInterrupted() { return false; }
+  // Not a PC service: the feed taken in every wait from now on (null: none).
+  void setInputFeed(InputFeed* feed) { feed_ = feed; }
+  InputFeed* inputFeed() const { return feed_; }
+  // As readKey, but while a feed is open it also ends, with no key, once the
+  // feed has taken input since the last call (at once, but at most once
+  // every inputReportMilliseconds), so that the viewer can show it.
+  std::optional<Key> readKeyOrInput();
+  static constexpr std::uint32_t inputReportMilliseconds = 30;
+  // The viewer has not taken in all the input yet: report it again.
+  void remindInput() { inputTaken_ = true; }
   // Drops every key typed so far, as a loop of keyWaiting and readKey
   // does, so that only a key typed from now on is read. A console that
   // shows the screen late shows it right after: a key read later was
@@ -223,6 +255,20 @@ class Console {
   virtual std::optional<Key> sleepForKey() = 0;
   // The tick count now, without sleeping.
   virtual std::uint32_t lookAtTicks() = 0;
+  // Sleeps until a key comes, or the feed has taken input to report; the
+  // key, if one came. By default only keys end it.
+  virtual std::optional<Key> waitForKeyOrInput() { return waitForKey(); }
+  // The feed's own step: takes its input; remembers that there is some to report.
+  void feedInput() {
+    if (feed_ != nullptr && feed_->open() && feed_->takeInput()) inputTaken_ = true;
+  }
+  // Takes back the note that input came: true when there was one.
+  bool takeInputNote() {
+    const bool taken = inputTaken_;
+    inputTaken_ = false;
+    return taken;
+  }
+  bool inputNoted() const { return inputTaken_; }
   // Sleeps until the timer ticks (or a little while, on a clock that has not
   // moved yet: the count is looked at again after it).
   virtual void sleepForTick() = 0;
@@ -232,6 +278,8 @@ class Console {
  private:
   std::optional<PcScreen> overlay_;
   std::uint64_t overlayChanges_ = 0;
+  InputFeed* feed_ = nullptr;
+  bool inputTaken_ = false;  // the feed took input not yet reported
 
   // The last of the three calls of the waits, to tell a loop from a look.
   enum class LastCall { other, ticks, emptyLook };

@@ -1,6 +1,9 @@
 // Start-up, the viewer cycle, the command loop and the exit.
 #include "viewer/viewer.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "image/command_tables.hpp"
 #include "image/format.hpp"
 #include "render/status_message.hpp"
@@ -9,6 +12,7 @@
 #include "render/markup.hpp"
 #include "render/video_call.hpp"
 #include "search/search.hpp"
+#include "viewer/arriving_input.hpp"
 #include "viewer/auto_scroll.hpp"
 #include "viewer/command_table.hpp"
 #include "viewer/key_help.hpp"
@@ -53,10 +57,43 @@ int startUp(Viewer& viewer) {
     return viewer.console.terminateProgram();
   }
   image.setTopLine(0);
-  return runCycle(viewer, ReentryPoint::restart);
+  return runCycle(viewer, startView(viewer));
+}
+
+ReentryPoint startView(Viewer& viewer) {
+  const StartView& start = viewer.options.start;
+  DocumentImage& image = viewer.image;
+  // --follow: the text's end from the first screen on.
+  if (viewer.following) {
+    applyLeadingColour(viewer);
+    return gotoEnd(viewer);
+  }
+  switch (start.at) {
+    case StartView::At::top:
+      return ReentryPoint::restart;
+    case StartView::At::end:
+      applyLeadingColour(viewer);
+      return gotoEnd(viewer);
+    case StartView::At::line:
+      applyLeadingColour(viewer);
+      if (start.line == 0) return ReentryPoint::redrawScreen;
+      if (viewer.textWindow) {
+        showTextLine(viewer, start.line - 1);
+      } else if (image.isDocumentLine(static_cast<int>(std::min<std::uint64_t>(start.line - 1, INT16_MAX)))) {
+        image.setTopLine(static_cast<std::int16_t>(start.line - 1));
+      }
+      return ReentryPoint::redrawScreen;
+    case StartView::At::match:
+      applyLeadingColour(viewer);
+      showFirstMatch(viewer, start.string);
+      return ReentryPoint::redrawScreen;
+  }
+  return ReentryPoint::restart;
 }
 
 void applyLeadingColour(Viewer& viewer) {
+  // A text whose lines carry their own colours has no document colour.
+  if (viewer.options.lineColours) return;
   if (viewer.image.textLength() == 0 || viewer.image.byte(layout::text) != format::tilde) return;
   layout::Address position = layout::text + 1;
   parseColour(viewer, position);
@@ -114,8 +151,14 @@ ReentryPoint mainLoop(Viewer& viewer) {
   }
   while (true) {
     const CommandKey command = readCommandKey(viewer);
+    if (command.inputArrived) return showArrivedInput(viewer);
+    if (command.follows) viewer.following = true;
     // Esc that takes a write-out's failure off the row does only that.
     if (dismissStatusMessage(viewer) && command.command() == KeyCommand::quit) continue;
+    // Esc while input still arrives stops it where it is; the view stays.
+    if (command.command() == KeyCommand::quit && !command.fromPager && stopArrivingInput(viewer)) {
+      return showArrivedInput(viewer);
+    }
     if (command.command() != KeyCommand::lineUp) image.setOutputHidden(0);
     if (image.keysRestricted() != 0 && command.command() != KeyCommand::jumpToLabel &&
         command.command() != KeyCommand::quit) {
@@ -144,7 +187,17 @@ ReentryPoint mainLoop(Viewer& viewer) {
 CommandKey readCommandKey(Viewer& viewer) {
   DocumentImage& image = viewer.image;
   while (true) {
-    const Key key = viewer.console.readKey();
+    const std::optional<Key> read = viewer.console.readKeyOrInput();
+    if (!read) return CommandKey{.inputArrived = true};
+    const Key key = *read;
+    if (viewer.following) {
+      // Any key ends following the end, and does only that; Esc stops the
+      // input arriving too.
+      viewer.following = false;
+      if (key.scan == scan::escape && stopArrivingInput(viewer)) return CommandKey{.inputArrived = true};
+      updateStatus(viewer);
+      continue;
+    }
     if (key.ascii == 'S' || key.ascii == 's') {
       image.setDirectVideo(image.directVideo() == 0 ? 1 : 0);
       continue;
@@ -165,12 +218,16 @@ CommandKey readCommandKey(Viewer& viewer) {
                                    ? findPagerKey(key.ascii)
                                    : nullptr;
     if (pager == nullptr) continue;
+    if (pager->follows) {
+      viewer.guard.commandKeyRead();
+      return CommandKey{.index = static_cast<int>(KeyCommand::gotoEnd), .follows = true};
+    }
     if (!pager->command) {
       showKeyHelp(viewer);
       continue;
     }
     viewer.guard.commandKeyRead();
-    return CommandKey{static_cast<int>(*pager->command), 0};
+    return CommandKey{.index = static_cast<int>(*pager->command), .fromPager = true};
   }
 }
 

@@ -14,12 +14,23 @@ namespace selfdoc {
 struct CommandKey {
   int index = 0;
   std::uint8_t label = 0;
+  // Not a key: input arrived that the view may show (host only).
+  bool inputArrived = false;
+  // The follow key: the end, followed from now on (host only).
+  bool follows = false;
+  // A pager key gave the command (q is Esc's command, and more than Esc
+  // while input arrives: it always quits).
+  bool fromPager = false;
   KeyCommand command() const { return static_cast<KeyCommand>(index); }
 };
 
 // The main routine: checks the video mode, then runs the cycle from restart
 // until the program ends. Returns the exit status of the process.
 int startUp(Viewer& viewer);
+
+// Where the cycle first goes on: restart, or with a start view other than
+// the top (a host's pager command), the view moved there and redrawScreen.
+ReentryPoint startView(Viewer& viewer);
 
 // Runs the cycle from the given point until the program ends.
 int runCycle(Viewer& viewer, ReentryPoint at);

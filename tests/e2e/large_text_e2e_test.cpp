@@ -149,7 +149,12 @@ TEST(LargeTextEndToEnd, StandardInputIsTheTextAndKeysComeFromTheTerminal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PtySession pty("/bin/sh", {"-c", c.command});
-    ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
+    // A pipe is shown as it arrives: the row number widens as the lines
+    // past 9999 come.
+    ASSERT_TRUE(pty.waitUntil([&] {
+      return pty.rowText(24).find("Row=0001,Col=001") != std::string::npos ||
+             pty.rowText(24).find("Row=00001,Col=001") != std::string::npos;
+    })) << pty.screenText() << pty.errorText();
     EXPECT_TRUE(waitForRowIs(pty, 0, std::string(33, ' ') + "standard input"));
     pty.press(VTERM_KEY_END);
     ASSERT_TRUE(pty.waitForRow(24, rowDigits(textLines - 22))) << pty.screenText();

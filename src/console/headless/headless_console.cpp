@@ -46,6 +46,8 @@ void HeadlessConsole::passOneTick() {
   Step& front = script_.front();
   if (!front.key && --front.ticks == 0) script_.pop_front();
   ++ticks_;
+  // Input arrives on the virtual clock too.
+  feedInput();
   takeViewChanges();
 }
 
@@ -63,6 +65,15 @@ Key HeadlessConsole::waitForKey() {
   ++keysRead_;
   spent_ = 0;
   return key;
+}
+
+std::optional<Key> HeadlessConsole::waitForKeyOrInput() {
+  while (true) {
+    if (takeInputNote()) return std::nullopt;
+    takeViewChanges();
+    if (nextScriptedKey() || inputFeed() == nullptr || !inputFeed()->open()) return waitForKey();
+    passOneTick();
+  }
 }
 
 std::optional<Key> HeadlessConsole::nextScriptedKey() const {

@@ -119,6 +119,9 @@ class HeadlessConsole : public Console {
   Key waitForKey() override;
   std::optional<Key> lookForKey() override;
   std::optional<Key> sleepForKey() override;
+  // While a feed is open, the script's pauses pass one tick at a time, the
+  // feed taking its input after each: what it took ends the wait.
+  std::optional<Key> waitForKeyOrInput() override;
   std::uint32_t lookAtTicks() override { return ticks_; }
   void sleepForTick() override { passOneTick(); }
 

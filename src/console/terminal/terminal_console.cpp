@@ -525,12 +525,19 @@ void TerminalConsole::wait(std::optional<Deadline> until) {
     const Deadline settleAt = epoch_ + *settle;
     if (!due || settleAt < *due) due = settleAt;
   }
+  // A feed without a descriptor (a file that may grow) is looked at once a tick.
+  InputFeed* feed = inputFeed() != nullptr && inputFeed()->open() ? inputFeed() : nullptr;
+  const std::optional<int> feedFd = feed != nullptr ? feed->descriptor() : std::nullopt;
+  if (feed != nullptr && !feedFd) {
+    const Deadline tick = now + untilNextTick(localTimeOfDay());
+    if (!due || tick < *due) due = tick;
+  }
   if (due) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
     timeout = left > 0 ? static_cast<int>(left) : 0;
   }
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}};
-  const int ready = ::poll(fds, 2, timeout);
+  pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}, {feedFd.value_or(-1), POLLIN, 0}};
+  const int ready = ::poll(fds, feedFd ? 3 : 2, timeout);
   if (ready < 0 && errno != EINTR) throw SessionEnd{hangUpStatus};
   if (ready > 0 && (fds[1].revents & POLLIN) != 0) signals_.drain();
   checkSignals();
@@ -538,7 +545,35 @@ void TerminalConsole::wait(std::optional<Deadline> until) {
     readInput();
     noteAnswers();
   }
+  // The keys first; the input after them, one piece a wait.
+  if (feed != nullptr && (!feedFd || (ready > 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0))) {
+    feedInput();
+  }
   decoder_.elapse(decoderNow());
+}
+
+std::optional<Key> TerminalConsole::waitForKeyOrInput() {
+  startInput();
+  if (!decoder_.hasKey()) wait(std::chrono::steady_clock::now());
+  while (true) {
+    if (const auto key = nextKey(true)) return *key;
+    // Input is reported at once, but no sooner than a little while after
+    // the last report, so that a flood of it is shown a screen at a time
+    // and never keeps the keys waiting.
+    if (inputNoted()) {
+      const Deadline reportAt = lastInputReport_ + std::chrono::milliseconds(inputReportMilliseconds);
+      if (std::chrono::steady_clock::now() >= reportAt) {
+        takeInputNote();
+        lastInputReport_ = std::chrono::steady_clock::now();
+        return std::nullopt;
+      }
+      present();
+      wait(reportAt);
+      continue;
+    }
+    present();
+    wait(std::nullopt);
+  }
 }
 
 Key TerminalConsole::waitForKey() {
@@ -563,6 +598,15 @@ void TerminalConsole::emptyKeyboardBuffer() {
     while (nextKey(true)) dropped = true;
   }
   present();
+}
+
+bool TerminalConsole::workInterrupted() {
+  if (!terminal_.ours()) return false;
+  wait(std::chrono::steady_clock::now());
+  const auto key = nextKey(false);
+  if (!key) return false;
+  if (key->scan == scan::escape) decoder_.takeKey();
+  return true;
 }
 
 std::optional<Key> TerminalConsole::lookForKey() {

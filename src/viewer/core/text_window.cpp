@@ -41,8 +41,8 @@ void TextWindow::load(DocumentImage& image, std::uint64_t first) {
   std::vector<std::uint8_t> stored;
   stored.reserve(maxTextAndTable);
   std::uint64_t count = 0;
-  lines_.forEachLine(first, [&](std::uint64_t, std::span<const std::uint8_t> raw) {
-    const std::vector<std::uint8_t> line = lines_.storedLine(raw, TextLines::windowLineLimit);
+  lines_.forEachLine(first, [&](std::uint64_t number, std::span<const std::uint8_t> raw) {
+    const std::vector<std::uint8_t> line = lines_.storedLineAt(number, raw, TextLines::windowLineLimit);
     // The table holds one entry per line and one for the end.
     if (stored.size() + line.size() + 2 * (count + 2) > maxTextAndTable) return false;
     stored.insert(stored.end(), line.begin(), line.end());
@@ -129,7 +129,10 @@ void keepViewInWindow(Viewer& viewer) {
 bool showTextLine(Viewer& viewer, std::uint64_t line) {
   TextWindow& window = *viewer.textWindow;
   TextLines& lines = window.lines();
-  if (line > 0 && !lines.reach(line)) return false;
+  if (line > 0) {
+    const TextLines::Interruptible work(lines);
+    if (!lines.reach(line)) return false;
+  }
   const bool inside = line >= window.first() && line <= window.first() + window.lineCount() &&
                       (window.first() == 0 || line >= window.first() + windowMargin) &&
                       (window.reachesEnd() || line + pageLines + windowMargin <= window.first() + window.lineCount());
@@ -138,19 +141,37 @@ bool showTextLine(Viewer& viewer, std::uint64_t line) {
   return true;
 }
 
-void moveWindowToEnd(Viewer& viewer) {
+bool moveWindowToEnd(Viewer& viewer, bool stoppable) {
   TextWindow& window = *viewer.textWindow;
-  const std::uint64_t total = window.lines().count();
+  std::uint64_t total = 0;
+  if (window.lines().growing()) {
+    // Input still arriving: the end of what one step of the index reaches;
+    // the rest follows as it is indexed, the view being at the end.
+    if (!window.lines().indexFor(arrivingIndexStep)) viewer.console.remindInput();
+    total = window.lines().known();
+  } else if (stoppable) {
+    const TextLines::Interruptible work(window.lines());
+    total = window.lines().count();
+    if (window.lines().interrupted()) return false;
+  } else {
+    total = window.lines().known();
+  }
   const std::uint64_t top = total > pageLines ? total - pageLines : 0;
   if (!window.reachesEnd()) {
     const std::uint64_t held = linesAWindowHolds(window, viewer.image);
     loadAround(window, viewer.image, total > held ? total - held : 0, top);
   }
   setTop(viewer, top);
+  return true;
+}
+
+bool textWorkStopped(const Viewer& viewer) {
+  return viewer.textWindow != nullptr && viewer.textWindow->lines().interrupted();
 }
 
 std::optional<std::uint64_t> findInText(Viewer& viewer, std::span<const std::uint8_t> string, std::uint64_t start,
                                         std::uint32_t startOffset) {
+  const TextLines::Interruptible work(viewer.textWindow->lines());
   return viewer.textWindow->lines().find(string, start, startOffset);
 }
 

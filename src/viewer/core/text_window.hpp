@@ -5,6 +5,7 @@
 // row numbers, Home, End, go to line, find, write-out) ask the window.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -55,13 +56,28 @@ int lineNumberPlaces(const Viewer& viewer);
 // lines are in view with the margin around them. The screen is unchanged.
 void keepViewInWindow(Viewer& viewer);
 
+// The operations below that count or search the whole text stop when the
+// reader presses a key meanwhile (TextLines::Interruptible): nothing is
+// changed then, and textWorkStopped says so until the next of them.
+
 // Puts line `line` of the whole text at the top of the view; false, and
 // nothing changed, when the text has fewer than `line` lines (its line count
-// itself is a top past the last line).
+// itself is a top past the last line) or the counting was stopped.
 bool showTextLine(Viewer& viewer, std::uint64_t line);
 
-// Moves the window onto the text's end (the whole text is counted).
-void moveWindowToEnd(Viewer& viewer);
+// How long the lines of a text still arriving are indexed at a time, so
+// that a flood of input never keeps the keys waiting.
+inline constexpr std::chrono::milliseconds arrivingIndexStep{10};
+
+// Moves the window onto the text's end (the whole text is counted; of a
+// text still arriving, what one step of the index reaches, the viewer being
+// reminded of the rest); false, and nothing changed, when the counting was
+// stopped. Not stoppable: for the viewer's own moves, which no key asked
+// for; they go to the end of the lines already indexed.
+bool moveWindowToEnd(Viewer& viewer, bool stoppable = true);
+
+// Whether the last counting or search of the whole text was stopped by a key.
+bool textWorkStopped(const Viewer& viewer);
 
 // The line of the whole text, in the scan order of search from the top line,
 // whose stored form holds the search string: from stored byte `startOffset`
