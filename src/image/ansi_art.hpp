@@ -37,13 +37,24 @@ struct ArtCell {
   friend bool operator==(const ArtCell&, const ArtCell&) = default;
 };
 
+// The exact colours of a cell that PabloDraw's 24-bit colour sequences set,
+// as 0xRRGGBB; noTrueColour where the cell's attribute gives the colour.
+inline constexpr std::uint32_t noTrueColour = 0xFFFFFFFF;
+struct TrueColours {
+  std::uint32_t foreground = noTrueColour;
+  std::uint32_t background = noTrueColour;
+  friend bool operator==(const TrueColours&, const TrueColours&) = default;
+};
+
 // Rows of `width` cells; a row that nothing was drawn on is blank in 07h.
 struct AnsiCanvas {
   int width = ansi::columns;
   std::vector<ArtCell> cells;
   // How many of PabloDraw's 24-bit colour sequences the art uses: its cells
-  // hold the nearest PC colours.
+  // hold the nearest PC colours, and `exact` their own colours.
   std::size_t trueColours = 0;
+  // One a cell, beside `cells`, once a 24-bit colour was set (else empty).
+  std::vector<TrueColours> exact;
   int rows() const { return static_cast<int>(cells.size() / static_cast<std::size_t>(width)); }
   const ArtCell& at(int row, int column) const {
     return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)];
@@ -53,7 +64,8 @@ struct AnsiCanvas {
 // Draws the bytes as the console driver would: SGR (reset, bold, blink,
 // reverse, the eight colours for text and background; and PabloDraw's
 // 24-bit colours "ESC[0;R;G;Bt" and "ESC[1;R;G;Bt", as the nearest PC
-// colours), cursor up, down,
+// colours and in `exact`; bold, blink and reverse give the PC's colours
+// again), cursor up, down,
 // forward, back and position, save and restore, erase in display and in
 // line, CR, LF (which also returns to column 0), TAB, the wrap after the
 // last column, and the end at 1Ah. Every other byte is drawn as its glyph.
