@@ -196,10 +196,12 @@ int runRender(const std::vector<std::string>& args) {
     picture.ice = ice;
     picture.nineColumns = picture.nineColumns || document->nineColumnFont();
     std::vector<TrueColours> exact;
+    const ArtFont* font = nullptr;
     if (document->artCanvas) {
-      exact = exactColoursOnGrid(*document, result.grid, choices.whole);
+      if (!document->artCanvas->exact.empty()) exact = exactColoursOnGrid(*document, result.grid, choices.whole);
+      if (document->artCanvas->font) font = &*document->artCanvas->font;
     }
-    auto drawn = drawCellsAsPng(result.grid.cells, result.grid.width, picture, exact);
+    auto drawn = drawCellsAsPng(result.grid.cells, result.grid.width, picture, exact, font);
     if (!drawn) return fileError(output == "-" ? std::string("standard output") : output, drawn.error());
     bytes = std::move(*drawn);
   } else {

@@ -221,7 +221,7 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
       document.artRows = canvas.rows();
       document.artTrueColours = canvas.trueColours + document.artFacts.trueColours;
       art = documentOfCanvas(canvas, document.iceColours());
-      if (!canvas.exact.empty()) document.artCanvas = std::make_shared<const AnsiCanvas>(std::move(canvas));
+      if (!canvas.exact.empty() || canvas.font) document.artCanvas = std::make_shared<const AnsiCanvas>(std::move(canvas));
     }
     options.attribute = art.textAttribute;
     document.rowsLeavingColour = std::move(art.rowsLeavingColour);

@@ -66,11 +66,17 @@ void flushNothing(png_structp) {}
 
 // Draws pixel row y (0 to 15) of one row of cells into `pixels`, one byte
 // (a colour index) a pixel; `pixels` has room for 8 bytes past the last cell.
-void drawPixelRow(const Cell* cells, int columns, int y, const PngOptions& options, std::uint8_t* pixels) {
+// The glyph row y of a character: in the art's own font where it has one.
+std::uint8_t glyphRow(const ArtFont* font, std::uint8_t character, int y) {
+  return font != nullptr ? font->row(character, y) : pcGlyphs[character][static_cast<std::size_t>(y)];
+}
+
+void drawPixelRow(const Cell* cells, int columns, int y, const PngOptions& options, const ArtFont* font,
+                  std::uint8_t* pixels) {
   const int cellWidth = options.nineColumns ? vgaCellWidth : glyphWidth;
   for (int c = 0; c < columns; ++c) {
     const Cell cell = cells[c];
-    const std::uint8_t bits = pcGlyphs[cell.character][static_cast<std::size_t>(y)];
+    const std::uint8_t bits = glyphRow(font, cell.character, y);
     const std::uint64_t foreground = everyByte * (cell.attribute & 0x0F);
     const std::uint64_t background = everyByte * (options.ice ? cell.attribute >> 4 : (cell.attribute >> 4) & 0x07);
     const std::uint64_t mask = byteMasks[bits];
@@ -87,11 +93,11 @@ void drawPixelRow(const Cell* cells, int columns, int y, const PngOptions& optio
 // The same row as 24-bit pixels, 3 bytes each: each cell's exact colours
 // in place of its attribute's where it has them.
 void drawColourRow(const Cell* cells, const TrueColours* exact, int columns, int y, const PngOptions& options,
-                   std::uint8_t* rgb) {
+                   const ArtFont* font, std::uint8_t* rgb) {
   const int cellWidth = options.nineColumns ? vgaCellWidth : glyphWidth;
   for (int c = 0; c < columns; ++c) {
     const Cell cell = cells[c];
-    const std::uint8_t bits = pcGlyphs[cell.character][static_cast<std::size_t>(y)];
+    const std::uint8_t bits = glyphRow(font, cell.character, y);
     const int backIndex = options.ice ? cell.attribute >> 4 : (cell.attribute >> 4) & 0x07;
     const std::uint32_t front =
         exact[c].foreground != noTrueColour ? exact[c].foreground : cgaPalette[cell.attribute & 0x0F];
@@ -118,11 +124,12 @@ void packPixels(const std::uint8_t* pixels, int width, std::uint8_t* packed) {
 
 // The write itself, with libpng's setjmp: nothing in this function is
 // made or changed after the setjmp that the error path reads.
-bool writePng(const Cell* cells, const TrueColours* exact, int columns, int rows, const PngOptions& options,
-              WriteState& state) {
+bool writePng(const Cell* cells, const TrueColours* exact, const ArtFont* font, int columns, int rows,
+              const PngOptions& options, WriteState& state) {
   const int cellWidth = options.nineColumns ? vgaCellWidth : glyphWidth;
+  const int cellHeight = font != nullptr ? font->height : glyphHeight;
   const auto width = static_cast<png_uint_32>(columns * cellWidth);
-  const auto height = static_cast<png_uint_32>(rows * glyphHeight);
+  const auto height = static_cast<png_uint_32>(rows * cellHeight);
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) + sizeof(std::uint64_t));
   const bool exactColours = exact != nullptr;
   // Four bits a pixel in the palette, or three bytes a pixel of exact colours.
@@ -163,12 +170,12 @@ bool writePng(const Cell* cells, const TrueColours* exact, int columns, int rows
   png_write_info(png, info);
   for (int r = 0; r < rows; ++r) {
     const Cell* row = cells + static_cast<std::ptrdiff_t>(r) * columns;
-    for (int y = 0; y < glyphHeight; ++y) {
+    for (int y = 0; y < cellHeight; ++y) {
       if (exactColours) {
-        drawColourRow(row, exact + static_cast<std::ptrdiff_t>(r) * columns, columns, y, options,
+        drawColourRow(row, exact + static_cast<std::ptrdiff_t>(r) * columns, columns, y, options, font,
                       packed.data());
       } else {
-        drawPixelRow(row, columns, y, options, pixels.data());
+        drawPixelRow(row, columns, y, options, font, pixels.data());
         packPixels(pixels.data(), static_cast<int>(width), packed.data());
       }
       png_write_row(png, packed.data());
@@ -182,21 +189,24 @@ bool writePng(const Cell* cells, const TrueColours* exact, int columns, int rows
 }  // namespace
 
 Result<std::vector<std::uint8_t>> drawCellsAsPng(std::span<const Cell> cells, int columns, const PngOptions& options,
-                                                 std::span<const TrueColours> exact) {
+                                                 std::span<const TrueColours> exact, const ArtFont* font) {
   if (columns <= 0 || cells.empty() || cells.size() % static_cast<std::size_t>(columns) != 0) {
     return Error{"no cells to draw"};
   }
   if (!exact.empty() && exact.size() != cells.size()) return Error{"the exact colours do not fit the cells"};
+  if (font != nullptr && (font->height < 1 || font->height > 32 || font->rows.size() != 256 * static_cast<std::size_t>(font->height))) {
+    return Error{"the font does not hold 256 glyphs"};
+  }
   const std::size_t rows = cells.size() / static_cast<std::size_t>(columns);
   // A PNG's sides are 31-bit numbers.
   constexpr std::size_t largest = 0x7FFFFFFF;
-  if (static_cast<std::size_t>(columns) > largest / vgaCellWidth || rows > largest / glyphHeight) {
+  if (static_cast<std::size_t>(columns) > largest / vgaCellWidth || rows > largest / 32) {
     return Error{"the picture would be larger than a PNG can be"};
   }
   std::vector<std::uint8_t> bytes;
   WriteState state;
   state.bytes = &bytes;
-  if (!writePng(cells.data(), exact.empty() ? nullptr : exact.data(), columns, static_cast<int>(rows), options, state)) {
+  if (!writePng(cells.data(), exact.empty() ? nullptr : exact.data(), font, columns, static_cast<int>(rows), options, state)) {
     return Error{std::string("the picture could not be made: ") + state.failure};
   }
   return bytes;

@@ -25,8 +25,10 @@ struct PngOptions {
 // no cells, or when the picture is wider or taller than a PNG can be.
 // `exact` is empty, or holds one entry a cell: the exact colours that art's
 // 24-bit colour sequences gave it, drawn in place of its attribute's (the
-// picture is then one of 24-bit pixels).
+// picture is then one of 24-bit pixels). `font`, when given, draws the
+// glyphs in place of the PC's, as many pixel rows a cell as it has.
 Result<std::vector<std::uint8_t>> drawCellsAsPng(std::span<const Cell> cells, int columns, const PngOptions& options,
-                                                 std::span<const TrueColours> exact = {});
+                                                 std::span<const TrueColours> exact = {},
+                                                 const ArtFont* font = nullptr);
 
 }  // namespace selfdoc

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,16 @@ struct TrueColours {
   friend bool operator==(const TrueColours&, const TrueColours&) = default;
 };
 
+// A font that art carries: 256 glyphs of `height` rows (1 to 32), a byte
+// a row, bit 7 the leftmost pixel.
+struct ArtFont {
+  int height = 0;
+  std::vector<std::uint8_t> rows;  // 256 * height bytes, glyph after glyph
+  std::uint8_t row(std::uint8_t character, int y) const {
+    return rows[static_cast<std::size_t>(character) * static_cast<std::size_t>(height) + static_cast<std::size_t>(y)];
+  }
+};
+
 // Rows of `width` cells; a row that nothing was drawn on is blank in 07h.
 struct AnsiCanvas {
   int width = ansi::columns;
@@ -53,8 +64,10 @@ struct AnsiCanvas {
   // How many of PabloDraw's 24-bit colour sequences the art uses: its cells
   // hold the nearest PC colours, and `exact` their own colours.
   std::size_t trueColours = 0;
-  // One a cell, beside `cells`, once a 24-bit colour was set (else empty).
+  // One a cell, beside `cells`, once a 24-bit colour was set or the art
+  // carries a palette of its own (else empty).
   std::vector<TrueColours> exact;
+  std::optional<ArtFont> font;  // the art's own font, when it carries one
   int rows() const { return static_cast<int>(cells.size() / static_cast<std::size_t>(width)); }
   const ArtCell& at(int row, int column) const {
     return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)];
