@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -21,6 +23,8 @@
 #include "app/output_options.hpp"
 #include "document/text_sources.hpp"
 #include "app/view.hpp"
+#include "console/terminal/terminal_console.hpp"
+#include "document/one_screen.hpp"
 #include "image/document_image.hpp"
 #include "image/format.hpp"
 #include "image/outside_text.hpp"
@@ -30,7 +34,7 @@ namespace selfdoc {
 namespace {
 
 constexpr std::string_view usageText =
-    "Usage: selfdoc [OPTIONS] [FILE]\n"
+    "Usage: selfdoc [OPTIONS] [+G|+NUMBER|+/TEXT] [FILE]\n"
     "       selfdoc pack SOURCE -o OUT [--title T] [--attribute HH] [--notice TEXT]\n"
     "                   [--plain] [--tabs N] [--cp437] [--replace] [--native] [--web]\n"
     "                   [--split] [--ansi] [--raw]\n"
@@ -48,6 +52,12 @@ constexpr std::string_view usageText =
     "is shown as plain text with its name as the title. With no FILE, shows the\n"
     "built-in guide. When standard output is not a terminal, the document's\n"
     "text is written to it as UTF-8 instead.\n"
+    "\n"
+    "A text written for a terminal (git log --color, grep --color, man's\n"
+    "overstrike) shows its colours: the 16 as the PC's, 256 and direct colours\n"
+    "as the nearest of them, bold and underline as bright, reverse swapped;\n"
+    "other escape sequences are dropped. +G starts on the last page, +NUMBER at\n"
+    "that line, +/TEXT at the first line that holds TEXT. One file at a time.\n"
     "\n"
     "Sub-commands:\n"
     "  pack SOURCE -o OUT   make a document image from a text (UTF-8 or code page\n"
@@ -70,9 +80,13 @@ constexpr std::string_view usageText =
     "                       ? h off\n"
     "  --ansi               draw a text file as ANSI art (so without it: a .ans\n"
     "                       name, or a SAUCE record that says ANSi)\n"
-    "  --raw                show the escape bytes of ANSI art as glyphs\n"
+    "  --raw                show escape bytes as glyphs: of ANSI art, and a text's\n"
+    "                       colours and overstrike\n"
     "  --columns N          draw ANSI art N columns wide when its SAUCE record\n"
     "                       does not say (80)\n"
+    "  -F, --quit-if-one-screen\n"
+    "                       a text that fits one screen is written to the terminal\n"
+    "                       in its colours, and selfdoc ends\n"
     "  --mono               show the monochrome (mode 7) screen\n"
     "  --ice                attribute bit 7 gives a bright background, not blinking\n"
     "  --keep-screen        leave the last screen on the terminal at exit\n"
@@ -126,6 +140,7 @@ constexpr OptionSpec mainOptions[] = {
     {.name = "--keep-screen"},
     {.name = "--mouse"},
     {.name = "--pc-keys"},
+    {.name = "--quit-if-one-screen", .shortName = "-F"},
 };
 
 // What the main command line asks for.
@@ -134,6 +149,7 @@ struct ShowRequest {
   ViewOptions options;
   TextSettings text;
   std::optional<std::string> file;
+  bool quitIfOneScreen = false;  // -F: a text that fits one screen is written out, not viewed
 };
 
 void applyShowOption(const Argument& a, ShowRequest& request) {
@@ -144,6 +160,31 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
   else if (a.is("--keep-screen")) request.options.keepScreen = true;
   else if (a.is("--mouse")) request.options.mouseWheel = true;
   else if (a.is("--pc-keys")) request.options.viewer.pagerKeys = false;
+  else if (a.is("--quit-if-one-screen")) request.quitIfOneScreen = true;
+}
+
+// A pager's start command: "+G" the last page, "+NUMBER" that line, "+/TEXT"
+// the first line that holds TEXT ("+g" and "+" the top).
+std::optional<std::string> applyStartCommand(const std::string& spelling, StartView& start) {
+  const std::string command = spelling.substr(1);
+  if (command.empty() || command == "g") {
+    start = StartView{};
+  } else if (command == "G") {
+    start = StartView{.at = StartView::At::end, .line = 0, .string = {}};
+  } else if (command[0] == '/') {
+    if (command.size() == 1) return quoteOutsideText(spelling, QuoteStyle::always) + " needs a text to find after the /";
+    const std::string cp437 = utf8ToCp437(command.substr(1));
+    start = StartView{.at = StartView::At::match, .line = 0, .string = {cp437.begin(), cp437.end()}};
+  } else {
+    std::uint64_t line = 0;
+    const auto [end, ec] = std::from_chars(command.data(), command.data() + command.size(), line);
+    if (ec != std::errc{} || end != command.data() + command.size() || line == 0) {
+      return "unknown start command " + quoteOutsideText(spelling, QuoteStyle::always) +
+             " (+G, +NUMBER or +/TEXT; a file whose name begins with + is " + quoteOutsideText("./" + spelling) + ")";
+    }
+    start = StartView{.at = StartView::At::line, .line = line, .string = {}};
+  }
+  return std::nullopt;
 }
 
 // The request the arguments make, or the message that says why they make none.
@@ -160,8 +201,13 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
       applyOutputOption(a, request.options);
     } else if (a.option) {
       applyShowOption(a, request);
+    } else if (a.spelling.size() > 0 && a.spelling[0] == '+') {
+      return applyStartCommand(a.spelling, request.options.viewer.start);
     } else if (request.file) {
-      return "only one file can be shown at a time";
+      // Each file is a document of its own (its title, prompts, searches and
+      // commands); texts to read one after another can be joined first.
+      return "shows one file at a time (each is a document of its own); to read texts one after another, "
+             "join them: cat FILE1 FILE2 | selfdoc";
     } else {
       request.file = a.spelling;
     }
@@ -237,10 +283,22 @@ int showDocument(const ShowRequest& request) {
       request.file ? request.file : textOnStandardInput() ? std::optional<std::string>("-") : std::nullopt;
   TextSettings text = request.text;
   text.windowed = true;
+  // A plain text's terminal colours are shown, unless --raw asks for its bytes.
+  const char* noColour = std::getenv("NO_COLOR");
+  const bool mono = request.options.mono || (noColour != nullptr && *noColour != '\0');
+  if (text.ansi != AnsiMode::raw) text.input.terminalColours = TerminalColours{.base = 0x07, .monoUnderline = mono};
   if (file && *file == "-" && !isTerminal(STDOUT_FILENO)) return filterStandardInput(text);
   Result<OpenedDocument> document = file ? openDocument(*file, text) : openDefaultDocument();
   if (!document) return documentError(file, document.error());
   if (!isTerminal(STDOUT_FILENO)) return writeTextToPipe(*document);
+  if (request.quitIfOneScreen && document->origin == DocumentOrigin::text && !document->ansiArt &&
+      !document->windowed) {
+    const TerminalSize size = measureTerminal(STDOUT_FILENO).value_or(TerminalSize{24, 80});
+    const char* term = std::getenv("TERM");
+    const OneScreen screen{.rows = size.rows, .columns = size.columns, .base = document->image.textAttribute(),
+                           .colours = !mono && term != nullptr && std::string_view(term) != "dumb"};
+    if (const auto shown = oneScreenText(document->encoded.stored, screen)) return writeStandardOutput(*shown);
+  }
   if (file) warnAboutUnmapped(*document, *file);
   if (piped) takeKeysFromTerminal();
   ViewOptions options = request.options;
@@ -248,6 +306,10 @@ int showDocument(const ShowRequest& request) {
   options.markupHint = plainTextLooksLikeMarkup(*document, text);
   options.source = sourceOf(*document);
   if (document->windowed) options.textWindow = document->windowed->window.get();
+  if (document->origin == DocumentOrigin::text && !document->ansiArt && text.input.plain &&
+      text.input.terminalColours) {
+    options.viewer.lineColours = document->image.textAttribute();
+  }
   // The art's SAUCE record asks for bright backgrounds.
   options.iceColours = options.iceColours || document->iceColours();
   options.viewer.shiftByCells = document->ansiArt;

@@ -19,7 +19,8 @@ constexpr std::string_view textOptionsHelp =
     "  --text               take any file as a text, also one that begins with MZ\n"
     "  --ansi               draw it as ANSI art (so without it: a .ans name, or a\n"
     "                       SAUCE record that says ANSi)\n"
-    "  --raw                show the escape bytes of ANSI art as glyphs\n"
+    "  --raw                show escape bytes as glyphs: of ANSI art, and a text's\n"
+    "                       colours and overstrike\n"
     "  --columns N          draw ANSI art N columns wide when its SAUCE record\n"
     "                       does not say (80)\n";
 

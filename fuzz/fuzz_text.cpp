@@ -1,11 +1,14 @@
 // Fuzz target: any bytes as a text file. The stored form always has CR LF
 // line ends, plain text never holds an escape that acts, the UTF-8 form of
 // the stored text converts back to the same bytes, and the static markup
-// walks stay inside the text.
+// walks stay inside the text; read as written for a terminal, it holds no
+// escape but shown tildes and colour codes, and each line ends in the base
+// colour.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 #include "image/markup_walk.hpp"
 #include "image/text_encoding.hpp"
@@ -40,6 +43,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& sc : shiftedCommands(s, offsets)) {
       if (sc.line < 0 || static_cast<std::size_t>(sc.line) >= storedLines(s).size()) std::abort();
     }
+  }
+  // A text written for a terminal: its stored form holds shown tildes,
+  // blank labels and colour codes alone, and every line ends in the base
+  // colour.
+  const TerminalColours colours{};
+  const auto coloured = encodeText(input, TextInputOptions{.plain = true, .tabSize = tabs, .terminalColours = colours});
+  const auto& c = coloured.stored;
+  if (!c.empty() && (c.size() < 2 || c[c.size() - 2] != '\r' || c.back() != '\n')) std::abort();
+  std::vector<int> lastColour(storedLines(c).size(), colours.base);
+  for (const auto& le : collectEscapes(c)) {
+    const auto kind = le.escape.kind;
+    if (kind == EscapeKind::colour) {
+      lastColour[static_cast<std::size_t>(le.line)] = le.escape.value;
+    } else if (kind != EscapeKind::literalTilde && !(kind == EscapeKind::label && le.escape.value == ' ')) {
+      std::abort();
+    }
+  }
+  for (const int attribute : lastColour) {
+    if (attribute != colours.base) std::abort();
   }
   textFileToUtf8(input);
   return 0;

@@ -31,7 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A text that is not UTF-8 throughout is taken as code page 437, so that
   // the whole text and its lines make the same choice.
   const bool cp437 = !decodeUtf8(text).has_value() || (data[0] & 0x80) != 0;
-  const TextInputOptions options{.plain = true, .tabSize = data[1] % 9, .forceCp437 = cp437};
+  // Half the inputs as a text written for a terminal: its colours carried
+  // from line to line, found afresh from any line, and find over what the
+  // lines show.
+  const bool colours = (data[2] & 0x80) != 0;
+  const TextInputOptions options{.plain = true,
+                                 .tabSize = data[1] % 9,
+                                 .forceCp437 = cp437,
+                                 .terminalColours = colours ? std::optional(TerminalColours{}) : std::nullopt};
   const auto stored = encodeText(text, options).stored;
   const auto lines = storedLines(stored);
 
@@ -40,21 +47,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t count = 0;
   found.forEachLine(0, [&](std::uint64_t l, std::span<const std::uint8_t> raw) {
     if (l != count || l >= lines.size()) std::abort();
-    const auto line = found.storedLine(raw);
+    const auto line = colours ? found.storedLineAt(l, raw) : found.storedLine(raw);
     if (line.size() != lines[l].size() + 2 || !std::equal(lines[l].begin(), lines[l].end(), line.begin())) std::abort();
     ++count;
     return true;
   });
   if (count != lines.size() || found.count() != lines.size()) std::abort();
+  if (colours && !lines.empty()) {
+    // From a line in the middle: its colours found by looking back.
+    const std::uint64_t middle = lines.size() / 2;
+    found.forEachLine(middle, [&](std::uint64_t l, std::span<const std::uint8_t> raw) {
+      const auto line = found.storedLineAt(l, raw);
+      if (line.size() != lines[l].size() + 2 || !std::equal(lines[l].begin(), lines[l].end(), line.begin())) std::abort();
+      return true;
+    });
+  }
 
   // A string from the text itself, upper case, from every start.
+  // With colours, find compares what the lines show.
+  const auto shown = colours ? shownText(stored) : stored;
   std::vector<std::string> whole;
-  for (const auto& line : lines) whole.push_back(std::string(line.begin(), line.end()) + "\r\n");
+  for (const auto& line : storedLines(shown)) whole.push_back(std::string(line.begin(), line.end()) + "\r\n");
   std::string string;
   for (std::size_t i = 0; i < stringLength && i < text.size(); ++i) string += static_cast<char>(upperCase(text[i]));
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(string.data()), string.size());
   for (std::uint64_t start = 0; start <= lines.size() && start < 64; ++start) {
-    const std::uint32_t offset = static_cast<std::uint32_t>(start % 3);
+    const std::uint32_t offset = colours ? 0 : static_cast<std::uint32_t>(start % 3);
     if (found.find(bytes, start, offset) != test::referenceFind(whole, string, start, offset)) std::abort();
   }
   return 0;

@@ -14,6 +14,7 @@
 #include "document/text_sources.hpp"
 #include "image/format.hpp"
 #include "image/markup_walk.hpp"
+#include "image/terminal_colours.hpp"
 
 namespace selfdoc {
 
@@ -78,9 +79,30 @@ PackOptions packOptionsFor(const TextSettings& settings, const std::string& path
   return options;
 }
 
+// A text's terminal colours are judged by this much of its start.
+constexpr std::size_t colourSample = 64 * 1024;
+
+// A text that shows terminal colours at its start is shown on the
+// terminal's own colours, the light grey on black those colours were
+// chosen for; any other text keeps the document colour, which its
+// colours, if any come later, are then read against.
+TextSettings withTerminalColoursOf(TextSettings settings, std::span<const std::uint8_t> start) {
+  if (!settings.input.plain || !settings.input.terminalColours) return settings;
+  TerminalColours& colours = *settings.input.terminalColours;
+  if (holdsTerminalColours(start.first(std::min(start.size(), colourSample)))) {
+    settings.attribute = colours.base;
+  } else {
+    colours.base = settings.attribute;
+  }
+  return settings;
+}
+
 // The document around a window of the text, its first lines in view.
 Result<OpenedDocument> openWindowed(std::unique_ptr<TextSource> source, const std::string& path,
-                                    const TextSettings& settings) {
+                                    const TextSettings& given) {
+  std::vector<std::uint8_t> start(colourSample);
+  start.resize(source->readAt(0, start));
+  const TextSettings settings = withTerminalColoursOf(given, start);
   auto image = buildImage({}, packOptionsFor(settings, path));
   if (!image) return Error{image.error()};
   auto text = std::make_shared<WindowedText>();
@@ -204,14 +226,15 @@ Result<OpenedDocument> openWindowedArt(OpenedDocument document, std::vector<std:
 }
 
 Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocument document,
-                                     const TextSettings& settings) {
+                                     const TextSettings& given) {
   const std::string& path = document.path;
   document.origin = DocumentOrigin::text;
   const SaucedFile sauced = splitSauce(bytes);
   document.sauce = sauced.record;
-  const std::optional<ArtFormat> format = artFormatFor(sauced, path, settings);
+  const std::optional<ArtFormat> format = artFormatFor(sauced, path, given);
   document.ansiArt = format.has_value();
   document.artFormat = format.value_or(ArtFormat::ansi);
+  const TextSettings settings = document.ansiArt ? given : withTerminalColoursOf(given, sauced.content);
   PackOptions options = packOptionsFor(settings, path);
   if (document.ansiArt) {
     ArtDocument art;
@@ -234,7 +257,7 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
   }
   auto image = buildFromStoredText(document.encoded.stored, options);
   if (!image && settings.windowed && settings.input.plain && !document.ansiArt) {
-    return openWindowed(std::make_unique<MemoryTextSource>(std::move(bytes)), path, settings);
+    return openWindowed(std::make_unique<MemoryTextSource>(std::move(bytes)), path, given);
   }
   document.source.assign(sauced.content.begin(), sauced.content.end());
   if (!image && settings.windowed && document.ansiArt) {

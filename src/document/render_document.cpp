@@ -23,6 +23,7 @@ RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings
   options.marksEarlierText = true;
   options.rowNumbersInFull = true;
   options.shiftByCells = settings.shiftByCells;
+  options.lineColours = settings.lineColours;
   Viewer viewer(image, console, options);
   showUnmappedCount(viewer, settings.unmappedCharacters);
   if (settings.markupHint) showMarkupHint(viewer);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "document/screen_format.hpp"
@@ -21,6 +23,7 @@ struct RenderSettings {
   bool pcKeys = false;             // the PC's keys alone, no pager keys
   TextWindow* textWindow = nullptr;  // a plain text larger than one image: its window
   bool shiftByCells = false;         // drawn art: see ViewerOptions
+  std::optional<std::uint8_t> lineColours = std::nullopt;  // a plain text's lines carry their own colours (ViewerOptions)
 };
 
 struct RenderResult {

@@ -96,6 +96,12 @@ std::vector<ShiftedCommand> shiftedCommands(std::span<const std::uint8_t> stored
 // their arguments taken out, "~~" as one tilde), each line ended with CR LF.
 std::vector<std::uint8_t> shownText(std::span<const std::uint8_t> storedText);
 
+// Whether the cells that a line shows, walked from its byte `from` to its
+// end, hold `string` (upper case), their "a" to "z" folded onto "A" to "Z":
+// a find that compares what the reader sees, colour codes and labels
+// taken out.
+bool shownLineHolds(std::span<const std::uint8_t> line, std::size_t from, std::span<const std::uint8_t> string);
+
 // The lines of a stored text, each without its CR LF.
 std::vector<std::span<const std::uint8_t>> storedLines(std::span<const std::uint8_t> storedText);
 

@@ -1,6 +1,7 @@
 // Text encoding: UTF-8 and code page 437 input, tabs, tildes, UTF-8 output.
 #include "image/text_encoding.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -30,6 +31,11 @@ struct Unit {
 };
 
 bool isShapingControl(char32_t c) { return c == tab || c == cr || c == lf || c == endOfFile; }
+
+constexpr std::uint8_t backspace = 0x08;
+
+// ESC and BS, which colour a terminal's text, when the text's colours are read.
+bool isColouringControl(char32_t c, bool colours) { return colours && (c == format::esc || c == backspace); }
 
 // Lines of units split at LF, CR LF and a lone CR; a last line without an
 // end is kept. `ended` tells whether the input's last line had an end.
@@ -117,9 +123,131 @@ void appendPlainLine(const std::vector<std::uint8_t>& bytes, std::vector<std::ui
   }
 }
 
-void appendUnitsFromCp437(std::span<const std::uint8_t> input, std::vector<Unit>& units) {
+void appendUnitsFromCp437(std::span<const std::uint8_t> input, std::vector<Unit>& units, bool colours) {
   units.reserve(input.size());
-  for (std::uint8_t b : input) units.push_back(Unit{b, isShapingControl(b)});
+  for (std::uint8_t b : input) units.push_back(Unit{b, isShapingControl(b) || isColouringControl(b, colours)});
+}
+
+// A cell of a line written for a terminal: its byte (or a TAB control),
+// the SGR state it was written in (an index into the line's states) and
+// what overstrike added.
+struct ColouredCell {
+  Unit unit;
+  std::uint16_t state = 0;
+  bool overBold = false;
+  bool overUnderline = false;
+};
+
+// The cells of a line and the SGR states they were written in, the first
+// being the state at the line's start.
+struct ColouredLine {
+  std::vector<ColouredCell> cells;
+  std::vector<SgrState> states;
+};
+
+// The cells of a line, its escape sequences taken out (SGR sequences change
+// `state`) and its overstrike resolved: "c BS c" is a bold c, "_ BS c" and
+// "c BS _" an underlined c, any other pair the character struck last.
+ColouredLine readTerminalColours(const std::vector<Unit>& line, SgrState& state) {
+  ColouredLine coloured;
+  std::vector<ColouredCell>& cells = coloured.cells;
+  cells.reserve(line.size());
+  coloured.states.push_back(state);
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const Unit u = line[i];
+    if (u.control && u.byte == format::esc) {
+      if (bytes.empty()) {
+        bytes.reserve(line.size());
+        for (const Unit& v : line) bytes.push_back(v.byte);
+      }
+      const std::span<const std::uint8_t> rest = std::span<const std::uint8_t>(bytes).subspan(i);
+      const std::size_t length = escapeSequenceLength(rest);
+      if (length >= 3 && rest[1] == '[' && rest[length - 1] == 'm') {
+        state = applySgr(state, rest.subspan(2, length - 3));
+        if (!(state == coloured.states.back()) && coloured.states.size() < UINT16_MAX) coloured.states.push_back(state);
+      }
+      i += length - 1;
+      continue;
+    }
+    if (u.control && u.byte == backspace) {
+      if (!cells.empty() && i + 1 < line.size() && !line[i + 1].control) {
+        ColouredCell& struck = cells.back();
+        const Unit next = line[++i];
+        if (struck.unit.byte == next.byte) {
+          struck.overBold = true;
+        } else if (struck.unit.byte == '_') {
+          struck.unit = next;
+          struck.overUnderline = true;
+        } else if (next.byte == '_') {
+          struck.overUnderline = true;
+        } else {
+          struck.unit = next;
+        }
+      }
+      continue;  // a backspace with nothing to strike is dropped
+    }
+    cells.push_back(ColouredCell{u, static_cast<std::uint16_t>(coloured.states.size() - 1)});
+  }
+  return coloured;
+}
+
+// TAB controls replaced by spaces up to the next tab stop, in the colours
+// the TAB was written in.
+ColouredLine expandColouredTabs(ColouredLine line, int tabSize) {
+  const std::vector<ColouredCell>& cells = line.cells;
+  if (tabSize <= 0 || std::none_of(cells.begin(), cells.end(), [](const ColouredCell& c) { return c.unit.control && c.unit.byte == tab; })) {
+    return line;
+  }
+  std::vector<ColouredCell> out;
+  out.reserve(cells.size() + 8);
+  for (const ColouredCell& c : cells) {
+    if (c.unit.control && c.unit.byte == tab) {
+      const std::size_t size = static_cast<std::size_t>(tabSize);
+      const std::size_t stop = (out.size() / size + 1) * size;
+      ColouredCell blank = c;
+      blank.unit = Unit{format::space, false};
+      blank.overUnderline = false;
+      out.insert(out.end(), stop - out.size(), blank);
+    } else {
+      out.push_back(c);
+    }
+  }
+  line.cells = std::move(out);
+  return line;
+}
+
+void appendColourCode(std::uint8_t attribute, std::vector<std::uint8_t>& stored) {
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  stored.insert(stored.end(), {format::tilde, static_cast<std::uint8_t>(digits[attribute >> 4]),
+                               static_cast<std::uint8_t>(digits[attribute & 0x0F])});
+}
+
+// A coloured line in the stored form: a colour code wherever the attribute
+// changes, counted from the base attribute at the line's start, and back to
+// the base at its end; tildes shown as appendPlainLine shows them.
+void appendColouredLine(const ColouredLine& line, const TerminalColours& colours, std::vector<std::uint8_t>& stored) {
+  const std::vector<ColouredCell>& cells = line.cells;
+  std::vector<std::uint8_t> attributes(cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    attributes[i] = attributeOf(line.states[cells[i].state], colours, cells[i].overBold, cells[i].overUnderline);
+  }
+  std::uint8_t current = colours.base;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (attributes[i] != current) {
+      current = attributes[i];
+      appendColourCode(current, stored);
+    }
+    const std::uint8_t b = cells[i].unit.byte;
+    stored.push_back(b);
+    if (b != tilde) continue;
+    stored.push_back(tilde);
+    const bool codeNext = i + 1 < cells.size() && attributes[i + 1] != current;
+    if (i + 1 < cells.size() && (codeNext || beginsEscape(cells[i + 1].unit.byte))) {
+      stored.insert(stored.end(), {tilde, format::labelMark, format::space});
+    }
+  }
+  if (current != colours.base) appendColourCode(colours.base, stored);
 }
 
 // Every byte value, for views of one byte.
@@ -202,6 +330,12 @@ bool isUtf8BeyondAscii(std::span<const std::uint8_t> bytes) {
 }
 
 EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptions& options) {
+  SgrState state;
+  return encodeText(input, options, state);
+}
+
+EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptions& options, SgrState& state) {
+  const bool colours = options.plain && options.terminalColours.has_value();
   EncodedText result;
   std::vector<Unit> units;
   std::optional<std::u32string> characters;
@@ -221,7 +355,7 @@ EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptio
       } else if (c != cr) {
         ++column;
       }
-      if (isShapingControl(c)) {
+      if (isShapingControl(c) || isColouringControl(c, colours)) {
         units.push_back(Unit{static_cast<std::uint8_t>(c), true});
         continue;
       }
@@ -236,11 +370,18 @@ EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptio
       for (char b : bytes) units.push_back(Unit{static_cast<std::uint8_t>(b), false});
     }
   } else {
-    appendUnitsFromCp437(input, units);
+    appendUnitsFromCp437(input, units, colours);
   }
   if (!units.empty() && units.back().control && units.back().byte == endOfFile) units.pop_back();
 
   for (const auto& line : splitLines(units)) {
+    if (colours) {
+      appendColouredLine(expandColouredTabs(readTerminalColours(line, state), options.tabSize), *options.terminalColours,
+                         result.stored);
+      result.stored.push_back(cr);
+      result.stored.push_back(lf);
+      continue;
+    }
     const std::vector<std::uint8_t> bytes = expandLine(line, options.tabSize, !options.plain);
     if (options.plain) {
       appendPlainLine(bytes, result.stored);
@@ -251,6 +392,16 @@ EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptio
     result.stored.push_back(lf);
   }
   return result;
+}
+
+void appendTerminalLine(std::span<const std::uint8_t> line, const TextInputOptions& options, SgrState& state,
+                        std::vector<std::uint8_t>& stored) {
+  std::vector<Unit> units;
+  appendUnitsFromCp437(line, units, true);
+  appendColouredLine(expandColouredTabs(readTerminalColours(units, state), options.tabSize),
+                     options.terminalColours.value_or(TerminalColours{}), stored);
+  stored.push_back(cr);
+  stored.push_back(lf);
 }
 
 std::string storedTextToUtf8(std::span<const std::uint8_t> storedText) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "image/terminal_colours.hpp"
+
 namespace selfdoc {
 
 struct TextInputOptions {
@@ -17,6 +19,11 @@ struct TextInputOptions {
                              // and before a byte that begins an escape as "~~~# "
   int tabSize = 8;           // tab stops every tabSize cells; 0 keeps a TAB as the 09h byte
   bool forceCp437 = false;   // take the bytes as code page 437 even when they read as UTF-8
+  // With plain: the SGR sequences and overstrike of a text written for a
+  // terminal become colour codes, every other escape sequence is dropped,
+  // and each line starts from the base attribute (a line whose SGR state
+  // goes on from the line before begins with its colour code).
+  std::optional<TerminalColours> terminalColours = std::nullopt;
 };
 
 // A character of UTF-8 input that neither the code page nor a look-alike
@@ -51,6 +58,16 @@ bool isUtf8BeyondAscii(std::span<const std::uint8_t> bytes);
 // LF, which cannot stand inside a line, become "?" and are listed in
 // `unmapped`.
 EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptions& options);
+// The same, with terminal colours starting in SGR state `state`, which is
+// left as the input's end leaves it.
+EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptions& options, SgrState& state);
+
+// One line of code page 437 bytes written for a terminal (no CR or LF in
+// it), appended to `stored` with its CR LF as encodeText stores it with
+// terminal colours, from SGR state `state`, which is left as the line
+// leaves it: the same bytes without the work of a whole text.
+void appendTerminalLine(std::span<const std::uint8_t> line, const TextInputOptions& options, SgrState& state,
+                        std::vector<std::uint8_t>& stored);
 
 // Stored text as UTF-8: CR LF becomes LF, TAB stays a TAB, NUL stays NUL,
 // and every other byte becomes the character of its code page 437 glyph, so

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "image/format.hpp"
+#include "image/markup_walk.hpp"
 
 namespace selfdoc {
 
@@ -204,37 +205,76 @@ class FoldedSearch {
   Bytes16 last_{};
 };
 
-// The first byte in [from, to) that the stored form may change in a way a
-// plain string could match: a TAB or a tilde (spaces and "~# " appear) when
-// the string holds a space or "#", and any byte beyond ASCII of a UTF-8 text.
-std::size_t nextChangedByte(const std::uint8_t* text, std::size_t from, std::size_t to, bool tabsAndTildes,
-                            bool beyondAscii) {
-  std::size_t best = to;
-  if (tabsAndTildes) {
-    for (std::uint8_t b : {tab, format::tilde}) {
-      if (const void* p = std::memchr(text + from, b, best - from)) {
-        best = static_cast<std::size_t>(static_cast<const std::uint8_t*>(p) - text);
-      }
+// The bytes of a block that the stored form may change in a way a plain
+// string could match: a TAB or a tilde (spaces and "~# " appear) when the
+// string holds a space or "#", any byte beyond ASCII of a UTF-8 text, and
+// with terminal colours the ESC and BS bytes and tildes (escape sequences,
+// overstrike and colour codes stand between the characters shown). Each
+// kind's next place is found once and kept, as a search moves on.
+class ChangedBytes {
+ public:
+  ChangedBytes(const std::uint8_t* text, std::size_t to, bool tabsAndTildes, bool beyondAscii, bool colours)
+      : text_(text), to_(to), beyondAscii_(beyondAscii) {
+    if (colours) marks_.insert(marks_.end(), {Mark{format::esc}, Mark{0x08}, Mark{format::tilde}});
+    if (tabsAndTildes) {
+      marks_.push_back(Mark{tab});
+      if (!colours) marks_.push_back(Mark{format::tilde});
     }
   }
-  if (beyondAscii) {
+
+  // The first changed byte in [from, to); `to` when there is none.
+  std::size_t next(std::size_t from) {
+    std::size_t best = to_;
+    for (Mark& mark : marks_) {
+      if (!mark.known || mark.at < from) {
+        const void* p = std::memchr(text_ + from, mark.byte, to_ - from);
+        mark.at = p ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(p) - text_) : to_;
+        mark.known = true;
+      }
+      best = std::min(best, mark.at);
+    }
+    if (beyondAscii_) {
+      if (!highKnown_ || high_ < from) {
+        high_ = nextHigh(from);
+        highKnown_ = true;
+      }
+      best = std::min(best, high_);
+    }
+    return best;
+  }
+
+ private:
+  struct Mark {
+    std::uint8_t byte;
+    std::size_t at = 0;
+    bool known = false;
+  };
+
+  std::size_t nextHigh(std::size_t from) const {
     std::size_t i = from;
-    for (; i + 32 <= best; i += 32) {
+    for (; i + 32 <= to_; i += 32) {
       Bytes16 a;
       Bytes16 b;
-      std::memcpy(&a, text + i, sizeof a);
-      std::memcpy(&b, text + i + 16, sizeof b);
+      std::memcpy(&a, text_ + i, sizeof a);
+      std::memcpy(&b, text_ + i + 16, sizeof b);
       const Bytes16 high = (a | b) & 0x80;
       std::uint64_t halves[2];
       std::memcpy(halves, &high, sizeof halves);
       if ((halves[0] | halves[1]) != 0) break;
     }
-    for (; i < best; ++i) {
-      if (text[i] >= 0x80) return i;
+    for (; i < to_; ++i) {
+      if (text_[i] >= 0x80) return i;
     }
+    return to_;
   }
-  return best;
-}
+
+  const std::uint8_t* text_;
+  std::size_t to_;
+  bool beyondAscii_;
+  std::vector<Mark> marks_;
+  std::size_t high_ = 0;
+  bool highKnown_ = false;
+};
 
 }  // namespace
 
@@ -381,47 +421,140 @@ std::uint64_t TextLines::lineOffset(std::uint64_t line) {
 
 std::vector<std::uint8_t> TextLines::storedLine(std::span<const std::uint8_t> raw,
                                                 std::optional<std::size_t> limit) const {
+  SgrState state;
+  return encodeLine(raw, limit, state);
+}
+
+std::vector<std::uint8_t> TextLines::storedLineAt(std::uint64_t line, std::span<const std::uint8_t> raw,
+                                                  std::optional<std::size_t> limit) {
+  if (!options_.terminalColours || !options_.plain) return storedLine(raw, limit);
+  SgrState state = colourLine_ == line ? colourState_ : colourStateAt(line);
+  auto stored = encodeLine(raw, limit, state);
+  colourLine_ = line + 1;
+  colourState_ = state;
+  return stored;
+}
+
+SgrState TextLines::colourStateAt(std::uint64_t line) {
+  if (line == 0) return SgrState{};
+  const std::uint64_t offset = lineOffset(line);
+  const std::uint64_t from = offset > colourLookback ? offset - colourLookback : 0;
+  std::vector<std::uint8_t> before(static_cast<std::size_t>(offset - from));
+  before.resize(read(from, before));
+  return sgrStateAfter(SgrState{}, before);
+}
+
+std::vector<std::uint8_t> TextLines::encodeLine(std::span<const std::uint8_t> raw, std::optional<std::size_t> limit,
+                                                SgrState& state) const {
   std::vector<std::uint8_t> stored;
   std::span<const std::uint8_t> body = raw;
   while (!body.empty() && (body.back() == lf || body.back() == cr)) body = body.first(body.size() - 1);
+  const bool colours = options_.plain && options_.terminalColours;
   if (linesAsStored_) {
     // Stored text already: its escapes stand as they are.
     stored.resize(body.size() + 2);
     std::copy(body.begin(), body.end(), stored.begin());
     stored[body.size()] = cr;
     stored[body.size() + 1] = lf;
-  } else if (raw.size() - body.size() <= 2 && isStoredAsItStands(body)) {
+  } else if (raw.size() - body.size() <= 2 && isStoredAsItStands(body) && (!colours || state == SgrState{})) {
     // The common line: nothing to convert (a raw line holds at most one line end).
     stored.reserve(body.size() + 2);
     stored.assign(body.begin(), body.end());
     stored.push_back(cr);
     stored.push_back(lf);
+  } else if (colours && raw.size() - body.size() <= 2 &&
+             (options_.forceCp437 || std::all_of(body.begin(), body.end(), [](std::uint8_t b) { return b < 0x80; }))) {
+    // A line written for a terminal in code page 437 or ASCII: read as it stands.
+    appendTerminalLine(body, options_, state, stored);
   } else if (raw.empty() || (raw.back() != lf && raw.back() != cr)) {
     // A line without its end (the last, or one cut): a 1Ah in it is a character.
     std::vector<std::uint8_t> ended(raw.begin(), raw.end());
     ended.push_back(lf);
-    stored = encodeText(ended, options_).stored;
+    stored = encodeText(ended, options_, state).stored;
   } else {
-    stored = encodeText(raw, options_).stored;
+    stored = encodeText(raw, options_, state).stored;
   }
   if (stored.size() < 2) stored = {cr, lf};
   if (limit && stored.size() > *limit) {
-    std::size_t cut = *limit - 2;
-    // Never between a tilde and what it escapes.
+    std::size_t cut = *limit - (colours ? 5 : 2);
+    // Never between a tilde and what it escapes (a tilde before a digit
+    // begins a colour code: a shown tilde there is kept apart by "~# ").
     while (cut > 0 && (stored[cut - 1] == format::tilde ||
-                       (cut >= 2 && stored[cut - 1] == format::labelMark && stored[cut - 2] == format::tilde))) {
+                       (cut >= 2 && stored[cut - 1] == format::labelMark && stored[cut - 2] == format::tilde) ||
+                       (cut >= 2 && hexDigitValue(stored[cut - 1]) >= 0 && stored[cut - 2] == format::tilde))) {
       --cut;
     }
     stored.resize(cut);
+    // A coloured line cut short goes back to the base attribute.
+    if (colours && std::find(stored.begin(), stored.end(), format::tilde) != stored.end()) {
+      const auto base = options_.terminalColours->base;
+      constexpr std::string_view digits = "0123456789ABCDEF";
+      stored.insert(stored.end(), {format::tilde, static_cast<std::uint8_t>(digits[base >> 4]),
+                                   static_cast<std::uint8_t>(digits[base & 0x0F])});
+    }
     stored.push_back(cr);
     stored.push_back(lf);
   }
   return stored;
 }
 
+bool TextLines::shownMatch(std::span<const std::uint8_t> stored, std::span<const std::uint8_t> string,
+                           std::size_t from) const {
+  // With terminal colours, what the reader sees: colour codes and the
+  // tildes' own escapes stand between the characters.
+  if (options_.plain && options_.terminalColours) return shownLineHolds(stored, from, string);
+  return storedMatch(stored, string, from);
+}
+
+namespace {
+
+// The cells an ASCII line written for a terminal shows (its raw bytes, line
+// end included), upper-cased, found without its stored form: escape
+// sequences out, overstrike resolved and TABs expanded as encodeText does;
+// none for a line with a byte beyond ASCII (its characters take another way).
+std::optional<std::vector<std::uint8_t>> shownAsciiLine(std::span<const std::uint8_t> raw, int tabSize) {
+  while (!raw.empty() && (raw.back() == lf || raw.back() == cr)) raw = raw.first(raw.size() - 1);
+  constexpr std::uint8_t backspace = 0x08;
+  const auto isControl = [](std::uint8_t b) {
+    return b == tab || b == cr || b == lf || b == format::endOfFile || b == format::esc || b == backspace;
+  };
+  std::vector<std::uint8_t> cells;
+  cells.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const std::uint8_t b = raw[i];
+    if (b >= 0x80) return std::nullopt;
+    if (b == format::esc) {
+      i += escapeSequenceLength(raw.subspan(i)) - 1;
+    } else if (b == backspace) {
+      if (!cells.empty() && i + 1 < raw.size() && !isControl(raw[i + 1])) {
+        const std::uint8_t next = raw[++i];
+        if (next >= 0x80) return std::nullopt;
+        if (cells.back() == '_' && next != '_') {
+          cells.back() = upperCase(next);
+        } else if (next != '_' && cells.back() != upperCase(next)) {
+          cells.back() = upperCase(next);
+        }
+      }
+    } else if (b == tab && tabSize > 0) {
+      const std::size_t size = static_cast<std::size_t>(tabSize);
+      cells.insert(cells.end(), (cells.size() / size + 1) * size - cells.size(), format::space);
+    } else {
+      cells.push_back(upperCase(b));
+    }
+  }
+  return cells;
+}
+
+}  // namespace
+
 bool TextLines::storedLineMatches(std::span<const std::uint8_t> raw, std::span<const std::uint8_t> string,
                                   std::uint32_t fromOffset) const {
-  return storedMatch(storedLine(raw), string, fromOffset);
+  if (fromOffset == 0 && options_.plain && options_.terminalColours) {
+    if (const auto shown = shownAsciiLine(raw, options_.tabSize)) {
+      return !string.empty() && std::search(shown->begin(), shown->end(), string.begin(), string.end()) != shown->end();
+    }
+  }
+  return shownMatch(storedLine(raw), string, fromOffset);
 }
 
 std::optional<std::uint64_t> TextLines::find(std::span<const std::uint8_t> string, std::uint64_t start,
@@ -436,7 +569,7 @@ std::optional<std::uint64_t> TextLines::find(std::span<const std::uint8_t> strin
       stored.insert(stored.end(), line.begin(), line.end());
       return stored.size() <= startOffset + 1;
     });
-    if (storedMatch(stored, string, startOffset)) return start;
+    if (shownMatch(stored, string, startOffset)) return start;
   }
   if (reach(start + 2)) {
     if (auto hit = findInRange(string, start + 1, UINT64_MAX)) return hit;
@@ -460,6 +593,7 @@ std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t
   const FoldedSearch search(string);
   const bool tabsAndTildes = std::any_of(string.begin(), string.end(), [](std::uint8_t b) { return b == ' ' || b == '#'; });
   const bool beyondAscii = !options_.forceCp437;
+  const bool colours = options_.plain && options_.terminalColours;
   std::vector<std::uint8_t> buffer;
   // Pieces lent in place save the copy; they are as large as the index's.
   const std::size_t pieceSize = block_size_ == blockSize ? lentPiece : block_size_;
@@ -496,10 +630,11 @@ std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t
     }
     std::size_t cursor = 0;  // a line start in the block, of line `line`
     std::size_t pos = 0;
+    ChangedBytes changedBytes(block, cut, tabsAndTildes, beyondAscii, colours);
+    std::optional<std::size_t> hit;  // the next match of the raw bytes, kept while it lies ahead
     while (pos < cut) {
-      const std::size_t hit = search.find(block, pos, cut);
-      const std::size_t changed = nextChangedByte(block, pos, hit, tabsAndTildes, beyondAscii);
-      const std::size_t candidate = std::min(hit, changed);
+      if (!hit || *hit < pos) hit = search.find(block, pos, cut);
+      const std::size_t candidate = std::min(*hit, changedBytes.next(pos));
       if (candidate >= cut) break;
       std::size_t lineStart = candidate;
       while (lineStart > cursor && block[lineStart - 1] != lf && block[lineStart - 1] != cr) --lineStart;

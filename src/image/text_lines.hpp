@@ -77,6 +77,14 @@ class TextLines {
   // LF; with `limit`, cut to at most that many bytes where no escape is split.
   std::vector<std::uint8_t> storedLine(std::span<const std::uint8_t> raw,
                                        std::optional<std::size_t> limit = std::nullopt) const;
+  // The same for line `line`, whose raw bytes are `raw`, in the colours its
+  // text's terminal colours give it: the SGR state at its start is the one
+  // the lines before it leave (looked for at most `colourLookback` bytes
+  // back, so that a line always comes out the same), carried on from the
+  // line before when that was the last one stored.
+  std::vector<std::uint8_t> storedLineAt(std::uint64_t line, std::span<const std::uint8_t> raw,
+                                         std::optional<std::size_t> limit = std::nullopt);
+  static constexpr std::size_t colourLookback = 256 * 1024;
 
   // The longest raw line read whole; a longer one comes cut to this size.
   static constexpr std::size_t longestLine = std::size_t{1} << 20;
@@ -104,9 +112,14 @@ class TextLines {
   // The first of lines [line, endLine) whose stored form holds the string.
   std::optional<std::uint64_t> findInRange(std::span<const std::uint8_t> string, std::uint64_t line,
                                            std::uint64_t endLine);
+  bool shownMatch(std::span<const std::uint8_t> stored, std::span<const std::uint8_t> string, std::size_t from) const;
   bool storedLineMatches(std::span<const std::uint8_t> raw, std::span<const std::uint8_t> string,
                          std::uint32_t fromOffset) const;
   std::size_t read(std::uint64_t offset, std::span<std::uint8_t> into) { return source_.readAt(offset, into); }
+  std::vector<std::uint8_t> encodeLine(std::span<const std::uint8_t> raw, std::optional<std::size_t> limit,
+                                       SgrState& state) const;
+  // The SGR state at the start of line `line`.
+  SgrState colourStateAt(std::uint64_t line);
   // One past the line end at or after `at` in a block of `size` bytes; none
   // when the block holds no complete end (a CR as its last byte may begin a
   // CR LF, unless the block is the text's last).
@@ -126,6 +139,9 @@ class TextLines {
   std::uint64_t end_ = 0;                   // the text's end (without a final 1Ah) once ended
   std::vector<std::uint8_t> block_;         // read buffer
   bool linesAsStored_ = false;              // see takeLinesAsStored
+  // The line after the last one storedLineAt stored, and its SGR state.
+  std::optional<std::uint64_t> colourLine_;
+  SgrState colourState_;
 };
 
 template <typename Fn>

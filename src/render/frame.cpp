@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "image/format.hpp"
+#include "image/markup_walk.hpp"
 #include "render/markup.hpp"
 #include "render/video_call.hpp"
 #include "viewer/core/text_window.hpp"
@@ -99,10 +100,6 @@ PaintOutcome paintPage(Viewer& viewer) {
 
 namespace {
 
-bool isHexDigit(std::uint8_t b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f'); }
-
-int hexValue(std::uint8_t b) { return b <= '9' ? b - '0' : (b | 0x20) - 'a' + 10; }
-
 // Passes over `cells` cells of a line as the painter would fill them: a
 // colour code sets textAttribute and takes no cell, "~~" takes one; a
 // label or command is passed over without acting. False when the line
@@ -119,17 +116,31 @@ bool passOverCells(DocumentImage& image, Address& position, unsigned cells) {
     if (next == format::tilde) {
       ++position;
       ++filled;
-    } else if (isHexDigit(next) && isHexDigit(image.byte(static_cast<Address>(position + 1)))) {
-      image.setTextAttribute(
-          static_cast<std::uint8_t>(hexValue(next) << 4 | hexValue(image.byte(static_cast<Address>(position + 1)))));
+    } else if (hexDigitValue(next) >= 0 && hexDigitValue(image.byte(static_cast<Address>(position + 1))) >= 0) {
+      image.setTextAttribute(static_cast<std::uint8_t>(hexDigitValue(next) << 4 |
+                                                       hexDigitValue(image.byte(static_cast<Address>(position + 1)))));
       position = static_cast<Address>(position + 2);
-    } else if (next == '/' || next == '#') {
+    } else if (next == format::commandMark || next == format::labelMark) {
       position = static_cast<Address>(position + 2);
-    } else if (next != '{' && !isHexDigit(next)) {
+    } else if (next != format::argumentOpen && hexDigitValue(next) < 0) {
       ++filled;  // a tilde that begins no escape shows as itself
     }
   }
   return true;
+}
+
+// A line of a text whose lines carry their own colours, from that colour:
+// the shifted-out cells are passed over as the painter fills them, so that
+// their colour codes act and no escape is cut in two; the line leaves the
+// colour it started from.
+PaintOutcome paintOwnColouredLine(Viewer& viewer, Address position, std::uint8_t lineAttribute) {
+  DocumentImage& image = viewer.image;
+  image.setTextAttribute(lineAttribute);
+  const auto shift = static_cast<std::uint16_t>(image.columnOffset());
+  const PaintOutcome painted =
+      passOverCells(image, position, shift) ? paintLine(viewer, position) : PaintOutcome::finished();
+  image.setTextAttribute(lineAttribute);
+  return painted;
 }
 
 }  // namespace
@@ -138,6 +149,7 @@ PaintOutcome paintLineAt(Viewer& viewer, int line, int row) {
   DocumentImage& image = viewer.image;
   image.setPaintRow(static_cast<std::uint16_t>(row));
   Address position = image.lineStart(line);
+  if (viewer.options.lineColours) return paintOwnColouredLine(viewer, position, *viewer.options.lineColours);
   // The shifted-out bytes are passed over without being interpreted.
   const auto shift = static_cast<std::uint16_t>(image.columnOffset());
   if (viewer.options.shiftByCells) {

@@ -7,6 +7,7 @@
 
 #include "console/key.hpp"
 #include "image/format.hpp"
+#include "image/markup_walk.hpp"
 #include "render/status_message.hpp"
 #include "search/prompt_field.hpp"
 #include "viewer/core/text_window.hpp"
@@ -33,7 +34,20 @@ std::uint32_t offsetAfterColumn(const DocumentImage& image) {
   return std::uint32_t{static_cast<std::uint16_t>(image.columnOffset())} + 1;
 }
 
-std::optional<layout::Address> textTest(const DocumentImage& image, layout::Address position) {
+// A text whose lines carry their own colours is searched in what its
+// lines show; any other document in its stored text.
+std::optional<layout::Address> textTest(const Viewer& viewer, layout::Address position) {
+  const DocumentImage& image = viewer.image;
+  if (viewer.options.lineColours) {
+    const layout::Address end = scanLimit(image);
+    if (position >= end || image.searchLength() == 0) return std::nullopt;
+    const std::size_t length = std::min<std::size_t>(image.searchLength(), layout::segmentSize - searchSlot(0));
+    if (shownLineHolds(image.bytes(position, static_cast<std::size_t>(end - position)), 0,
+                       image.bytes(searchSlot(0), length))) {
+      return position;
+    }
+    return std::nullopt;
+  }
   if (matchInLine(image, position)) return position;
   return std::nullopt;
 }
@@ -76,7 +90,7 @@ void markFound(Viewer& viewer) {
 // What a search that started from F or the document's search command did.
 enum class SearchRun { none, found, notFound };
 
-SearchRun runSearch(Viewer& viewer) {
+SearchRun runSearch(Viewer& viewer, std::optional<std::uint32_t> fromOffset = std::nullopt) {
   DocumentImage& image = viewer.image;
   int length = 0;
   while (length < searchSlots && image.byte(searchSlot(length)) != 0) ++length;
@@ -85,9 +99,10 @@ SearchRun runSearch(Viewer& viewer) {
   image.setSearchLength(static_cast<std::uint16_t>(length));
   for (int i = 0; i < length; ++i) image.setByte(searchSlot(i), upperCase(image.byte(searchSlot(i))));
   const bool found = viewer.textWindow
-                         ? findInWholeText(viewer, image.topLine(), offsetAfterColumn(image))
-                         : showMatchedLine(image, scanDocument(image, image.topLine(), offsetAfterColumn(image),
-                                                               [&](layout::Address at) { return textTest(image, at); }));
+                         ? findInWholeText(viewer, image.topLine(), fromOffset.value_or(offsetAfterColumn(image)))
+                         : showMatchedLine(image, scanDocument(image, image.topLine(),
+                                                               fromOffset.value_or(offsetAfterColumn(image)),
+                                                               [&](layout::Address at) { return textTest(viewer, at); }));
   return found ? SearchRun::found : SearchRun::notFound;
 }
 
@@ -186,10 +201,25 @@ ReentryPoint findNext(Viewer& viewer) {
     return ReentryPoint::redrawScreen;
   }
   const bool found = showMatchedLine(image, scanDocument(image, image.topLine() + 1, 0,
-                                                         [&](layout::Address at) { return textTest(image, at); }));
+                                                         [&](layout::Address at) { return textTest(viewer, at); }));
   if (!found) showNotFound(viewer, searchString(image));
   if (found) markFound(viewer);
   return ReentryPoint::redrawScreen;
+}
+
+bool showFirstMatch(Viewer& viewer, std::span<const std::uint8_t> string) {
+  DocumentImage& image = viewer.image;
+  const std::size_t length = std::min<std::size_t>(string.size(), searchSlots - 1);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(searchSlots); ++i) {
+    image.setByte(searchSlot(static_cast<int>(i)), i < length ? string[i] : 0);
+  }
+  const std::uint32_t top = image.topLine() == 0 ? 0 : offsetAfterColumn(image);
+  if (runSearch(viewer, top) != SearchRun::found) {
+    showNotFound(viewer, searchString(image));
+    return false;
+  }
+  markFound(viewer);
+  return true;
 }
 
 ReentryPoint jumpToLabel(Viewer& viewer, std::uint8_t c) {

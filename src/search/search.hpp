@@ -23,6 +23,11 @@ ReentryPoint startSearch(Viewer& viewer);
 // The C command: the next line after the top line that holds the string;
 // "Not found" as for F.
 ReentryPoint findNext(Viewer& viewer);
+
+// Puts the first line that holds `string`, from the first line on, at the
+// top of the view, with the string as the search string that C continues;
+// false, the view unchanged, when no line holds it.
+bool showFirstMatch(Viewer& viewer, std::span<const std::uint8_t> string);
 // The next label with character c, in document order.
 ReentryPoint jumpToLabel(Viewer& viewer, std::uint8_t c);
 

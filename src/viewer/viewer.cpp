@@ -1,6 +1,9 @@
 // Start-up, the viewer cycle, the command loop and the exit.
 #include "viewer/viewer.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "image/command_tables.hpp"
 #include "image/format.hpp"
 #include "render/status_message.hpp"
@@ -37,10 +40,38 @@ int startUp(Viewer& viewer) {
     return viewer.console.terminateProgram();
   }
   image.setTopLine(0);
-  return runCycle(viewer, ReentryPoint::restart);
+  return runCycle(viewer, startView(viewer));
+}
+
+ReentryPoint startView(Viewer& viewer) {
+  const StartView& start = viewer.options.start;
+  DocumentImage& image = viewer.image;
+  switch (start.at) {
+    case StartView::At::top:
+      return ReentryPoint::restart;
+    case StartView::At::end:
+      applyLeadingColour(viewer);
+      return gotoEnd(viewer);
+    case StartView::At::line:
+      applyLeadingColour(viewer);
+      if (start.line == 0) return ReentryPoint::redrawScreen;
+      if (viewer.textWindow) {
+        showTextLine(viewer, start.line - 1);
+      } else if (image.isDocumentLine(static_cast<int>(std::min<std::uint64_t>(start.line - 1, INT16_MAX)))) {
+        image.setTopLine(static_cast<std::int16_t>(start.line - 1));
+      }
+      return ReentryPoint::redrawScreen;
+    case StartView::At::match:
+      applyLeadingColour(viewer);
+      showFirstMatch(viewer, start.string);
+      return ReentryPoint::redrawScreen;
+  }
+  return ReentryPoint::restart;
 }
 
 void applyLeadingColour(Viewer& viewer) {
+  // A text whose lines carry their own colours has no document colour.
+  if (viewer.options.lineColours) return;
   if (viewer.image.textLength() == 0 || viewer.image.byte(layout::text) != format::tilde) return;
   layout::Address position = layout::text + 1;
   parseColour(viewer, position);

@@ -21,6 +21,10 @@ struct CommandKey {
 // until the program ends. Returns the exit status of the process.
 int startUp(Viewer& viewer);
 
+// Where the cycle first goes on: restart, or with a start view other than
+// the top (a host's pager command), the view moved there and redrawScreen.
+ReentryPoint startView(Viewer& viewer);
+
 // Runs the cycle from the given point until the program ends.
 int runCycle(Viewer& viewer, ReentryPoint at);
 

@@ -190,5 +190,93 @@ TEST(TextLines, FindFollowsTheScanOrderOfTheStoredText) {
   }
 }
 
+// A random text written for a terminal: SGR sequences that change, reset
+// and carry colours across lines, other escapes, overstrike, and the bytes
+// the stored form treats specially.
+std::vector<std::uint8_t> randomColouredText(std::mt19937& random) {
+  static const std::vector<std::string> pieces = {
+      "\r\n", "\n", "\n", "\t", "~", "#", " ", "a", "B", "1", "_", "\b", "\x1B[31m", "\x1B[m", "\x1B[1;44m",
+      "\x1B[38;5;200m", "\x1B[7m", "\x1B[4m", "\x1B[K", "\x1B]0;t\x07", "\x1B", "\x1B[0;32", "\xC3\xA9"};
+  std::uniform_int_distribution<std::size_t> length(0, 80);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::string text;
+  for (std::size_t n = length(random); n > 0; --n) text += pieces[pick(random)];
+  return bytesOf(text);
+}
+
+TextInputOptions colouredOptions() {
+  return TextInputOptions{.plain = true, .terminalColours = TerminalColours{}};
+}
+
+TEST(TextLines, ColouredLinesFromAnyLineAreTheWholeTextsLines) {
+  std::mt19937 random(23);
+  for (int round = 0; round < 200; ++round) {
+    const auto text = randomColouredText(random);
+    const auto expected = wholeStoredLines(text, colouredOptions());
+    for (const Geometry g : geometries) {
+      const auto source = sourceOf(text, round % 2 == 0);
+      TextLines lines(*source, colouredOptions(), g.block, g.checkpoint);
+      // From every line: the SGR state at its start found afresh, then carried.
+      for (std::uint64_t first = expected.size(); first-- > 0;) {
+        std::vector<std::string> got;
+        lines.forEachLine(first, [&](std::uint64_t l, std::span<const std::uint8_t> raw) {
+          const auto stored = lines.storedLineAt(l, raw);
+          got.emplace_back(stored.begin(), stored.end());
+          return true;
+        });
+        ASSERT_EQ(got, std::vector<std::string>(expected.begin() + static_cast<std::ptrdiff_t>(first), expected.end()))
+            << "round " << round << " block " << g.block << " from line " << first << " text "
+            << testing::PrintToString(std::string(text.begin(), text.end()));
+      }
+    }
+  }
+}
+
+TEST(TextLines, FindInColouredLinesComparesWhatTheyShow) {
+  std::mt19937 random(29);
+  const std::vector<std::string> strings = {"A", "AB", "B A", "~", "~#", "1", "31", "AA", "_", "\xE9"};
+  for (int round = 0; round < 120; ++round) {
+    const auto text = randomColouredText(random);
+    const auto stored = encodeText(text, colouredOptions()).stored;
+    // What each line shows, as the reader sees it.
+    std::vector<std::string> shown;
+    const auto shownBytes = shownText(stored);
+    for (const auto& line : storedLines(shownBytes)) shown.emplace_back(line.begin(), line.end());
+    for (auto& line : shown) line += "\r\n";
+    for (const Geometry g : geometries) {
+      const auto source = sourceOf(text, round % 2 == 1);
+      TextLines lines(*source, colouredOptions(), g.block, g.checkpoint);
+      for (const auto& string : strings) {
+        for (std::uint64_t start = 0; start <= shown.size(); ++start) {
+          ASSERT_EQ(lines.find(bytesOf(string), start, 0), test::referenceFind(shown, string, start, 0))
+              << "round " << round << " block " << g.block << " string " << testing::PrintToString(string)
+              << " from " << start << " text " << testing::PrintToString(std::string(text.begin(), text.end()));
+        }
+      }
+    }
+  }
+}
+
+TEST(TextLines, AColouredWindowLineCutShortGoesBackToTheBaseColour) {
+  MemoryTextSource source({});
+  TextLines lines(source, colouredOptions());
+  struct Case {
+    std::string raw;
+    std::size_t limit;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"\x1B[31mabcdefgh\n", 10, "~04ab~07\r\n"},
+      {"ab\x1B[31mcdefgh\n", 9, "ab\r\n"},  // never half a colour code
+      {"ab\x1B[31mcdefgh\n", 10, "ab~04~07\r\n"},
+      {"ab\x1B[31mcdefgh\n", 11, "ab~04c~07\r\n"},
+      {"\x1B[31mab\x1B[m\n", 80, "~04ab~07\r\n"},
+  };
+  for (const auto& c : cases) {
+    const auto stored = lines.storedLine(bytesOf(c.raw), c.limit);
+    EXPECT_EQ(std::string(stored.begin(), stored.end()), c.stored) << testing::PrintToString(c.raw) << " cut to " << c.limit;
+  }
+}
+
 }  // namespace
 }  // namespace selfdoc

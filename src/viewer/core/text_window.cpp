@@ -41,8 +41,8 @@ void TextWindow::load(DocumentImage& image, std::uint64_t first) {
   std::vector<std::uint8_t> stored;
   stored.reserve(maxTextAndTable);
   std::uint64_t count = 0;
-  lines_.forEachLine(first, [&](std::uint64_t, std::span<const std::uint8_t> raw) {
-    const std::vector<std::uint8_t> line = lines_.storedLine(raw, TextLines::windowLineLimit);
+  lines_.forEachLine(first, [&](std::uint64_t number, std::span<const std::uint8_t> raw) {
+    const std::vector<std::uint8_t> line = lines_.storedLineAt(number, raw, TextLines::windowLineLimit);
     // The table holds one entry per line and one for the end.
     if (stored.size() + line.size() + 2 * (count + 2) > maxTextAndTable) return false;
     stored.insert(stored.end(), line.begin(), line.end());

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "console/console.hpp"
 #include "image/document_image.hpp"
@@ -78,6 +79,16 @@ enum class CommandPolicy {
 
 class TextWindow;
 
+// Where the view starts, as a pager's "+" command asks: at the top (the
+// PC's start), on the last page, at a line, or at the first line that holds
+// a string.
+struct StartView {
+  enum class At { top, end, line, match };
+  At at = At::top;
+  std::uint64_t line = 0;            // for At::line, counted from 1
+  std::vector<std::uint8_t> string;  // for At::match, in code page 437
+};
+
 struct ViewerOptions {
   CommandPolicy commands = CommandPolicy::ask;
   // The pager keys (image/command_tables.hpp) act besides the PC's own; off,
@@ -91,6 +102,14 @@ struct ViewerOptions {
   // shows the art's columns from the offset on in their own colours. Off,
   // the shift passes over bytes without interpreting them, as on the PC.
   bool shiftByCells = false;
+  // A plain text whose lines carry their own colours (terminal colours made
+  // colour codes): each line is painted from this attribute and leaves it
+  // behind, the columns a sideways shift passes over count the cells they
+  // show (their colour codes act), and find compares the cells shown. Unset,
+  // the PC's rules: a colour lasts until the next code, a shift passes over
+  // bytes, find compares the stored text.
+  std::optional<std::uint8_t> lineColours = std::nullopt;
+  StartView start = {};
   // The host's guards on a document's command (output/run_command.hpp): its
   // question takes no key until it has been in view for half a second, and
   // a command holding control characters is shown and never run. Off, the
