@@ -241,11 +241,12 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
   if (document.ansiArt) {
     ArtDocument art;
     {
-      const AnsiCanvas canvas = drawArt(document.artFormat, sauced.content, artWidth(sauced, settings), &document.artFacts);
+      AnsiCanvas canvas = drawArt(document.artFormat, sauced.content, artWidth(sauced, settings), &document.artFacts);
       document.artColumns = canvas.width;
       document.artRows = canvas.rows();
       document.artTrueColours = canvas.trueColours + document.artFacts.trueColours;
       art = documentOfCanvas(canvas, document.iceColours());
+      if (!canvas.exact.empty() || canvas.font) document.artCanvas = std::make_shared<const AnsiCanvas>(std::move(canvas));
     }
     options.attribute = art.textAttribute;
     document.rowsLeavingColour = std::move(art.rowsLeavingColour);

@@ -99,6 +99,9 @@ struct OpenedDocument {
   int artColumns = 0;                // of ANSI art: the canvas's size
   int artRows = 0;
   std::size_t artTrueColours = 0;    // of ANSI art: its 24-bit colour sequences
+  // Of art whose cells have exact colours (AnsiCanvas::exact) or that
+  // carries its own font: its canvas, for the pictures that draw them; else null.
+  std::shared_ptr<const AnsiCanvas> artCanvas;
   // Bit 7 of an attribute gives a bright background: the SAUCE record says so.
   bool iceColours() const { return (sauce && sauce->iceColours()) || artFacts.iceColours; }
   // 9-pixel character columns: the SAUCE record asks for them.
