@@ -49,6 +49,9 @@ struct FileFacts {
   enum class Kind { absent, regular, other };
   Kind kind = Kind::absent;               // other: a printer, a device, a pipe, a folder...
   std::optional<FileIdentity> identity;  // when the name is an existing file
+  // When the name is a symbolic link: the file it leads to, which is what
+  // is written (kind and identity are that file's).
+  std::optional<std::string> linkTarget;
 };
 
 // 1 or 2 when the name is the device LPT1 or LPT2 (any case, with or
@@ -181,8 +184,13 @@ class Console {
   // bytes (valid until it ends) are written and the handle closed, a print
   // command waited for. pollOutput gives the outcome once it is over, and
   // nothing while it goes on; cancelOutput abandons it (a print command is
-  // ended). By default everything happens in beginOutput.
-  virtual void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes);
+  // ended, a file being replaced stays as it was). A text too large to hold
+  // at once goes in pieces: a piece that is not the last leaves the handle
+  // open, pollOutput gives its outcome once it is out, and the next piece
+  // follows with another beginOutput (after a failed piece, an empty last
+  // one gives the outcome of the whole). By default everything happens in
+  // beginOutput.
+  virtual void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes, bool last = true);
   virtual std::optional<FileStatus> pollOutput(FileHandle handle);
   virtual void cancelOutput(FileHandle handle);
   virtual void resizeMemory(std::uint16_t /*paragraphs*/) {}
@@ -235,6 +243,8 @@ class Console {
   // cursor, direct stores included: where a console takes the terminal, or
   // counts the work done.
   virtual void beforeVideoOperation() {}
+  // Closes the handle of an output that was abandoned half way.
+  virtual void abandonFile(FileHandle handle) { closeFile(handle); }
 
   // The hooks of the waits, in the terms of the rule above.
   // Sleeps until a key comes and takes it.
@@ -278,6 +288,7 @@ class Console {
   std::uint32_t lastTicks_ = 0;  // what the last readTicks gave
   std::uint8_t retrace_ = 0;
   std::map<FileHandle, FileStatus> finishedOutputs_;
+  std::map<FileHandle, FileStatus> openOutputs_;  // outputs with pieces to come: how the pieces went
 };
 
 // Pasted text typed into a prompt field for the span of an edit.

@@ -496,7 +496,7 @@ Result<OpenedDocument> openDocument(const std::string& path, const TextSettings&
           ::close(fd);
           return Error{std::string(binaryDataMessage)};
         }
-        auto document = openWindowed(std::make_unique<FileTextSource>(fd), path, settings);
+        auto document = openWindowed(std::make_unique<FileTextSource>(fd, path), path, settings);
         if (document) document->file = identityOf(path);
         return document;
       }

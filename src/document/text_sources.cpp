@@ -2,11 +2,13 @@
 #include "document/text_sources.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,38 @@ std::size_t preadAll(int fd, std::uint64_t offset, std::span<std::uint8_t> into)
 
 std::size_t pageSize() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
 
+// The pages of the piece lent now, for the fault handler; 0: none. The
+// handler is ours only while a piece is lent, and the one before it (the
+// crash guard's, or the default) takes every other fault.
+std::atomic<std::uintptr_t> lentStart{0};
+std::atomic<std::uintptr_t> lentEnd{0};
+std::atomic<bool> lentPagesLost{false};
+struct sigaction faultBefore {};
+
+void onLentPageFault(int signal, siginfo_t* info, void* context) {
+  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  const std::uintptr_t start = lentStart.load();
+  const std::uintptr_t end = lentEnd.load();
+  if (start != 0 && address >= start && address < end) {
+    // The file was cut under the loan: its lost pages read as zeros.
+    const std::uintptr_t page = address - (address - start) % static_cast<std::uintptr_t>(::getpagesize());
+    void* zeros = ::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (zeros != MAP_FAILED) {
+      lentPagesLost = true;
+      return;
+    }
+  }
+  if ((faultBefore.sa_flags & SA_SIGINFO) != 0 && faultBefore.sa_sigaction != nullptr) {
+    faultBefore.sa_sigaction(signal, info, context);
+  } else if (faultBefore.sa_handler != SIG_DFL && faultBefore.sa_handler != SIG_IGN) {
+    faultBefore.sa_handler(signal);
+  } else {
+    // Back to the default; the access faults again and ends the program.
+    ::sigaction(signal, &faultBefore, nullptr);
+  }
+}
+
 // An unnamed file for the spool, in TMPDIR or /tmp.
 int unnamedFile() {
   const char* dir = std::getenv("TMPDIR");
@@ -47,22 +81,38 @@ int unnamedFile() {
 
 }  // namespace
 
-FileTextSource::FileTextSource(int fd) : fd_(fd) {
-  struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) size_ = static_cast<std::uint64_t>(status.st_size);
-}
+FileTextSource::FileTextSource(int fd, std::string path) : fd_(fd), path_(std::move(path)) { takeAsItIs(); }
 
 FileTextSource::~FileTextSource() { ::close(fd_); }
 
+void FileTextSource::takeAsItIs() {
+  if (::fstat(fd_, &taken_) != 0) taken_ = {};
+  pagesLost_ = false;
+}
+
 std::optional<std::span<const std::uint8_t>> FileTextSource::lend(std::uint64_t offset, std::size_t size) {
-  if (size_ == 0) return std::nullopt;
-  if (offset >= size_) return std::span<const std::uint8_t>();
+  struct stat now {};
+  if (lentStart.load() != 0 || ::fstat(fd_, &now) != 0 || !S_ISREG(now.st_mode) || now.st_size != taken_.st_size ||
+      now.st_size == 0) {
+    return std::nullopt;
+  }
+  const auto fileSize = static_cast<std::uint64_t>(now.st_size);
+  if (offset >= fileSize) return std::span<const std::uint8_t>();
   // A mapping starts on a page: the loan starts inside it.
   const std::uint64_t skip = offset % pageSize();
-  const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
+  const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(size, fileSize - offset));
   void* mapped =
       ::mmap(nullptr, length + skip, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, static_cast<off_t>(offset - skip));
   if (mapped == MAP_FAILED) return std::nullopt;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::size_t pages = (length + skip + pageSize() - 1) / pageSize() * pageSize();
+  lentEnd = start + pages;
+  lentStart = start;
+  struct sigaction guard {};
+  guard.sa_sigaction = onLentPageFault;
+  sigemptyset(&guard.sa_mask);
+  guard.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  ::sigaction(SIGBUS, &guard, &faultBefore);
   return std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapped) + skip, length);
 }
 
@@ -70,7 +120,26 @@ void FileTextSource::giveBack(std::span<const std::uint8_t> piece) {
   if (piece.empty()) return;
   const auto address = reinterpret_cast<std::uintptr_t>(piece.data());
   const std::uintptr_t skip = address % pageSize();
+  ::sigaction(SIGBUS, &faultBefore, nullptr);
+  lentStart = 0;
+  lentEnd = 0;
+  if (lentPagesLost.exchange(false)) pagesLost_ = true;
   ::munmap(reinterpret_cast<void*>(address - skip), piece.size() + skip);
+}
+
+TextSource::Change FileTextSource::lookForChange() {
+  struct stat now {};
+  const bool fileChanged = ::fstat(fd_, &now) == 0 && S_ISREG(now.st_mode) &&
+                           (now.st_size != taken_.st_size || now.st_mtim.tv_sec != taken_.st_mtim.tv_sec ||
+                            now.st_mtim.tv_nsec != taken_.st_mtim.tv_nsec);
+  if (fileChanged || pagesLost_) return Change::written;
+  if (path_.empty() || replacedTold_) return Change::none;
+  struct stat named {};
+  if (::stat(path_.c_str(), &named) != 0 || named.st_dev != now.st_dev || named.st_ino != now.st_ino) {
+    replacedTold_ = true;
+    return Change::replaced;
+  }
+  return Change::none;
 }
 
 std::size_t FileTextSource::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {

@@ -2,6 +2,8 @@
 // input spooled to an unnamed temporary file as far as it has been read.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,22 +17,35 @@
 
 namespace selfdoc {
 
-// A file read with pread; it owns the descriptor.
+// A file read with pread, or lent in pieces mapped into memory; it owns the
+// descriptor. A file that shrinks while a piece is lent would make a read
+// of a page past its new end a fault: while a loan lasts, such a fault maps
+// zeros in place of the pages lost, and the file reads as changed.
 class FileTextSource final : public TextSource {
  public:
-  explicit FileTextSource(int fd);
+  // `path`: the name it was opened by, to tell when it is replaced.
+  explicit FileTextSource(int fd, std::string path = {});
   ~FileTextSource() override;
   FileTextSource(const FileTextSource&) = delete;
   FileTextSource& operator=(const FileTextSource&) = delete;
   std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override;
-  // Maps the piece; what a loan maps is unmapped when it is given back, so
-  // that memory stays bounded whatever the file's size.
+  // Maps the piece, up to the file's size as it is now (none when it has
+  // changed, or while another piece is lent); what a loan maps is unmapped
+  // when it is given back, so that memory stays bounded whatever the size.
   std::optional<std::span<const std::uint8_t>> lend(std::uint64_t offset, std::size_t size) override;
   void giveBack(std::span<const std::uint8_t> piece) override;
+  // Written: another size or modification time than when it was taken, or
+  // a lent page lost to a cut;
+  // replaced: the name leads to another file, or to none.
+  Change lookForChange() override;
+  void takeAsItIs() override;
 
  private:
   int fd_;
-  std::uint64_t size_ = 0;  // the file's size when opened
+  std::string path_;
+  struct stat taken_ {};   // the file as it was taken
+  bool replacedTold_ = false;
+  bool pagesLost_ = false;  // a lent piece met the file's new end
 };
 
 // A file followed as it grows (--follow): read up to the size it had when

@@ -386,6 +386,18 @@ bool TextLines::indexBlock() {
   return true;
 }
 
+void TextLines::startOver() {
+  source_.takeAsItIs();
+  checkpoints_ = {0};
+  indexedLines_ = 0;
+  scanned_ = 0;
+  ended_ = false;
+  tail_ = false;
+  end_ = 0;
+  colourLine_.reset();
+  colourState_ = {};
+}
+
 bool TextLines::stopWanted() {
   if (!interruptible_) return false;
   if (interrupted_) return true;

@@ -39,6 +39,15 @@ class TextSource {
   // The reader asked that the text grow no more (Esc while it arrives):
   // what has come stays, nothing more is read.
   virtual void stopGrowing() {}
+
+  // What became of the source since it was opened or last taken as it is:
+  // written (it shrank, grew or changed: what was read no longer holds), or
+  // replaced (its name leads to another file or to none; what is read is
+  // still what was there, and this is told once).
+  enum class Change { none, written, replaced };
+  virtual Change lookForChange() { return Change::none; }
+  // The source as it is now is the one compared with from now on.
+  virtual void takeAsItIs() {}
 };
 
 // A text held in memory, for tests and for input that was read whole.
@@ -87,6 +96,10 @@ class TextLines {
   bool ended() const { return ended_; }
   // Whether more lines may still come (the source grows).
   bool growing() const { return source_.growing(); }
+
+  // Forgets every line found, to find them again in the source as it is
+  // now (after it was written); the choice of encoding stays.
+  void startOver();
 
   // The source offset where line L starts, for L <= count().
   std::uint64_t lineOffset(std::uint64_t line);

@@ -27,6 +27,22 @@ namespace {
 // The quit clears the status row in this attribute.
 constexpr std::uint8_t quitAttribute = 0x17;
 
+// A text larger than one image whose file changed while it is shown: read
+// again as it is now, and said on the status row. True when there was a change.
+bool noticeChangedText(Viewer& viewer) {
+  switch (reloadChangedText(viewer)) {
+    case TextSource::Change::written:
+      showStatusMessage(viewer, "The file changed; it is shown as it is now");
+      return true;
+    case TextSource::Change::replaced:
+      showStatusMessage(viewer, "The file was replaced or deleted; it is shown as it was opened");
+      return true;
+    case TextSource::Change::none:
+      break;
+  }
+  return false;
+}
+
 }  // namespace
 
 int startUp(Viewer& viewer) {
@@ -148,8 +164,23 @@ ReentryPoint mainLoop(Viewer& viewer) {
         command.command() != KeyCommand::quit) {
       continue;
     }
+    // A change since the last key is read in and shown first, so that the
+    // command acts on the text as it is, over its page; a change while it
+    // ran shows at once.
+    if (noticeChangedText(viewer)) {
+      clearTextWindow(viewer);
+      if (const PaintOutcome painted = paintPage(viewer); painted.left()) {
+        return painted.destinationOr(ReentryPoint::redrawScreen);
+      }
+      updateStatus(viewer);
+    }
     keepViewInWindow(viewer);
-    return runKeyCommand(viewer, command.command(), command.label);
+    const ReentryPoint next = runKeyCommand(viewer, command.command(), command.label);
+    if (next == ReentryPoint::quitViewer) return next;
+    if (noticeChangedText(viewer) && (next == ReentryPoint::mainLoop || next == ReentryPoint::updateStatus)) {
+      return ReentryPoint::redrawScreen;
+    }
+    return next;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/child_processes.hpp"
 #include "console/pc_keyboard.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal/terminal_write.hpp"
@@ -642,6 +643,7 @@ ProgramResult TerminalConsole::runChild(std::vector<char*>& argv, int report[2])
     ::_exit(127);
   }
   ::close(report[1]);
+  rememberChild(child, false);
   if (child < 0) {
     const int error = errno;
     ::close(report[0]);
@@ -656,6 +658,7 @@ ProgramResult TerminalConsole::runChild(std::vector<char*>& argv, int report[2])
     if (const int signal = signals_.endRequest(); signal != 0) {
       ::close(report[0]);
       endChild(child, signal, childFd);
+      forgetChild(child);
       if (childFd >= 0) ::close(childFd);
       throw SessionEnd{128 + signal, signal};
     }
@@ -677,6 +680,7 @@ ProgramResult TerminalConsole::runChild(std::vector<char*>& argv, int report[2])
     // Without a descriptor for the child, its end is looked for every little while.
     waitReadable(childFd, signals_.wakeFd(), childFd >= 0 ? -1 : 20);
   }
+  forgetChild(child);
   if (childFd >= 0) ::close(childFd);
   if (got == static_cast<ssize_t>(sizeof execError)) {
     return ProgramResult{false, 0, std::string(argv[0]) + ": " + std::strerror(execError)};

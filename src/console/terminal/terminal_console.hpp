@@ -65,8 +65,8 @@ class TerminalConsole : public Console {
   }
   FileStatus closeFile(FileHandle handle) override { return files_.close(handle); }
   FileFacts lookUpFile(std::string_view name) override { return files_.lookUp(name); }
-  void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes) override {
-    files_.beginOutput(handle, bytes);
+  void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes, bool last = true) override {
+    files_.beginOutput(handle, bytes, last);
   }
   std::optional<FileStatus> pollOutput(FileHandle handle) override { return files_.stepOutput(handle); }
   void cancelOutput(FileHandle handle) override { files_.cancelOutput(handle); }

@@ -175,16 +175,25 @@ std::optional<std::uint64_t> findInText(Viewer& viewer, std::span<const std::uin
   return viewer.textWindow->lines().find(string, start, startOffset);
 }
 
-FileStatus writeWholeText(Viewer& viewer, FileHandle handle) {
-  TextSource& source = viewer.textWindow->lines().source();
-  std::vector<std::uint8_t> buffer(TextLines::blockSize);
-  for (std::uint64_t offset = 0;;) {
-    const std::size_t got = source.readAt(offset, buffer);
-    if (got == 0) return FileStatus{};
-    const FileStatus status = viewer.console.writeFile(handle, std::span<const std::uint8_t>(buffer).first(got));
-    if (!status.ok) return status;
-    offset += got;
+TextSource::Change reloadChangedText(Viewer& viewer) {
+  TextWindow* window = viewer.textWindow;
+  if (window == nullptr) return TextSource::Change::none;
+  TextLines& lines = window->lines();
+  const TextSource::Change change = lines.source().lookForChange();
+  if (change != TextSource::Change::written) return change;
+  std::uint64_t top = textLineOf(viewer, std::max<int>(viewer.image.topLine(), 0));
+  lines.startOver();
+  if (top > 0 && !lines.reach(top + 1)) {
+    const std::uint64_t total = lines.count();
+    top = total > pageLines ? total - pageLines : 0;
   }
+  loadAround(*window, viewer.image, top >= windowMargin ? top - windowMargin : 0, top);
+  setTop(viewer, top);
+  return change;
+}
+
+std::size_t readWholeText(Viewer& viewer, std::uint64_t offset, std::span<std::uint8_t> into) {
+  return viewer.textWindow->lines().source().readAt(offset, into);
 }
 
 }  // namespace selfdoc

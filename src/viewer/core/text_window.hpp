@@ -88,8 +88,15 @@ std::optional<std::uint64_t> findInText(Viewer& viewer, std::span<const std::uin
 // The whole text's line of window line `line`.
 std::uint64_t textLineOf(const Viewer& viewer, int line);
 
-// Writes the whole text to an open file as its source holds it (a file's
-// own bytes); the first failure, if any.
-FileStatus writeWholeText(Viewer& viewer, FileHandle handle);
+// Looks whether the text's source changed since it was read. When it was
+// written (it shrank, grew or changed), every line is found again in the
+// text as it is now and the window loaded anew, with the same line at the
+// top where the text still has it, else its last page. What changed, for
+// the caller to say; nothing to do without a window.
+TextSource::Change reloadChangedText(Viewer& viewer);
+
+// Reads the whole text as its source holds it (a file's own bytes) from
+// `offset` on into `into`; fewer bytes only at its end.
+std::size_t readWholeText(Viewer& viewer, std::uint64_t offset, std::span<std::uint8_t> into);
 
 }  // namespace selfdoc
