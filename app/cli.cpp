@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,13 +78,18 @@ constexpr std::string_view usageText =
     "  --cp437              take a text file as code page 437 even when it is UTF-8\n"
     "  --text               show any file as a text, also one that begins with MZ\n"
     "  --pc-keys            the PC's keys alone: q Q, Space, b, j, k, g <, G >, /,\n"
-    "                       ? h off\n"
+    "                       ? h, w W off\n"
     "  --ansi               draw a text file as ANSI art (so without it: a .ans\n"
     "                       name, or a SAUCE record that says ANSi)\n"
     "  --raw                show escape bytes as glyphs: of ANSI art, and a text's\n"
     "                       colours and overstrike\n"
     "  --columns N          draw ANSI art N columns wide when its SAUCE record\n"
     "                       does not say (80)\n"
+    "  --follow             follow the end of the text as it grows, from a pipe or\n"
+    "                       a file, until a key is pressed (as w does)\n"
+    "  --max-input SIZE     keep at most SIZE of a stream (500M, 2G); without it\n"
+    "                       the reading stops before the temporary folder's file\n"
+    "                       system is nearly full; both are said on the status row\n"
     "  -F, --quit-if-one-screen\n"
     "                       a text that fits one screen is written to the terminal\n"
     "                       in its colours, and selfdoc ends\n"
@@ -126,6 +132,12 @@ constexpr std::string_view usageText =
     "As in a pager: q or Q quits, Space and b page, j and k move a line, g or <\n"
     "and G or > go to the top and the end, / finds, ? or h shows every key (not\n"
     "with --pc-keys).\n"
+    "w follows the end as the text grows, as tail -f does; the next key stops it.\n"
+    "\n"
+    "Input that is still arriving (a pipe) is shown at once and read on while it\n"
+    "is shown; the status row says so, End goes to the end so far, and a view at\n"
+    "the end moves on as lines come. Esc stops the reading where it is (the view\n"
+    "stays) and Esc again quits; q quits at once.\n"
     "\n"
     "Exit status: 0 success; 1 the terminal cannot show the document (too small,\n"
     "or no terminal); 2 bad usage, an unreadable or damaged file, or an output\n"
@@ -140,6 +152,8 @@ constexpr OptionSpec mainOptions[] = {
     {.name = "--keep-screen"},
     {.name = "--mouse"},
     {.name = "--pc-keys"},
+    {.name = "--follow"},
+    {.name = "--max-input", .valueNeeds = "a size such as 500M or 2G"},
     {.name = "--quit-if-one-screen", .shortName = "-F"},
 };
 
@@ -160,7 +174,28 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
   else if (a.is("--keep-screen")) request.options.keepScreen = true;
   else if (a.is("--mouse")) request.options.mouseWheel = true;
   else if (a.is("--pc-keys")) request.options.viewer.pagerKeys = false;
+  else if (a.is("--follow")) request.options.follow = true;
   else if (a.is("--quit-if-one-screen")) request.quitIfOneScreen = true;
+}
+
+// A size as --max-input takes it: a number of bytes, or with K, M, G or T
+// (powers of 1024).
+std::optional<std::uint64_t> parseSize(const std::string& text) {
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end == text.data()) return std::nullopt;
+  std::string_view unit(end, static_cast<std::size_t>(text.data() + text.size() - end));
+  if (unit.size() == 3 && (unit.substr(1) == "iB" || unit.substr(1) == "ib")) unit = unit.substr(0, 1);
+  if (unit.size() == 2 && (unit[1] == 'B' || unit[1] == 'b')) unit = unit.substr(0, 1);
+  int shift = 0;
+  if (unit.empty()) shift = 0;
+  else if (unit == "K" || unit == "k") shift = 10;
+  else if (unit == "M" || unit == "m") shift = 20;
+  else if (unit == "G" || unit == "g") shift = 30;
+  else if (unit == "T" || unit == "t") shift = 40;
+  else return std::nullopt;
+  if (value == 0 || value > (UINT64_MAX >> shift)) return std::nullopt;
+  return value << shift;
 }
 
 // A pager's start command: "+G" the last page, "+NUMBER" that line, "+/TEXT"
@@ -199,6 +234,10 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
     if (a.in(textOptions)) return applyTextOption(a, request.text);
     if (a.in(outputOptions)) {
       applyOutputOption(a, request.options);
+    } else if (a.is("--max-input")) {
+      const auto size = parseSize(a.value);
+      if (!size) return a.needsValue();
+      request.text.spool.maxBytes = *size;
     } else if (a.option) {
       applyShowOption(a, request);
     } else if (a.spelling.size() > 0 && a.spelling[0] == '+') {
@@ -283,6 +322,9 @@ int showDocument(const ShowRequest& request) {
       request.file ? request.file : textOnStandardInput() ? std::optional<std::string>("-") : std::nullopt;
   TextSettings text = request.text;
   text.windowed = true;
+  // On a terminal a stream is shown as it arrives.
+  text.live = isTerminal(STDOUT_FILENO);
+  text.follow = request.options.follow;
   // A plain text's terminal colours are shown, unless --raw asks for its bytes.
   const char* noColour = std::getenv("NO_COLOR");
   const bool mono = request.options.mono || (noColour != nullptr && *noColour != '\0');
@@ -305,7 +347,10 @@ int showDocument(const ShowRequest& request) {
   options.unmappedCharacters = document->encoded.unmapped.size();
   options.markupHint = plainTextLooksLikeMarkup(*document, text);
   options.source = sourceOf(*document);
-  if (document->windowed) options.textWindow = document->windowed->window.get();
+  if (document->windowed) {
+    options.textWindow = document->windowed->window.get();
+    options.feed = document->windowed->feed;
+  }
   if (document->origin == DocumentOrigin::text && !document->ansiArt && text.input.plain &&
       text.input.terminalColours) {
     options.viewer.lineColours = document->image.textAttribute();

@@ -100,7 +100,7 @@ constexpr std::string_view renderHelp =
     "                       gives the viewer's refusal\n"
     "  --mono               the monochrome (mode 7) screen\n"
     "  --pc-keys            the PC's keys alone: no q Q, Space, b, j, k, g <, G >,\n"
-    "                       /, ? h\n"
+    "                       /, ? h, w W\n"
     "  --format F           text (the default), ansi (24-bit colour codes),\n"
     "                       ansi256, html, or png (a picture in the PC's 8x16\n"
     "                       font; never to a terminal)\n"

@@ -101,6 +101,46 @@ std::optional<std::string> applyRenderOption(const Argument& a, RenderChoices& c
   return std::nullopt;
 }
 
+// The exact colours of the art's cells that the grid shows, one a grid
+// cell: on a picture of the whole art row for row, on a screen in the text
+// rows between the title and the status row, from the view's top line and
+// sideways shift. A cell keeps its attribute's colours where the grid shows
+// something else there (a found string marked, a prompt).
+std::vector<TrueColours> exactColoursOnGrid(const OpenedDocument& document, const ScreenGrid& grid, bool whole) {
+  const AnsiCanvas& canvas = *document.artCanvas;
+  std::vector<TrueColours> exact(grid.cells.size());
+  const auto canvasCell = [&](std::int64_t row, std::int64_t column) -> std::optional<std::size_t> {
+    if (row < 0 || column < 0 || row >= canvas.rows() || column >= canvas.width) return std::nullopt;
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(canvas.width) + static_cast<std::size_t>(column);
+  };
+  std::int64_t firstRow = 0;
+  std::int64_t shift = 0;
+  int gridFrom = 0;
+  int gridTo = grid.height;
+  if (!whole) {
+    firstRow = std::int64_t{document.image.topLine()} +
+               (document.windowed ? static_cast<std::int64_t>(document.windowed->window->first()) : 0) - 1;
+    shift = document.image.columnOffset();
+    gridFrom = 1;
+    gridTo = grid.height - 1;
+  }
+  for (int r = gridFrom; r < gridTo; ++r) {
+    for (int c = 0; c < grid.width; ++c) {
+      const auto at = canvasCell(firstRow + r, shift + c);
+      if (!at || *at >= canvas.exact.size()) continue;
+      const Cell shown = grid.at(r, c);
+      const std::size_t here = static_cast<std::size_t>(r) * static_cast<std::size_t>(grid.width) + static_cast<std::size_t>(c);
+      const ArtCell drawn = canvas.cells[*at];
+      TrueColours colours = canvas.exact[*at];
+      if (shown.character != drawn.character) continue;
+      if ((shown.attribute & 0x0F) != (drawn.attribute & 0x0F)) colours.foreground = noTrueColour;
+      if ((shown.attribute & 0xF0) != (drawn.attribute & 0xF0)) colours.background = noTrueColour;
+      exact[here] = colours;
+    }
+  }
+  return exact;
+}
+
 }  // namespace
 
 int runRender(const std::vector<std::string>& args) {
@@ -159,7 +199,13 @@ int runRender(const std::vector<std::string>& args) {
     PngOptions picture = choices.picture;
     picture.ice = ice;
     picture.nineColumns = picture.nineColumns || document->nineColumnFont();
-    auto drawn = drawCellsAsPng(result.grid.cells, result.grid.width, picture);
+    std::vector<TrueColours> exact;
+    const ArtFont* font = nullptr;
+    if (document->artCanvas) {
+      if (!document->artCanvas->exact.empty()) exact = exactColoursOnGrid(*document, result.grid, choices.whole);
+      if (document->artCanvas->font) font = &*document->artCanvas->font;
+    }
+    auto drawn = drawCellsAsPng(result.grid.cells, result.grid.width, picture, exact, font);
     if (!drawn) return fileError(output == "-" ? std::string("standard output") : output, drawn.error());
     bytes = std::move(*drawn);
   } else {

@@ -12,6 +12,7 @@
 #include "console/terminal/terminal_console.hpp"
 #include "image/outside_text.hpp"
 #include "render/status_message.hpp"
+#include "viewer/core/text_window.hpp"
 
 namespace selfdoc {
 
@@ -45,6 +46,19 @@ int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
   showUnmappedCount(viewer, options.unmappedCharacters);
   if (options.markupHint) showMarkupHint(viewer);
   viewer.textWindow = options.textWindow;
+  viewer.following = options.follow;
+  // Counting or searching a large text stops for a key pressed meanwhile,
+  // for as long as this console is there.
+  struct Interruption {
+    TextWindow* window;
+    ~Interruption() {
+      if (window != nullptr) window->lines().setInterruption(nullptr);
+    }
+  } interruption{options.textWindow};
+  if (options.textWindow != nullptr) {
+    options.textWindow->lines().setInterruption([terminal = console.get()] { return terminal->workInterrupted(); });
+  }
+  console->setInputFeed(options.feed);
   int status = 0;
   int endSignal = 0;
   try {

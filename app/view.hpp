@@ -21,6 +21,8 @@ struct ViewOptions {
   std::size_t unmappedCharacters = 0;  // of a text file, counted on the status row at start
   bool markupHint = false;  // a text shown plain looks written as markup: the status row says so at start
   TextWindow* textWindow = nullptr;  // a plain text larger than one image: its window
+  InputFeed* feed = nullptr;  // input still arriving, taken while the text is shown
+  bool follow = false;        // --follow: the view follows the text's end from the start
 };
 
 // Runs the viewer on the controlling terminal; returns the exit status.

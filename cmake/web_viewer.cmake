@@ -28,7 +28,8 @@ if(SELFDOC_WEB)
 endif()
 
 if(SELFDOC_WEB_READY)
-  add_custom_target(selfdoc_web_inputs DEPENDS ${SELFDOC_DOS_CPP})
+  add_custom_target(selfdoc_web_inputs)
+  add_dependencies(selfdoc_web_inputs selfdoc_dos_viewer)
 
   include(ExternalProject)
   set(SELFDOC_WEB_RAW ${SELFDOC_WEB_BUILD}/wasm/selfdoc_web)

@@ -25,6 +25,7 @@ _selfdoc() {
     --columns) COMPREPLY=($(compgen -W "80 132 160" -- "$cur")); return ;;
     --size) COMPREPLY=($(compgen -W "80x24 80x25 100x30" -- "$cur")); return ;;
     --lpt1|--lpt2) COMPREPLY=($(compgen -c -- "$cur")); return ;;
+    --max-input) COMPREPLY=($(compgen -W "100M 1G 10G" -- "$cur")); return ;;
     --title|--attribute|--notice|--keys) return ;;
   esac
 
@@ -38,7 +39,7 @@ _selfdoc() {
                      $text" ;;
     export) options="-h --help -o --output --vga --ice $text" ;;
     help) COMPREPLY=($(compgen -W "pack unpack info render export" -- "$cur")); return ;;
-    *) options="-h --help --version --mono --ice --keep-screen --mouse -F --quit-if-one-screen --pc-keys --lpt1 --lpt2
+    *) options="-h --help --version --mono --ice --keep-screen --mouse -F --quit-if-one-screen --pc-keys --follow --max-input --lpt1 --lpt2
                 --allow-commands --no-commands $text" ;;
   esac
 

@@ -17,6 +17,11 @@ Key Console::readKey() {
   return waitForKey();
 }
 
+std::optional<Key> Console::readKeyOrInput() {
+  lastCall_ = LastCall::other;
+  return waitForKeyOrInput();
+}
+
 std::optional<Key> Console::keyWaiting() {
   std::optional<Key> key = lookForKey();
   // A second look in a row that finds nothing is a poll loop: it sleeps.
@@ -39,10 +44,16 @@ std::uint32_t Console::readTicks() {
   return ticks;
 }
 
-void Console::beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes) {
-  const FileStatus written = writeFile(handle, bytes);
+void Console::beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes, bool last) {
+  FileStatus& written = openOutputs_[handle];
+  if (written.ok) written = writeFile(handle, bytes);
+  if (!last) {
+    finishedOutputs_[handle] = written;
+    return;
+  }
   const FileStatus closed = closeFile(handle);
   finishedOutputs_[handle] = written.ok ? closed : written;
+  openOutputs_.erase(handle);
 }
 
 std::optional<FileStatus> Console::pollOutput(FileHandle handle) {
@@ -53,7 +64,10 @@ std::optional<FileStatus> Console::pollOutput(FileHandle handle) {
   return status;
 }
 
-void Console::cancelOutput(FileHandle handle) { finishedOutputs_.erase(handle); }
+void Console::cancelOutput(FileHandle handle) {
+  finishedOutputs_.erase(handle);
+  if (openOutputs_.erase(handle) != 0) abandonFile(handle);
+}
 
 void Console::emptyKeyboardBuffer() {
   while (keyWaiting()) readKey();

@@ -49,6 +49,9 @@ struct FileFacts {
   enum class Kind { absent, regular, other };
   Kind kind = Kind::absent;               // other: a printer, a device, a pipe, a folder...
   std::optional<FileIdentity> identity;  // when the name is an existing file
+  // When the name is a symbolic link: the file it leads to, which is what
+  // is written (kind and identity are that file's).
+  std::optional<std::string> linkTarget;
 };
 
 // 1 or 2 when the name is the device LPT1 or LPT2 (any case, with or
@@ -59,6 +62,23 @@ struct ProgramResult {
   bool started = false;
   int exitCode = 0;
   std::string reason;  // why it did not start
+};
+
+// Not a PC service: input that arrives while the viewer waits (a pipe shown
+// as it is read, a file followed as it grows). The console takes it in its
+// waits, beside the keys, so that the viewer stays single-threaded and
+// blocks in the key read alone.
+class InputFeed {
+ public:
+  virtual ~InputFeed() = default;
+  // Whether more input may still come.
+  virtual bool open() const = 0;
+  // The descriptor that turns readable when input can be taken; none when
+  // the feed is looked at once a tick instead (a file that may grow).
+  virtual std::optional<int> descriptor() const = 0;
+  // Takes what has arrived, one bounded piece, without blocking; true when
+  // anything changed (more input, or its end).
+  virtual bool takeInput() = 0;
 };
 
 class Console {
@@ -126,6 +146,21 @@ class Console {
   // of a paste come as typed keys.
   void setPastedTextTyped(bool typed) { pastedTextTyped_ = typed; }
   bool pastedTextTyped() const { return pastedTextTyped_; }
+  // Not a PC service: whether a long piece of the host's own work (counting
+  // or searching a large text) should stop because a key is waiting; an Esc
+  // that stops it is taken, any other key stays for the viewer. A request
+  // to end ends the session here as in any wait. By default work never stops.
+  virtual bool workInterrupted() { return false; }
+  // Not a PC service: the feed taken in every wait from now on (null: none).
+  void setInputFeed(InputFeed* feed) { feed_ = feed; }
+  InputFeed* inputFeed() const { return feed_; }
+  // As readKey, but while a feed is open it also ends, with no key, once the
+  // feed has taken input since the last call (at once, but at most once
+  // every inputReportMilliseconds), so that the viewer can show it.
+  std::optional<Key> readKeyOrInput();
+  static constexpr std::uint32_t inputReportMilliseconds = 30;
+  // The viewer has not taken in all the input yet: report it again.
+  void remindInput() { inputTaken_ = true; }
   // Drops every key typed so far, as a loop of keyWaiting and readKey
   // does, so that only a key typed from now on is read. A console that
   // shows the screen late shows it right after: a key read later was
@@ -149,8 +184,13 @@ class Console {
   // bytes (valid until it ends) are written and the handle closed, a print
   // command waited for. pollOutput gives the outcome once it is over, and
   // nothing while it goes on; cancelOutput abandons it (a print command is
-  // ended). By default everything happens in beginOutput.
-  virtual void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes);
+  // ended, a file being replaced stays as it was). A text too large to hold
+  // at once goes in pieces: a piece that is not the last leaves the handle
+  // open, pollOutput gives its outcome once it is out, and the next piece
+  // follows with another beginOutput (after a failed piece, an empty last
+  // one gives the outcome of the whole). By default everything happens in
+  // beginOutput.
+  virtual void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes, bool last = true);
   virtual std::optional<FileStatus> pollOutput(FileHandle handle);
   virtual void cancelOutput(FileHandle handle);
   virtual void resizeMemory(std::uint16_t /*paragraphs*/) {}
@@ -203,6 +243,8 @@ class Console {
   // cursor, direct stores included: where a console takes the terminal, or
   // counts the work done.
   virtual void beforeVideoOperation() {}
+  // Closes the handle of an output that was abandoned half way.
+  virtual void abandonFile(FileHandle handle) { closeFile(handle); }
 
   // The hooks of the waits, in the terms of the rule above.
   // Sleeps until a key comes and takes it.
@@ -213,6 +255,20 @@ class Console {
   virtual std::optional<Key> sleepForKey() = 0;
   // The tick count now, without sleeping.
   virtual std::uint32_t lookAtTicks() = 0;
+  // Sleeps until a key comes, or the feed has taken input to report; the
+  // key, if one came. By default only keys end it.
+  virtual std::optional<Key> waitForKeyOrInput() { return waitForKey(); }
+  // The feed's own step: takes its input; remembers that there is some to report.
+  void feedInput() {
+    if (feed_ != nullptr && feed_->open() && feed_->takeInput()) inputTaken_ = true;
+  }
+  // Takes back the note that input came: true when there was one.
+  bool takeInputNote() {
+    const bool taken = inputTaken_;
+    inputTaken_ = false;
+    return taken;
+  }
+  bool inputNoted() const { return inputTaken_; }
   // Sleeps until the timer ticks (or a little while, on a clock that has not
   // moved yet: the count is looked at again after it).
   virtual void sleepForTick() = 0;
@@ -222,6 +278,8 @@ class Console {
  private:
   std::optional<PcScreen> overlay_;
   std::uint64_t overlayChanges_ = 0;
+  InputFeed* feed_ = nullptr;
+  bool inputTaken_ = false;  // the feed took input not yet reported
 
   // The last of the three calls of the waits, to tell a loop from a look.
   enum class LastCall { other, ticks, emptyLook };
@@ -230,6 +288,7 @@ class Console {
   std::uint32_t lastTicks_ = 0;  // what the last readTicks gave
   std::uint8_t retrace_ = 0;
   std::map<FileHandle, FileStatus> finishedOutputs_;
+  std::map<FileHandle, FileStatus> openOutputs_;  // outputs with pieces to come: how the pieces went
 };
 
 // Pasted text typed into a prompt field for the span of an edit.

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "console/child_processes.hpp"
 #include "console/end_request.hpp"
 
 extern char** environ;
@@ -140,6 +141,74 @@ void endProcessGroup(pid_t pid) {
   ::kill(-pid, SIGKILL);
   int status = 0;
   retry([&] { return ::waitpid(pid, &status, 0); });
+  forgetChild(pid);
+}
+
+// Where a name leads when it is a symbolic link (links of links followed,
+// at most as many as the system follows); the name itself when it is none.
+// The file led to need not exist.
+std::filesystem::path followLinks(const std::filesystem::path& path) {
+  std::filesystem::path at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat link {};
+    if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+    std::error_code error;
+    const std::filesystem::path to = std::filesystem::read_symlink(at, error);
+    if (error) break;
+    at = (to.is_absolute() ? to : at.parent_path() / to).lexically_normal();
+  }
+  if (at == path) return path;
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(at.parent_path(), error), error);
+  return error ? at : folder / at.filename();
+}
+
+bool isInside(const std::filesystem::path& folder, const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::path base = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+  const std::filesystem::path relative = path.lexically_relative(base);
+  return !error && !relative.empty() && *relative.begin() != "..";
+}
+
+mode_t currentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// Copies the bytes of `from` to the end of the file open on `fd`.
+std::optional<std::string> copyBytes(int from, std::uint64_t offset, int fd) {
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = retry([&] { return ::pread(from, buffer, sizeof buffer, static_cast<off_t>(offset)); });
+    if (n < 0) return std::string(std::strerror(errno));
+    if (n == 0) return std::nullopt;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = retry([&] { return ::write(fd, buffer + done, static_cast<std::size_t>(n - done)); });
+      if (w < 0) return std::string(std::strerror(errno));
+      done += w;
+    }
+    offset += static_cast<std::uint64_t>(n);
+  }
+}
+
+// Writes the new file's bytes over the target where it stands: for a file
+// that may be written but not replaced (another user's file in a sticky
+// folder such as /tmp, a file mounted on its own).
+std::optional<std::string> copyInPlace(const std::string& from, const std::string& target) {
+  const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return std::string(std::strerror(errno));
+  const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    ::close(source);
+    return std::string(std::strerror(error));
+  }
+  std::optional<std::string> failure = copyBytes(source, 0, fd);
+  if (::close(fd) != 0 && !failure) failure = std::strerror(errno);
+  ::close(source);
+  return failure;
 }
 
 }  // namespace
@@ -175,6 +244,7 @@ HostFiles::~HostFiles() {
   // end of the program. Its print command is ended, not waited for.
   while (!outputs_.empty()) cancelOutput(outputs_.begin()->first);
   while (!jobs_.empty()) cancelOutput(jobs_.begin()->first);
+  while (!replacements_.empty()) closeFileHandle(replacements_.begin()->first, false);
 }
 
 std::optional<std::filesystem::path> HostFiles::pathOf(std::string_view name, std::string& refusal) const {
@@ -197,10 +267,20 @@ OpenResult HostFiles::openWith(std::string_view name, int flags) {
   std::string refusal;
   const auto path = pathOf(name, refusal);
   if (!path) return OpenResult{std::nullopt, refusal};
+  const std::filesystem::path target = followLinks(*path);
+  if (confined_ && target != *path && !isInside(base_, target)) {
+    return OpenResult{std::nullopt, "outside the scratch folder"};
+  }
   // A device is refused before it is opened: opening one can act on it.
   struct stat before {};
-  if (::stat(path->c_str(), &before) == 0) {
+  const bool exists = ::stat(target.c_str(), &before) == 0;
+  if (!exists && errno != ENOENT) return OpenResult{std::nullopt, std::strerror(errno)};
+  if (exists) {
     if (std::string why = refusalFor(before); !why.empty()) return OpenResult{std::nullopt, why};
+  }
+  if (!exists && (flags & O_CREAT) == 0) return OpenResult{std::nullopt, std::strerror(ENOENT)};
+  if (!exists || S_ISREG(before.st_mode)) {
+    return openReplacement(target, exists ? &before : nullptr, (flags & O_TRUNC) == 0);
   }
   // Opening does not wait: a pipe that nobody reads fails at once.
   const int fd = retry([&] { return ::open(path->c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666); });
@@ -220,15 +300,96 @@ OpenResult HostFiles::openWith(std::string_view name, int flags) {
   return OpenResult{fd, {}};
 }
 
+OpenResult HostFiles::openReplacement(const std::filesystem::path& target, const struct stat* old, bool keepTail) {
+  // A file the user may not write is not replaced either.
+  if (old != nullptr && ::access(target.c_str(), W_OK) != 0) return OpenResult{std::nullopt, std::strerror(errno)};
+  const std::string name = target.filename().string();
+  // A short name of its own beside a name so long that a longer one would not do.
+  const std::string temporaryName = name.size() > 200 ? ".selfdoc-XXXXXX" : "." + name + ".XXXXXX";
+  std::string temporary = (target.parent_path() / temporaryName).string();
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    // A file the user may write in a folder they may not: written where it
+    // stands, the one case that a failed write can leave half written.
+    if (error != EACCES || old == nullptr) return OpenResult{std::nullopt, std::strerror(error)};
+    const int inPlace =
+        retry([&] { return ::open(target.c_str(), O_WRONLY | O_CLOEXEC | (keepTail ? 0 : O_TRUNC)); });
+    if (inPlace < 0) return OpenResult{std::nullopt, std::strerror(errno)};
+    return OpenResult{inPlace, {}};
+  }
+  Replacement replacement{temporary, target.string(), std::nullopt, keepTail, std::nullopt};
+  if (old != nullptr) replacement.old = *old;
+  replacements_[fd] = std::move(replacement);
+  return OpenResult{fd, {}};
+}
+
+void HostFiles::noteFailure(FileHandle handle, const FileStatus& status) {
+  const auto found = replacements_.find(handle);
+  if (!status.ok && found != replacements_.end() && !found->second.failure) found->second.failure = status.reason;
+}
+
+FileStatus HostFiles::closeFileHandle(FileHandle handle, bool commit) {
+  const auto found = replacements_.find(handle);
+  if (found == replacements_.end()) {
+    if (::close(handle) != 0) return FileStatus{false, std::strerror(errno)};
+    return FileStatus{};
+  }
+  const Replacement replacement = std::move(found->second);
+  replacements_.erase(found);
+  std::optional<std::string> failure = replacement.failure;
+  if (!commit && !failure) failure = "abandoned";
+  if (!failure && replacement.keepTail && replacement.old) {
+    // The old bytes past the new ones stay, as a write over the start leaves them.
+    const off_t written = ::lseek(handle, 0, SEEK_END);
+    const int from = ::open(replacement.target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (written < 0 || from < 0) {
+      failure = std::strerror(errno);
+    } else {
+      failure = copyBytes(from, static_cast<std::uint64_t>(written), handle);
+    }
+    if (from >= 0) ::close(from);
+  }
+  if (!failure) {
+    const mode_t mode = replacement.old ? replacement.old->st_mode & 07777 : 0666 & ~currentUmask();
+    if (::fchmod(handle, mode) != 0) failure = std::strerror(errno);
+  }
+  // Another user's file keeps its owner where the system allows it.
+  if (!failure && replacement.old) {
+    [[maybe_unused]] const int kept = ::fchown(handle, replacement.old->st_uid, replacement.old->st_gid);
+  }
+  if (!failure && ::fsync(handle) != 0) failure = std::strerror(errno);
+  if (::close(handle) != 0 && !failure) failure = std::strerror(errno);
+  if (!failure && ::rename(replacement.temporary.c_str(), replacement.target.c_str()) != 0) {
+    const int error = errno;
+    if (replacement.old && (error == EPERM || error == EACCES || error == EBUSY)) {
+      failure = copyInPlace(replacement.temporary, replacement.target);
+      ::unlink(replacement.temporary.c_str());
+      if (!failure) return FileStatus{};
+    } else {
+      failure = std::strerror(error);
+    }
+  }
+  if (failure) {
+    ::unlink(replacement.temporary.c_str());
+    return FileStatus{false, *failure};
+  }
+  return FileStatus{};
+}
+
 FileFacts HostFiles::lookUp(std::string_view name) const {
-  if (printerPort(name) != 0) return FileFacts{FileFacts::Kind::other, std::nullopt};
+  if (printerPort(name) != 0) return FileFacts{FileFacts::Kind::other, std::nullopt, std::nullopt};
   std::string refusal;
   const auto path = pathOf(name, refusal);
+  if (!path) return FileFacts{};
+  std::optional<std::string> linkTarget;
+  if (const std::filesystem::path target = followLinks(*path); target != *path) linkTarget = target.string();
   struct stat status {};
-  if (!path || ::stat(path->c_str(), &status) != 0) return FileFacts{};
+  if (::stat(path->c_str(), &status) != 0) return FileFacts{FileFacts::Kind::absent, std::nullopt, linkTarget};
   const auto kind = S_ISREG(status.st_mode) ? FileFacts::Kind::regular : FileFacts::Kind::other;
-  return FileFacts{kind, FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                                      static_cast<std::uint64_t>(status.st_ino)}};
+  return FileFacts{kind,
+                   FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+                   linkTarget};
 }
 
 OpenResult HostFiles::create(std::string_view name) {
@@ -290,6 +451,7 @@ OpenResult HostFiles::startPrintJob(int port) {
     if (errors >= 0) ::close(errors);
     return OpenResult{std::nullopt, "cannot run " + words[0] + ": " + std::strerror(failed)};
   }
+  rememberChild(pid, true);
   jobs_[input[1]] = PrintJob{pid, errors, std::filesystem::path(words[0]).filename().string()};
   return OpenResult{input[1], {}};
 }
@@ -302,10 +464,15 @@ FileStatus HostFiles::write(FileHandle handle, std::span<const std::uint8_t> byt
     const ssize_t n = ::write(handle, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR && requestedEnd() == 0) continue;
-      if (errno == EPIPE && printing) return FileStatus{false, "the print command stopped reading"};
-      return FileStatus{false, std::strerror(errno)};
+      const FileStatus failed = errno == EPIPE && printing ? FileStatus{false, "the print command stopped reading"}
+                                                           : FileStatus{false, std::strerror(errno)};
+      noteFailure(handle, failed);
+      return failed;
     }
-    if (n == 0) return FileStatus{false, "no space left"};
+    if (n == 0) {
+      noteFailure(handle, FileStatus{false, "no space left"});
+      return FileStatus{false, "no space left"};
+    }
     done += static_cast<std::size_t>(n);
   }
   return FileStatus{};
@@ -317,8 +484,7 @@ FileStatus HostFiles::close(FileHandle handle) {
     jobs_.erase(job);
     return finishPrintJob(handle, printing);
   }
-  if (::close(handle) != 0) return FileStatus{false, std::strerror(errno)};
-  return FileStatus{};
+  return closeFileHandle(handle);
 }
 
 FileStatus HostFiles::finishPrintJob(FileHandle handle, PrintJob job) {
@@ -326,6 +492,13 @@ FileStatus HostFiles::finishPrintJob(FileHandle handle, PrintJob job) {
   ::close(handle);
   int status = 0;
   const pid_t waited = retry([&] { return ::waitpid(job.pid, &status, 0); });
+  if (waited < 0 && requestedEnd() != 0) {
+    // Interrupted by a request to end: the command ends with the program.
+    endProcessGroup(job.pid);
+    if (job.errors >= 0) ::close(job.errors);
+    return FileStatus{false, std::strerror(EINTR)};
+  }
+  forgetChild(job.pid);
   if (waited < 0) {
     if (job.errors >= 0) ::close(job.errors);
     return FileStatus{false, std::strerror(errno)};
@@ -344,9 +517,13 @@ FileStatus HostFiles::printOutcome(const PrintJob& job, int status) {
   return FileStatus{false, job.program + " failed with status " + std::to_string(WEXITSTATUS(status))};
 }
 
-void HostFiles::beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes) {
+void HostFiles::beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes, bool last) {
   setNonBlocking(handle);
-  outputs_[handle] = Output{bytes, 0, FileStatus{}, false};
+  // A further piece keeps what the pieces before it gave.
+  Output& output = outputs_[handle];
+  output.bytes = bytes;
+  output.done = 0;
+  output.last = last;
 }
 
 bool HostFiles::writeWhatFits(FileHandle handle, Output& output) {
@@ -376,13 +553,15 @@ std::optional<FileStatus> HostFiles::stepOutput(FileHandle handle) {
   Output& output = found->second;
   const auto job = jobs_.find(handle);
   if (!output.inputClosed) {
+    if (!output.written.ok) output.done = output.bytes.size();  // nothing more after a failure
     if (!writeWhatFits(handle, output)) return std::nullopt;
+    if (!output.last) return output.written;
     if (job == jobs_.end()) {
       const FileStatus written = output.written;
       outputs_.erase(found);
-      const bool closed = ::close(handle) == 0;
-      if (!written.ok) return written;
-      return closed ? FileStatus{} : FileStatus{false, std::strerror(errno)};
+      noteFailure(handle, written);
+      const FileStatus closed = closeFileHandle(handle);
+      return written.ok ? closed : written;
     }
     // The end of its input; the print command goes on by itself.
     shutKeepingNumber(handle);
@@ -391,6 +570,7 @@ std::optional<FileStatus> HostFiles::stepOutput(FileHandle handle) {
   int status = 0;
   const pid_t waited = retry([&] { return ::waitpid(job->second.pid, &status, WNOHANG); });
   if (waited == 0) return std::nullopt;
+  forgetChild(job->second.pid);
   const FileStatus written = output.written;
   const PrintJob printing = job->second;
   jobs_.erase(job);
@@ -414,7 +594,7 @@ void HostFiles::cancelOutput(FileHandle handle) {
     if (printing.errors >= 0) ::close(printing.errors);
     return;
   }
-  ::close(handle);
+  closeFileHandle(handle, false);
 }
 
 }  // namespace selfdoc

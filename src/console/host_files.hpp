@@ -5,6 +5,7 @@
 // files, pipes that someone reads, the null device and the printers.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -49,6 +50,13 @@ class HostFiles {
   // other name is a file, created empty or opened for writing over its start.
   // Nothing that could block is waited for: a pipe that nobody reads, a
   // device, a socket or a folder is refused with the reason.
+  // A regular file (or one to be made) is never written where it stands:
+  // the bytes go to a new file beside it, which replaces it at the close
+  // when every write went through, and is removed otherwise, so that a
+  // failure (a full disk) leaves the old file as it was and no part of a
+  // new one. The replacement keeps the old file's mode; for open, also its
+  // bytes past the ones written. A symbolic link is followed: the file it
+  // leads to is replaced, the link stays.
   OpenResult create(std::string_view name);
   OpenResult open(std::string_view name);
   // What the name stands for, the way create and open would take it.
@@ -63,7 +71,8 @@ class HostFiles {
   // and the handle closed (for a printer: when its command has ended; a
   // failed command's reason comes before a failed write's). The bytes stay
   // the caller's and must outlive the output.
-  void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes);
+  // A piece that is not the last leaves the handle open once it is out.
+  void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes, bool last = true);
   std::optional<FileStatus> stepOutput(FileHandle handle);
   // Abandons an output: the handle is closed, a print command and whatever
   // it started are ended (SIGTERM, then SIGKILL to its process group).
@@ -83,11 +92,27 @@ class HostFiles {
     std::size_t done = 0;
     FileStatus written;
     bool inputClosed = false;  // a printer's pipe is shut; its command runs on
+    bool last = true;          // no piece follows these bytes
+  };
+
+  // A regular file being written through a new file beside it.
+  struct Replacement {
+    std::string temporary;          // the new file, renamed over the target at the close
+    std::string target;             // the file replaced, links followed
+    std::optional<struct stat> old;  // the target as it was, if it existed
+    bool keepTail = false;          // the old bytes past the new ones stay (open)
+    std::optional<std::string> failure;  // the first write that failed
   };
 
   // The host path of a typed name, or why the name is refused.
   std::optional<std::filesystem::path> pathOf(std::string_view name, std::string& refusal) const;
   OpenResult openWith(std::string_view name, int flags);
+  OpenResult openReplacement(const std::filesystem::path& target, const struct stat* old, bool keepTail);
+  // A write on the handle failed: a replacement remembers it and is not made.
+  void noteFailure(FileHandle handle, const FileStatus& status);
+  // Closes a file handle; a replacement is put in place, or removed when
+  // `commit` is false or a write failed.
+  FileStatus closeFileHandle(FileHandle handle, bool commit = true);
   OpenResult startPrintJob(int port);
   FileStatus finishPrintJob(FileHandle handle, PrintJob job);
   // How an ended print command went, from its wait status and what it said.
@@ -100,6 +125,7 @@ class HostFiles {
   PrintCommands printers_;
   std::map<FileHandle, PrintJob> jobs_;
   std::map<FileHandle, Output> outputs_;
+  std::map<FileHandle, Replacement> replacements_;
 };
 
 }  // namespace selfdoc

@@ -2,10 +2,12 @@
 #include "document/open_document.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 
@@ -239,11 +241,12 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
   if (document.ansiArt) {
     ArtDocument art;
     {
-      const AnsiCanvas canvas = drawArt(document.artFormat, sauced.content, artWidth(sauced, settings), &document.artFacts);
+      AnsiCanvas canvas = drawArt(document.artFormat, sauced.content, artWidth(sauced, settings), &document.artFacts);
       document.artColumns = canvas.width;
       document.artRows = canvas.rows();
       document.artTrueColours = canvas.trueColours + document.artFacts.trueColours;
       art = documentOfCanvas(canvas, document.iceColours());
+      if (!canvas.exact.empty() || canvas.font) document.artCanvas = std::make_shared<const AnsiCanvas>(std::move(canvas));
     }
     options.attribute = art.textAttribute;
     document.rowsLeavingColour = std::move(art.rowsLeavingColour);
@@ -318,8 +321,92 @@ Result<OpenedDocument> openDocumentBytes(std::vector<std::uint8_t> bytes, const 
   return openTextBytes(std::move(bytes), std::move(document), settings);
 }
 
+namespace {
+
+// How long a stream that has begun to arrive is given to end before it is
+// shown as it comes: output a moment away from its end is read whole.
+constexpr std::chrono::milliseconds arrivalSettle{15};
+// How long the first bytes are waited for before the stream is shown as a
+// text still to come (the terminal is not left as it is meanwhile).
+constexpr std::chrono::milliseconds firstBytesWait{100};
+
+// What has arrived of a stream: up to `limit` bytes, read until the stream
+// ends, the limit is met, a moment after the first bytes came, or a while
+// without any.
+struct Arrived {
+  std::vector<std::uint8_t> bytes;
+  bool ended = false;
+};
+
+Result<Arrived> readArrived(int fd, std::size_t limit) {
+  Arrived arrived;
+  arrived.bytes.resize(limit);
+  std::size_t done = 0;
+  std::optional<std::chrono::steady_clock::time_point> settleAt =
+      std::chrono::steady_clock::now() + firstBytesWait;
+  bool first = true;
+  while (done < limit) {
+    int timeout = -1;
+    if (settleAt) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(*settleAt - std::chrono::steady_clock::now()).count();
+      if (left <= 0) break;
+      timeout = static_cast<int>(left);
+    }
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, timeout);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled < 0) return Error{std::strerror(errno)};
+    if (polled == 0) break;
+    const ssize_t n = ::read(fd, arrived.bytes.data() + done, limit - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Error{std::strerror(errno)};
+    if (n == 0) {
+      arrived.ended = true;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+    // "M" alone may begin an image's signature: its second byte is waited
+    // for as long as the first.
+    if (first && !(done == 1 && arrived.bytes[0] == 'M')) {
+      first = false;
+      settleAt = std::chrono::steady_clock::now() + arrivalSettle;
+    }
+  }
+  arrived.bytes.resize(done);
+  return arrived;
+}
+
+}  // namespace
+
 Result<OpenedDocument> openStream(int stream, const std::string& path, const TextSettings& settings,
                                   std::vector<std::uint8_t> already) {
+  const std::size_t limit = wholeReadLimit - std::min(already.size(), wholeReadLimit);
+  if (settings.live && settings.windowed && settings.input.plain && settings.ansi != AnsiMode::ansi) {
+    auto arrived = readArrived(stream, limit);
+    if (!arrived) {
+      ::close(stream);
+      return Error{arrived.error()};
+    }
+    arrived->bytes.insert(arrived->bytes.begin(), already.begin(), already.end());
+    const std::vector<std::uint8_t>& head = arrived->bytes;
+    const bool text = settings.asText || (!format::mz::hasSignature(head) && !looksLikeBinaryData(head));
+    if (!arrived->ended && text) {
+      // Still arriving (or not yet begun): shown at once, read on while it is shown.
+      auto spool = SpooledTextSource::open(stream, head, settings.spool);
+      if (!spool) return Error{spool.error()};
+      SpooledTextSource& live = **spool;
+      live.goLive();
+      auto document = openWindowed(std::move(*spool), path, settings);
+      if (document) document->windowed->feed = &live;
+      return document;
+    }
+    if (arrived->ended) {
+      ::close(stream);
+      return openDocumentBytes(std::move(arrived->bytes), path, settings);
+    }
+    already = std::move(arrived->bytes);
+  }
   auto head = readHead(stream, wholeReadLimit - std::min(already.size(), wholeReadLimit));
   if (!head) {
     ::close(stream);
@@ -340,12 +427,51 @@ Result<OpenedDocument> openStream(int stream, const std::string& path, const Tex
     }
     return openDocumentBytes(std::move(bytes), path, settings);
   }
-  auto spool = SpooledTextSource::open(stream, *head);
+  auto spool = SpooledTextSource::open(stream, *head, settings.spool);
   if (!spool) return Error{spool.error()};
   return openWindowed(std::move(*spool), path, settings);
 }
 
+namespace {
+
+// A plain text file followed as it grows (--follow): a window on it, whatever
+// its size; none for a file that is no plain text (then it opens as ever).
+std::optional<Result<OpenedDocument>> openFollowed(int fd, const std::string& path, const TextSettings& settings) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !settings.input.plain ||
+      settings.ansi == AnsiMode::ansi) {
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> head(binarySample);
+  const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
+  head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  if (!settings.asText && (format::mz::hasSignature(head) || looksLikeBinaryData(head))) return std::nullopt;
+  if (!settings.asText && path != "-") {
+    const auto native = findNativeImageInFile(path);
+    if (!native || *native) return std::nullopt;
+  }
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return Error{std::strerror(errno)};
+  auto source = std::make_unique<FollowedFileSource>(own);
+  FollowedFileSource& followed = *source;
+  auto document = openWindowed(std::move(source), path, settings);
+  if (document) {
+    document->windowed->feed = &followed;
+    document->file = identityOf(path);
+  }
+  return document;
+}
+
+}  // namespace
+
 Result<OpenedDocument> openDocument(const std::string& path, const TextSettings& settings) {
+  if (settings.windowed && settings.live && settings.follow) {
+    const int fd = path == "-" ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Error{std::strerror(errno)};
+    auto followed = openFollowed(fd, path, settings);
+    ::close(fd);
+    if (followed) return std::move(*followed);
+  }
   if (settings.windowed) {
     if (path == "-") {
       const int stream = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
@@ -370,7 +496,7 @@ Result<OpenedDocument> openDocument(const std::string& path, const TextSettings&
           ::close(fd);
           return Error{std::string(binaryDataMessage)};
         }
-        auto document = openWindowed(std::make_unique<FileTextSource>(fd), path, settings);
+        auto document = openWindowed(std::make_unique<FileTextSource>(fd, path), path, settings);
         if (document) document->file = identityOf(path);
         return document;
       }

@@ -20,6 +20,7 @@
 #include "image/sauce.hpp"
 #include "image/text_encoding.hpp"
 #include "image/text_lines.hpp"
+#include "document/text_sources.hpp"
 #include "viewer/core/text_window.hpp"
 #include "viewer/core/viewer_core.hpp"
 
@@ -42,6 +43,12 @@ struct TextSettings {
   // A plain text too large for one image is opened as a window of it
   // (showing it); otherwise it is refused as too large.
   bool windowed = false;
+  // A stream is shown as it arrives (on a terminal): a plain text still
+  // coming after a moment is shown at once, the rest read while it is shown.
+  bool live = false;
+  // With live: a file is followed as it grows (--follow).
+  bool follow = false;
+  SpoolLimits spool;  // how much of a stream is kept
 };
 
 // A plain text or drawn art larger than one image: where it is read from
@@ -51,6 +58,9 @@ struct WindowedText {
   std::unique_ptr<TextSource> source;
   std::unique_ptr<TextLines> lines;
   std::unique_ptr<TextWindow> window;
+  // The input that the console takes while the text is shown, when it is
+  // still arriving (the source itself); null when the text is all there.
+  InputFeed* feed = nullptr;
 };
 
 // The refusal of a file that is no text, no image and no native document;
@@ -89,6 +99,9 @@ struct OpenedDocument {
   int artColumns = 0;                // of ANSI art: the canvas's size
   int artRows = 0;
   std::size_t artTrueColours = 0;    // of ANSI art: its 24-bit colour sequences
+  // Of art whose cells have exact colours (AnsiCanvas::exact) or that
+  // carries its own font: its canvas, for the pictures that draw them; else null.
+  std::shared_ptr<const AnsiCanvas> artCanvas;
   // Bit 7 of an attribute gives a bright background: the SAUCE record says so.
   bool iceColours() const { return (sauce && sauce->iceColours()) || artFacts.iceColours; }
   // 9-pixel character columns: the SAUCE record asks for them.

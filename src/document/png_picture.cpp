@@ -66,11 +66,17 @@ void flushNothing(png_structp) {}
 
 // Draws pixel row y (0 to 15) of one row of cells into `pixels`, one byte
 // (a colour index) a pixel; `pixels` has room for 8 bytes past the last cell.
-void drawPixelRow(const Cell* cells, int columns, int y, const PngOptions& options, std::uint8_t* pixels) {
+// The glyph row y of a character: in the art's own font where it has one.
+std::uint8_t glyphRow(const ArtFont* font, std::uint8_t character, int y) {
+  return font != nullptr ? font->row(character, y) : pcGlyphs[character][static_cast<std::size_t>(y)];
+}
+
+void drawPixelRow(const Cell* cells, int columns, int y, const PngOptions& options, const ArtFont* font,
+                  std::uint8_t* pixels) {
   const int cellWidth = options.nineColumns ? vgaCellWidth : glyphWidth;
   for (int c = 0; c < columns; ++c) {
     const Cell cell = cells[c];
-    const std::uint8_t bits = pcGlyphs[cell.character][static_cast<std::size_t>(y)];
+    const std::uint8_t bits = glyphRow(font, cell.character, y);
     const std::uint64_t foreground = everyByte * (cell.attribute & 0x0F);
     const std::uint64_t background = everyByte * (options.ice ? cell.attribute >> 4 : (cell.attribute >> 4) & 0x07);
     const std::uint64_t mask = byteMasks[bits];
@@ -84,6 +90,31 @@ void drawPixelRow(const Cell* cells, int columns, int y, const PngOptions& optio
   }
 }
 
+// The same row as 24-bit pixels, 3 bytes each: each cell's exact colours
+// in place of its attribute's where it has them.
+void drawColourRow(const Cell* cells, const TrueColours* exact, int columns, int y, const PngOptions& options,
+                   const ArtFont* font, std::uint8_t* rgb) {
+  const int cellWidth = options.nineColumns ? vgaCellWidth : glyphWidth;
+  for (int c = 0; c < columns; ++c) {
+    const Cell cell = cells[c];
+    const std::uint8_t bits = glyphRow(font, cell.character, y);
+    const int backIndex = options.ice ? cell.attribute >> 4 : (cell.attribute >> 4) & 0x07;
+    const std::uint32_t front =
+        exact[c].foreground != noTrueColour ? exact[c].foreground : cgaPalette[cell.attribute & 0x0F];
+    const std::uint32_t back = exact[c].background != noTrueColour ? exact[c].background
+                                                                   : cgaPalette[static_cast<std::size_t>(backIndex)];
+    const bool ninthSet = repeatsEighthColumn(cell.character) && (bits & 0x01) != 0;
+    for (int x = 0; x < cellWidth; ++x) {
+      const bool set = x < glyphWidth ? (bits & (0x80 >> x)) != 0 : ninthSet;
+      const std::uint32_t colour = set ? front : back;
+      std::uint8_t* at = rgb + 3 * (c * cellWidth + x);
+      at[0] = static_cast<std::uint8_t>(colour >> 16);
+      at[1] = static_cast<std::uint8_t>(colour >> 8);
+      at[2] = static_cast<std::uint8_t>(colour);
+    }
+  }
+}
+
 // Two pixels a byte, the left one in the high bits.
 void packPixels(const std::uint8_t* pixels, int width, std::uint8_t* packed) {
   const int pairs = width / 2;
@@ -93,12 +124,17 @@ void packPixels(const std::uint8_t* pixels, int width, std::uint8_t* packed) {
 
 // The write itself, with libpng's setjmp: nothing in this function is
 // made or changed after the setjmp that the error path reads.
-bool writePng(const Cell* cells, int columns, int rows, const PngOptions& options, WriteState& state) {
+bool writePng(const Cell* cells, const TrueColours* exact, const ArtFont* font, int columns, int rows,
+              const PngOptions& options, WriteState& state) {
   const int cellWidth = options.nineColumns ? vgaCellWidth : glyphWidth;
+  const int cellHeight = font != nullptr ? font->height : glyphHeight;
   const auto width = static_cast<png_uint_32>(columns * cellWidth);
-  const auto height = static_cast<png_uint_32>(rows * glyphHeight);
+  const auto height = static_cast<png_uint_32>(rows * cellHeight);
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) + sizeof(std::uint64_t));
-  std::vector<std::uint8_t> packed((static_cast<std::size_t>(width) + 1) / 2);
+  const bool exactColours = exact != nullptr;
+  // Four bits a pixel in the palette, or three bytes a pixel of exact colours.
+  std::vector<std::uint8_t> packed(exactColours ? static_cast<std::size_t>(width) * 3
+                                                : (static_cast<std::size_t>(width) + 1) / 2);
   png_color palette[16];
   for (std::size_t i = 0; i < 16; ++i) {
     palette[i] = {static_cast<png_byte>(cgaPalette[i] >> 16), static_cast<png_byte>(cgaPalette[i] >> 8),
@@ -118,9 +154,14 @@ bool writePng(const Cell* cells, int columns, int rows, const PngOptions& option
   png_set_write_fn(png, &state, appendPngBytes, flushNothing);
   // Art of any height: past libpng's default limit of a million rows.
   png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-  png_set_IHDR(png, info, width, height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, 16);
+  if (exactColours) {
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+  } else {
+    png_set_IHDR(png, info, width, height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette, 16);
+  }
   // Indexed pixels gain nothing from filters. zlib's fast levels (1 to 3)
   // take about the same time on art; 3 makes files a quarter smaller than 1
   // and at most a quarter larger than the default level, in half its time.
@@ -129,9 +170,14 @@ bool writePng(const Cell* cells, int columns, int rows, const PngOptions& option
   png_write_info(png, info);
   for (int r = 0; r < rows; ++r) {
     const Cell* row = cells + static_cast<std::ptrdiff_t>(r) * columns;
-    for (int y = 0; y < glyphHeight; ++y) {
-      drawPixelRow(row, columns, y, options, pixels.data());
-      packPixels(pixels.data(), static_cast<int>(width), packed.data());
+    for (int y = 0; y < cellHeight; ++y) {
+      if (exactColours) {
+        drawColourRow(row, exact + static_cast<std::ptrdiff_t>(r) * columns, columns, y, options, font,
+                      packed.data());
+      } else {
+        drawPixelRow(row, columns, y, options, font, pixels.data());
+        packPixels(pixels.data(), static_cast<int>(width), packed.data());
+      }
       png_write_row(png, packed.data());
     }
   }
@@ -142,20 +188,25 @@ bool writePng(const Cell* cells, int columns, int rows, const PngOptions& option
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> drawCellsAsPng(std::span<const Cell> cells, int columns, const PngOptions& options) {
+Result<std::vector<std::uint8_t>> drawCellsAsPng(std::span<const Cell> cells, int columns, const PngOptions& options,
+                                                 std::span<const TrueColours> exact, const ArtFont* font) {
   if (columns <= 0 || cells.empty() || cells.size() % static_cast<std::size_t>(columns) != 0) {
     return Error{"no cells to draw"};
+  }
+  if (!exact.empty() && exact.size() != cells.size()) return Error{"the exact colours do not fit the cells"};
+  if (font != nullptr && (font->height < 1 || font->height > 32 || font->rows.size() != 256 * static_cast<std::size_t>(font->height))) {
+    return Error{"the font does not hold 256 glyphs"};
   }
   const std::size_t rows = cells.size() / static_cast<std::size_t>(columns);
   // A PNG's sides are 31-bit numbers.
   constexpr std::size_t largest = 0x7FFFFFFF;
-  if (static_cast<std::size_t>(columns) > largest / vgaCellWidth || rows > largest / glyphHeight) {
+  if (static_cast<std::size_t>(columns) > largest / vgaCellWidth || rows > largest / 32) {
     return Error{"the picture would be larger than a PNG can be"};
   }
   std::vector<std::uint8_t> bytes;
   WriteState state;
   state.bytes = &bytes;
-  if (!writePng(cells.data(), columns, static_cast<int>(rows), options, state)) {
+  if (!writePng(cells.data(), exact.empty() ? nullptr : exact.data(), font, columns, static_cast<int>(rows), options, state)) {
     return Error{std::string("the picture could not be made: ") + state.failure};
   }
   return bytes;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/pc_screen.hpp"
+#include "image/ansi_art.hpp"
 #include "image/result.hpp"
 
 namespace selfdoc {
@@ -22,6 +23,12 @@ struct PngOptions {
 // picture is made one pixel row at a time, so that only the cells and the
 // compressed picture are held, however tall the art. Fails when there are
 // no cells, or when the picture is wider or taller than a PNG can be.
-Result<std::vector<std::uint8_t>> drawCellsAsPng(std::span<const Cell> cells, int columns, const PngOptions& options);
+// `exact` is empty, or holds one entry a cell: the exact colours that art's
+// 24-bit colour sequences gave it, drawn in place of its attribute's (the
+// picture is then one of 24-bit pixels). `font`, when given, draws the
+// glyphs in place of the PC's, as many pixel rows a cell as it has.
+Result<std::vector<std::uint8_t>> drawCellsAsPng(std::span<const Cell> cells, int columns, const PngOptions& options,
+                                                 std::span<const TrueColours> exact = {},
+                                                 const ArtFont* font = nullptr);
 
 }  // namespace selfdoc

@@ -56,16 +56,16 @@ int nearestPcColour(std::uint32_t rgb, std::size_t count) {
 constexpr std::array<int, 8> pcColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::uint8_t attributeOf(const Graphics& g) {
-  if (g.trueForeground || g.trueBackground) {
+  if ((g.trueForeground || g.trueBackground) && !g.reverse) {
     // The nearest PC colours: any of the sixteen in front, the eight dark
     // ones behind (bit 7 stays the blink).
     const auto shownForeground = [&](bool intense) {
       return g.trueForeground ? nearestPcColour(*g.trueForeground, 16)
                               : pcColour[static_cast<std::size_t>(g.foreground)] | (intense ? 0x08 : 0);
     };
-    int front = shownForeground(g.bold);
-    int back = g.trueBackground ? nearestPcColour(*g.trueBackground, 8) : pcColour[static_cast<std::size_t>(g.background)];
-    if (g.reverse) std::swap(front, back), back &= 0x07;
+    const int front = shownForeground(g.bold);
+    const int back =
+        g.trueBackground ? nearestPcColour(*g.trueBackground, 8) : pcColour[static_cast<std::size_t>(g.background)];
     return static_cast<std::uint8_t>((g.blink ? 0x80 : 0) | back << 4 | front);
   }
   const int front = pcColour[static_cast<std::size_t>(g.reverse ? g.background : g.foreground)];
@@ -201,16 +201,34 @@ class Painter {
     const std::uint32_t rgb = level(1) << 16 | level(2) << 8 | level(3);
     (s.parameters[0] == 1 ? graphics_.trueForeground : graphics_.trueBackground) = rgb;
     ++canvas_.trueColours;
+    if (canvas_.exact.empty()) canvas_.exact.resize(canvas_.cells.size());
+  }
+
+  // The exact colours a cell drawn now takes (under reverse the PC's alone).
+  TrueColours exactColours() const {
+    if (graphics_.reverse) return {};
+    return {graphics_.trueForeground.value_or(noTrueColour), graphics_.trueBackground.value_or(noTrueColour)};
+  }
+
+  // Sets cells from..to-1 to `cell` in the colours drawn now.
+  void paint(std::size_t from, std::size_t to, const ArtCell& cell) {
+    std::fill(canvas_.cells.begin() + static_cast<std::ptrdiff_t>(from), canvas_.cells.begin() + static_cast<std::ptrdiff_t>(to), cell);
+    if (canvas_.trueColours > 0) {
+      std::fill(canvas_.exact.begin() + static_cast<std::ptrdiff_t>(from), canvas_.exact.begin() + static_cast<std::ptrdiff_t>(to), exactColours());
+    }
   }
 
   void selectGraphics(const Sequence& s) {
     const std::size_t n = std::max<std::size_t>(s.count, 1);
     for (std::size_t k = 0; k < n; ++k) {
       const int p = k < s.count ? s.parameters[k] : 0;
+      // Bold and blink brighten the PC's own colour of the text and of the
+      // background, and reverse swaps the PC's colours: each sets aside the
+      // 24-bit colour that it concerns.
       if (p == 0) graphics_ = Graphics{};
-      else if (p == 1) graphics_.bold = true;
-      else if (p == 5) graphics_.blink = true;
-      else if (p == 7) graphics_.reverse = true;
+      else if (p == 1) graphics_.bold = true, graphics_.trueForeground.reset();
+      else if (p == 5) graphics_.blink = true, graphics_.trueBackground.reset();
+      else if (p == 7) graphics_.reverse = true, graphics_.trueForeground.reset(), graphics_.trueBackground.reset();
       else if (p >= 30 && p <= 37) graphics_.foreground = p - 30, graphics_.trueForeground.reset();
       else if (p >= 40 && p <= 47) graphics_.background = p - 40, graphics_.trueBackground.reset();
     }
@@ -221,26 +239,28 @@ class Painter {
       // The screen is cleared and the cursor goes home: what was drawn
       // before is gone from the canvas too.
       canvas_.cells.clear();
+      canvas_.exact.clear();
       row_ = column_ = 0;
       return;
     }
     ensureRows(row_ + 1);
     const std::size_t here = index(row_, column_);
     const ArtCell blank{' ', attributeOf(graphics_)};
-    if (mode == 0) std::fill(canvas_.cells.begin() + static_cast<std::ptrdiff_t>(here), canvas_.cells.end(), blank);
-    if (mode == 1) std::fill(canvas_.cells.begin(), canvas_.cells.begin() + static_cast<std::ptrdiff_t>(here) + 1, blank);
+    if (mode == 0) paint(here, canvas_.cells.size(), blank);
+    if (mode == 1) paint(0, here + 1, blank);
   }
 
   void eraseLine(int mode) {
     ensureRows(row_ + 1);
     const int from = mode == 0 ? column_ : 0;
     const int to = mode == 1 ? column_ : width_ - 1;
-    for (int c = from; c <= to; ++c) cell(row_, c) = ArtCell{' ', attributeOf(graphics_)};
+    paint(index(row_, from), index(row_, to) + 1, ArtCell{' ', attributeOf(graphics_)});
   }
 
   void put(std::uint8_t character) {
     ensureRows(row_ + 1);
-    cell(row_, column_) = ArtCell{character, attributeOf(graphics_)};
+    const std::size_t at = index(row_, column_);
+    paint(at, at + 1, ArtCell{character, attributeOf(graphics_)});
     if (++column_ == width_) {
       column_ = 0;
       moveToRow(std::int64_t{row_} + 1);
@@ -257,10 +277,11 @@ class Painter {
 
   void ensureRows(int rows) {
     const std::size_t needed = index(rows, 0);
-    if (canvas_.cells.size() < needed) canvas_.cells.resize(needed, ArtCell{});
+    if (canvas_.cells.size() < needed) {
+      canvas_.cells.resize(needed, ArtCell{});
+      if (canvas_.trueColours > 0) canvas_.exact.resize(needed);
+    }
   }
-
-  ArtCell& cell(int row, int column) { return canvas_.cells[index(row, column)]; }
 
   int width_;
   AnsiCanvas canvas_;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -37,13 +38,36 @@ struct ArtCell {
   friend bool operator==(const ArtCell&, const ArtCell&) = default;
 };
 
+// The exact colours of a cell that PabloDraw's 24-bit colour sequences set,
+// as 0xRRGGBB; noTrueColour where the cell's attribute gives the colour.
+inline constexpr std::uint32_t noTrueColour = 0xFFFFFFFF;
+struct TrueColours {
+  std::uint32_t foreground = noTrueColour;
+  std::uint32_t background = noTrueColour;
+  friend bool operator==(const TrueColours&, const TrueColours&) = default;
+};
+
+// A font that art carries: 256 glyphs of `height` rows (1 to 32), a byte
+// a row, bit 7 the leftmost pixel.
+struct ArtFont {
+  int height = 0;
+  std::vector<std::uint8_t> rows;  // 256 * height bytes, glyph after glyph
+  std::uint8_t row(std::uint8_t character, int y) const {
+    return rows[static_cast<std::size_t>(character) * static_cast<std::size_t>(height) + static_cast<std::size_t>(y)];
+  }
+};
+
 // Rows of `width` cells; a row that nothing was drawn on is blank in 07h.
 struct AnsiCanvas {
   int width = ansi::columns;
   std::vector<ArtCell> cells;
   // How many of PabloDraw's 24-bit colour sequences the art uses: its cells
-  // hold the nearest PC colours.
+  // hold the nearest PC colours, and `exact` their own colours.
   std::size_t trueColours = 0;
+  // One a cell, beside `cells`, once a 24-bit colour was set or the art
+  // carries a palette of its own (else empty).
+  std::vector<TrueColours> exact;
+  std::optional<ArtFont> font;  // the art's own font, when it carries one
   int rows() const { return static_cast<int>(cells.size() / static_cast<std::size_t>(width)); }
   const ArtCell& at(int row, int column) const {
     return cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column)];
@@ -53,7 +77,8 @@ struct AnsiCanvas {
 // Draws the bytes as the console driver would: SGR (reset, bold, blink,
 // reverse, the eight colours for text and background; and PabloDraw's
 // 24-bit colours "ESC[0;R;G;Bt" and "ESC[1;R;G;Bt", as the nearest PC
-// colours), cursor up, down,
+// colours and in `exact`; bold, blink and reverse give the PC's colours
+// again), cursor up, down,
 // forward, back and position, save and restore, erase in display and in
 // line, CR, LF (which also returns to column 0), TAB, the wrap after the
 // last column, and the end at 1Ah. Every other byte is drawn as its glyph.

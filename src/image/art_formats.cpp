@@ -43,7 +43,12 @@ int nearestPcColour(std::uint32_t rgb, std::size_t count) {
   return best;
 }
 
-std::uint32_t level(std::uint8_t sixBits) { return static_cast<std::uint32_t>((sixBits & 0x3F) * 255 / 63); }
+// A 6-bit level as 8 bits, as the VGA's DAC widens it: the top bits again
+// below (so 63 is 255, 42 is 170, 21 is 85).
+std::uint32_t level(std::uint8_t sixBits) {
+  const auto v = static_cast<std::uint32_t>(sixBits & 0x3F);
+  return v << 2 | v >> 4;
+}
 
 // A canvas filled cell by cell, wrapping at its width, bounded in rows.
 class CellWriter {
@@ -106,7 +111,7 @@ void putPairs(CellWriter& writer, std::span<const std::uint8_t> pairs) {
 
 // A palette of sixteen 6-bit colours as the attributes' nearest PC
 // colours: in front any of the sixteen, behind the eight dark ones unless
-// bit 7 gives bright backgrounds.
+// bit 7 gives bright backgrounds; the palette's own colours go to `exact`.
 void showPaletteAsPcColours(AnsiCanvas& canvas, std::span<const std::uint8_t> palette, bool ice) {
   std::array<int, 16> front{};
   std::array<int, 16> back{};
@@ -115,12 +120,33 @@ void showPaletteAsPcColours(AnsiCanvas& canvas, std::span<const std::uint8_t> pa
     front[i] = nearestPcColour(rgb, 16);
     back[i] = nearestPcColour(rgb, ice ? 16 : 8);
   }
+  std::array<std::uint32_t, 16> own{};
+  for (std::size_t i = 0; i < 16; ++i) {
+    own[i] = level(palette[3 * i]) << 16 | level(palette[3 * i + 1]) << 8 | level(palette[3 * i + 2]);
+  }
+  // The palette's own colours, for the pictures that draw them.
+  canvas.exact.resize(canvas.cells.size());
+  for (std::size_t k = 0; k < canvas.cells.size(); ++k) {
+    const std::uint8_t attribute = canvas.cells[k].attribute;
+    const std::size_t b = static_cast<std::size_t>(ice ? attribute >> 4 : (attribute >> 4) & 0x07);
+    canvas.exact[k] = {own[attribute & 0x0F], own[b]};
+  }
   for (ArtCell& cell : canvas.cells) {
     const int b = ice ? cell.attribute >> 4 : (cell.attribute >> 4) & 0x07;
     const int blink = ice ? 0 : cell.attribute & 0x80;
     cell.attribute = static_cast<std::uint8_t>(blink | back[static_cast<std::size_t>(b)] << 4 |
                                                front[static_cast<std::size_t>(cell.attribute & 0x0F)]);
   }
+}
+
+// The first 256 glyphs of a font stored glyph after glyph, `height` rows
+// each, as far as the bytes hold them (the rest blank).
+ArtFont fontOf(std::span<const std::uint8_t> bytes, int height) {
+  ArtFont font;
+  font.height = height;
+  font.rows.assign(256 * static_cast<std::size_t>(height), 0);
+  std::copy_n(bytes.begin(), std::min(bytes.size(), font.rows.size()), font.rows.begin());
+  return font;
 }
 
 std::uint16_t word(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -142,9 +168,12 @@ AnsiCanvas drawXBin(std::span<const std::uint8_t> bytes, ArtFacts& facts) {
     palette = bytes.subspan(at, paletteSize);
     at += paletteSize;
   }
+  std::optional<ArtFont> font;
   if ((flags & 0x02) != 0) {
     facts.ownFont = true;
-    at += glyphRows * ((flags & 0x10) != 0 ? 512 : 256);
+    const std::size_t fontBytes = glyphRows * ((flags & 0x10) != 0 ? 512 : 256);
+    if (glyphRows <= 32 && at < bytes.size()) font = fontOf(bytes.subspan(at, std::min(fontBytes, bytes.size() - at)), static_cast<int>(glyphRows));
+    at += fontBytes;
   }
   facts.iceColours = (flags & 0x08) != 0;
   CellWriter writer(width);
@@ -185,6 +214,7 @@ AnsiCanvas drawXBin(std::span<const std::uint8_t> bytes, ArtFacts& facts) {
     facts.ownPalette = true;
     showPaletteAsPcColours(canvas, palette, facts.iceColours);
   }
+  canvas.font = std::move(font);
   return canvas;
 }
 
@@ -213,6 +243,7 @@ AnsiCanvas drawIceDraw(std::span<const std::uint8_t> bytes, ArtFacts& facts) {
   AnsiCanvas canvas = writer.take(true);
   facts.ownPalette = true;
   showPaletteAsPcColours(canvas, bytes.subspan(end + fontSize, paletteSize), true);
+  canvas.font = fontOf(bytes.subspan(end, fontSize), 16);
   return canvas;
 }
 
@@ -233,6 +264,7 @@ AnsiCanvas drawArtWorx(std::span<const std::uint8_t> bytes, ArtFacts& facts) {
   }
   facts.ownPalette = true;
   showPaletteAsPcColours(canvas, palette, true);
+  canvas.font = fontOf(bytes.subspan(1 + 192, fontSize), 16);
   return canvas;
 }
 

@@ -165,11 +165,13 @@ inline constexpr std::array<CommandKeyRow, layout::commandScanCodeCount> command
 // the document does not restrict the keys, and are off with --pc-keys.
 struct PagerKeyRow {
   std::string_view characters;        // the characters that select the row
-  std::optional<KeyCommand> command;  // the PC command it gives; none: the key help
+  std::optional<KeyCommand> command;  // the PC command it gives; none: the key help or following
   std::string_view key;               // the keys' names, for the key help
+  // Follows the text's end as it grows (as tail -f does) until the next key.
+  bool follows = false;
 };
 
-inline constexpr std::array<PagerKeyRow, 9> pagerKeys = {{
+inline constexpr std::array<PagerKeyRow, 10> pagerKeys = {{
     {"qQ", KeyCommand::quit, "q Q"},
     {" ", KeyCommand::pageDown, "Space"},
     {"b", KeyCommand::pageUp, "b"},
@@ -179,6 +181,7 @@ inline constexpr std::array<PagerKeyRow, 9> pagerKeys = {{
     {"G>", KeyCommand::gotoEnd, "G >"},
     {"/", KeyCommand::findText, "/"},
     {"?h", std::nullopt, "? h"},
+    {"wW", std::nullopt, "w W", true},
 }};
 
 // The row of a typed character; none for a character no row names (NUL,

@@ -38,8 +38,10 @@ constexpr std::uint8_t backspace = 0x08;
 bool isColouringControl(char32_t c, bool colours) { return colours && (c == format::esc || c == backspace); }
 
 // Lines of units split at LF, CR LF and a lone CR; a last line without an
-// end is kept. `ended` tells whether the input's last line had an end.
-std::vector<std::vector<Unit>> splitLines(const std::vector<Unit>& units) {
+// end is kept, also one whose characters left no unit (`lastLineHeld`: a
+// lone combining mark, a byte order mark), as a reader of the input's lines
+// counts it.
+std::vector<std::vector<Unit>> splitLines(const std::vector<Unit>& units, bool lastLineHeld) {
   std::vector<std::vector<Unit>> lines;
   std::vector<Unit> current;
   bool open = false;
@@ -55,7 +57,7 @@ std::vector<std::vector<Unit>> splitLines(const std::vector<Unit>& units) {
       open = true;
     }
   }
-  if (open) lines.push_back(std::move(current));
+  if (open || lastLineHeld) lines.push_back(std::move(current));
   return lines;
 }
 
@@ -340,6 +342,14 @@ EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptio
   std::vector<Unit> units;
   std::optional<std::u32string> characters;
   if (!options.forceCp437 && isUtf8BeyondAscii(input)) characters = decodeUtf8(input);
+  // Characters after the last line end (a final 1Ah aside) make a line
+  // even when none of them is stored.
+  bool lastLineHeld = false;
+  if (characters) {
+    std::size_t n = characters->size();
+    if (n > 0 && (*characters)[n - 1] == endOfFile) --n;
+    lastLineHeld = n > 0 && (*characters)[n - 1] != cr && (*characters)[n - 1] != lf;
+  }
   if (characters) {
     result.fromUtf8 = true;
     std::size_t first = 0;
@@ -374,7 +384,7 @@ EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptio
   }
   if (!units.empty() && units.back().control && units.back().byte == endOfFile) units.pop_back();
 
-  for (const auto& line : splitLines(units)) {
+  for (const auto& line : splitLines(units, lastLineHeld)) {
     if (colours) {
       appendColouredLine(expandColouredTabs(readTerminalColours(line, state), options.tabSize), *options.terminalColours,
                          result.stored);

@@ -342,11 +342,17 @@ bool TextLines::indexBlock() {
   const std::optional<std::span<const std::uint8_t>> lent =
       scanned_ >= 4 * block_size_ ? source_.lend(scanned_, lentPiece) : std::nullopt;
   const std::size_t piece = lent ? lentPiece : block_.size();
+  const bool growing = source_.growing();
   const std::size_t got = lent ? lent->size() : read(scanned_, std::span(block_).first(piece));
-  const bool last = got < piece;
+  const bool last = got < piece && !growing;
   const std::uint8_t* block = lent ? lent->data() : block_.data();
   // A CR as the block's last byte is looked at with the byte after it.
-  const std::size_t size = !last && block[got - 1] == cr ? got - 1 : got;
+  const std::size_t size = !last && got > 0 && block[got - 1] == cr ? got - 1 : got;
+  if (size == 0 && !last) {
+    // Nothing new yet of a text still arriving.
+    if (lent) source_.giveBack(*lent);
+    return false;
+  }
   std::size_t pos = 0;
   while (pos < size) {
     const std::size_t chunkEnd = std::min(pos + chunkSize, size);
@@ -391,16 +397,48 @@ bool TextLines::indexBlock() {
   return true;
 }
 
+void TextLines::startOver() {
+  source_.takeAsItIs();
+  checkpoints_ = {0};
+  indexedLines_ = 0;
+  scanned_ = 0;
+  ended_ = false;
+  tail_ = false;
+  end_ = 0;
+  colourLine_.reset();
+  colourState_ = {};
+}
+
+bool TextLines::stopWanted() {
+  if (!interruptible_) return false;
+  if (interrupted_) return true;
+  if (!check_) return false;
+  // A look at the keys costs a system call: one every few milliseconds.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastCheck_ < every_) return false;
+  lastCheck_ = now;
+  interrupted_ = check_();
+  return interrupted_;
+}
+
 bool TextLines::reach(std::uint64_t lines) {
-  while (known() < lines && indexBlock()) {
+  while (known() < lines && !stopWanted() && indexBlock()) {
   }
   return known() >= lines;
 }
 
 std::uint64_t TextLines::count() {
-  while (indexBlock()) {
+  while (!stopWanted() && indexBlock()) {
   }
   return known();
+}
+
+bool TextLines::indexFor(std::chrono::steady_clock::duration budget) {
+  const auto until = std::chrono::steady_clock::now() + budget;
+  while (indexBlock()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+  }
+  return true;
 }
 
 std::uint64_t TextLines::lineOffset(std::uint64_t line) {
@@ -608,7 +646,7 @@ std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t
   const std::size_t pieceSize = block_size_ == blockSize ? lentPiece : block_size_;
   std::uint64_t offset = lineOffset(line);
   const std::uint64_t to = endLine == UINT64_MAX ? UINT64_MAX : lineOffset(endLine);
-  while (offset < to) {
+  while (offset < to && !stopWanted()) {
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, to - offset));
     const Loan loan{source_, source_.lend(offset, wanted)};
     if (!loan.piece && buffer.empty()) buffer.resize(std::min(pieceSize, blockSize));

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,6 +29,25 @@ class TextSource {
   // saves the copy; the loan lasts until giveBack.
   virtual std::optional<std::span<const std::uint8_t>> lend(std::uint64_t, std::size_t) { return std::nullopt; }
   virtual void giveBack(std::span<const std::uint8_t>) {}
+  // A source that is still growing (input still arriving): a short read is
+  // the end for now, not the text's end, and a line without its end yet is
+  // no line.
+  virtual bool growing() const { return false; }
+  // Why the input was cut before its end (a limit, a full file system), as
+  // the status row says it; none when it was not.
+  virtual std::optional<std::string> cutNote() const { return std::nullopt; }
+  // The reader asked that the text grow no more (Esc while it arrives):
+  // what has come stays, nothing more is read.
+  virtual void stopGrowing() {}
+
+  // What became of the source since it was opened or last taken as it is:
+  // written (it shrank, grew or changed: what was read no longer holds), or
+  // replaced (its name leads to another file or to none; what is read is
+  // still what was there, and this is told once).
+  enum class Change { none, written, replaced };
+  virtual Change lookForChange() { return Change::none; }
+  // The source as it is now is the one compared with from now on.
+  virtual void takeAsItIs() {}
 };
 
 // A text held in memory, for tests and for input that was read whole.
@@ -66,9 +87,19 @@ class TextLines {
   bool reach(std::uint64_t lines);
   // The number of lines of the whole text (reads it to its end once).
   std::uint64_t count();
+  // Indexes what the source holds for about `budget` at most; whether all
+  // it holds now is indexed (a text still arriving is indexed in such steps,
+  // so that the keys never wait long).
+  bool indexFor(std::chrono::steady_clock::duration budget);
   // The number of lines known so far, and whether that is all of them.
   std::uint64_t known() const { return indexedLines_ + (ended_ && tail_ ? 1 : 0); }
   bool ended() const { return ended_; }
+  // Whether more lines may still come (the source grows).
+  bool growing() const { return source_.growing(); }
+
+  // Forgets every line found, to find them again in the source as it is
+  // now (after it was written); the choice of encoding stays.
+  void startOver();
 
   // The source offset where line L starts, for L <= count().
   std::uint64_t lineOffset(std::uint64_t line);
@@ -104,6 +135,35 @@ class TextLines {
   const TextInputOptions& options() const { return options_; }
   TextSource& source() { return source_; }
 
+  // Long work over a large text (counting it, finding in it) may be stopped
+  // by the reader: inside an Interruptible scope, `check` is asked once the
+  // work has gone on for `grace` and then every `every` (so that work a key
+  // was typed after is left alone when it is short), and when it says so the
+  // work stops where it is (reach and find then report nothing found) and
+  // interrupted() holds until the next scope. Outside a scope nothing is asked.
+  void setInterruption(std::function<bool()> check,
+                       std::chrono::steady_clock::duration grace = std::chrono::milliseconds(20),
+                       std::chrono::steady_clock::duration every = std::chrono::milliseconds(5)) {
+    check_ = std::move(check);
+    grace_ = grace;
+    every_ = every;
+  }
+  bool interrupted() const { return interrupted_; }
+  class Interruptible {
+   public:
+    explicit Interruptible(TextLines& lines) : lines_(lines) {
+      lines_.interruptible_ = true;
+      lines_.interrupted_ = false;
+      lines_.lastCheck_ = std::chrono::steady_clock::now() + lines_.grace_ - lines_.every_;
+    }
+    ~Interruptible() { lines_.interruptible_ = false; }
+    Interruptible(const Interruptible&) = delete;
+    Interruptible& operator=(const Interruptible&) = delete;
+
+   private:
+    TextLines& lines_;
+  };
+
   // The source holds stored text already (drawn art): each line is taken as
   // it stands, its CR LF and all, with no encoding.
   void takeLinesAsStored() { linesAsStored_ = true; }
@@ -138,6 +198,14 @@ class TextLines {
   bool tail_ = false;                       // bytes after the last line end make a line
   std::uint64_t end_ = 0;                   // the text's end (without a final 1Ah) once ended
   std::vector<std::uint8_t> block_;         // read buffer
+  // Whether the work should stop now (asked every few milliseconds in a scope).
+  bool stopWanted();
+  std::function<bool()> check_;
+  bool interruptible_ = false;
+  bool interrupted_ = false;
+  std::chrono::steady_clock::time_point lastCheck_{};
+  std::chrono::steady_clock::duration grace_{};
+  std::chrono::steady_clock::duration every_{};
   bool linesAsStored_ = false;              // see takeLinesAsStored
   // The line after the last one storedLineAt stored, and its SGR state.
   std::optional<std::uint64_t> colourLine_;
@@ -152,12 +220,14 @@ void TextLines::forEachLine(std::uint64_t first, Fn fn) {
   // Reads start small, for the few lines a window takes, and grow for long lines.
   std::vector<std::uint8_t> buffer(std::min<std::size_t>(block_size_, 64 * 1024));
   while (true) {
+    const bool growing = source_.growing();
     const std::size_t got = read(offset, buffer);
-    const bool last = got < buffer.size();
+    const bool last = got < buffer.size() && !growing;
     std::size_t at = 0;
     while (true) {
       const std::optional<std::size_t> end = lineEnd(buffer.data(), at, got, last);
       if (!end) {
+        if (got < buffer.size() && !last) return;  // the rest is still arriving
         if (last) {
           std::size_t size = got - at;
           if (size > 0 && buffer[got - 1] == 0x1A) --size;  // the end-of-file byte

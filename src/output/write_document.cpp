@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "image/format.hpp"
 #include "render/status_message.hpp"
@@ -39,15 +40,45 @@ void showOnStatusRow(Viewer& viewer, const std::string& text) {
   viewer.console.setCursor(statusRow, static_cast<int>(std::min<std::size_t>(text.size(), screenColumns - 1)));
 }
 
-// Asks on the status row whether an existing file may be replaced. Keys
-// typed before the question are dropped; only y answers yes.
-bool confirmOverwrite(Viewer& viewer, const std::string& name) {
+// Asks a question on the status row. Keys typed before the question are
+// dropped; only y answers yes.
+bool confirm(Viewer& viewer, const std::string& question) {
   Console& console = viewer.console;
   while (console.keyWaiting()) console.readKey();
-  showOnStatusRow(viewer, fitNameOnRow("", name, " exists. Overwrite? (y/N)"));
+  showOnStatusRow(viewer, question);
   const Key answer = console.readKey();
   viewer.statusMessage.reset();
   return answer.ascii == 'y' || answer.ascii == 'Y';
+}
+
+// Asks whether an existing file may be replaced.
+bool confirmOverwrite(Viewer& viewer, const std::string& name) {
+  return confirm(viewer, fitNameOnRow("", name, " exists. Overwrite? (y/N)"));
+}
+
+// Asks whether the file a symbolic link leads to may be written: the link
+// stays, and what it leads to is made or replaced. When both names do not
+// fit the row, the link's name is cut at its end to a few words and the
+// target's path at its start, so that the file's own name shows.
+bool confirmThroughLink(Viewer& viewer, const std::string& name, const std::string& target, bool exists) {
+  const std::string_view question =
+      exists ? ", which exists. Overwrite it? (y/N)" : ", which does not exist. Create it? (y/N)";
+  constexpr std::string_view link = " is a link to ";
+  constexpr std::string_view ellipsis = "...";
+  constexpr std::size_t shortestName = 24;
+  const auto tooLong = [&](std::size_t a, std::size_t b) {
+    return a + link.size() + b + question.size() > screenColumns;
+  };
+  std::string shownName = name;
+  if (tooLong(shownName.size(), target.size()) && shownName.size() > shortestName) {
+    shownName = shownName.substr(0, shortestName - ellipsis.size()) + std::string(ellipsis);
+  }
+  std::string shownTarget = target;
+  if (tooLong(shownName.size(), shownTarget.size())) {
+    const std::size_t room = screenColumns - shownName.size() - link.size() - question.size() - ellipsis.size();
+    shownTarget = std::string(ellipsis) + target.substr(target.size() - std::min(room, target.size()));
+  }
+  return confirm(viewer, shownName + std::string(link) + shownTarget + std::string(question));
 }
 
 // Ends an output that is still under way when the write-out is left by an
@@ -72,19 +103,55 @@ class OutputInProgress {
   bool active_ = true;
 };
 
-// Writes the bytes and closes the target while the keyboard is watched: a
+// The bytes of a write-out, one piece at a time: the text the image
+// holds, a plain text file's own bytes, or a text larger than one image
+// read from its source.
+class OutputPieces {
+ public:
+  explicit OutputPieces(Viewer& viewer) : viewer_(viewer) {}
+  // The next piece; `last` says whether more follow.
+  std::span<const std::uint8_t> next(bool& last) {
+    // Art larger than one image keeps its own bytes whole.
+    const bool ownBytes = viewer_.source.ownBytes && !viewer_.source.ownBytes->empty();
+    if (viewer_.textWindow == nullptr || ownBytes) {
+      last = true;
+      return viewer_.source.ownBytes.value_or(viewer_.image.text());
+    }
+    buffer_.resize(TextLines::blockSize);
+    const std::size_t got = readWholeText(viewer_, offset_, buffer_);
+    offset_ += got;
+    last = got < buffer_.size();
+    return std::span<const std::uint8_t>(buffer_).first(got);
+  }
+
+ private:
+  Viewer& viewer_;
+  std::vector<std::uint8_t> buffer_;
+  std::uint64_t offset_ = 0;
+};
+
+// Writes the pieces and closes the target while the keyboard is watched: a
 // target that takes its time (a print command) is shown on the status row,
 // and Esc abandons it. Empty when the reader cancelled.
-std::optional<FileStatus> watchOutput(Viewer& viewer, FileHandle handle, std::span<const std::uint8_t> bytes,
+std::optional<FileStatus> watchOutput(Viewer& viewer, FileHandle handle, OutputPieces& pieces,
                                       const std::string& name) {
   Console& console = viewer.console;
-  console.beginOutput(handle, bytes);
+  bool last = false;
+  const std::span<const std::uint8_t> first = pieces.next(last);
+  console.beginOutput(handle, first, last);
   OutputInProgress output(console, handle);
   bool shown = false;
   while (true) {
     if (std::optional<FileStatus> outcome = console.pollOutput(handle)) {
-      output.ended();
-      return outcome;
+      if (last) {
+        output.ended();
+        return outcome;
+      }
+      // After a failed piece, an empty last one ends the output with its outcome.
+      const std::span<const std::uint8_t> piece = outcome->ok ? pieces.next(last) : std::span<const std::uint8_t>();
+      if (!outcome->ok) last = true;
+      console.beginOutput(handle, piece, last);
+      continue;
     }
     if (!shown) {
       const int port = printerPort(name);
@@ -140,7 +207,12 @@ ReentryPoint writeDocument(Viewer& viewer) {
     showWriteFailure(viewer, name, "it is the document being shown");
     return ReentryPoint::redrawScreen;
   }
-  if (facts.kind == FileFacts::Kind::regular && !confirmOverwrite(viewer, name)) {
+  if (facts.linkTarget) {
+    if (facts.kind != FileFacts::Kind::other &&
+        !confirmThroughLink(viewer, name, *facts.linkTarget, facts.kind == FileFacts::Kind::regular)) {
+      return ReentryPoint::redrawScreen;
+    }
+  } else if (facts.kind == FileFacts::Kind::regular && !confirmOverwrite(viewer, name)) {
     return ReentryPoint::redrawScreen;
   }
 
@@ -154,20 +226,8 @@ ReentryPoint writeDocument(Viewer& viewer) {
     }
     target = opened;
   }
-  if (viewer.textWindow && !(viewer.source.ownBytes && !viewer.source.ownBytes->empty())) {
-    // A text larger than one image: its own bytes, read piece by piece
-    // (art larger than one image keeps its own bytes whole).
-    const FileStatus written = writeWholeText(viewer, *target.handle);
-    const FileStatus closed = console.closeFile(*target.handle);
-    if (!written.ok) {
-      showWriteFailure(viewer, name, written.reason);
-    } else if (!closed.ok) {
-      showWriteFailure(viewer, name, closed.reason);
-    }
-    return ReentryPoint::redrawScreen;
-  }
-  const std::span<const std::uint8_t> bytes = viewer.source.ownBytes.value_or(image.text());
-  const std::optional<FileStatus> outcome = watchOutput(viewer, *target.handle, bytes, name);
+  OutputPieces pieces(viewer);
+  const std::optional<FileStatus> outcome = watchOutput(viewer, *target.handle, pieces, name);
   viewer.statusMessage.reset();
   if (outcome && !outcome->ok) showWriteFailure(viewer, name, outcome->reason);
   return ReentryPoint::redrawScreen;

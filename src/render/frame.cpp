@@ -7,6 +7,7 @@
 #include "image/format.hpp"
 #include "image/markup_walk.hpp"
 #include "render/markup.hpp"
+#include "render/status_message.hpp"
 #include "render/video_call.hpp"
 #include "viewer/core/text_window.hpp"
 
@@ -84,6 +85,18 @@ void drawStatusRow(Viewer& viewer) {
             : viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
     videoCall(viewer, SetCursorRequest{statusRow, column});
     videoCall(viewer, WriteCellsRequest{b, frameAttribute, 1});
+  }
+  // Input still arriving is said in place of the key help, up to "Row=";
+  // the row and column numbers stay.
+  if (viewer.statusMessage) return;
+  if (const std::optional<std::string> note = inputNote(viewer)) {
+    const int noteEnd = std::min(wideFrom, layout::statusRowDigits - static_cast<int>(rowLabel.size()));
+    for (int column = 0; column < noteEnd; ++column) {
+      const auto at = static_cast<std::size_t>(column);
+      const std::uint8_t b = at < note->size() ? static_cast<std::uint8_t>((*note)[at]) : format::space;
+      videoCall(viewer, SetCursorRequest{statusRow, column});
+      videoCall(viewer, WriteCellsRequest{b, frameAttribute, 1});
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "image/format.hpp"
 #include "render/frame.hpp"
+#include "viewer/core/text_window.hpp"
 
 namespace selfdoc {
 
@@ -50,6 +51,13 @@ void showMarkupHint(Viewer& viewer) {
 
 void showNotFound(Viewer& viewer, std::string_view text) {
   showStatusMessage(viewer, "Not found: " + std::string(text));
+}
+
+std::optional<std::string> inputNote(const Viewer& viewer) {
+  if (viewer.following) return "Following the end (any key stops)";
+  if (viewer.textWindow == nullptr || !viewer.textWindow->lines().growing()) return std::nullopt;
+  const std::uint64_t lines = viewer.textWindow->lines().known();
+  return "Reading input: " + std::to_string(lines) + (lines == 1 ? " line" : " lines") + " so far";
 }
 
 bool dismissStatusMessage(Viewer& viewer) {

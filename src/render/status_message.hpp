@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,11 @@ void showMarkupHint(Viewer& viewer);
 
 // "Not found: TEXT", after a find or continue that found nothing.
 void showNotFound(Viewer& viewer, std::string_view text);
+
+// While input arrives or the view follows the text's end, what the status
+// row says about it in place of its key help ("Reading input: 1234 lines so
+// far", "Following the end (any key stops)"); none otherwise.
+std::optional<std::string> inputNote(const Viewer& viewer);
 
 // A command key was read: a pending message goes, and the status row shows
 // its template again at once. True when the message was one that Esc only

@@ -52,6 +52,8 @@ std::optional<layout::Address> textTest(const Viewer& viewer, layout::Address po
   return std::nullopt;
 }
 
+std::string_view searchString(const DocumentImage& image);
+
 // A search over the whole text of a window, from the top line's stored byte
 // `startOffset` on; moves the view to the line found, false when none is.
 bool findInWholeText(Viewer& viewer, int startLine, std::uint32_t startOffset) {
@@ -59,6 +61,11 @@ bool findInWholeText(Viewer& viewer, int startLine, std::uint32_t startOffset) {
   const auto string = image.bytes(searchSlot(0), image.searchLength());
   const std::uint64_t start = textLineOf(viewer, startLine);
   const auto line = findInText(viewer, string, start, startOffset);
+  if (textWorkStopped(viewer)) {
+    // Stopped by a key: the view stays, and the row says the find did not end.
+    showStatusMessage(viewer, "Find stopped: " + std::string(searchString(image)));
+    return true;
+  }
   if (!line) return false;
   image.setColumnOffset(0);
   showTextLine(viewer, *line);
@@ -103,6 +110,8 @@ SearchRun runSearch(Viewer& viewer, std::optional<std::uint32_t> fromOffset = st
                          : showMatchedLine(image, scanDocument(image, image.topLine(),
                                                                fromOffset.value_or(offsetAfterColumn(image)),
                                                                [&](layout::Address at) { return textTest(viewer, at); }));
+  // A find that a key stopped found nothing and missed nothing: its row says so.
+  if (found && textWorkStopped(viewer)) return SearchRun::none;
   return found ? SearchRun::found : SearchRun::notFound;
 }
 

@@ -32,6 +32,7 @@ void putCentred(PcScreen& page, int row, std::string_view text, std::uint8_t att
 
 // What a pager key does, in the PC key's terms.
 std::string pagerKeyHelp(const PagerKeyRow& row) {
+  if (row.follows) return "follows the end";
   if (!row.command) return "shows this page";
   const CommandKeyRow* pc = findCommandKey(*row.command);
   return pc == nullptr ? std::string() : "as " + std::string(pc->key);

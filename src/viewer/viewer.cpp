@@ -12,6 +12,7 @@
 #include "render/markup.hpp"
 #include "render/video_call.hpp"
 #include "search/search.hpp"
+#include "viewer/arriving_input.hpp"
 #include "viewer/auto_scroll.hpp"
 #include "viewer/command_table.hpp"
 #include "viewer/key_help.hpp"
@@ -25,6 +26,22 @@ namespace {
 
 // The quit clears the status row in this attribute.
 constexpr std::uint8_t quitAttribute = 0x17;
+
+// A text larger than one image whose file changed while it is shown: read
+// again as it is now, and said on the status row. True when there was a change.
+bool noticeChangedText(Viewer& viewer) {
+  switch (reloadChangedText(viewer)) {
+    case TextSource::Change::written:
+      showStatusMessage(viewer, "The file changed; it is shown as it is now");
+      return true;
+    case TextSource::Change::replaced:
+      showStatusMessage(viewer, "The file was replaced or deleted; it is shown as it was opened");
+      return true;
+    case TextSource::Change::none:
+      break;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -46,6 +63,11 @@ int startUp(Viewer& viewer) {
 ReentryPoint startView(Viewer& viewer) {
   const StartView& start = viewer.options.start;
   DocumentImage& image = viewer.image;
+  // --follow: the text's end from the first screen on.
+  if (viewer.following) {
+    applyLeadingColour(viewer);
+    return gotoEnd(viewer);
+  }
   switch (start.at) {
     case StartView::At::top:
       return ReentryPoint::restart;
@@ -129,22 +151,53 @@ ReentryPoint mainLoop(Viewer& viewer) {
   }
   while (true) {
     const CommandKey command = readCommandKey(viewer);
+    if (command.inputArrived) return showArrivedInput(viewer);
+    if (command.follows) viewer.following = true;
     // Esc that takes a write-out's failure off the row does only that.
     if (dismissStatusMessage(viewer) && command.command() == KeyCommand::quit) continue;
+    // Esc while input still arrives stops it where it is; the view stays.
+    if (command.command() == KeyCommand::quit && !command.fromPager && stopArrivingInput(viewer)) {
+      return showArrivedInput(viewer);
+    }
     if (command.command() != KeyCommand::lineUp) image.setOutputHidden(0);
     if (image.keysRestricted() != 0 && command.command() != KeyCommand::jumpToLabel &&
         command.command() != KeyCommand::quit) {
       continue;
     }
+    // A change since the last key is read in and shown first, so that the
+    // command acts on the text as it is, over its page; a change while it
+    // ran shows at once.
+    if (noticeChangedText(viewer)) {
+      clearTextWindow(viewer);
+      if (const PaintOutcome painted = paintPage(viewer); painted.left()) {
+        return painted.destinationOr(ReentryPoint::redrawScreen);
+      }
+      updateStatus(viewer);
+    }
     keepViewInWindow(viewer);
-    return runKeyCommand(viewer, command.command(), command.label);
+    const ReentryPoint next = runKeyCommand(viewer, command.command(), command.label);
+    if (next == ReentryPoint::quitViewer) return next;
+    if (noticeChangedText(viewer) && (next == ReentryPoint::mainLoop || next == ReentryPoint::updateStatus)) {
+      return ReentryPoint::redrawScreen;
+    }
+    return next;
   }
 }
 
 CommandKey readCommandKey(Viewer& viewer) {
   DocumentImage& image = viewer.image;
   while (true) {
-    const Key key = viewer.console.readKey();
+    const std::optional<Key> read = viewer.console.readKeyOrInput();
+    if (!read) return CommandKey{.inputArrived = true};
+    const Key key = *read;
+    if (viewer.following) {
+      // Any key ends following the end, and does only that; Esc stops the
+      // input arriving too.
+      viewer.following = false;
+      if (key.scan == scan::escape && stopArrivingInput(viewer)) return CommandKey{.inputArrived = true};
+      updateStatus(viewer);
+      continue;
+    }
     if (key.ascii == 'S' || key.ascii == 's') {
       image.setDirectVideo(image.directVideo() == 0 ? 1 : 0);
       continue;
@@ -165,12 +218,16 @@ CommandKey readCommandKey(Viewer& viewer) {
                                    ? findPagerKey(key.ascii)
                                    : nullptr;
     if (pager == nullptr) continue;
+    if (pager->follows) {
+      viewer.guard.commandKeyRead();
+      return CommandKey{.index = static_cast<int>(KeyCommand::gotoEnd), .follows = true};
+    }
     if (!pager->command) {
       showKeyHelp(viewer);
       continue;
     }
     viewer.guard.commandKeyRead();
-    return CommandKey{static_cast<int>(*pager->command), 0};
+    return CommandKey{.index = static_cast<int>(*pager->command), .fromPager = true};
   }
 }
 

@@ -14,6 +14,13 @@ namespace selfdoc {
 struct CommandKey {
   int index = 0;
   std::uint8_t label = 0;
+  // Not a key: input arrived that the view may show (host only).
+  bool inputArrived = false;
+  // The follow key: the end, followed from now on (host only).
+  bool follows = false;
+  // A pager key gave the command (q is Esc's command, and more than Esc
+  // while input arrives: it always quits).
+  bool fromPager = false;
   KeyCommand command() const { return static_cast<KeyCommand>(index); }
 };
 

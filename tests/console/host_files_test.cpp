@@ -11,7 +11,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -107,6 +109,125 @@ TEST(HostFiles, NamesThatCannotBeWrittenSayWhy) {
     }
   }
   EXPECT_FALSE(fs::exists(scratch.path.parent_path() / "escape"));
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using test::SmallDisk;
+
+TEST(HostFiles, AFullDiskLeavesTheOldFileAndNoPartOfANewOne) {
+  SmallDisk disk;
+  if (!disk.mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+  std::string precious(45 * 1024, 'p');
+  for (std::size_t i = 0; i < precious.size(); i += 71) precious[i] = '\n';
+  disk.put("precious.txt", precious);
+  const std::string text(100 * 1024, 'n');
+  HostFiles files(disk.path);
+  for (const bool create : {true, false}) {
+    SCOPED_TRACE(create ? "create" : "open");
+    const OpenResult target = create ? files.create("precious.txt") : files.open("precious.txt");
+    ASSERT_TRUE(target.handle) << target.reason;
+    const FileStatus status = writeAll(files, *target.handle, text);
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.reason, "No space left on device");
+    EXPECT_EQ(disk.get("precious.txt"), precious);
+    EXPECT_EQ(namesIn(disk.path), std::vector<std::string>{"precious.txt"});
+  }
+  // A new name leaves no file at all.
+  const OpenResult fresh = files.create("new.txt");
+  ASSERT_TRUE(fresh.handle) << fresh.reason;
+  EXPECT_FALSE(writeAll(files, *fresh.handle, text).ok);
+  EXPECT_EQ(namesIn(disk.path), std::vector<std::string>{"precious.txt"});
+  // And one that fits replaces the file whole.
+  const OpenResult small = files.create("precious.txt");
+  ASSERT_TRUE(small.handle);
+  EXPECT_TRUE(writeAll(files, *small.handle, "small").ok);
+  EXPECT_EQ(disk.get("precious.txt"), "small");
+  EXPECT_EQ(namesIn(disk.path), std::vector<std::string>{"precious.txt"});
+}
+
+TEST(HostFiles, AnAbandonedOrFailedFileLeavesTheTargetAsItWas) {
+  Scratch scratch;
+  scratch.put("old", "old content");
+  {
+    HostFiles files(scratch.path);
+    // Cancelled while it is written, and left open at the end: neither replaces.
+    const OpenResult cancelled = files.create("old");
+    ASSERT_TRUE(cancelled.handle);
+    EXPECT_TRUE(files.write(*cancelled.handle, bytesOf("new")).ok);
+    files.cancelOutput(*cancelled.handle);
+    EXPECT_EQ(scratch.get("old"), "old content");
+    const OpenResult left = files.create("old");
+    ASSERT_TRUE(left.handle);
+    EXPECT_TRUE(files.write(*left.handle, bytesOf("new")).ok);
+    EXPECT_EQ(scratch.get("old"), "old content");
+  }
+  EXPECT_EQ(scratch.get("old"), "old content");
+  EXPECT_EQ(namesIn(scratch.path), std::vector<std::string>{"old"});
+}
+
+TEST(HostFiles, AReplacedFileKeepsItsModeAndANewOneGetsTheUsual) {
+  Scratch scratch;
+  HostFiles files(scratch.path);
+  scratch.put("private", "old");
+  fs::permissions(scratch.path / "private", fs::perms::owner_read | fs::perms::owner_write);
+  scratch.put("script", "old");
+  fs::permissions(scratch.path / "script", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  for (const char* name : {"private", "script", "fresh"}) {
+    const OpenResult target = files.create(name);
+    ASSERT_TRUE(target.handle) << name;
+    EXPECT_TRUE(writeAll(files, *target.handle, "new").ok) << name;
+    EXPECT_EQ(scratch.get(name), "new");
+  }
+  const auto modeOf = [&](const char* name) { return fs::status(scratch.path / name).permissions(); };
+  EXPECT_EQ(modeOf("private"), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(modeOf("script"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(modeOf("fresh")), 0666 & ~mask);
+}
+
+TEST(HostFiles, ALinkIsFollowedAndStaysALink) {
+  Scratch scratch;
+  fs::create_directory(scratch.path / "real");
+  scratch.put("real/target.txt", "old");
+  fs::create_symlink("real/target.txt", scratch.path / "link.txt");
+  fs::create_symlink("real/missing.txt", scratch.path / "dangling.txt");
+  fs::create_symlink("link.txt", scratch.path / "link-of-link.txt");
+  HostFiles files(scratch.path);
+
+  const FileFacts linked = files.lookUp("link-of-link.txt");
+  EXPECT_EQ(linked.kind, FileFacts::Kind::regular);
+  EXPECT_EQ(linked.linkTarget, (fs::canonical(scratch.path) / "real/target.txt").string());
+  const FileFacts dangling = files.lookUp("dangling.txt");
+  EXPECT_EQ(dangling.kind, FileFacts::Kind::absent);
+  EXPECT_EQ(dangling.linkTarget, (fs::canonical(scratch.path) / "real/missing.txt").string());
+  EXPECT_FALSE(files.lookUp("real/target.txt").linkTarget);
+
+  for (const char* name : {"link-of-link.txt", "dangling.txt"}) {
+    const OpenResult target = files.create(name);
+    ASSERT_TRUE(target.handle) << name;
+    EXPECT_TRUE(writeAll(files, *target.handle, name).ok);
+  }
+  EXPECT_TRUE(fs::is_symlink(scratch.path / "link.txt"));
+  EXPECT_TRUE(fs::is_symlink(scratch.path / "link-of-link.txt"));
+  EXPECT_TRUE(fs::is_symlink(scratch.path / "dangling.txt"));
+  EXPECT_EQ(scratch.get("real/target.txt"), "link-of-link.txt");
+  EXPECT_EQ(scratch.get("real/missing.txt"), "dangling.txt");
+  EXPECT_EQ(namesIn(scratch.path / "real"), (std::vector<std::string>{"missing.txt", "target.txt"}));
+
+  // Confined to a folder, a link that leads out of it is refused.
+  fs::create_directory(scratch.path / "inner");
+  fs::create_symlink("../real/target.txt", scratch.path / "inner/out.txt");
+  HostFiles confined(scratch.path / "inner", true);
+  EXPECT_EQ(confined.create("out.txt").reason, "outside the scratch folder");
+  EXPECT_EQ(scratch.get("real/target.txt"), "link-of-link.txt");
 }
 
 std::atomic<int> alarms{0};

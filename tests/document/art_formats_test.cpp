@@ -229,5 +229,63 @@ TEST(ArtFormats, PicturesInThePcsFontAreThePeers) {
   }
 }
 
+// A palette far from the PC's, in 6-bit levels, and a font unlike its glyphs.
+std::string ownPalette() {
+  std::string out;
+  for (int i = 0; i < 16; ++i) {
+    for (const int v : {(i * 4 + 3) % 64, (i * 11 + 7) % 64, (63 - i * 3) % 64}) out += static_cast<char>(v);
+  }
+  return out;
+}
+
+std::string ownFont(int height) {
+  std::string out;
+  for (int c = 0; c < 256; ++c) {
+    for (int y = 0; y < height; ++y) out += static_cast<char>((c * 7 + y * 29 + (c >> 3)) % 256);
+  }
+  return out;
+}
+
+// The files' own fonts and palettes, in the picture as the peer draws them
+// (XBin's font of any height among them); the viewer shows the nearest PC
+// colours and the PC's glyphs.
+TEST(ArtFormats, PicturesInTheFilesOwnFontAndPaletteAreThePeers) {
+  if (const auto why = test::missingTool("ansilove", SELFDOC_ANSILOVE)) GTEST_SKIP() << *why;
+  std::string ega(192, '\0');
+  const int egaIndex[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  for (int i = 0; i < 16; ++i) {
+    ega.replace(static_cast<std::size_t>(3 * egaIndex[i]), 3, ownPalette().substr(static_cast<std::size_t>(3 * i), 3));
+  }
+  const std::pair<const char*, std::string> files[] = {
+      {"own.xb", xbinHeader(80, 3, 0x03) + ownPalette() + ownFont(16) + pairs(80 * 3, 6)},
+      {"short.xb", std::string("XBIN\x1a") + word(40) + word(3) + static_cast<char>(8) + static_cast<char>(0x0B) +
+                       ownPalette() + ownFont(8) + pairs(40 * 3, 7)},
+      {"fontonly.xb", xbinHeader(80, 2, 0x02) + ownFont(16) + pairs(80 * 2, 8)},
+      {"own.adf", "\x01" + ega + ownFont(16) + pairs(80 * 3, 9)},
+      {"own.idf", std::string("\x04" "1.4") + word(0) + word(0) + word(79) + word(2) + pairs(80 * 3, 10) + ownFont(16) +
+                      ownPalette()}};
+  ScratchFolder scratch;
+  for (const auto& [name, bytes] : files) {
+    writeBytes(scratch / name, bytes);
+    const auto ours = scratch / "ours.png";
+    const auto peers = scratch / "peer.png";
+    const auto run = runSelfdoc(scratch, {"render", (scratch / name).string(), "--format", "png", "--whole", "-o", ours.string()});
+    ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+    const auto peerRun = runProgram(scratch, SELFDOC_ANSILOVE, {"-q", "-o", peers.string(), (scratch / name).string()});
+    ASSERT_EQ(peerRun.status, 0) << "ansilove " << name << ": " << peerRun.err;
+    const auto a = decodePng(readBytes(ours));
+    const auto b = decodePng(readBytes(peers));
+    ASSERT_TRUE(a && b) << name;
+    EXPECT_EQ(a->width, b->width) << name;
+    EXPECT_EQ(a->height, b->height) << name;
+    if (a->rgb != b->rgb) {
+      std::size_t i = 0;
+      while (i < a->rgb.size() && i < b->rgb.size() && a->rgb[i] == b->rgb[i]) ++i;
+      ADD_FAILURE() << name << ": pixel " << i / 3 % static_cast<std::size_t>(a->width) << ","
+                    << i / 3 / static_cast<std::size_t>(a->width) << " differs: " << int(a->rgb[i]) << " against " << int(b->rgb[i]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace selfdoc

@@ -113,5 +113,81 @@ TEST(ArtPicture, WideAndTallArtIsThePeersPicturePixelForPixel) {
   }
 }
 
+// Rows of PabloDraw's 24-bit colours, in front and behind, mixed with the
+// driver's own colour codes that set them aside (a colour number, bold,
+// blink, reverse, reset), and 24-bit colours set under reverse, which the
+// PC's colours override.
+std::string trueColourArt(int rows) {
+  std::string art;
+  const auto level = [](int n) { return std::to_string(1 + n % 255); };
+  for (int k = 0; k < rows; ++k) {
+    for (int c = 0; c < 79; ++c) {
+      const int n = k * 79 + c;
+      if (c % 3 == 0) art += "\x1b[1;" + level(n * 7) + ";" + level(n * 13) + ";" + level(n * 3) + "t";
+      if (c % 5 == 0) art += "\x1b[0;" + level(n * 11) + ";" + level(n * 5) + ";" + level(n * 17) + "t";
+      static const char* const codes[] = {"", "\x1b[1m", "\x1b[5m", "\x1b[7m", "\x1b[0m", "\x1b[3" "2m", "\x1b[4" "5m"};
+      if (c % 4 == 1) art += codes[(n / 4) % 7];
+      art += static_cast<char>(c % 2 == 0 ? 0xDB : 'A' + n % 26);
+    }
+    art += "\x1b[0m\r\n";
+  }
+  return art;
+}
+
+// The status row's row and column numbers: the view's top line and shift, 1 on.
+std::pair<int, int> viewPlace(const std::string& screen) {
+  const auto row = screen.find("Row=");
+  const auto column = screen.find(",Col=");
+  if (row == std::string::npos || column == std::string::npos) return {0, 0};
+  return {std::stoi(screen.substr(row + 4)), std::stoi(screen.substr(column + 5))};
+}
+
+// The piece of a picture `width` by `height` pixels from (x, y), black past
+// its edges.
+Picture cropped(const Picture& p, int x, int y, int width, int height) {
+  Picture part{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height) * 3)};
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) {
+      if (y + r >= p.height || x + c >= p.width) continue;
+      const auto from = (static_cast<std::size_t>(y + r) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x + c)) * 3;
+      const auto to = (static_cast<std::size_t>(r) * static_cast<std::size_t>(width) + static_cast<std::size_t>(c)) * 3;
+      std::copy_n(p.rgb.begin() + static_cast<std::ptrdiff_t>(from), 3, part.rgb.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+  }
+  return part;
+}
+
+TEST(ArtPicture, TwentyFourBitColoursAreThePeersOnTheWholeArtAndOnAScreen) {
+  if (const auto why = test::missingTool("ansilove", SELFDOC_ANSILOVE)) GTEST_SKIP() << *why;
+  ScratchFolder scratch;
+  const auto art = scratch / "true.ans";
+  writeBytes(art, trueColourArt(40));
+  const auto peers = scratch / "peer.png";
+  const auto peerRun = runProgram(scratch, SELFDOC_ANSILOVE, {"-S", "-q", "-o", peers.string(), art.string()});
+  ASSERT_EQ(peerRun.status, 0) << peerRun.err;
+  const auto peer = decodePng(readBytes(peers));
+  ASSERT_TRUE(peer);
+  const auto whole = scratch / "whole.png";
+  const auto run = runSelfdoc(scratch, {"render", art.string(), "--format", "png", "--whole", "-o", whole.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto ours = decodePng(readBytes(whole));
+  ASSERT_TRUE(ours);
+  EXPECT_EQ(firstDifference(*ours, *peer), "");
+  // A screen after moves: its text rows are the peer's picture from the
+  // view's top line and shift on.
+  for (const char* keys : {"", "PgDn", "PgDn,Up,Right"}) {
+    const auto screen = scratch / "screen.png";
+    const auto shot = runSelfdoc(scratch, {"render", art.string(), "--keys", keys, "--format", "png", "-o", screen.string()});
+    ASSERT_EQ(shot.status, 0) << keys << ": " << shot.err;
+    const auto text = runSelfdoc(scratch, {"render", art.string(), "--keys", keys, "--format", "text"});
+    const auto [row, column] = viewPlace(text.out);
+    ASSERT_GT(row, 0) << keys << ": " << text.out;
+    const auto picture = decodePng(readBytes(screen));
+    ASSERT_TRUE(picture);
+    const Picture textRows = cropped(*picture, 0, 16, 640, 23 * 16);
+    EXPECT_EQ(firstDifference(textRows, cropped(*peer, (column - 1) * 8, (row - 1) * 16, 640, 23 * 16)), "") << keys;
+  }
+}
+
 }  // namespace
 }  // namespace selfdoc

@@ -35,6 +35,49 @@ DocumentImage corpusDocument(const std::string& name) {
   return packed({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, PackOptions{name, 0x1F, {}});
 }
 
+// Art as pack packs it: drawn on its canvas and stored as the viewer's
+// colour codes.
+DocumentImage artDocument(const std::string& name, const std::string& bytes) {
+  auto document = openDocumentBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), name, TextSettings{});
+  EXPECT_TRUE(document) << name << ": " << document.error();
+  return std::move(document->image);
+}
+
+DocumentImage corpusArt(const std::string& name) {
+  std::ifstream in(std::string(SELFDOC_CORPUS_DIR) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return artDocument(name, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+}
+
+// 24-bit colours on rows longer than the screen, shown as the nearest PC colours.
+std::string trueColourArt() {
+  std::string art;
+  for (int k = 0; k < 60; ++k) {
+    art += "\x1b[1;" + std::to_string(k * 4) + ";90;200t\x1b[0;10;" + std::to_string(250 - k * 4) + ";40t";
+    art += "row " + std::to_string(k) + std::string(static_cast<std::size_t>(k % 7 * 11), '\xdb') + "\x1b[0m\r\n";
+  }
+  return art;
+}
+
+// Art 132 columns wide, as its SAUCE record says: rows the view shifts over.
+std::string wideArt() {
+  std::string art;
+  for (int k = 0; k < 40; ++k) {
+    for (int c = 0; c < 132; c += 12) art += "\x1b[" + std::to_string(31 + (k + c) % 7) + ";4" + std::to_string(c % 8) + "m" + std::string(12, static_cast<char>('a' + k % 26));
+  }
+  std::string sauce = "\x1a" "SAUCE00" + std::string(75, ' ') + "20240101" + std::string(4, '\0') + "\x01\x01";
+  for (const int v : {132, 40, 0, 0}) sauce += std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+  return art + "\x1b[0m" + sauce + std::string(24, '\0');
+}
+
+// XBin with a palette of its own and bright backgrounds, 30 rows.
+std::string paletteXBin() {
+  std::string bytes = std::string("XBIN\x1a") + '\x50' + '\0' + '\x1e' + '\0' + '\x10' + '\x09';
+  for (int i = 0; i < 48; ++i) bytes += static_cast<char>((i * 23 + 5) % 64);
+  for (int k = 0; k < 80 * 30; ++k) bytes += std::string{static_cast<char>('A' + k % 26), static_cast<char>(k * 37 % 256)};
+  return bytes;
+}
+
 DocumentImage guide() {
   auto document = openDefaultDocument();
   EXPECT_TRUE(document) << document.error();
@@ -159,6 +202,13 @@ const std::vector<DifferentialCase>& differentialCases() {
       {"CorpusLargest", [] { return corpusDocument("usmplay-USMP.DOC"); },
        "End,PgUp,N,\"500\",Enter,F,\"function\",Enter,C,C,Home,Esc"},
       {"CorpusAnsiArt", [] { return corpusDocument("enigma-WELCOME1.ANS"); }, "PgDn,Right,Down,Esc"},
+      {"PackedArtWelcome", [] { return corpusArt("enigma-WELCOME1.ANS"); }, "PgDn,Down,Up,End,PgUp,Home,Right,Left,Esc"},
+      {"PackedArtMatrix", [] { return corpusArt("enigma-MATRIX.ANS"); }, "PgDn,PgDn,Up,End,Home,Down,Esc"},
+      {"PackedArtOneLiner", [] { return corpusArt("enigma-ONELINER.ANS"); }, "PgDn,Down,End,PgUp,Esc"},
+      {"PackedArtTest", [] { return corpusArt("enigma-test.ans"); }, "PgDn,Down,Up,End,Esc"},
+      {"PackedArtTrueColours", [] { return artDocument("true.ans", trueColourArt()); }, "PgDn,Down,Right,Up,End,Esc"},
+      {"PackedArtWide", [] { return artDocument("wide.ans", wideArt()); }, "Right,Right,Down,PgDn,Right,Left,End,Home,Esc"},
+      {"PackedArtXBinPalette", [] { return artDocument("own.xb", paletteXBin()); }, "PgDn,Down,Up,End,Home,Esc"},
   };
   return cases;
 }

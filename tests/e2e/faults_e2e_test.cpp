@@ -97,6 +97,48 @@ TEST(FaultsEndToEnd, CrashesGiveTheTerminalBackAndEndWithTheirSignal) {
   for (const int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) expectEndedByWithTheTerminalBack(number);
 }
 
+// SIGKILL leaves the program no moment of its own: the watcher it forked
+// at start gives the terminal back (screen, modes, keyboard protocol,
+// mouse, keypad and cursor), once the program is gone.
+TEST(FaultsEndToEnd, AKilledViewerLeavesTheTerminalToItsWatcherWhichRestoresIt) {
+  PtyOptions options;
+  options.keyboardProtocol = true;
+  PtySession pty(SELFDOC_BINARY, {"--mouse"}, options);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  ASSERT_TRUE(waitFor(pty, "the keyboard mode pushed", [&] { return pty.keyboardStackDepth(true) == 1u; }));
+  ASSERT_TRUE(pty.alternateScreen());
+  ASSERT_TRUE(pty.mouseReporting());
+  const std::size_t mark = pty.bytesWritten();
+  pty.signal(SIGKILL);
+  EXPECT_EQ(pty.waitForExit(), 128 + SIGKILL);
+  // The watcher acts once the viewer is gone.
+  EXPECT_TRUE(pty.waitUntil([&] {
+    return !pty.alternateScreen() && pty.modesNow().c_lflag == pty.modesBefore().c_lflag;
+  })) << pty.screenText();
+  expectShellTerminal(pty);
+  EXPECT_FALSE(pty.mouseReporting());
+  EXPECT_EQ(pty.keyboardStackDepth(true), 0u);
+  EXPECT_EQ(pty.keyboardStackDepth(false), 0u);
+  const std::string restored = pty.outputSince(mark);
+  EXPECT_NE(restored.find("\x1b[?1000l"), std::string::npos);
+  EXPECT_NE(restored.find("\x1b[?2004l"), std::string::npos);  // bracketed paste off
+  EXPECT_NE(restored.find("\x1b[?1l"), std::string::npos);     // the cursor keys' normal mode (keypad local)
+}
+
+// A viewer that ends as it should leaves its watcher nothing to do: nothing
+// is written after the viewer's own restore.
+TEST(FaultsEndToEnd, AViewerThatEndsItselfLeavesItsWatcherNothingToDo) {
+  PtySession pty(SELFDOC_BINARY, {"--mouse"});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+  pty.settle();
+  const std::size_t mark = pty.bytesWritten();
+  pty.settle();
+  EXPECT_EQ(pty.outputSince(mark), "");
+  expectShellTerminal(pty);
+}
+
 // Every signal whose default action ends the program.
 TEST(FaultsEndToEnd, EverySignalThatWouldEndTheProgramGivesTheTerminalBackAndEndsByIt) {
   noCoreFiles();

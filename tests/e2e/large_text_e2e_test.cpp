@@ -2,6 +2,7 @@
 // binary on a terminal decoded by a terminal emulator.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,43 @@ TEST(LargeTextEndToEnd, EndGoToLineFindAndContinueAcrossTheWindowsEdges) {
   EXPECT_EQ(pty.waitForExit(), 0);
 }
 
+// A file cut short while it is shown, after End: the find that follows
+// reads no further than the file's new end, the viewer says that the file
+// changed and shows it as it is now, and goes on.
+TEST(LargeTextEndToEnd, AFileCutShortWhileShownIsShownAsItIsNow) {
+  std::vector<std::uint8_t> text;
+  while (text.size() < (24u << 20)) {
+    const auto more = largeText();
+    text.insert(text.end(), more.begin(), more.end());
+  }
+  const TempFile file(text, ".txt");
+  PtySession pty(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
+  pty.press(VTERM_KEY_END);
+  ASSERT_TRUE(pty.waitForText("Line 29999", 20s)) << pty.screenText();
+  std::filesystem::resize_file(file.path(), 1000);
+
+  pty.send("f");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
+  // The page under the prompt is already the text as it is now.
+  EXPECT_EQ(pty.trimmedRow(23), "Line 3");
+  pty.send("Line 1\r");
+  ASSERT_TRUE(pty.waitForRow(24, "The file changed; it is shown as it is now")) << pty.screenText();
+  // 1000 bytes hold lines 1 to 37 and "Line 3", the start of line 38.
+  pty.press(VTERM_KEY_HOME);
+  ASSERT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(1), "Line 1");
+  EXPECT_EQ(pty.trimmedRow(2), "Line 2");
+  pty.press(VTERM_KEY_END);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0016,")) << pty.screenText();  // 38 lines: four digits
+  pty.settle();
+  EXPECT_EQ(pty.trimmedRow(22), "Line 37");
+  EXPECT_EQ(pty.trimmedRow(23), "Line 3");
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
 TEST(LargeTextEndToEnd, StandardInputIsTheTextAndKeysComeFromTheTerminal) {
   const TempFile file(largeText(), ".txt");
   struct Case {
@@ -111,7 +149,12 @@ TEST(LargeTextEndToEnd, StandardInputIsTheTextAndKeysComeFromTheTerminal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PtySession pty("/bin/sh", {"-c", c.command});
-    ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
+    // A pipe is shown as it arrives: the row number widens as the lines
+    // past 9999 come.
+    ASSERT_TRUE(pty.waitUntil([&] {
+      return pty.rowText(24).find("Row=0001,Col=001") != std::string::npos ||
+             pty.rowText(24).find("Row=00001,Col=001") != std::string::npos;
+    })) << pty.screenText() << pty.errorText();
     EXPECT_TRUE(waitForRowIs(pty, 0, std::string(33, ' ') + "standard input"));
     pty.press(VTERM_KEY_END);
     ASSERT_TRUE(pty.waitForRow(24, rowDigits(textLines - 22))) << pty.screenText();

@@ -81,10 +81,19 @@ struct SlowPrint {
   std::unique_ptr<TempFile> image = imageOf(stored({"First line", "second line"}));
   std::unique_ptr<PtySession> session;
 
-  explicit SlowPrint(const std::string& body) {
+  // `large`: a plain text larger than one image in place of the image,
+  // which goes out in pieces read from its file.
+  explicit SlowPrint(const std::string& body, bool large = false) {
     const std::string printer = folder.script("slow.sh", body);
+    std::string document = image->path();
+    if (large) {
+      std::ofstream text(folder.file("large.txt"), std::ios::binary);
+      text << "First line\nsecond line\n";
+      for (int i = 0; i < 60000; ++i) text << "line " << i << " of a text larger than one image, printed in pieces\n";
+      document = folder.file("large.txt");
+    }
     session = std::make_unique<PtySession>(
-        SELFDOC_BINARY, std::vector<std::string>{"--lpt1", printer + " " + folder.file("pid"), image->path()});
+        SELFDOC_BINARY, std::vector<std::string>{"--lpt1", printer + " " + folder.file("pid"), document});
   }
 
   // T and LPT1 once the page shows; the /proc folder of the process the
@@ -301,44 +310,57 @@ TEST(OutputEndToEnd, ATextFileIsWrittenAsItIsAndNotOverItself) {
 }
 
 TEST(OutputEndToEnd, ASlowPrintCommandCanBeCancelledWithEsc) {
-  // It never reads and never ends by itself.
-  SlowPrint print("echo $$ > \"$1\"\nexec sleep 30");
-  PtySession& pty = *print.session;
-  const std::string command = print.start();
-  ASSERT_FALSE(command.empty());
-  // Keys other than Esc do not end it.
-  pty.press(VTERM_KEY_PAGEDOWN);
-  pty.settle();  // the key would end it in this moment, and must not
-  EXPECT_EQ(pty.trimmedRow(24), "Printing on LPT1...");
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large ? "a text larger than one image" : "a small image");
+    // It never reads and never ends by itself.
+    SlowPrint print("echo $$ > \"$1\"\nexec sleep 30", large);
+    PtySession& pty = *print.session;
+    const std::string command = print.start();
+    ASSERT_FALSE(command.empty());
+    // Keys other than Esc do not end it.
+    pty.press(VTERM_KEY_PAGEDOWN);
+    pty.settle();  // the key would end it in this moment, and must not
+    EXPECT_EQ(pty.trimmedRow(24), "Printing on LPT1...");
 
-  pty.press(VTERM_KEY_ESCAPE);
-  ASSERT_TRUE(pty.waitForRow(24, "Esc=Quit", 2s)) << pty.screenText();
-  EXPECT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
-  EXPECT_TRUE(pty.waitUntil([&] { return !fs::exists(command); })) << command;
+    pty.press(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(pty.waitForRow(24, "Esc=Quit", 2s)) << pty.screenText();
+    EXPECT_TRUE(pty.waitForRow(1, "First line")) << pty.screenText();
+    EXPECT_TRUE(pty.waitUntil([&] { return !fs::exists(command); })) << command;
 
-  pty.press(VTERM_KEY_ESCAPE);
-  EXPECT_EQ(pty.waitForExit(), 0);
+    pty.press(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(pty.waitForExit(), 0);
+  }
 }
 
 // An end request while a print command runs ends the viewer as at any other
 // time, and the print command with it: one that ends on the request, and one
-// that ignores it and keeps a child of its own.
+// that ignores it and keeps a child of its own; SIGQUIT, which ends the
+// viewer at once, too.
 TEST(OutputEndToEnd, AnEndRequestDuringAPrintEndsThePrintCommandAndRestoresTheTerminal) {
   const std::vector<std::pair<std::string, std::string>> printers = {
       {"ends on the request", "echo $$ > \"$1\"\nexec sleep 30"},
       {"ignores it", "trap '' TERM\nsleep 30 &\necho $! > \"$1\"\nwait\nsleep 30"},
   };
-  for (const auto& [what, body] : printers) {
-    SCOPED_TRACE(what);
-    SlowPrint print(body);
-    PtySession& pty = *print.session;
-    const std::string process = print.start();
-    ASSERT_FALSE(process.empty());
+  for (const bool large : {false, true}) {
+    for (const auto& [what, body] : printers) {
+      for (const int signal : {SIGTERM, SIGQUIT}) {
+        SCOPED_TRACE(std::string(large ? "a text larger than one image, " : "a small image, ") + what + ", signal " +
+                     std::to_string(signal));
+        SlowPrint print(body, large);
+        PtySession& pty = *print.session;
+        const std::string process = print.start();
+        ASSERT_FALSE(process.empty());
 
-    pty.signal(SIGTERM);
-    EXPECT_EQ(pty.waitForExit(), 128 + SIGTERM);
-    expectShellTerminal(pty);
-    EXPECT_TRUE(pty.waitUntil([&] { return hasEnded(process); })) << process;
+        const auto asked = std::chrono::steady_clock::now();
+        pty.signal(signal);
+        EXPECT_EQ(pty.waitForExit(), 128 + signal);
+        if (signal == SIGTERM) {
+          EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+        }
+        expectShellTerminal(pty);
+        EXPECT_TRUE(pty.waitUntil([&] { return hasEnded(process); })) << process;
+      }
+    }
   }
 }
 

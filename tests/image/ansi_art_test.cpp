@@ -128,23 +128,44 @@ TEST(AnsiArt, HugeMovesStayOnABoundedCanvas) {
   }
 }
 
-// PabloDraw's 24-bit colours show as the nearest of the PC's: any of the
-// sixteen in front, the eight dark ones behind; SGR colours and a reset end them.
-TEST(AnsiArt, TwentyFourBitColoursGiveTheNearestPcColour) {
+// PabloDraw's 24-bit colours show as the nearest of the PC's (any of the
+// sixteen in front, the eight dark ones behind) and are kept exact beside
+// the cells; SGR colours and a reset end them, bold ends the one in front,
+// blink the one behind, reverse both (its colours are the PC's).
+TEST(AnsiArt, TwentyFourBitColoursGiveTheNearestPcColourAndKeepTheirOwn) {
+  constexpr std::uint32_t none = noTrueColour;
   struct Case {
     const char* art;
     std::uint8_t attribute;
     std::size_t uses;
+    TrueColours exact;
   };
-  for (const Case& c : {Case{"\x1b[1;250;90;90tX", 0x0C, 1}, Case{"\x1b[0;0;0;160tX", 0x17, 1},
-                        Case{"\x1b[0;250;250;90t\x1b[1;10;10;10tX", 0x70, 2},
-                        Case{"\x1b[1;250;90;90t\x1b[32mX", 0x02, 1}, Case{"\x1b[0;0;0;160t\x1b[0mX", 0x07, 1},
-                        Case{"\x1b[1;1;250;90;90tX", 0x07, 0}, Case{"\x1b[2;250;90;90tX", 0x07, 0},
-                        Case{"\x1b[1;999;255;999tX", 0x0F, 1}}) {
+  for (const Case& c : {Case{"\x1b[1;250;90;90tX", 0x0C, 1, {0xFA5A5A, none}},
+                        Case{"\x1b[0;0;0;160tX", 0x17, 1, {none, 0x0000A0}},
+                        Case{"\x1b[0;250;250;90t\x1b[1;10;10;10tX", 0x70, 2, {0x0A0A0A, 0xFAFA5A}},
+                        Case{"\x1b[1;250;90;90t\x1b[32mX", 0x02, 1, {}}, Case{"\x1b[0;0;0;160t\x1b[0mX", 0x07, 1, {}},
+                        Case{"\x1b[1;250;90;90t\x1b[0;0;0;160t\x1b[1mX", 0x1F, 2, {none, 0x0000A0}},
+                        Case{"\x1b[1;250;90;90t\x1b[0;0;0;160t\x1b[5mX", 0x8C, 2, {0xFA5A5A, none}},
+                        Case{"\x1b[1;250;90;90t\x1b[0;0;0;160t\x1b[7mX", 0x70, 2, {}},
+                        Case{"\x1b[7m\x1b[1;250;90;90tX", 0x70, 1, {}},
+                        Case{"\x1b[1;1;250;90;90tX", 0x07, 0, {}}, Case{"\x1b[2;250;90;90tX", 0x07, 0, {}},
+                        Case{"\x1b[1;999;255;999tX", 0x0F, 1, {0xFFFFFF, none}}}) {
     const AnsiCanvas canvas = drawAnsi(bytesOf(c.art));
     EXPECT_EQ(canvas.at(0, 0), (ArtCell{'X', c.attribute})) << c.art;
     EXPECT_EQ(canvas.trueColours, c.uses) << c.art;
+    ASSERT_EQ(canvas.exact.size(), c.uses > 0 ? canvas.cells.size() : 0U) << c.art;
+    if (c.uses > 0) {
+      EXPECT_EQ(canvas.exact[0], c.exact) << c.art;
+    }
   }
+  // Cells drawn before the first 24-bit colour, and after a clear, have none.
+  const AnsiCanvas cleared = drawAnsi(bytesOf("ab\x1b[1;9;9;9tc\x1b[2J\x1b[0;1;2;3tde"));
+  ASSERT_EQ(cleared.exact.size(), cleared.cells.size());
+  EXPECT_EQ(cleared.exact[0], (TrueColours{0x090909, 0x010203}));
+  EXPECT_EQ(cleared.exact[2], TrueColours{});
+  const AnsiCanvas before = drawAnsi(bytesOf("ab\x1b[1;9;9;9tc"));
+  EXPECT_EQ(before.exact[1], TrueColours{});
+  EXPECT_EQ(before.exact[2], (TrueColours{0x090909, none}));
 }
 
 // Art as wide as it says: text wraps after the last column, and moves stop there.

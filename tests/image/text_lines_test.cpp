@@ -61,6 +61,12 @@ const std::vector<std::string> edgeTexts = {
     "\r\r\n\n\r",
     "one\ttab\there\n~tilde~{and}~#label\n",
     "\xEF\xBB\xBFutf-8 \xC3\xA9t\xC3\xA9\r\nsecond line \xE2\x94\x80\xE2\x94\x80\n",
+    // Last lines whose characters are stored as nothing: a lone combining
+    // mark, a byte order mark alone.
+    "\xCC\xA0",
+    "a\n\xCC\xA0",
+    "\xCC\xA0\x1A",
+    "\xEF\xBB\xBF",
     "a line that is longer than every small block of the test\r\n" + std::string(100, 'x'),
 };
 

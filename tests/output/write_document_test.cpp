@@ -422,6 +422,83 @@ TEST_F(WriteOut, TheDocumentsOwnFileIsNeverWritten) {
   }
 }
 
+TEST_F(WriteOut, ALinkIsNamedWithWhereItLeadsAndOnlyYWritesThere) {
+  const std::string folder = fs::canonical(scratch.path).string();
+  scratch.put("y.txt", "old");
+  fs::create_symlink("y.txt", scratch.path / "notes.txt");
+  fs::create_symlink("missing.txt", scratch.path / "dangling.txt");
+  // The path cut at its start to fit the row, so that the file's name shows.
+  const auto cut = [](const std::string& path, std::size_t room) {
+    return path.size() <= room ? path : "..." + path.substr(path.size() - (room - 3));
+  };
+  const std::string exists = ", which exists. Overwrite it? (y/N)";
+  const std::string absent = ", which does not exist. Create it? (y/N)";
+  const struct {
+    const char* name;
+    std::string question;
+    const char* file;  // what the link leads to
+    const char* before;
+  } cases[] = {
+      {"notes.txt", "notes.txt is a link to " + cut(folder + "/y.txt", 80 - 23 - exists.size()) + exists, "y.txt",
+       "old"},
+      {"dangling.txt", "dangling.txt is a link to " + cut(folder + "/missing.txt", 80 - 26 - absent.size()) + absent,
+       "missing.txt", nullptr},
+  };
+  for (const auto& k : cases) {
+    for (const char answer : {'n', 'y'}) {
+      SCOPED_TRACE(std::string(k.name) + " " + answer);
+      HeadlessConsole c(3, scratch.path);
+      DocumentImage copy = test::makeImage(lines);
+      Viewer v(copy, c);
+      typeWriteOut(c, k.name);
+      EXPECT_EQ(test::runViewer(v), -1);  // the script ends at the question
+      EXPECT_EQ(trimmedRow(c.screen(), 24), k.question);
+      EXPECT_EQ(rowAttributes(c.screen(), 24, legend), std::string(80, 'T'));
+
+      HeadlessConsole d(3, scratch.path);
+      Viewer w(copy, d);
+      typeWriteOut(d, k.name);
+      d.pushTicks(1);
+      d.pushText(std::string(1, answer));
+      test::runViewer(w);
+      EXPECT_TRUE(fs::is_symlink(scratch.path / k.name));
+      if (answer == 'y') {
+        EXPECT_EQ(scratch.get(k.file), storedText(lines));
+      } else if (k.before) {
+        EXPECT_EQ(scratch.get(k.file), k.before);
+      } else {
+        EXPECT_FALSE(fs::exists(scratch.path / k.file));
+      }
+    }
+  }
+}
+
+TEST_F(WriteOut, AFullDiskLeavesTheOldFileByteForByte) {
+  test::SmallDisk disk;
+  if (!disk.mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+  std::string precious;
+  for (int i = 0; precious.size() < 45 * 1024; ++i) precious += "precious line " + std::to_string(i) + "\n";
+  disk.put("precious.txt", precious);
+  // A document larger than the room left on the disk.
+  std::vector<std::string> big;
+  for (int i = 0; i < 600; ++i) big.push_back("A line of the new document, number " + std::to_string(i));
+  for (const char* name : {"precious.txt", "new.txt"}) {
+    SCOPED_TRACE(name);
+    DocumentImage bigImage = test::makeImage(big);
+    HeadlessConsole c(3, disk.path);
+    Viewer v(bigImage, c);
+    typeWriteOut(c, name);
+    c.pushTicks(1);
+    c.pushText("y");
+    test::runViewer(v);
+    EXPECT_EQ(trimmedRow(c.screen(), 24), "Cannot write " + std::string(name) + ": No space left on device");
+    EXPECT_EQ(disk.get("precious.txt"), precious);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(disk.path)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"precious.txt"});
+  }
+}
+
 // Targets that would block the viewer (a pipe that nobody reads) or that
 // take no text are refused at once, with the reason.
 TEST_F(WriteOut, TargetsThatWouldBlockAreRefusedWithAReason) {

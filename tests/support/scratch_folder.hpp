@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -37,6 +38,36 @@ struct ScratchFolder {
     put(name, "#!/bin/sh\n" + body + "\n");
     std::filesystem::permissions(path / name, std::filesystem::perms::owner_all);
     return (path / name).string();
+  }
+};
+
+// A small file system of its own (a tmpfs of 64 KiB) in a scratch folder,
+// so that a write can really meet a full disk; not mounted where mounting
+// is not allowed (a test then skips).
+struct SmallDisk {
+  ScratchFolder scratch;
+  std::filesystem::path path = scratch.path / "disk";
+  bool mounted = false;
+
+  SmallDisk() {
+    std::filesystem::create_directory(path);
+    const std::string command = "mount -t tmpfs -o size=64k tmpfs '" + path.string() + "' 2>/dev/null";
+    mounted = ::geteuid() == 0 && std::system(command.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted && std::system(("umount '" + path.string() + "'").c_str()) != 0) {
+      std::filesystem::remove_all(path);
+    }
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  void put(const std::string& name, const std::string& content) const {
+    std::ofstream(path / name, std::ios::binary) << content;
+  }
+  std::string get(const std::string& name) const {
+    std::ifstream in(path / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 };
 

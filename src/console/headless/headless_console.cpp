@@ -46,6 +46,8 @@ void HeadlessConsole::passOneTick() {
   Step& front = script_.front();
   if (!front.key && --front.ticks == 0) script_.pop_front();
   ++ticks_;
+  // Input arrives on the virtual clock too.
+  feedInput();
   takeViewChanges();
 }
 
@@ -63,6 +65,15 @@ Key HeadlessConsole::waitForKey() {
   ++keysRead_;
   spent_ = 0;
   return key;
+}
+
+std::optional<Key> HeadlessConsole::waitForKeyOrInput() {
+  while (true) {
+    if (takeInputNote()) return std::nullopt;
+    takeViewChanges();
+    if (nextScriptedKey() || inputFeed() == nullptr || !inputFeed()->open()) return waitForKey();
+    passOneTick();
+  }
 }
 
 std::optional<Key> HeadlessConsole::nextScriptedKey() const {
@@ -138,18 +149,22 @@ FileStatus HeadlessConsole::closeFile(FileHandle handle) {
   return files_.close(handle);
 }
 
-void HeadlessConsole::beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes) {
+void HeadlessConsole::beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes, bool last) {
   if (handle > scriptedHandleBase) {
-    Console::beginOutput(handle, bytes);
+    Console::beginOutput(handle, bytes, last);
     return;
   }
-  scriptedJobs_[handle] = ScriptedJob{scriptedHandleBase - handle, std::string(bytes.begin(), bytes.end()), ticks_};
+  // The job's time runs from its first piece.
+  const auto [job, first] = scriptedJobs_.try_emplace(handle, ScriptedJob{scriptedHandleBase - handle, {}, ticks_});
+  job->second.bytes.append(bytes.begin(), bytes.end());
+  job->second.last = last;
 }
 
 std::optional<FileStatus> HeadlessConsole::pollOutput(FileHandle handle) {
   const auto job = scriptedJobs_.find(handle);
   if (job == scriptedJobs_.end()) return Console::pollOutput(handle);
   const ScriptedPrinter& printer = scriptedPrinters_[job->second.port];
+  if (!job->second.last) return FileStatus{};
   if (ticks_ - job->second.started < printer.ticks) return std::nullopt;
   return closeFile(handle);
 }

@@ -90,7 +90,7 @@ class HeadlessConsole : public Console {
   FileStatus writeFile(FileHandle handle, std::span<const std::uint8_t> bytes) override;
   FileStatus closeFile(FileHandle handle) override;
   FileFacts lookUpFile(std::string_view name) override;
-  void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes) override;
+  void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes, bool last = true) override;
   std::optional<FileStatus> pollOutput(FileHandle handle) override;
   void cancelOutput(FileHandle handle) override;
   ProgramResult execProgram(const std::string& program,
@@ -111,6 +111,7 @@ class HeadlessConsole : public Console {
   // Counts one video operation against the budget.
   void spend();
   void beforeVideoOperation() override { spend(); }
+  void abandonFile(FileHandle handle) override { files_.cancelOutput(handle); }
 
  protected:
   // The waits on the virtual clock: a sleep for a key passes the script's
@@ -118,6 +119,9 @@ class HeadlessConsole : public Console {
   Key waitForKey() override;
   std::optional<Key> lookForKey() override;
   std::optional<Key> sleepForKey() override;
+  // While a feed is open, the script's pauses pass one tick at a time, the
+  // feed taking its input after each: what it took ends the wait.
+  std::optional<Key> waitForKeyOrInput() override;
   std::uint32_t lookAtTicks() override { return ticks_; }
   void sleepForTick() override { passOneTick(); }
 
@@ -151,6 +155,7 @@ class HeadlessConsole : public Console {
     int port = 0;
     std::string bytes;
     std::uint32_t started = 0;
+    bool last = true;  // every piece is there
   };
   std::optional<FileHandle> scriptedHandle(std::string_view name) const;
   std::map<int, ScriptedPrinter> scriptedPrinters_;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "console/child_processes.hpp"
+#include "console/terminal/death_watch.hpp"
 #include "console/terminal/terminal_write.hpp"
 
 namespace selfdoc {
@@ -46,7 +48,10 @@ void onFatal(int signal) {
     const Restore& r = slots[static_cast<std::size_t>(slot)];
     sendToTerminal(r.fd, std::string_view(r.bytes, r.length));
     ::tcsetattr(r.fd, TCSANOW, &r.modes);
+    DeathWatch::restoredByHandler();
   }
+  // Print commands and a document's program do not outlive the program.
+  endChildrenNow();
   // The default action, now: ends the program as the signal would have.
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;

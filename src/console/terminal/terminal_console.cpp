@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/child_processes.hpp"
 #include "console/pc_keyboard.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal/terminal_write.hpp"
@@ -524,12 +525,19 @@ void TerminalConsole::wait(std::optional<Deadline> until) {
     const Deadline settleAt = epoch_ + *settle;
     if (!due || settleAt < *due) due = settleAt;
   }
+  // A feed without a descriptor (a file that may grow) is looked at once a tick.
+  InputFeed* feed = inputFeed() != nullptr && inputFeed()->open() ? inputFeed() : nullptr;
+  const std::optional<int> feedFd = feed != nullptr ? feed->descriptor() : std::nullopt;
+  if (feed != nullptr && !feedFd) {
+    const Deadline tick = now + untilNextTick(localTimeOfDay());
+    if (!due || tick < *due) due = tick;
+  }
   if (due) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
     timeout = left > 0 ? static_cast<int>(left) : 0;
   }
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}};
-  const int ready = ::poll(fds, 2, timeout);
+  pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}, {feedFd.value_or(-1), POLLIN, 0}};
+  const int ready = ::poll(fds, feedFd ? 3 : 2, timeout);
   if (ready < 0 && errno != EINTR) throw SessionEnd{hangUpStatus};
   if (ready > 0 && (fds[1].revents & POLLIN) != 0) signals_.drain();
   checkSignals();
@@ -537,7 +545,35 @@ void TerminalConsole::wait(std::optional<Deadline> until) {
     readInput();
     noteAnswers();
   }
+  // The keys first; the input after them, one piece a wait.
+  if (feed != nullptr && (!feedFd || (ready > 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0))) {
+    feedInput();
+  }
   decoder_.elapse(decoderNow());
+}
+
+std::optional<Key> TerminalConsole::waitForKeyOrInput() {
+  startInput();
+  if (!decoder_.hasKey()) wait(std::chrono::steady_clock::now());
+  while (true) {
+    if (const auto key = nextKey(true)) return *key;
+    // Input is reported at once, but no sooner than a little while after
+    // the last report, so that a flood of it is shown a screen at a time
+    // and never keeps the keys waiting.
+    if (inputNoted()) {
+      const Deadline reportAt = lastInputReport_ + std::chrono::milliseconds(inputReportMilliseconds);
+      if (std::chrono::steady_clock::now() >= reportAt) {
+        takeInputNote();
+        lastInputReport_ = std::chrono::steady_clock::now();
+        return std::nullopt;
+      }
+      present();
+      wait(reportAt);
+      continue;
+    }
+    present();
+    wait(std::nullopt);
+  }
 }
 
 Key TerminalConsole::waitForKey() {
@@ -562,6 +598,15 @@ void TerminalConsole::emptyKeyboardBuffer() {
     while (nextKey(true)) dropped = true;
   }
   present();
+}
+
+bool TerminalConsole::workInterrupted() {
+  if (!terminal_.ours()) return false;
+  wait(std::chrono::steady_clock::now());
+  const auto key = nextKey(false);
+  if (!key) return false;
+  if (key->scan == scan::escape) decoder_.takeKey();
+  return true;
 }
 
 std::optional<Key> TerminalConsole::lookForKey() {
@@ -598,6 +643,7 @@ ProgramResult TerminalConsole::runChild(std::vector<char*>& argv, int report[2])
     ::_exit(127);
   }
   ::close(report[1]);
+  rememberChild(child, false);
   if (child < 0) {
     const int error = errno;
     ::close(report[0]);
@@ -612,6 +658,7 @@ ProgramResult TerminalConsole::runChild(std::vector<char*>& argv, int report[2])
     if (const int signal = signals_.endRequest(); signal != 0) {
       ::close(report[0]);
       endChild(child, signal, childFd);
+      forgetChild(child);
       if (childFd >= 0) ::close(childFd);
       throw SessionEnd{128 + signal, signal};
     }
@@ -633,6 +680,7 @@ ProgramResult TerminalConsole::runChild(std::vector<char*>& argv, int report[2])
     // Without a descriptor for the child, its end is looked for every little while.
     waitReadable(childFd, signals_.wakeFd(), childFd >= 0 ? -1 : 20);
   }
+  forgetChild(child);
   if (childFd >= 0) ::close(childFd);
   if (got == static_cast<ssize_t>(sizeof execError)) {
     return ProgramResult{false, 0, std::string(argv[0]) + ": " + std::strerror(execError)};

@@ -65,8 +65,8 @@ class TerminalConsole : public Console {
   }
   FileStatus closeFile(FileHandle handle) override { return files_.close(handle); }
   FileFacts lookUpFile(std::string_view name) override { return files_.lookUp(name); }
-  void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes) override {
-    files_.beginOutput(handle, bytes);
+  void beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes, bool last = true) override {
+    files_.beginOutput(handle, bytes, last);
   }
   std::optional<FileStatus> pollOutput(FileHandle handle) override { return files_.stepOutput(handle); }
   void cancelOutput(FileHandle handle) override { files_.cancelOutput(handle); }
@@ -74,6 +74,7 @@ class TerminalConsole : public Console {
                             const std::vector<std::string>& arguments) override;
   std::vector<std::string> environment() const override;
   void markFound(std::span<const std::uint8_t> text) override;
+  bool workInterrupted() override;
   void markCells(Position start, int count) override;
   int exitProcess(int code) override;
   int terminateProgram() override;
@@ -85,6 +86,7 @@ class TerminalConsole : public Console {
   Key waitForKey() override;
   std::optional<Key> lookForKey() override;
   std::optional<Key> sleepForKey() override;
+  std::optional<Key> waitForKeyOrInput() override;
   std::uint32_t lookAtTicks() override;
   void sleepForTick() override;
   using Deadline = std::chrono::steady_clock::time_point;
@@ -166,6 +168,7 @@ class TerminalConsole : public Console {
   unsigned shownBells_ = 0;
   enum class Probe { notAsked, asked, answered };
   Probe probe_ = Probe::notAsked;  // the keyboard protocol query
+  std::chrono::steady_clock::time_point lastInputReport_{};  // when input was last reported to the viewer
   std::chrono::steady_clock::time_point probeAskedAt_;
   std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
 };

@@ -48,6 +48,9 @@ void TerminalScreen::start() {
   std::fflush(stdout);
   modesKnown_ = ::tcgetattr(fd_, &shellModes_) == 0;
   if (!modesKnown_) shellModes_ = termios{};
+  // Before anything changes: a program killed from now on still leaves
+  // the terminal as it was found.
+  if (modesKnown_) deathWatch_.start(fd_);
   programModes_ = rawModes(shellModes_);
   setModes(programModes_);
   winsize size{};
@@ -240,9 +243,12 @@ std::string TerminalScreen::restoreSequence() const {
 void TerminalScreen::armCrashGuard() {
   // Armed where the terminal is in the program's modes or shows its screen.
   if (state_ == TerminalState::ours || lent()) {
-    crashGuard_.arm(fd_, restoreSequence(), shellModes_);
+    const std::string restore = restoreSequence();
+    crashGuard_.arm(fd_, restore, shellModes_);
+    deathWatch_.arm(restore, shellModes_);
   } else {
     crashGuard_.disarm();
+    deathWatch_.disarm();
   }
 }
 

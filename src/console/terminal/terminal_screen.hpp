@@ -17,6 +17,7 @@
 #include "console/pc_screen.hpp"
 #include "console/terminal/colour_map.hpp"
 #include "console/terminal/crash_guard.hpp"
+#include "console/terminal/death_watch.hpp"
 #include "console/terminal/frame_writer.hpp"
 #include "console/terminal/terminal_description.hpp"
 
@@ -182,6 +183,7 @@ class TerminalScreen {
   termios programModes_{};    // raw keys, no echo, a line feed that only moves down
   bool modesKnown_ = false;   // standard output is a terminal with modes
   CrashGuard crashGuard_;
+  DeathWatch deathWatch_;     // gives the terminal back should the program be killed
   std::string out_;           // the bytes being put together
   std::string query_;         // goes out with the frame that takes the screen
 };

@@ -37,7 +37,8 @@ ReentryPoint gotoTop(Viewer& viewer) {
 }
 
 ReentryPoint gotoEnd(Viewer& viewer) {
-  if (viewer.textWindow) moveWindowToEnd(viewer);
+  // Stopped by a key while the text was counted: the view stays.
+  if (viewer.textWindow && !moveWindowToEnd(viewer)) return ReentryPoint::mainLoop;
   viewer.image.setColumnOffset(0);
   setTop(viewer.image, lastTopLine(viewer.image));
   clampTopLine(viewer);

@@ -129,7 +129,10 @@ void keepViewInWindow(Viewer& viewer) {
 bool showTextLine(Viewer& viewer, std::uint64_t line) {
   TextWindow& window = *viewer.textWindow;
   TextLines& lines = window.lines();
-  if (line > 0 && !lines.reach(line)) return false;
+  if (line > 0) {
+    const TextLines::Interruptible work(lines);
+    if (!lines.reach(line)) return false;
+  }
   const bool inside = line >= window.first() && line <= window.first() + window.lineCount() &&
                       (window.first() == 0 || line >= window.first() + windowMargin) &&
                       (window.reachesEnd() || line + pageLines + windowMargin <= window.first() + window.lineCount());
@@ -138,32 +141,59 @@ bool showTextLine(Viewer& viewer, std::uint64_t line) {
   return true;
 }
 
-void moveWindowToEnd(Viewer& viewer) {
+bool moveWindowToEnd(Viewer& viewer, bool stoppable) {
   TextWindow& window = *viewer.textWindow;
-  const std::uint64_t total = window.lines().count();
+  std::uint64_t total = 0;
+  if (window.lines().growing()) {
+    // Input still arriving: the end of what one step of the index reaches;
+    // the rest follows as it is indexed, the view being at the end.
+    if (!window.lines().indexFor(arrivingIndexStep)) viewer.console.remindInput();
+    total = window.lines().known();
+  } else if (stoppable) {
+    const TextLines::Interruptible work(window.lines());
+    total = window.lines().count();
+    if (window.lines().interrupted()) return false;
+  } else {
+    total = window.lines().known();
+  }
   const std::uint64_t top = total > pageLines ? total - pageLines : 0;
   if (!window.reachesEnd()) {
     const std::uint64_t held = linesAWindowHolds(window, viewer.image);
     loadAround(window, viewer.image, total > held ? total - held : 0, top);
   }
   setTop(viewer, top);
+  return true;
+}
+
+bool textWorkStopped(const Viewer& viewer) {
+  return viewer.textWindow != nullptr && viewer.textWindow->lines().interrupted();
 }
 
 std::optional<std::uint64_t> findInText(Viewer& viewer, std::span<const std::uint8_t> string, std::uint64_t start,
                                         std::uint32_t startOffset) {
+  const TextLines::Interruptible work(viewer.textWindow->lines());
   return viewer.textWindow->lines().find(string, start, startOffset);
 }
 
-FileStatus writeWholeText(Viewer& viewer, FileHandle handle) {
-  TextSource& source = viewer.textWindow->lines().source();
-  std::vector<std::uint8_t> buffer(TextLines::blockSize);
-  for (std::uint64_t offset = 0;;) {
-    const std::size_t got = source.readAt(offset, buffer);
-    if (got == 0) return FileStatus{};
-    const FileStatus status = viewer.console.writeFile(handle, std::span<const std::uint8_t>(buffer).first(got));
-    if (!status.ok) return status;
-    offset += got;
+TextSource::Change reloadChangedText(Viewer& viewer) {
+  TextWindow* window = viewer.textWindow;
+  if (window == nullptr) return TextSource::Change::none;
+  TextLines& lines = window->lines();
+  const TextSource::Change change = lines.source().lookForChange();
+  if (change != TextSource::Change::written) return change;
+  std::uint64_t top = textLineOf(viewer, std::max<int>(viewer.image.topLine(), 0));
+  lines.startOver();
+  if (top > 0 && !lines.reach(top + 1)) {
+    const std::uint64_t total = lines.count();
+    top = total > pageLines ? total - pageLines : 0;
   }
+  loadAround(*window, viewer.image, top >= windowMargin ? top - windowMargin : 0, top);
+  setTop(viewer, top);
+  return change;
+}
+
+std::size_t readWholeText(Viewer& viewer, std::uint64_t offset, std::span<std::uint8_t> into) {
+  return viewer.textWindow->lines().source().readAt(offset, into);
 }
 
 }  // namespace selfdoc

@@ -5,6 +5,7 @@
 // row numbers, Home, End, go to line, find, write-out) ask the window.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -55,13 +56,28 @@ int lineNumberPlaces(const Viewer& viewer);
 // lines are in view with the margin around them. The screen is unchanged.
 void keepViewInWindow(Viewer& viewer);
 
+// The operations below that count or search the whole text stop when the
+// reader presses a key meanwhile (TextLines::Interruptible): nothing is
+// changed then, and textWorkStopped says so until the next of them.
+
 // Puts line `line` of the whole text at the top of the view; false, and
 // nothing changed, when the text has fewer than `line` lines (its line count
-// itself is a top past the last line).
+// itself is a top past the last line) or the counting was stopped.
 bool showTextLine(Viewer& viewer, std::uint64_t line);
 
-// Moves the window onto the text's end (the whole text is counted).
-void moveWindowToEnd(Viewer& viewer);
+// How long the lines of a text still arriving are indexed at a time, so
+// that a flood of input never keeps the keys waiting.
+inline constexpr std::chrono::milliseconds arrivingIndexStep{10};
+
+// Moves the window onto the text's end (the whole text is counted; of a
+// text still arriving, what one step of the index reaches, the viewer being
+// reminded of the rest); false, and nothing changed, when the counting was
+// stopped. Not stoppable: for the viewer's own moves, which no key asked
+// for; they go to the end of the lines already indexed.
+bool moveWindowToEnd(Viewer& viewer, bool stoppable = true);
+
+// Whether the last counting or search of the whole text was stopped by a key.
+bool textWorkStopped(const Viewer& viewer);
 
 // The line of the whole text, in the scan order of search from the top line,
 // whose stored form holds the search string: from stored byte `startOffset`
@@ -72,8 +88,15 @@ std::optional<std::uint64_t> findInText(Viewer& viewer, std::span<const std::uin
 // The whole text's line of window line `line`.
 std::uint64_t textLineOf(const Viewer& viewer, int line);
 
-// Writes the whole text to an open file as its source holds it (a file's
-// own bytes); the first failure, if any.
-FileStatus writeWholeText(Viewer& viewer, FileHandle handle);
+// Looks whether the text's source changed since it was read. When it was
+// written (it shrank, grew or changed), every line is found again in the
+// text as it is now and the window loaded anew, with the same line at the
+// top where the text still has it, else its last page. What changed, for
+// the caller to say; nothing to do without a window.
+TextSource::Change reloadChangedText(Viewer& viewer);
+
+// Reads the whole text as its source holds it (a file's own bytes) from
+// `offset` on into `into`; fewer bytes only at its end.
+std::size_t readWholeText(Viewer& viewer, std::uint64_t offset, std::span<std::uint8_t> into);
 
 }  // namespace selfdoc

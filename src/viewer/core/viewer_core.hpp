@@ -157,6 +157,11 @@ struct Viewer {
   // A plain text larger than one image: the window whose lines the image
   // holds (viewer/core/text_window.hpp); null when the image holds the whole text.
   TextWindow* textWindow = nullptr;
+  // The view follows the end of a growing text (the follow key, --follow)
+  // until the next key.
+  bool following = false;
+  // The status row has said why the input was cut.
+  bool inputCutSaid = false;
   // With ViewerOptions::rowNumbersInFull: the row number of the last status
   // update in full, the places the status row gives it, and the go-to-line
   // field of a text of more than 9999 lines, laid out as the image's fields

@@ -224,6 +224,44 @@ TEST(TextWindow, WriteOutIsTheWholeTextAsTheFileHoldsIt) {
   EXPECT_EQ(written, numberedText());
 }
 
+// Printing a text larger than one image goes as printing a small one does:
+// the status row says so, keys other than Esc are dropped, Esc cancels, and
+// a print that runs to its end gets the whole text.
+TEST(TextWindow, PrintingTheWholeTextSaysSoAndEscCancelsIt) {
+  WindowSession slow;
+  slow.console.setScriptedPrinter(1, {100, ""});
+  slow.console.pushText("tLPT1");
+  slow.console.pushKey(keys::enter);
+  slow.console.pushTicks(5);
+  slow.console.pushKey(keys::pageDown);  // dropped while it prints
+  slow.console.pushTicks(5);
+  slow.run();
+  EXPECT_EQ(trimmedRow(slow.console.screen(), statusRow), "Printing on LPT1...");
+
+  WindowSession cancelled;
+  cancelled.console.setScriptedPrinter(1, {100, ""});
+  cancelled.console.pushText("tLPT1");
+  cancelled.console.pushKey(keys::enter);
+  cancelled.console.pushTicks(5);
+  cancelled.console.pushKey(keys::escape);
+  cancelled.console.pushTicks(200);
+  cancelled.run();
+  EXPECT_EQ(cancelled.console.cancelledOutputs(), 1);
+  EXPECT_EQ(cancelled.console.printed(1), "");
+  EXPECT_FALSE(cancelled.console.exitCode());
+  expectView(cancelled.console.screen(), 0, "after the cancel");
+
+  WindowSession printed;
+  printed.console.setScriptedPrinter(1, {20, ""});
+  printed.console.pushText("tLPT1");
+  printed.console.pushKey(keys::enter);
+  printed.console.pushTicks(30);
+  printed.run();
+  const std::vector<std::uint8_t> text = numberedText();
+  EXPECT_EQ(printed.console.printed(1), std::string(text.begin(), text.end()));
+  EXPECT_EQ(printed.console.cancelledOutputs(), 0);
+}
+
 TEST(TextWindow, StatusRowShowsTheLastFourDigitsOfTheRow) {
   WindowSession s;
   s.console.pushKey(keys::end);
