@@ -191,12 +191,17 @@ struct PlainScan {
     lastFold = foldOf(string.back());
     first = static_cast<std::uint8_t>(string.front() | firstFold);
     last = static_cast<std::uint8_t>(string.back() | lastFold);
-    if (colours) marks.insert(marks.end(), {format::esc, 0x08, format::tilde});
-    if (tabsAndTildes) {
-      marks.push_back(tab);
-      if (!colours) marks.push_back(format::tilde);
+    const auto mark = [&](std::uint8_t b) { marks[markCount++] = b; };
+    if (colours) {
+      mark(format::esc);
+      mark(0x08);
+      mark(format::tilde);
     }
-    for (const std::uint8_t mark : marks) changed[mark] = true;
+    if (tabsAndTildes) {
+      mark(tab);
+      if (!colours) mark(format::tilde);
+    }
+    for (std::size_t k = 0; k < markCount; ++k) changed[marks[k]] = true;
     if (highBytes) std::fill(changed.begin() + 0x80, changed.end(), true);
   }
 
@@ -213,7 +218,8 @@ struct PlainScan {
   std::uint8_t lastFold;
   std::uint8_t first;  // the first byte, folded
   std::uint8_t last;
-  std::vector<std::uint8_t> marks;  // the changed bytes below 80h
+  std::array<std::uint8_t, 4> marks{};  // the changed bytes below 80h
+  std::size_t markCount = 0;
   std::array<bool, 256> changed{};
 };
 
@@ -235,7 +241,7 @@ SELFDOC_WIDE_VECTORS std::size_t scanPlain(const PlainScan& scan, const std::uin
   const Bytes32 high = Bytes32{} + highBit;
   std::array<Bytes32, 4> marks{};
   std::array<Bytes32, 4> markOn{};
-  for (std::size_t k = 0; k < scan.marks.size() && k < marks.size(); ++k) {
+  for (std::size_t k = 0; k < scan.markCount; ++k) {
     marks[k] = Bytes32{} + scan.marks[k];
     markOn[k] = Bytes32{} + 0xFF;
   }
