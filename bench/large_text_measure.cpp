@@ -3,11 +3,13 @@
 // full screen, to the last page after End, to a find of a word that stands
 // only in the last line, and to a line in the middle of the text (selfdoc's
 // N NNN Enter, less's NNNg; on a fresh view and after the end was reached),
-// with each program's peak memory; `wc -l` on
-// the same file for scale. The files are made at run time in TMPDIR (or
-// /tmp) and removed at the end. Budgets: first screen no slower than less,
-// End no slower than `wc -l`, find at most twice less's time, peak RSS under
-// 64 MiB, go to a line no slower than less.
+// with each program's peak memory; `wc -l` and `grep -c WORD` on
+// the same file for scale. The 1 GiB text is measured again with CR LF line
+// ends. The files are made at run time in TMPDIR (or /tmp) and removed at
+// the end. Budgets: first screen no slower than less, End no slower than
+// `wc -l`, find at most twice less's time and no slower than `grep -c`,
+// peak RSS under 64 MiB, go to a line no slower than less; with CR LF, End
+// and find at the speed of the same text with LF (within a tenth).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* word = "zebraquartz";
 
-// Line n of the generated text: 56 bytes with its LF.
+// Line n of the generated text: 56 bytes with its LF (57 with CR LF).
 std::string lineText(std::uint64_t n) {
   char line[80];
   std::snprintf(line, sizeof line, "%010llu the quick brown fox jumps over the lazy dog",
@@ -44,19 +46,20 @@ struct Generated {
   std::string last;
 };
 
-Generated generate(const std::string& folder, std::uint64_t bytes, const std::string& name) {
+Generated generate(const std::string& folder, std::uint64_t bytes, const std::string& name, bool crlf = false) {
+  const std::string end = crlf ? "\r\n" : "\n";
   Generated g{folder + "/" + name, 0, ""};
   std::FILE* out = std::fopen(g.path.c_str(), "wb");
   std::string block;
   std::uint64_t written = 0;
   while (written < bytes) {
     block.clear();
-    while (block.size() < (1u << 20) && written + block.size() < bytes) block += lineText(++g.lines) + "\n";
+    while (block.size() < (1u << 20) && written + block.size() < bytes) block += lineText(++g.lines) + end;
     std::fwrite(block.data(), 1, block.size(), out);
     written += block.size();
   }
   g.last = lineText(++g.lines) + " " + word;
-  std::fprintf(out, "%s\n", g.last.c_str());
+  std::fprintf(out, "%s%s", g.last.c_str(), end.c_str());
   std::fclose(out);
   return g;
 }
@@ -187,6 +190,14 @@ double wcMs(const std::string& path) {
   return msSince(start);
 }
 
+// `grep -c WORD` on the file: a scan of the whole text for the word, as find's is.
+double grepMs(const std::string& path) {
+  const auto start = Clock::now();
+  const std::string command = std::string("grep -c ") + word + " '" + path + "' > /dev/null";
+  if (std::system(command.c_str()) != 0) return -1;
+  return msSince(start);
+}
+
 // The median time to the first full screen over a few runs.
 double firstScreenMs(bool selfdoc, const Generated& g) {
   std::vector<double> times;
@@ -210,9 +221,10 @@ double firstScreenMs(bool selfdoc, const Generated& g) {
   return times[times.size() / 2];
 }
 
-void report(const std::string& title, const Generated& g) {
+Figures report(const std::string& title, const Generated& g) {
   // Warm the page cache for both programs alike.
   const double wc = (wcMs(g.path), wcMs(g.path));
+  const double grep = grepMs(g.path);
   Figures s = measure(true, g);
   Figures l = measure(false, g);
   s.firstScreenMs = firstScreenMs(true, g);
@@ -223,8 +235,9 @@ void report(const std::string& title, const Generated& g) {
               s.firstScreenMs >= 0 && s.firstScreenMs <= l.firstScreenMs ? "ok: no slower than less" : "OVER");
   std::printf("  %-28s %12.1f %12.1f   %s (wc -l %.1f ms)\n", "End (ms)", s.endMs, l.endMs,
               s.endMs >= 0 && s.endMs <= wc ? "ok: no slower than wc -l" : "OVER", wc);
-  std::printf("  %-28s %12.1f %12.1f   %s\n", "find in the last line (ms)", s.findMs, l.findMs,
-              s.findMs >= 0 && s.findMs <= 2 * l.findMs ? "ok: at most twice less" : "OVER");
+  std::printf("  %-28s %12.1f %12.1f   %s (grep -c %.1f ms: %s)\n", "find in the last line (ms)", s.findMs,
+              l.findMs, s.findMs >= 0 && s.findMs <= 2 * l.findMs ? "ok: at most twice less" : "OVER", grep,
+              s.findMs >= 0 && s.findMs <= grep ? "ok: no slower" : "OVER");
   const double gotoFresh = gotoMiddleMs(true, g, false);
   const double lessFresh = gotoMiddleMs(false, g, false);
   const double gotoIndexed = gotoMiddleMs(true, g, true);
@@ -234,6 +247,24 @@ void report(const std::string& title, const Generated& g) {
   std::printf("  %-28s %12.1f %12.1f   %s\n", "  the same after End (ms)", gotoIndexed, lessIndexed,
               gotoIndexed >= 0 && gotoIndexed <= lessIndexed ? "ok: no slower than less" : "OVER");
   std::printf("  %-28s %12ld %12ld   %s\n", "peak RSS (KiB)", s.peakRssKib, l.peakRssKib,
+              s.peakRssKib > 0 && s.peakRssKib < 64 * 1024 ? "ok: under 64 MiB" : "OVER");
+  return s;
+}
+
+// The same text with CR LF line ends: selfdoc's End and find beside its
+// figures for the LF text, with `wc -l` and `grep -c` on this file.
+void reportCrLf(const Generated& g, const Figures& lf) {
+  const double wc = (wcMs(g.path), wcMs(g.path));
+  const double grep = grepMs(g.path);
+  const Figures s = measure(true, g);
+  const auto within = [](double ms, double lfMs) { return ms >= 0 && ms <= lfMs * 1.1; };
+  std::printf("\n1 GiB text with CR LF: %llu lines\n", static_cast<unsigned long long>(g.lines));
+  std::printf("  %-28s %12s %12s   %s\n", "", "CR LF", "LF", "budget");
+  std::printf("  %-28s %12.1f %12.1f   %s (wc -l %.1f ms)\n", "End (ms)", s.endMs, lf.endMs,
+              within(s.endMs, lf.endMs) ? "ok: at the LF speed" : "OVER", wc);
+  std::printf("  %-28s %12.1f %12.1f   %s (grep -c %.1f ms)\n", "find in the last line (ms)", s.findMs, lf.findMs,
+              within(s.findMs, lf.findMs) ? "ok: at the LF speed" : "OVER", grep);
+  std::printf("  %-28s %12ld %12ld   %s\n", "peak RSS (KiB)", s.peakRssKib, lf.peakRssKib,
               s.peakRssKib > 0 && s.peakRssKib < 64 * 1024 ? "ok: under 64 MiB" : "OVER");
 }
 
@@ -253,8 +284,11 @@ int main(int argc, char** argv) {
   std::remove(hundred.path.c_str());
   if (!small) {
     const Generated gib = generate(folder, 1ull << 30, "selfdoc-large-1gib.txt");
-    report("1 GiB text", gib);
+    const Figures lf = report("1 GiB text", gib);
     std::remove(gib.path.c_str());
+    const Generated crlf = generate(folder, 1ull << 30, "selfdoc-large-1gib-crlf.txt", true);
+    reportCrLf(crlf, lf);
+    std::remove(crlf.path.c_str());
   }
   return 0;
 }

@@ -29,25 +29,21 @@ std::uint64_t loadWord(const std::uint8_t* p) {
 
 // 16 bytes compared at once, as every processor's vector unit does it.
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+// 32 bytes at once for the loops that read a whole text: on x86-64 made
+// twice, for the processors with 32-byte vectors and for the others (as two
+// halves of 16), the one that fits chosen when the program starts.
+using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
+#if defined(__x86_64__) && defined(__linux__) && !defined(__EMSCRIPTEN__)
+#define SELFDOC_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define SELFDOC_WIDE_VECTORS
+#endif
 
-// The number of LF bytes in [p, p + n).
-std::size_t countLf(const std::uint8_t* p, std::size_t n) {
-  std::size_t count = 0;
-  std::size_t i = 0;
-  const Bytes16 newline = Bytes16{} + lf;
-  while (i + 16 <= n) {
-    // Each lane counts up to 255 matches before the lanes are added up.
-    Bytes16 lanes{};
-    const std::size_t rounds = std::min<std::size_t>((n - i) / 16, 255);
-    for (std::size_t r = 0; r < rounds; ++r, i += 16) {
-      Bytes16 v;
-      std::memcpy(&v, p + i, sizeof v);
-      lanes -= reinterpret_cast<Bytes16>(v == newline);  // a match is all ones: minus -1
-    }
-    for (int k = 0; k < 16; ++k) count += lanes[k];
-  }
-  for (; i < n; ++i) count += p[i] == lf ? 1 : 0;
-  return count;
+// Whether any lane of the vector is not zero.
+inline bool anyLane(const Bytes32& v) {
+  std::uint64_t quarters[4];
+  std::memcpy(quarters, &v, sizeof quarters);
+  return (quarters[0] | quarters[1] | quarters[2] | quarters[3]) != 0;
 }
 
 // Whether the bytes are valid UTF-8 as decodeUtf8 takes it (no overlong
@@ -100,18 +96,45 @@ constexpr std::size_t lentPiece = 16u << 20;
 // The decision between UTF-8 and code page 437 looks at this much of the text.
 constexpr std::size_t encodingSample = 64 * 1024;
 
-bool hasCr(const std::uint8_t* p, std::size_t n) { return n > 0 && std::memchr(p, cr, n) != nullptr; }
+// How far ahead of a scan its bytes are asked for.
+constexpr std::size_t prefetchAhead = 2048;
 
-// The line ends in [a, b) of a block, b being a line start or the block's
-// end after a complete line end.
-std::size_t countEnds(const std::uint8_t* block, std::size_t a, std::size_t b) {
-  if (!hasCr(block + a, b - a)) return countLf(block + a, b - a);
+// The line ends in [p, p + n): every LF, and every CR that no LF follows;
+// `lfAfter` says whether the byte after the range is an LF (a CR as the
+// range's last byte then begins a CR LF whose end is counted with that LF).
+// One pass, 32 bytes at a time: a CR is looked at beside the byte after it.
+SELFDOC_WIDE_VECTORS std::size_t countLineEnds(const std::uint8_t* p, std::size_t n, bool lfAfter) {
   std::size_t count = 0;
-  for (std::size_t i = a; i < b; ++i) {
-    if (block[i] == lf)
+  std::size_t i = 0;
+  const Bytes32 newline = Bytes32{} + lf;
+  const Bytes32 carriage = Bytes32{} + cr;
+  while (i + 33 <= n) {
+    // Each lane counts up to 255 ends before the lanes are added up.
+    Bytes32 lanes{};
+    const std::size_t rounds = std::min<std::size_t>((n - 1 - i) / 32, 255);
+    for (std::size_t r = 0; r < rounds; ++r, i += 32) {
+      // Asked for ahead: the processor's own fetching ahead stops at each page.
+      __builtin_prefetch(p + i + prefetchAhead);
+      Bytes32 v;
+      Bytes32 next;
+      std::memcpy(&v, p + i, sizeof v);
+      std::memcpy(&next, p + i + 1, sizeof next);
+      // A match is all ones: minus -1.
+      lanes -= reinterpret_cast<Bytes32>((v == newline) | ((v == carriage) & (next != newline)));
+    }
+    // The lanes added up in pairs, wider each time, so that none overflows.
+    using Words16 = std::uint16_t __attribute__((vector_size(32)));
+    const auto words = reinterpret_cast<Words16>(lanes);
+    const Words16 pairs = (words >> 8) + (words & 0xFF);
+    for (int k = 0; k < 16; ++k) count += pairs[k];
+  }
+  for (; i < n; ++i) {
+    if (p[i] == lf) {
       ++count;
-    else if (block[i] == cr && !(i + 1 < b && block[i + 1] == lf))
-      ++count;
+    } else if (p[i] == cr) {
+      const bool lfNext = i + 1 < n ? p[i + 1] == lf : lfAfter;
+      count += lfNext ? 0 : 1;
+    }
   }
   return count;
 }
@@ -153,128 +176,120 @@ bool isPlainString(std::span<const std::uint8_t> string) {
   return std::all_of(string.begin(), string.end(), [](std::uint8_t b) { return b >= 0x20 && b < 0x7F && b != '~' && b != '?'; });
 }
 
-// A search for the string in text[from, to), "a" to "z" of the text folded
-// onto the string's upper case: the string's first and last bytes are looked
-// for 16 places at a time, and only where both stand is the string compared.
-class FoldedSearch {
- public:
-  explicit FoldedSearch(std::span<const std::uint8_t> string) : string_(string) {
+// What a search for a plain string looks for in a block: the string, "a" to
+// "z" of the text folded onto its upper case, and the bytes that the stored
+// form may change in a way the string could match: a TAB or a tilde (spaces
+// and "~# " appear) when the string holds a space or "#", any byte beyond
+// ASCII of a UTF-8 text, and with terminal colours the ESC and BS bytes and
+// tildes (escape sequences, overstrike and colour codes stand between the
+// characters shown).
+struct PlainScan {
+  PlainScan(std::span<const std::uint8_t> sought, bool tabsAndTildes, bool highBytes, bool colours)
+      : string(sought), beyondAscii(highBytes) {
     const auto foldOf = [](std::uint8_t b) { return static_cast<std::uint8_t>(b >= 'A' && b <= 'Z' ? 0x20 : 0); };
-    firstFold_ = Bytes16{} + foldOf(string.front());
-    lastFold_ = Bytes16{} + foldOf(string.back());
-    first_ = Bytes16{} + static_cast<std::uint8_t>(string.front() | foldOf(string.front()));
-    last_ = Bytes16{} + static_cast<std::uint8_t>(string.back() | foldOf(string.back()));
+    firstFold = foldOf(string.front());
+    lastFold = foldOf(string.back());
+    first = static_cast<std::uint8_t>(string.front() | firstFold);
+    last = static_cast<std::uint8_t>(string.back() | lastFold);
+    const auto mark = [&](std::uint8_t b) { marks[markCount++] = b; };
+    if (colours) {
+      mark(format::esc);
+      mark(0x08);
+      mark(format::tilde);
+    }
+    if (tabsAndTildes) {
+      mark(tab);
+      if (!colours) mark(format::tilde);
+    }
+    for (std::size_t k = 0; k < markCount; ++k) changed[marks[k]] = true;
+    if (highBytes) std::fill(changed.begin() + 0x80, changed.end(), true);
   }
 
-  std::size_t find(const std::uint8_t* text, std::size_t from, std::size_t to) const {
-    const std::size_t m = string_.size();
-    std::size_t pos = from;
-    while (pos + m - 1 + 16 <= to) {
-      Bytes16 head;
-      Bytes16 tail;
-      std::memcpy(&head, text + pos, sizeof head);
-      std::memcpy(&tail, text + pos + m - 1, sizeof tail);
-      const auto both = reinterpret_cast<Bytes16>(((head | firstFold_) == first_) & ((tail | lastFold_) == last_));
-      std::uint64_t halves[2];
-      std::memcpy(halves, &both, sizeof halves);
-      if ((halves[0] | halves[1]) != 0) {
-        for (std::size_t k = 0; k < 16; ++k) {
-          if (both[k] != 0 && matchesAt(text + pos + k)) return pos + k;
-        }
-      }
-      pos += 16;
-    }
-    for (; pos + m <= to; ++pos) {
-      if (matchesAt(text + pos)) return pos;
-    }
-    return to;
-  }
-
- private:
   bool matchesAt(const std::uint8_t* at) const {
-    for (std::size_t i = 0; i < string_.size(); ++i) {
-      if (upperCase(at[i]) != string_[i]) return false;
+    for (std::size_t i = 0; i < string.size(); ++i) {
+      if (upperCase(at[i]) != string[i]) return false;
     }
     return true;
   }
 
-  std::span<const std::uint8_t> string_;
-  Bytes16 firstFold_{};  // 20h in every lane when the first byte is a letter
-  Bytes16 lastFold_{};
-  Bytes16 first_{};  // the first byte, folded, in every lane
-  Bytes16 last_{};
+  std::span<const std::uint8_t> string;
+  bool beyondAscii;
+  std::uint8_t firstFold;  // 20h when the first byte is a letter
+  std::uint8_t lastFold;
+  std::uint8_t first;  // the first byte, folded
+  std::uint8_t last;
+  std::array<std::uint8_t, 4> marks{};  // the changed bytes below 80h
+  std::size_t markCount = 0;
+  std::array<bool, 256> changed{};
 };
 
-// The bytes of a block that the stored form may change in a way a plain
-// string could match: a TAB or a tilde (spaces and "~# " appear) when the
-// string holds a space or "#", any byte beyond ASCII of a UTF-8 text, and
-// with terminal colours the ESC and BS bytes and tildes (escape sequences,
-// overstrike and colour codes stand between the characters shown). Each
-// kind's next place is found once and kept, as a search moves on.
-class ChangedBytes {
- public:
-  ChangedBytes(const std::uint8_t* text, std::size_t to, bool tabsAndTildes, bool beyondAscii, bool colours)
-      : text_(text), to_(to), beyondAscii_(beyondAscii) {
-    if (colours) marks_.insert(marks_.end(), {Mark{format::esc}, Mark{0x08}, Mark{format::tilde}});
-    if (tabsAndTildes) {
-      marks_.push_back(Mark{tab});
-      if (!colours) marks_.push_back(Mark{format::tilde});
-    }
+// The first place in text[from, to) where the string stands or a changed
+// byte is (`to` when there is none), and in `ends` the line ends before it.
+// One pass: the string's first and last bytes, the changed bytes and the
+// line ends are looked for 32 places at a time, and the string compared
+// only where its first and last bytes stand.
+SELFDOC_WIDE_VECTORS std::size_t scanPlain(const PlainScan& scan, const std::uint8_t* text, std::size_t from,
+                                           std::size_t to, std::size_t& ends) {
+  const std::size_t m = scan.string.size();
+  const Bytes32 firstFold = Bytes32{} + scan.firstFold;
+  const Bytes32 lastFold = Bytes32{} + scan.lastFold;
+  const Bytes32 first = Bytes32{} + scan.first;
+  const Bytes32 last = Bytes32{} + scan.last;
+  const Bytes32 newline = Bytes32{} + lf;
+  const Bytes32 carriage = Bytes32{} + cr;
+  const std::uint8_t highBit = scan.beyondAscii ? 0x80 : 0;
+  const Bytes32 high = Bytes32{} + highBit;
+  std::array<Bytes32, 4> marks{};
+  std::array<Bytes32, 4> markOn{};
+  for (std::size_t k = 0; k < scan.markCount; ++k) {
+    marks[k] = Bytes32{} + scan.marks[k];
+    markOn[k] = Bytes32{} + 0xFF;
   }
-
-  // The first changed byte in [from, to); `to` when there is none.
-  std::size_t next(std::size_t from) {
-    std::size_t best = to_;
-    for (Mark& mark : marks_) {
-      if (!mark.known || mark.at < from) {
-        const void* p = std::memchr(text_ + from, mark.byte, to_ - from);
-        mark.at = p ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(p) - text_) : to_;
-        mark.known = true;
-      }
-      best = std::min(best, mark.at);
-    }
-    if (beyondAscii_) {
-      if (!highKnown_ || high_ < from) {
-        high_ = nextHigh(from);
-        highKnown_ = true;
-      }
-      best = std::min(best, high_);
-    }
-    return best;
-  }
-
- private:
-  struct Mark {
-    std::uint8_t byte;
-    std::size_t at = 0;
-    bool known = false;
+  std::size_t count = 0;
+  Bytes32 lanes{};
+  int rounds = 0;
+  const auto addLanes = [&] {
+    using Words16 = std::uint16_t __attribute__((vector_size(32)));
+    const auto words = reinterpret_cast<Words16>(lanes);
+    const Words16 pairs = (words >> 8) + (words & 0xFF);
+    for (int k = 0; k < 16; ++k) count += pairs[k];
+    lanes = Bytes32{};
+    rounds = 0;
   };
-
-  std::size_t nextHigh(std::size_t from) const {
-    std::size_t i = from;
-    for (; i + 32 <= to_; i += 32) {
-      Bytes16 a;
-      Bytes16 b;
-      std::memcpy(&a, text_ + i, sizeof a);
-      std::memcpy(&b, text_ + i + 16, sizeof b);
-      const Bytes16 high = (a | b) & 0x80;
-      std::uint64_t halves[2];
-      std::memcpy(halves, &high, sizeof halves);
-      if ((halves[0] | halves[1]) != 0) break;
+  // The end of the scan at `at`: the line ends of the bytes before it that
+  // the lanes have not counted, from `counted` on.
+  const auto stopAt = [&](std::size_t counted, std::size_t at) {
+    addLanes();
+    ends = count + countLineEnds(text + counted, at - counted, at < to && text[at] == lf);
+    return at;
+  };
+  std::size_t i = from;
+  const std::size_t reach = std::max<std::size_t>(m - 1, 1) + 32;
+  for (; i + reach <= to; i += 32) {
+    __builtin_prefetch(text + i + prefetchAhead);
+    Bytes32 v;
+    Bytes32 tail;
+    Bytes32 next;
+    std::memcpy(&v, text + i, sizeof v);
+    std::memcpy(&tail, text + i + m - 1, sizeof tail);
+    std::memcpy(&next, text + i + 1, sizeof next);
+    const auto both = reinterpret_cast<Bytes32>(((v | firstFold) == first) & ((tail | lastFold) == last));
+    const auto changed = reinterpret_cast<Bytes32>(((v & high) != 0) | ((v == marks[0]) & markOn[0]) |
+                                                   ((v == marks[1]) & markOn[1]) | ((v == marks[2]) & markOn[2]) |
+                                                   ((v == marks[3]) & markOn[3]));
+    if (anyLane(both | changed)) {
+      for (std::size_t k = 0; k < 32; ++k) {
+        if (changed[k] != 0 || (both[k] != 0 && scan.matchesAt(text + i + k))) return stopAt(i, i + k);
+      }
     }
-    for (; i < to_; ++i) {
-      if (text_[i] >= 0x80) return i;
-    }
-    return to_;
+    lanes -= reinterpret_cast<Bytes32>((v == newline) | ((v == carriage) & (next != newline)));
+    if (++rounds == 255) addLanes();
   }
-
-  const std::uint8_t* text_;
-  std::size_t to_;
-  bool beyondAscii_;
-  std::vector<Mark> marks_;
-  std::size_t high_ = 0;
-  bool highKnown_ = false;
-};
+  for (std::size_t at = i; at < to; ++at) {
+    if (scan.changed[text[at]] || (at + m <= to && scan.matchesAt(text + at))) return stopAt(i, at);
+  }
+  return stopAt(i, to);
+}
 
 }  // namespace
 
@@ -348,15 +363,17 @@ bool TextLines::indexBlock() {
   while (pos < size) {
     const std::size_t chunkEnd = std::min(pos + chunkSize, size);
     const std::uint64_t nextCheckpoint = checkpoints_.size() * checkpoint_every_;
-    if (!hasCr(block + pos, chunkEnd - pos)) {
-      const std::size_t n = countLf(block + pos, chunkEnd - pos);
+    {
+      // A CR LF across the chunk's end is counted at its LF, in the next chunk.
+      const bool lfAfter = chunkEnd < got && block[chunkEnd] == lf;
+      const std::size_t n = countLineEnds(block + pos, chunkEnd - pos, lfAfter);
       if (indexedLines_ + n < nextCheckpoint) {
         indexedLines_ += n;
         pos = chunkEnd;
         continue;
       }
     }
-    // The chunk holds the next checkpoint or a CR: walked end by end.
+    // The chunk holds the next checkpoint: walked end by end.
     while (pos < chunkEnd) {
       // The whole block is looked at, so that a CR sees the byte after it.
       const std::optional<std::size_t> end = lineEnd(block, pos, got, last);
@@ -628,10 +645,8 @@ std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t
     });
     return hit;
   }
-  const FoldedSearch search(string);
   const bool tabsAndTildes = std::any_of(string.begin(), string.end(), [](std::uint8_t b) { return b == ' ' || b == '#'; });
-  const bool beyondAscii = !options_.forceCp437;
-  const bool colours = options_.plain && options_.terminalColours;
+  const PlainScan scan(string, tabsAndTildes, !options_.forceCp437, options_.plain && options_.terminalColours.has_value());
   std::vector<std::uint8_t> buffer;
   // Pieces lent in place save the copy; they are as large as the index's.
   const std::size_t pieceSize = block_size_ == blockSize ? lentPiece : block_size_;
@@ -666,25 +681,24 @@ std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t
       offset = lineOffset(line);
       continue;
     }
-    std::size_t cursor = 0;  // a line start in the block, of line `line`
-    std::size_t pos = 0;
-    ChangedBytes changedBytes(block, cut, tabsAndTildes, beyondAscii, colours);
-    std::optional<std::size_t> hit;  // the next match of the raw bytes, kept while it lies ahead
+    std::size_t pos = 0;  // a line start in the block, of line `line`
     while (pos < cut) {
-      if (!hit || *hit < pos) hit = search.find(block, pos, cut);
-      const std::size_t candidate = std::min(*hit, changedBytes.next(pos));
-      if (candidate >= cut) break;
+      std::size_t ends = 0;
+      const std::size_t candidate = scanPlain(scan, block, pos, cut, ends);
+      line += ends;
+      if (candidate >= cut) {
+        pos = cut;
+        break;
+      }
       std::size_t lineStart = candidate;
-      while (lineStart > cursor && block[lineStart - 1] != lf && block[lineStart - 1] != cr) --lineStart;
-      line += countEnds(block, cursor, lineStart);
+      while (lineStart > pos && block[lineStart - 1] != lf && block[lineStart - 1] != cr) --lineStart;
       const std::size_t lineStop = lineEnd(block, candidate, cut, true).value_or(cut);
       if (storedLineMatches(std::span<const std::uint8_t>(block + lineStart, lineStop - lineStart), string, 0)) {
         return line;
       }
       ++line;
-      cursor = pos = lineStop;
+      pos = lineStop;
     }
-    line += countEnds(block, cursor, cut);
     offset += cut;
   }
   return std::nullopt;

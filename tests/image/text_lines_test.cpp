@@ -143,6 +143,46 @@ TEST(TextLines, RandomTextsSplitAsTheStoredForm) {
   }
 }
 
+// Long texts whose line ends fall on every side of the counting's 16-byte
+// steps and 4096-byte chunks: a CR LF split by a chunk's end, a lone CR as a
+// chunk's last byte, runs of CRs, and a text of CR LF lines throughout.
+TEST(TextLines, LongTextsCountEveryKindOfLineEndAcrossChunks) {
+  std::vector<std::vector<std::uint8_t>> texts;
+  for (const std::string end : {"\r\n", "\r", "\n\r", "\r\r\n"}) {
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+      std::string text(4096 - shift, 'x');
+      for (int k = 0; k < 3; ++k) text += end + std::string(4093, 'y');
+      texts.push_back(bytesOf(text));
+    }
+  }
+  std::string crlf;
+  for (int n = 0; crlf.size() < 20000; ++n) crlf += std::string(static_cast<std::size_t>(n % 37), 'z') + "\r\n";
+  texts.push_back(bytesOf(crlf));
+  std::mt19937 random(7);
+  static const std::vector<std::string> pieces = {"\r", "\n", "\r\n", "ab", "cdefghijklmnop"};
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  for (int round = 0; round < 4; ++round) {
+    std::string text;
+    while (text.size() < 12000) text += pieces[pick(random)];
+    texts.push_back(bytesOf(text));
+  }
+  const TextInputOptions options{.plain = true, .forceCp437 = true};
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    const auto expected = wholeStoredLines(texts[t], options);
+    for (const Geometry g : {Geometry{64, 1000}, Geometry{TextLines::blockSize, 5}}) {
+      SCOPED_TRACE("text " + std::to_string(t) + " block " + std::to_string(g.block));
+      MemoryTextSource source(texts[t]);
+      TextLines lines(source, options, g.block, g.checkpoint);
+      EXPECT_EQ(lines.count(), expected.size());
+      for (const std::uint64_t first : {std::uint64_t{1}, expected.size() / 3, expected.size() / 2, expected.size() - 1}) {
+        ASSERT_EQ(linesFrom(lines, first),
+                  std::vector<std::string>(expected.begin() + static_cast<std::ptrdiff_t>(first), expected.end()))
+            << "from line " << first;
+      }
+    }
+  }
+}
+
 TEST(TextLines, AFileThatIsNoUtf8InItsFirstBlockIsCodePage437Throughout) {
   const auto text = bytesOf("caf\xE9\nna\xC3\xAFve\n");
   MemoryTextSource source(text);
@@ -189,6 +229,42 @@ TEST(TextLines, FindFollowsTheScanOrderOfTheStoredText) {
                 << "round " << round << " block " << g.block << " string " << testing::PrintToString(string) << " from "
                 << start << "+" << offset << (lends ? " lent" : " copied") << " text "
                 << testing::PrintToString(std::string(text.begin(), text.end()));
+          }
+        }
+      }
+    }
+  }
+}
+
+// Long texts, so that a find scans many 32-byte steps between the places
+// it stops at: long runs of plain letters, some of them longer than the
+// counting's lanes hold, between line ends of every kind, tabs, tildes and
+// bytes beyond ASCII.
+TEST(TextLines, FindInLongTextsFollowsTheScanOrderOfTheStoredText) {
+  std::mt19937 random(3);
+  static const std::vector<std::string> pieces = {
+      "\r\n", "\n", "\r", std::string(40, 'x'), std::string(9000, 'y'), "abc", " ", "\t", "~", "\xC3\xA9", "zab", std::string(9000, '\n'), std::string(9000, '\r')};
+  const std::vector<std::string> strings = {"ABC", "C", "B A", "#", "YA", "XX"};
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  for (int round = 0; round < 12; ++round) {
+    std::string text;
+    for (int n = 0; n < 120; ++n) {
+      const std::size_t p = pick(random);
+      if (pieces[p].size() < 9000 || n % 20 == 0) text += pieces[p];
+    }
+    const bool utf8 = round % 2 == 0;
+    const TextInputOptions options{.plain = true, .forceCp437 = !utf8};
+    const auto bytes = bytesOf(text);
+    const auto expected = wholeStoredLines(bytes, options);
+    for (const Geometry g : {Geometry{64, 1000}, Geometry{TextLines::blockSize, TextLines::checkpointEvery}}) {
+      for (const bool lends : {true, false}) {
+        const auto source = sourceOf(bytes, lends);
+        TextLines lines(*source, options, g.block, g.checkpoint);
+        for (const auto& string : strings) {
+          for (const std::uint64_t start : {std::uint64_t{0}, std::uint64_t{1}, expected.size() / 2, expected.size()}) {
+            ASSERT_EQ(lines.find(bytesOf(string), start, 0), test::referenceFind(expected, string, start, 0))
+                << "round " << round << " block " << g.block << " string " << testing::PrintToString(string)
+                << " from " << start << (lends ? " lent" : " copied");
           }
         }
       }
