@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -137,7 +138,12 @@ TEST(PasteEndToEnd, APasteNeverEndsAPauseAnsweredTheQuestionOrStopsAutoScroll) {
        scrolling, {}, "\x13",
        [](const PtySession& p) { return p.trimmedRow(1) == "Line 3"; },
        "x\x1b",
-       [](const PtySession& p) { return p.trimmedRow(1) == "Line 8"; },
+       // The run goes on past the paste: a later line at the top (not one
+       // given line, which a slow poll may miss as the text moves on).
+       [](const PtySession& p) {
+         const std::string top = p.trimmedRow(1);
+         return top.rfind("Line ", 0) == 0 && std::atoi(top.c_str() + 5) >= 8;
+       },
        "\x1b[B",  // Down: ends the run, then acts
        [](const PtySession& p) { return p.rowText(24).find("Row=00") != std::string::npos; }},
   };
