@@ -382,7 +382,12 @@ EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptio
   } else {
     appendUnitsFromCp437(input, units, colours);
   }
-  if (!units.empty() && units.back().control && units.back().byte == endOfFile) units.pop_back();
+  // The end-of-file byte is dropped only as the file's very last byte: one
+  // that only characters stored as nothing follow is a character.
+  if (!input.empty() && input.back() == endOfFile && !units.empty() && units.back().control &&
+      units.back().byte == endOfFile) {
+    units.pop_back();
+  }
 
   for (const auto& line : splitLines(units, lastLineHeld)) {
     if (colours) {

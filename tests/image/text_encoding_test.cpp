@@ -62,6 +62,10 @@ TEST(TextEncoding, Utf8InputBecomesCodePage437) {
       {"\u25CB\tx", "\x09       x\r\n"},              // the glyph of 09h is a byte, never a tab
       {"ends with \u2192", "ends with \x1A\r\n"},     // and the glyph of 1Ah is no end of file
       {"\u00DF \u03B2", "\xE1 \xE1\r\n"},             // look-alikes share a byte
+      // An end-of-file byte is dropped only as the very last byte: one that
+      // only a character stored as nothing follows is a character.
+      {"x\x1A\u0329", "x\x1A\r\n"},
+      {"x\u0329\x1A", "x\r\n"},
   };
   for (const auto& c : cases) {
     const EncodedText e = encodeText(bytesOf(c.input), {});
