@@ -393,7 +393,7 @@ struct CommandDocument {
 // A question takes no key until it has been on show for half a second: the
 // answer is typed once the screen has been quiet for longer (a wait for
 // time to pass, not for the screen).
-void letTheQuestionBeSeen(PtySession& pty) { pty.settle(700ms); }
+void letTheQuestionBeSeen(PtySession& pty) { pty.settle(1000ms); }
 
 TEST(OutputEndToEnd, DocumentCommandRunsOnlyAfterYesAndTheFirstPageComesBack) {
   CommandDocument doc;

@@ -159,8 +159,9 @@ TEST(PasteEndToEnd, APasteNeverEndsAPauseAnsweredTheQuestionOrStopsAutoScroll) {
     ASSERT_TRUE(pty.waitUntil([&] { return c.waiting(pty); })) << pty.screenText();
     pty.paste(c.pasted);
     ASSERT_TRUE(pty.waitUntil([&] { return c.stillWaiting(pty); })) << pty.screenText();
-    // The question takes no key until it has been on show for half a second.
-    std::this_thread::sleep_for(600ms);
+    // The question takes no key until it has been on show for half a second
+    // (ten whole ticks); a second leaves room for a loaded machine.
+    std::this_thread::sleep_for(1000ms);
     pty.send(c.typed);
     EXPECT_TRUE(pty.waitUntil([&] { return c.after(pty); })) << pty.screenText();
     pty.press(VTERM_KEY_ESCAPE);
