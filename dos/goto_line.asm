@@ -3,7 +3,7 @@
 gotoLine:
   mov si, gotoLinePrompt
   call writePrompt
-  mov dx, (statusRow << 8) | 19
+  mov dx, (statusRow << 8) | lineNumberFieldColumn
   call setCursorBios
   mov si, lineNumberField
   call editField

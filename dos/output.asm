@@ -136,7 +136,7 @@ showWriteFailure:
   sub cx, dx                ; CX = the room for the name
   call putFittedName
 .reason:
-  mov ax, ': '
+  mov ax, reasonSeparatorWord
   stosw
   mov si, bx
   mov cx, dx

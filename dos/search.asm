@@ -6,7 +6,7 @@
 findText:
   mov si, findPrompt
   call writePrompt
-  mov dx, (statusRow << 8) | 15
+  mov dx, (statusRow << 8) | searchFieldColumn
   call setCursorBios
   mov si, searchField
   call editField

@@ -28,7 +28,7 @@ askHeader: db askHeader.text
 askHeaderSize equ $ - askHeader
 askQuestion: db askQuestion.text
 askQuestionSize equ $ - askQuestion
-colon: db ":"
+colon: db askHeaderEnd.text
 
 ; The repetition guard: a count word and up to guardCapacity entries of
 ; three words (the command's address, topLine, columnOffset), in a segment

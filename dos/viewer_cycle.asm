@@ -131,7 +131,7 @@ readCommandKey:
 ; The status row cleared, the cursor on row 23, the end of the program.
 quitViewer:
   mov ax, 0700h
-  mov bh, 17h
+  mov bh, quitAttribute
   mov cx, (statusRow << 8)
   mov dx, (statusRow << 8) | (screenColumns - 1)
   int 10h

@@ -17,7 +17,9 @@
 #include "image/dos_viewer.hpp"
 #include "output/run_command.hpp"
 #include "render/status_message.hpp"
+#include "search/goto_line.hpp"
 #include "search/prompt_field.hpp"
+#include "search/search.hpp"
 #include "tools/nasm_text.hpp"
 #include "viewer/core/viewer_core.hpp"
 
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
   inc.value("pageLines", sd::pageLines);
   inc.value("statusRow", sd::statusRow);
   inc.code("frameAttribute", sd::frameAttribute);
+  inc.code("quitAttribute", sd::quitAttribute);
 
   inc.comment("The prompt field (search/prompt_field.hpp) and its keys' scan codes (console/key.hpp).");
   inc.code("blankAttribute", sd::blankAttribute);
@@ -90,6 +93,10 @@ int main(int argc, char** argv) {
   inc.code("scan.insert", sd::scan::insert);
   inc.code("scan.del", sd::scan::del);
 
+  inc.comment("Where the prompts' fields start (search/search.hpp, search/goto_line.hpp).");
+  inc.value("searchFieldColumn", sd::searchFieldColumn);
+  inc.value("lineNumberFieldColumn", sd::lineNumberFieldColumn);
+
   inc.comment("F1 to F10, and the document commands that repeat (image/command_tables.hpp).");
   inc.code("labelKeyFirstScan", sd::labelKeyFirstScan);
   inc.code("labelKeyLastScan", sd::labelKeyLastScan);
@@ -103,11 +110,16 @@ int main(int argc, char** argv) {
   inc.comment("The question before a command runs (output/run_command.hpp).");
   inc.code("askAttribute", sd::askAttribute);
   inc.text("askHeader", sd::askHeader);
+  inc.text("askHeaderEnd", sd::askHeaderEnd);
   inc.text("askQuestion", sd::askQuestion);
   inc.text("comspec", sd::comspec);
 
   inc.comment("A failed write-out's message (render/status_message.hpp): code, length, text a row.");
   inc.text("cannotWrite", sd::cannotWrite);
+  // Stored with one word store: two bytes, the first in the low byte.
+  if (sd::reasonSeparator.size() != 2) fail("the write reason's separator is not two bytes");
+  inc.code("reasonSeparatorWord", static_cast<unsigned char>(sd::reasonSeparator[0]) |
+                                      static_cast<unsigned char>(sd::reasonSeparator[1]) << 8);
   // The viewer looks a code up row by row and stops at the last, which
   // answers every code not listed.
   inc.code("otherDosError", sd::otherDosError);

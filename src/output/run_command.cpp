@@ -101,7 +101,7 @@ std::vector<std::uint8_t> headerOf(const std::string& interpreter) {
     const std::string shown = b < 0x20 || b == 0x7F ? controlEscape(b) : std::string(1, c);
     header.insert(header.end(), shown.begin(), shown.end());
   }
-  header.push_back(':');
+  header.insert(header.end(), askHeaderEnd.begin(), askHeaderEnd.end());
   constexpr std::size_t shown = interpreterRowsShown * screenColumns;
   if (header.size() > shown) {
     header.resize(shown - cutMark.size());

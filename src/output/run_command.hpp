@@ -28,6 +28,8 @@ inline constexpr std::uint32_t questionSeenTicks = 10;
 // question on the status row, all in askAttribute.
 inline constexpr std::uint8_t askAttribute = 0x70;
 inline constexpr std::string_view askHeader = "This document wants to run a command with ";
+// What follows the interpreter's name in the question's first rows.
+inline constexpr std::string_view askHeaderEnd = ":";
 inline constexpr std::string_view askQuestion = "Run it? Press Y to run it, any other key to go on without it. ";
 // Where commands cannot run (a web page): what is shown instead of the question.
 inline constexpr std::string_view refusedHeader = "This document wants to run a command:";

@@ -15,7 +15,6 @@ namespace selfdoc {
 namespace {
 
 // The column of the first slot, after "Enter line number:".
-constexpr int fieldColumn = 19;
 
 bool isDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
 
@@ -57,7 +56,7 @@ std::span<std::uint8_t> lineNumberFieldOf(Viewer& viewer) {
 ReentryPoint gotoLine(Viewer& viewer) {
   DocumentImage& image = viewer.image;
   writePrompt(viewer, layout::gotoLinePrompt);
-  viewer.console.setCursor(statusRow, fieldColumn);
+  viewer.console.setCursor(statusRow, lineNumberFieldColumn);
   const std::span<std::uint8_t> field = lineNumberFieldOf(viewer);
   const std::uint8_t ended = editField(viewer, field);
   if (ended == format::esc || field[1] == 0) return ReentryPoint::redrawScreen;

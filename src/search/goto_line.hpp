@@ -5,6 +5,9 @@
 
 namespace selfdoc {
 
+// Where the go-to-line prompt's field starts on the status row.
+inline constexpr int lineNumberFieldColumn = 19;
+
 // Asks for a line number on the status row and shows that line at the top.
 ReentryPoint gotoLine(Viewer& viewer);
 

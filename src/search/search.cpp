@@ -20,7 +20,6 @@ using format::cr;
 using format::searchSlots;
 
 // The column of the first slot, after "Enter string:".
-constexpr int fieldColumn = 15;
 
 std::uint8_t upperCase(std::uint8_t b) {
   return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b;
@@ -184,7 +183,7 @@ std::optional<layout::Address> scanLineForLabel(const DocumentImage& image,
 
 ReentryPoint findText(Viewer& viewer) {
   writePrompt(viewer, layout::findPrompt);
-  viewer.console.setCursor(statusRow, fieldColumn);
+  viewer.console.setCursor(statusRow, searchFieldColumn);
   const std::uint8_t ended = editField(viewer, layout::searchField);
   if (ended == format::esc || viewer.image.byte(searchSlot(0)) == 0) return ReentryPoint::redrawScreen;
   // The reader asked: a search that finds nothing says so on the status row;

@@ -13,6 +13,9 @@
 
 namespace selfdoc {
 
+// Where the find prompt's field starts on the status row.
+inline constexpr int searchFieldColumn = 15;
+
 // The F command: asks for a string on the status row, then searches as
 // startSearch does; when nothing holds it, the view stays and the status
 // row says "Not found: " and the string until the next key.

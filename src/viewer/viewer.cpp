@@ -24,9 +24,6 @@ namespace selfdoc {
 
 namespace {
 
-// The quit clears the status row in this attribute.
-constexpr std::uint8_t quitAttribute = 0x17;
-
 // A text larger than one image whose file changed while it is shown: read
 // again as it is now, and said on the status row. True when there was a change.
 bool noticeChangedText(Viewer& viewer) {

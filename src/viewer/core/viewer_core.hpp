@@ -35,6 +35,7 @@ inline constexpr int textWindowBottom = 23;
 inline constexpr int pageLines = textWindowBottom - textWindowTop + 1;
 inline constexpr int statusRow = 24;
 inline constexpr std::uint8_t frameAttribute = 0x70;  // title and status rows
+inline constexpr std::uint8_t quitAttribute = 0x17;   // the status row as the viewer leaves it
 inline constexpr Window textWindow{textWindowTop, 0, textWindowBottom, screenColumns - 1};
 
 // Where the viewer cycle goes on after a handler or an abandoned paint. The
