@@ -43,6 +43,9 @@ TEST(TerminalOutputEndToEnd, DownOnA214LineDocumentIsAScrollNotARepaint) {
   };
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
   ASSERT_TRUE(waitFor(pty, "the first page, the cursor at 24,79", [&] { return shownFrom(1); }));
+  // The input modes follow once the keyboard query has had its time (0.1 s):
+  // they belong to the start, not to the first key's bytes.
+  ASSERT_TRUE(waitFor(pty, "bracketed paste on", [&] { return pty.outputSince(0).find("\x1b[?2004h") != std::string::npos; }));
   for (int down = 2; down <= 4; ++down) {
     const std::size_t mark = pty.bytesWritten();
     pty.press(VTERM_KEY_DOWN);
