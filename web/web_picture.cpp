@@ -1,21 +1,10 @@
 // Drawing the screen's cells into the page's pixels.
 #include "web/web_picture.hpp"
 
-#include <array>
-
 #include "console/pc_glyphs.hpp"
+#include "image/pc_palette.hpp"
 
 namespace selfdoc {
-
-namespace {
-
-// The PC's 16 colours, as the VGA's palette gives them.
-constexpr std::array<std::uint32_t, 16> palette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-}  // namespace
 
 void WebPicture::draw(const PcScreen& screen, bool nineColumns, bool ice) {
   const int cellWidth = nineColumns ? vgaCellWidth : glyphWidth;
@@ -35,7 +24,7 @@ void WebPicture::draw(const PcScreen& screen, bool nineColumns, bool ice) {
         for (int x = 0; x < cellWidth; ++x) {
           const int bit = x < 8 ? x : (repeatsEighthColumn(cell.character) ? 7 : -1);
           const bool set = bit >= 0 && (glyph[static_cast<std::size_t>(y)] & (0x80 >> bit)) != 0;
-          const std::uint32_t rgb = palette[static_cast<std::size_t>(set ? foreground : background)];
+          const std::uint32_t rgb = pcPalette[static_cast<std::size_t>(set ? foreground : background)];
           out[x * 4 + 0] = static_cast<std::uint8_t>(rgb >> 16);
           out[x * 4 + 1] = static_cast<std::uint8_t>(rgb >> 8);
           out[x * 4 + 2] = static_cast<std::uint8_t>(rgb);

@@ -1,5 +1,6 @@
 // A short text written straight to the terminal, in its colours.
 #include "document/one_screen.hpp"
+#include "image/pc_palette.hpp"
 
 #include <array>
 
@@ -9,9 +10,6 @@
 namespace selfdoc {
 
 namespace {
-
-// The ANSI colour of each of the PC's eight (their orders differ).
-constexpr std::array<int, 8> ansiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The SGR sequence that gives `attribute`, the base's colours as the terminal's defaults.
 std::string sgrFor(std::uint8_t attribute, std::uint8_t base) {

@@ -100,9 +100,9 @@ void drawColourRow(const Cell* cells, const TrueColours* exact, int columns, int
     const std::uint8_t bits = glyphRow(font, cell.character, y);
     const int backIndex = options.ice ? cell.attribute >> 4 : (cell.attribute >> 4) & 0x07;
     const std::uint32_t front =
-        exact[c].foreground != noTrueColour ? exact[c].foreground : cgaPalette[cell.attribute & 0x0F];
+        exact[c].foreground != noTrueColour ? exact[c].foreground : pcPalette[cell.attribute & 0x0F];
     const std::uint32_t back = exact[c].background != noTrueColour ? exact[c].background
-                                                                   : cgaPalette[static_cast<std::size_t>(backIndex)];
+                                                                   : pcPalette[static_cast<std::size_t>(backIndex)];
     const bool ninthSet = repeatsEighthColumn(cell.character) && (bits & 0x01) != 0;
     for (int x = 0; x < cellWidth; ++x) {
       const bool set = x < glyphWidth ? (bits & (0x80 >> x)) != 0 : ninthSet;
@@ -137,8 +137,8 @@ bool writePng(const Cell* cells, const TrueColours* exact, const ArtFont* font, 
                                                 : (static_cast<std::size_t>(width) + 1) / 2);
   png_color palette[16];
   for (std::size_t i = 0; i < 16; ++i) {
-    palette[i] = {static_cast<png_byte>(cgaPalette[i] >> 16), static_cast<png_byte>(cgaPalette[i] >> 8),
-                  static_cast<png_byte>(cgaPalette[i])};
+    palette[i] = {static_cast<png_byte>(pcPalette[i] >> 16), static_cast<png_byte>(pcPalette[i] >> 8),
+                  static_cast<png_byte>(pcPalette[i])};
   }
 
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);

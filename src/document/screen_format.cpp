@@ -68,8 +68,8 @@ std::string sgr(std::uint8_t a, ScreenFormat format, bool mono, bool ice) {
     if (look.invisible) code += ";8";
     return code + "m";
   }
-  const std::uint32_t fg = cgaPalette[a & 0x0F];
-  const std::uint32_t bg = cgaPalette[static_cast<std::size_t>(backgroundOf(a, ice))];
+  const std::uint32_t fg = pcPalette[a & 0x0F];
+  const std::uint32_t bg = pcPalette[static_cast<std::size_t>(backgroundOf(a, ice))];
   char buffer[64];
   if (format == ScreenFormat::ansi256) {
     std::snprintf(buffer, sizeof buffer, ";38;5;%d;48;5;%d", nearestXterm256(fg), nearestXterm256(bg));
@@ -154,13 +154,13 @@ std::string htmlPage(const ScreenGrid& grid, bool mono, bool ice, const std::str
       ".r span { display: block; flex: none; height: 16px; white-space: pre; }\n";
   for (int i = 0; i < 16; ++i) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, ".f%X { color: %s; }\n", i, hexColour(cgaPalette[static_cast<std::size_t>(i)]).c_str());
+    std::snprintf(buffer, sizeof buffer, ".f%X { color: %s; }\n", i, hexColour(pcPalette[static_cast<std::size_t>(i)]).c_str());
     out += buffer;
   }
   for (int i = 0; i < (ice ? 16 : 8); ++i) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, ".b%X { background: %s; }\n", i,
-                  hexColour(cgaPalette[static_cast<std::size_t>(i)]).c_str());
+                  hexColour(pcPalette[static_cast<std::size_t>(i)]).c_str());
     out += buffer;
   }
   out +=

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/pc_screen.hpp"
+#include "image/pc_palette.hpp"
 
 namespace selfdoc {
 
@@ -25,10 +26,6 @@ struct ScreenGrid {
 
 ScreenGrid gridOf(const PcScreen& screen, int width, int height);
 
-// The CGA colours in PC order, as 0xRRGGBB.
-inline constexpr std::array<std::uint32_t, 16> cgaPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // The entry of the fixed xterm 256-colour palette (16 to 255) nearest to a colour.
 int nearestXterm256(std::uint32_t rgb);

@@ -1,5 +1,6 @@
 // Drawing ANSI art on its canvas, and writing the canvas as document text.
 #include "image/ansi_art.hpp"
+#include "image/pc_palette.hpp"
 
 #include <algorithm>
 #include <array>
@@ -31,45 +32,21 @@ struct Graphics {
   std::optional<std::uint32_t> trueBackground;
 };
 
-// The PC's sixteen colours, in its order, as 0xRRGGBB.
-constexpr std::array<std::uint32_t, 16> pcPalette = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                                     0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
-// The PC colour among the first `count` nearest to a 24-bit one.
-int nearestPcColour(std::uint32_t rgb, std::size_t count) {
-  const auto channel = [](std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
-  int best = 0;
-  long bestDistance = -1;
-  for (std::size_t i = 0; i < count; ++i) {
-    long distance = 0;
-    for (const int shift : {16, 8, 0}) {
-      const long d = channel(rgb, shift) - channel(pcPalette[i], shift);
-      distance += d * d;
-    }
-    if (bestDistance < 0 || distance < bestDistance) best = static_cast<int>(i), bestDistance = distance;
-  }
-  return best;
-}
-
-// ANSI colour numbers (red 1, green 2, ...) to the PC's (blue 1, green 2, red 4).
-constexpr std::array<int, 8> pcColour = {0, 4, 2, 6, 1, 5, 3, 7};
-
 std::uint8_t attributeOf(const Graphics& g) {
   if ((g.trueForeground || g.trueBackground) && !g.reverse) {
     // The nearest PC colours: any of the sixteen in front, the eight dark
     // ones behind (bit 7 stays the blink).
     const auto shownForeground = [&](bool intense) {
       return g.trueForeground ? nearestPcColour(*g.trueForeground, 16)
-                              : pcColour[static_cast<std::size_t>(g.foreground)] | (intense ? 0x08 : 0);
+                              : pcOfAnsi[static_cast<std::size_t>(g.foreground)] | (intense ? 0x08 : 0);
     };
     const int front = shownForeground(g.bold);
     const int back =
-        g.trueBackground ? nearestPcColour(*g.trueBackground, 8) : pcColour[static_cast<std::size_t>(g.background)];
+        g.trueBackground ? nearestPcColour(*g.trueBackground, 8) : pcOfAnsi[static_cast<std::size_t>(g.background)];
     return static_cast<std::uint8_t>((g.blink ? 0x80 : 0) | back << 4 | front);
   }
-  const int front = pcColour[static_cast<std::size_t>(g.reverse ? g.background : g.foreground)];
-  const int back = pcColour[static_cast<std::size_t>(g.reverse ? g.foreground : g.background)];
+  const int front = pcOfAnsi[static_cast<std::size_t>(g.reverse ? g.background : g.foreground)];
+  const int back = pcOfAnsi[static_cast<std::size_t>(g.reverse ? g.foreground : g.background)];
   return static_cast<std::uint8_t>((g.blink ? 0x80 : 0) | back << 4 | (g.bold ? 0x08 : 0) | front);
 }
 

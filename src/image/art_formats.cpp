@@ -1,5 +1,6 @@
 // Drawing the art formats beside ANSI on a canvas of cells.
 #include "image/art_formats.hpp"
+#include "image/pc_palette.hpp"
 
 #include <algorithm>
 #include <array>
@@ -22,26 +23,6 @@ constexpr std::uint8_t fileTypeTundraDraw = 8;
 
 constexpr std::size_t fontSize = 4096;    // 256 glyphs of 16 rows
 constexpr std::size_t paletteSize = 48;   // 16 colours of three 6-bit levels
-
-// The PC's sixteen colours, in its order, as 0xRRGGBB.
-constexpr std::array<std::uint32_t, 16> pcPalette = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                                     0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
-int nearestPcColour(std::uint32_t rgb, std::size_t count) {
-  const auto channel = [](std::uint32_t c, int shift) { return static_cast<long>((c >> shift) & 0xFF); };
-  int best = 0;
-  long bestDistance = -1;
-  for (std::size_t i = 0; i < count; ++i) {
-    long distance = 0;
-    for (const int shift : {16, 8, 0}) {
-      const long d = channel(rgb, shift) - channel(pcPalette[i], shift);
-      distance += d * d;
-    }
-    if (bestDistance < 0 || distance < bestDistance) best = static_cast<int>(i), bestDistance = distance;
-  }
-  return best;
-}
 
 // A 6-bit level as 8 bits, as the VGA's DAC widens it: the top bits again
 // below (so 63 is 255, 42 is 170, 21 is 85).

@@ -1,5 +1,6 @@
 // SGR sequences and overstrike read as PC attributes.
 #include "image/terminal_colours.hpp"
+#include "image/pc_palette.hpp"
 
 #include <array>
 #include <cstring>
@@ -14,16 +15,6 @@ namespace {
 
 constexpr std::uint8_t backspace = 0x08;
 constexpr std::uint8_t bell = 0x07;
-
-// The PC's colour for each of the eight ANSI colours (black, red, green,
-// yellow, blue, magenta, cyan, white): the two orders differ.
-constexpr std::array<int, 8> pcOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The colours of the PC's text screen as a VGA shows them.
-constexpr std::array<std::uint32_t, 16> pcPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 // The parameters of an SGR sequence, each with the sub-parameters that
 // colons join to it ("38:2::255:0:0"); an empty one is 0.
@@ -60,22 +51,6 @@ int extendedColour(const std::vector<int>& values, std::size_t at, std::size_t& 
 }
 
 }  // namespace
-
-int nearestPcColour(int red, int green, int blue) {
-  int best = 0;
-  long bestDistance = -1;
-  for (int i = 0; i < 16; ++i) {
-    const long dr = red - static_cast<long>(pcPalette[i] >> 16 & 0xFF);
-    const long dg = green - static_cast<long>(pcPalette[i] >> 8 & 0xFF);
-    const long db = blue - static_cast<long>(pcPalette[i] & 0xFF);
-    const long distance = dr * dr + dg * dg + db * db;
-    if (bestDistance < 0 || distance < bestDistance) {
-      best = i;
-      bestDistance = distance;
-    }
-  }
-  return best;
-}
 
 int pcColourOf256(int index) {
   if (index < 0 || index > 255) return -2;

@@ -29,10 +29,9 @@ struct SgrState {
   friend bool operator==(const SgrState&, const SgrState&) = default;
 };
 
-// The nearest of the PC's 16 colours to an RGB colour, and to a colour of
-// the 256-colour palette (0 to 15 the ANSI colours, 16 to 231 the cube, the
-// rest greys).
-int nearestPcColour(int red, int green, int blue);
+// The nearest of the PC's 16 colours to a colour of the 256-colour palette
+// (0 to 15 the ANSI colours, 16 to 231 the cube, the rest greys); to an RGB
+// colour: image/pc_palette.hpp.
 int pcColourOf256(int index);
 
 // The state after an SGR sequence whose parameter bytes (between "[" and

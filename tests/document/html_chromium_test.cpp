@@ -110,7 +110,7 @@ TEST(HtmlInChromium, EveryRowShowsItsCellsWithoutSeamsAtAnyZoom) {
     const double rowHeight = 16 * scale;
     // The cell width is the font's: found where the last run ends.
     const int middle = static_cast<int>(top + rowHeight / 2);
-    const std::uint32_t last = cgaPalette[static_cast<std::size_t>(backgroundAt(0, columns - 1))];
+    const std::uint32_t last = pcPalette[static_cast<std::size_t>(backgroundAt(0, columns - 1))];
     int x = shot->width - 1;
     while (x > 0 && shot->at(x, middle) != last) --x;
     const double cellWidth = (x + 1 - left) / columns;
@@ -125,8 +125,8 @@ TEST(HtmlInChromium, EveryRowShowsItsCellsWithoutSeamsAtAnyZoom) {
       const int y1 = static_cast<int>(std::lround(top + (r + 1) * rowHeight)) - 1 - inset;
       const int yc = static_cast<int>(top + (r + 0.5) * rowHeight);
       for (int c = 0; c < columns; ++c) {
-        const std::uint32_t background = cgaPalette[static_cast<std::size_t>(backgroundAt(r, c))];
-        const std::uint32_t foreground = cgaPalette[static_cast<std::size_t>(foregroundAt(r, c))];
+        const std::uint32_t background = pcPalette[static_cast<std::size_t>(backgroundAt(r, c))];
+        const std::uint32_t foreground = pcPalette[static_cast<std::size_t>(foregroundAt(r, c))];
         const int xc = static_cast<int>(left + (c + 0.5) * cellWidth);
         const std::string where = "zoom " + std::to_string(scale) + " row " + std::to_string(r) + " column " +
                                   std::to_string(c);
@@ -153,9 +153,9 @@ TEST(HtmlInChromium, EveryRowShowsItsCellsWithoutSeamsAtAnyZoom) {
     for (int y = static_cast<int>(std::ceil(top)); y < static_cast<int>(top + rows * rowHeight) - 1; ++y) {
       const int r = std::min(static_cast<int>((y - top) / rowHeight), rows - 1);
       const std::uint32_t here = shot->at(xs, y);
-      const bool ok = here == cgaPalette[static_cast<std::size_t>(backgroundAt(r, 2))] ||
-                      (r + 1 < rows && here == cgaPalette[static_cast<std::size_t>(backgroundAt(r + 1, 2))]) ||
-                      (r > 0 && here == cgaPalette[static_cast<std::size_t>(backgroundAt(r - 1, 2))]);
+      const bool ok = here == pcPalette[static_cast<std::size_t>(backgroundAt(r, 2))] ||
+                      (r + 1 < rows && here == pcPalette[static_cast<std::size_t>(backgroundAt(r + 1, 2))]) ||
+                      (r > 0 && here == pcPalette[static_cast<std::size_t>(backgroundAt(r - 1, 2))]);
       ASSERT_TRUE(ok) << "zoom " << scale << " pixel row " << y << " shows " << hex(here);
     }
   }
@@ -181,7 +181,7 @@ TEST(HtmlInChromium, ASolidBlockIsOneFlatColourAtEveryZoom) {
     std::string first;
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
-        if (shot->at(x, y) == cgaPalette[6]) continue;
+        if (shot->at(x, y) == pcPalette[6]) continue;
         if (other++ == 0) first = std::to_string(x) + "," + std::to_string(y) + " is " + hex(shot->at(x, y));
       }
     }

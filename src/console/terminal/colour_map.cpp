@@ -1,5 +1,6 @@
 // PC attributes on terminal colours.
 #include "console/terminal/colour_map.hpp"
+#include "image/pc_palette.hpp"
 
 #include <array>
 #include <cassert>
@@ -8,15 +9,8 @@ namespace selfdoc {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 16> pcPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
 // The levels of the xterm colour cube's six steps.
 constexpr std::array<int, 6> cubeLevels = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
-
-// PC order is blue-green-red in bits 0 to 2; ANSI order is red-green-blue.
-constexpr std::array<int, 8> ansiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr int distance(std::uint32_t a, std::uint32_t b) {
   int sum = 0;
