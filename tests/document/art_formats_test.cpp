@@ -3,12 +3,12 @@
 // it, and for those drawn in the PC's font and colours the peer's picture
 // pixel for pixel.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include "document/open_document.hpp"
 #include "document/whole_document.hpp"
 #include "image/art_formats.hpp"
 #include "support/app_test_support.hpp"
+#include "support/png_pictures.hpp"
 #include "support/test_tools.hpp"
 
 namespace selfdoc {
@@ -186,27 +186,9 @@ TEST(ArtFormats, EachFormatDrawsItsCellsAndOpensAsADocument) {
   }
 }
 
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-};
-
-std::optional<Picture> decodePng(const std::vector<std::uint8_t>& bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
-  image.format = PNG_FORMAT_RGB;
-  Picture picture;
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  return picture;
-}
+using test::decodePng;
+using test::firstDifference;
+using test::Picture;
 
 TEST(ArtFormats, PicturesInThePcsFontAreThePeers) {
   if (const auto why = test::missingTool("ansilove", SELFDOC_ANSILOVE)) GTEST_SKIP() << *why;

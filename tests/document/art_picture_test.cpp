@@ -2,11 +2,11 @@
 // record says and art of hundreds of rows, drawn whole, are the pictures
 // the ansilove command draws of them, pixel for pixel.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 
 #include "support/app_test_support.hpp"
+#include "support/png_pictures.hpp"
 #include "support/test_tools.hpp"
 
 namespace selfdoc {
@@ -18,43 +18,9 @@ using test::runSelfdoc;
 using test::ScratchFolder;
 using test::writeBytes;
 
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, rows top to bottom
-};
-
-std::optional<Picture> decodePng(const std::vector<std::uint8_t>& bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
-  image.format = PNG_FORMAT_RGB;
-  Picture picture;
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  return picture;
-}
-
-// The first pixel that differs, as "x,y", or empty when the pictures agree.
-std::string firstDifference(const Picture& a, const Picture& b) {
-  if (a.width != b.width || a.height != b.height) {
-    return "size " + std::to_string(a.width) + "x" + std::to_string(a.height) + " against " +
-           std::to_string(b.width) + "x" + std::to_string(b.height);
-  }
-  for (std::size_t i = 0; i < a.rgb.size(); i += 3) {
-    if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2]) {
-      const std::size_t pixel = i / 3;
-      return "pixel " + std::to_string(pixel % static_cast<std::size_t>(a.width)) + "," +
-             std::to_string(pixel / static_cast<std::size_t>(a.width));
-    }
-  }
-  return "";
-}
+using test::decodePng;
+using test::firstDifference;
+using test::Picture;
 
 // The 1Ah and a SAUCE record of an ANSi file `width` columns wide.
 std::string sauceOf(int width, int lines) {
