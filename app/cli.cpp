@@ -28,7 +28,7 @@
 #include "document/one_screen.hpp"
 #include "image/document_image.hpp"
 #include "image/format.hpp"
-#include "image/outside_text.hpp"
+#include "text/outside_text.hpp"
 
 namespace selfdoc {
 

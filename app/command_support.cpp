@@ -6,10 +6,10 @@
 #include "app/cli.hpp"
 #include "app/commands.hpp"
 #include "document/file_io.hpp"
-#include "image/ansi_art.hpp"
-#include "image/cp437.hpp"
+#include "art/ansi_art.hpp"
+#include "text/cp437.hpp"
 #include "image/markup_walk.hpp"
-#include "image/outside_text.hpp"
+#include "text/outside_text.hpp"
 
 namespace selfdoc {
 

@@ -8,12 +8,12 @@
 #include "app/command_help.hpp"
 #include "app/commands.hpp"
 #include "image/command_tables.hpp"
-#include "image/cp437.hpp"
+#include "text/cp437.hpp"
 #include "image/format.hpp"
 #include "image/markup_walk.hpp"
-#include "image/outside_text.hpp"
+#include "text/outside_text.hpp"
 #include "image/viewer_identity.hpp"
-#include "image/sauce.hpp"
+#include "art/sauce.hpp"
 
 namespace selfdoc {
 

@@ -1,7 +1,7 @@
 // Reading a command line against option tables.
 #include "app/option_parser.hpp"
 
-#include "image/outside_text.hpp"
+#include "text/outside_text.hpp"
 
 namespace selfdoc {
 

@@ -9,8 +9,8 @@
 #include "app/commands.hpp"
 #include "document/file_io.hpp"
 #include "document/native_image.hpp"
-#include "image/cp437.hpp"
-#include "image/outside_text.hpp"
+#include "text/cp437.hpp"
+#include "text/outside_text.hpp"
 
 namespace selfdoc {
 

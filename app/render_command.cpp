@@ -15,7 +15,7 @@
 #include "document/whole_document.hpp"
 #include "console/headless/headless_console.hpp"
 #include "render/status_message.hpp"
-#include "viewer/viewer.hpp"
+#include "cycle/viewer.hpp"
 
 namespace selfdoc {
 

@@ -10,9 +10,9 @@
 
 #include "console/terminal/signal_watch.hpp"
 #include "console/terminal/terminal_console.hpp"
-#include "image/outside_text.hpp"
+#include "text/outside_text.hpp"
 #include "render/status_message.hpp"
-#include "viewer/core/text_window.hpp"
+#include "core/text_window.hpp"
 
 namespace selfdoc {
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <string>
 
-#include "console/host_files.hpp"
+#include "console/host/host_files.hpp"
 #include "image/document_image.hpp"
-#include "viewer/viewer.hpp"
+#include "cycle/viewer.hpp"
 
 namespace selfdoc {
 

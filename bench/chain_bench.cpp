@@ -8,8 +8,8 @@
 
 #include "console/headless/headless_console.hpp"
 #include "image/image_builder.hpp"
-#include "viewer/core/repetition_guard.hpp"
-#include "viewer/viewer.hpp"
+#include "core/repetition_guard.hpp"
+#include "cycle/viewer.hpp"
 
 namespace selfdoc {
 namespace {

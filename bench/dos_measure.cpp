@@ -15,7 +15,7 @@
 #include "dos/differential.hpp"
 #include "image/format.hpp"
 #include "image/image_builder.hpp"
-#include "viewer/core/viewer_core.hpp"
+#include "core/viewer_core.hpp"
 #include "image/viewer_identity.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/headless/headless_console.hpp"
-#include "console/host_files.hpp"
+#include "console/host/host_files.hpp"
 #include "image/image_builder.hpp"
 #include "render/frame.hpp"
 

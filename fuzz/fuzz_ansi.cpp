@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <span>
 
-#include "image/ansi_art.hpp"
-#include "image/art_formats.hpp"
+#include "art/ansi_art.hpp"
+#include "art/art_formats.hpp"
 #include "image/markup_walk.hpp"
-#include "image/sauce.hpp"
+#include "art/sauce.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "image/markup_walk.hpp"
-#include "image/text_encoding.hpp"
+#include "text/text_encoding.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace selfdoc;

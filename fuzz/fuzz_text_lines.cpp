@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "image/markup_walk.hpp"
-#include "image/text_encoding.hpp"
-#include "image/text_lines.hpp"
+#include "text/text_encoding.hpp"
+#include "text/text_lines.hpp"
 #include "support/text_lines_oracle.hpp"
 
 namespace {

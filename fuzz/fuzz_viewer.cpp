@@ -17,7 +17,7 @@
 #include "console/headless/headless_console.hpp"
 #include "document_and_script.hpp"
 #include "image/image_builder.hpp"
-#include "viewer/viewer.hpp"
+#include "cycle/viewer.hpp"
 
 namespace {
 

@@ -1,15 +1,18 @@
-# Checks that the #include lines of src/, app/, web/ and tests/ follow the layers,
-# from the ground up:
-#   image         the document format
-#   console       the PC services over an emulated screen (headless/ too)
-#   terminal      console/terminal/: the only code that knows terminals
-#   core          viewer/core/: the viewer's state, text window, navigation
-#   render        frame, painting, markup, one-line moves, status messages
-#   search        prompt fields, search, label jumps, go to line
-#   output        write-out, run-command
-#   cycle         viewer/: the cycle, key dispatch, auto-scroll
-#   document      document/: opening documents, key scripts, screens, pictures
-#   app           the command line
+# Checks that the #include lines of src/, app/, web/ and tests/ follow the layers.
+# Each layer is a folder; from the ground up:
+#   image         src/image/: the document format
+#   text          src/text/: text encodings, code page 437, the line index, SGR
+#   art           src/art/: ANSI art and the other art formats, SAUCE
+#   console       src/console/: the PC services over an emulated screen
+#                 (host/, headless/ and web/ too)
+#   terminal      src/console/terminal/: the only code that knows terminals
+#   core          src/core/: the viewer's state, text window, navigation
+#   render        src/render/: frame, painting, markup, one-line moves, status
+#   search        src/search/: prompt fields, search, label jumps, go to line
+#   output        src/output/: write-out, run-command
+#   cycle         src/cycle/: the cycle, key dispatch, auto-scroll
+#   document      src/document/: opening documents, key scripts, pictures
+#   app           app/: the command line
 #   web           web/: the viewer's program in a web page (beside app, on
 #                 the viewer library; no terminal, no document library)
 # Each layer includes itself and the layers it is given below; nothing
@@ -21,44 +24,44 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(allowed_image "image")
-set(allowed_console "console;image")
-set(allowed_terminal "terminal;console;image")
-set(allowed_core "core;console;image")
-set(allowed_render "render;core;console;image")
-set(allowed_search "search;render;core;console;image")
-set(allowed_output "output;search;render;core;console;image")
-set(allowed_cycle "cycle;output;search;render;core;console;image")
-set(allowed_document "document;cycle;output;search;render;core;console;image")
-set(allowed_app "app;document;cycle;output;search;render;core;terminal;console;image")
-set(allowed_web "web;cycle;output;search;render;core;console;image")
+set(allowed_text "text;image")
+set(allowed_art "art;text;image")
+set(allowed_console "console;art;text;image")
+set(allowed_terminal "terminal;console;art;text;image")
+set(allowed_core "core;console;art;text;image")
+set(allowed_render "render;core;console;art;text;image")
+set(allowed_search "search;render;core;console;art;text;image")
+set(allowed_output "output;search;render;core;console;art;text;image")
+set(allowed_cycle "cycle;output;search;render;core;console;art;text;image")
+set(allowed_document "document;cycle;output;search;render;core;console;art;text;image")
+set(allowed_app "app;document;cycle;output;search;render;core;terminal;console;art;text;image")
+set(allowed_web "web;cycle;output;search;render;core;console;art;text;image")
 # The test helpers serve tests of every layer up to the viewer's cycle.
-set(allowed_support "support;cycle;output;search;render;core;console;image")
-set(allowed_whole "app;document;cycle;output;search;render;core;terminal;console;image;support;dos;e2e")
+set(allowed_support "support;cycle;output;search;render;core;console;art;text;image")
+set(allowed_whole "app;document;cycle;output;search;render;core;terminal;console;art;text;image;support;dos;e2e")
 
-# The layer of a path below src/ or app/ (relative to the repository), or
-# empty for a folder that is no layer.
+# The folders and their layers: a path in a folder (or below it) is of the
+# folder's layer, the longest folder first. Paths are taken relative to the
+# repository, src/ or tests/, as includes and file names give them.
+set(layer_folders
+  "console/terminal=terminal" "console=console" "image=image" "text=text" "art=art" "core=core"
+  "render=render" "search=search" "output=output" "cycle=cycle" "document=document"
+  "app=app" "web=web" "support=support" "dos=dos" "e2e=e2e")
+
 function(layer_of path out)
-  if(path MATCHES "^(src/)?console/terminal/")
-    set(layer terminal)
-  elseif(path MATCHES "^(src/)?console/")
-    set(layer console)
-  elseif(path MATCHES "^(src/)?viewer/core/")
-    set(layer core)
-  elseif(path MATCHES "^(src/)?viewer/")
-    set(layer cycle)
-  elseif(path MATCHES "^(src/)?(image|render|search|output|document)/")
-    set(layer ${CMAKE_MATCH_2})
-  elseif(path MATCHES "^app/")
-    set(layer app)
-  elseif(path MATCHES "^web/")
-    set(layer web)
-  elseif(path MATCHES "^support/")
-    set(layer support)
-  elseif(path MATCHES "^(dos|e2e)/")
-    set(layer ${CMAKE_MATCH_1})  # the harnesses' own headers
-  else()
-    set(layer "")
-  endif()
+  string(REGEX REPLACE "^src/" "" path "${path}")
+  set(layer "")
+  foreach(entry IN LISTS layer_folders)
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 folder)
+    list(GET pair 1 folder_layer)
+    string(LENGTH "${folder}/" length)
+    string(SUBSTRING "${path}" 0 ${length} head)
+    if(head STREQUAL "${folder}/")
+      set(layer ${folder_layer})
+      break()
+    endif()
+  endforeach()
   set(${out} "${layer}" PARENT_SCOPE)
 endfunction()
 

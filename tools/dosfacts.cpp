@@ -21,7 +21,7 @@
 #include "search/prompt_field.hpp"
 #include "search/search.hpp"
 #include "tools/nasm_text.hpp"
-#include "viewer/core/viewer_core.hpp"
+#include "core/viewer_core.hpp"
 
 namespace {
 
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   inc.line("; Generated from the C++ headers by selfdoc_dosfacts (tools/dosfacts.cpp) at build time;");
   inc.line("; do not edit.");
 
-  inc.comment("The screen and its frame (viewer/core/viewer_core.hpp).");
+  inc.comment("The screen and its frame (core/viewer_core.hpp).");
   inc.value("titleRow", sd::titleRow);
   inc.value("textWindowTop", sd::textWindowTop);
   inc.value("textWindowBottom", sd::textWindowBottom);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "image/image_builder.hpp"
-#include "image/text_encoding.hpp"
+#include "text/text_encoding.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {

@@ -11,9 +11,9 @@
 
 #include "console/pc_keyboard.hpp"
 #include "console/web/web_console.hpp"
-#include "image/cp437.hpp"
+#include "text/cp437.hpp"
 #include "image/document_image.hpp"
-#include "viewer/viewer.hpp"
+#include "cycle/viewer.hpp"
 #include "web/web_picture.hpp"
 #include "console/web/page_keys.hpp"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "console/pc_glyphs.hpp"
-#include "image/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace selfdoc {
 

@@ -6,7 +6,7 @@
 
 #include "console/key.hpp"
 #include "console/pc_keyboard.hpp"
-#include "image/outside_text.hpp"
+#include "text/outside_text.hpp"
 
 namespace selfdoc {
 

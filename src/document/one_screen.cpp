@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "image/cp437.hpp"
+#include "text/cp437.hpp"
 #include "image/markup_walk.hpp"
 
 namespace selfdoc {

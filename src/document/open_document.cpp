@@ -16,7 +16,7 @@
 #include "document/text_sources.hpp"
 #include "image/format.hpp"
 #include "image/markup_walk.hpp"
-#include "image/terminal_colours.hpp"
+#include "text/terminal_colours.hpp"
 
 namespace selfdoc {
 

@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "image/ansi_art.hpp"
-#include "image/art_formats.hpp"
+#include "art/ansi_art.hpp"
+#include "art/art_formats.hpp"
 #include "image/document_image.hpp"
 #include "image/image_builder.hpp"
 #include "image/result.hpp"
-#include "image/sauce.hpp"
-#include "image/text_encoding.hpp"
-#include "image/text_lines.hpp"
+#include "art/sauce.hpp"
+#include "text/text_encoding.hpp"
+#include "text/text_lines.hpp"
 #include "document/text_sources.hpp"
-#include "viewer/core/text_window.hpp"
-#include "viewer/core/viewer_core.hpp"
+#include "core/text_window.hpp"
+#include "core/viewer_core.hpp"
 
 namespace selfdoc {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/pc_screen.hpp"
-#include "image/ansi_art.hpp"
+#include "art/ansi_art.hpp"
 #include "image/result.hpp"
 
 namespace selfdoc {

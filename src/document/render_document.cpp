@@ -6,7 +6,7 @@
 
 #include "document/key_script.hpp"
 #include "render/status_message.hpp"
-#include "viewer/viewer.hpp"
+#include "cycle/viewer.hpp"
 
 namespace selfdoc {
 

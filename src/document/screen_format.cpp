@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "document/glyph_font.hpp"
-#include "image/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace selfdoc {
 

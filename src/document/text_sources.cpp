@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/end_request.hpp"
+#include "console/host/end_request.hpp"
 #include "document/file_io.hpp"
 
 namespace selfdoc {

@@ -13,7 +13,7 @@
 
 #include "console/console.hpp"
 #include "image/result.hpp"
-#include "image/text_lines.hpp"
+#include "text/text_lines.hpp"
 
 namespace selfdoc {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "document/open_document.hpp"
-#include "image/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace selfdoc {
 

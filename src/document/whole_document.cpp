@@ -4,8 +4,8 @@
 
 #include "console/headless/headless_console.hpp"
 #include "render/frame.hpp"
-#include "viewer/core/text_window.hpp"
-#include "viewer/viewer.hpp"
+#include "core/text_window.hpp"
+#include "cycle/viewer.hpp"
 
 namespace selfdoc {
 

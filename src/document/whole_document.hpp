@@ -4,7 +4,7 @@
 
 #include "document/screen_format.hpp"
 #include "image/document_image.hpp"
-#include "viewer/core/text_window.hpp"
+#include "core/text_window.hpp"
 
 namespace selfdoc {
 

@@ -57,7 +57,7 @@ struct PresentationCommand {
   layout::Address stateByte = 0;  // setStateByte: the byte it sets
   std::uint8_t value = 0;         // setStateByte: the value
   // The command's effect repaints the view it acts from, so without a key
-  // it could act again on every repaint (viewer/repetition_guard.hpp).
+  // it could act again on every repaint (core/repetition_guard.hpp).
   bool repeats = false;
   std::string_view description;  // one line, for info
   // For the commands that take an argument: the line when there is none
@@ -122,7 +122,7 @@ constexpr const PresentationCommand* findPresentationCommand(std::uint8_t charac
   return nullptr;
 }
 
-// What a command key does; viewer/command_table.cpp binds each to its
+// What a command key does; cycle/command_table.cpp binds each to its
 // handler, in this order. The values are the viewer's command indices:
 // jumpToLabel (F1 to F10) is 0, and the key at position p of
 // commandScanCodes selects p + 1.

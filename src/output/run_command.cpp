@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "image/cp437.hpp"
+#include "text/cp437.hpp"
 #include "image/format.hpp"
-#include "image/outside_text.hpp"
+#include "text/outside_text.hpp"
 #include "render/video_call.hpp"
 
 namespace selfdoc {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "image/layout.hpp"
-#include "viewer/core/viewer_core.hpp"
+#include "core/viewer_core.hpp"
 
 namespace selfdoc {
 

@@ -10,7 +10,7 @@
 #include "render/status_message.hpp"
 #include "render/frame.hpp"
 #include "search/prompt_field.hpp"
-#include "viewer/core/text_window.hpp"
+#include "core/text_window.hpp"
 
 namespace selfdoc {
 

@@ -1,7 +1,7 @@
 // Write-out: the T command copies the document text to a file or a printer.
 #pragma once
 
-#include "viewer/core/viewer_core.hpp"
+#include "core/viewer_core.hpp"
 
 namespace selfdoc {
 

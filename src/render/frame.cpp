@@ -9,7 +9,7 @@
 #include "render/markup.hpp"
 #include "render/status_message.hpp"
 #include "render/video_call.hpp"
-#include "viewer/core/text_window.hpp"
+#include "core/text_window.hpp"
 
 namespace selfdoc {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "image/layout.hpp"
-#include "viewer/core/viewer_core.hpp"
+#include "core/viewer_core.hpp"
 
 namespace selfdoc {
 

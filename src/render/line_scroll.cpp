@@ -2,8 +2,8 @@
 #include "render/line_scroll.hpp"
 
 #include "render/frame.hpp"
-#include "viewer/core/navigation.hpp"
-#include "viewer/core/text_window.hpp"
+#include "core/navigation.hpp"
+#include "core/text_window.hpp"
 
 namespace selfdoc {
 

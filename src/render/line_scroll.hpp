@@ -2,7 +2,7 @@
 // that comes in painted (where its markup acts).
 #pragma once
 
-#include "viewer/core/viewer_core.hpp"
+#include "core/viewer_core.hpp"
 
 namespace selfdoc {
 

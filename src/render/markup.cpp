@@ -6,7 +6,7 @@
 #include "image/markup_walk.hpp"
 #include "render/frame.hpp"
 #include "render/line_scroll.hpp"
-#include "viewer/core/navigation.hpp"
+#include "core/navigation.hpp"
 
 namespace selfdoc {
 

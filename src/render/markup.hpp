@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "image/layout.hpp"
-#include "viewer/core/viewer_core.hpp"
+#include "core/viewer_core.hpp"
 
 namespace selfdoc {
 

@@ -5,7 +5,7 @@
 
 #include "image/format.hpp"
 #include "render/frame.hpp"
-#include "viewer/core/text_window.hpp"
+#include "core/text_window.hpp"
 
 namespace selfdoc {
 

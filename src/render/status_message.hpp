@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "viewer/core/viewer_core.hpp"
+#include "core/viewer_core.hpp"
 
 namespace selfdoc {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "viewer/core/viewer_core.hpp"
+#include "core/viewer_core.hpp"
 
 namespace selfdoc {
 

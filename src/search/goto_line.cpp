@@ -8,7 +8,7 @@
 
 #include "image/format.hpp"
 #include "search/prompt_field.hpp"
-#include "viewer/core/text_window.hpp"
+#include "core/text_window.hpp"
 
 namespace selfdoc {
 

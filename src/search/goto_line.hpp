@@ -1,7 +1,7 @@
 // Go to line: the N command.
 #pragma once
 
-#include "viewer/core/viewer_core.hpp"
+#include "core/viewer_core.hpp"
 
 namespace selfdoc {
 

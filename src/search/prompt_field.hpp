@@ -7,7 +7,7 @@
 #include <span>
 
 #include "image/layout.hpp"
-#include "viewer/core/viewer_core.hpp"
+#include "core/viewer_core.hpp"
 
 namespace selfdoc {
 

@@ -10,7 +10,7 @@
 #include "image/markup_walk.hpp"
 #include "render/status_message.hpp"
 #include "search/prompt_field.hpp"
-#include "viewer/core/text_window.hpp"
+#include "core/text_window.hpp"
 
 namespace selfdoc {
 

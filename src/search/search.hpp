@@ -9,7 +9,7 @@
 
 #include "image/document_image.hpp"
 #include "image/layout.hpp"
-#include "viewer/core/viewer_core.hpp"
+#include "core/viewer_core.hpp"
 
 namespace selfdoc {
 

@@ -3,7 +3,7 @@
 
 #include "app/commands.hpp"
 #include "image/command_tables.hpp"
-#include "image/text_encoding.hpp"
+#include "text/text_encoding.hpp"
 #include "support/app_test_support.hpp"
 
 namespace selfdoc {

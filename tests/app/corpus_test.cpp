@@ -7,7 +7,7 @@
 #include "document/open_document.hpp"
 #include "document/render_document.hpp"
 #include "image/markup_walk.hpp"
-#include "image/sauce.hpp"
+#include "art/sauce.hpp"
 #include "support/app_test_support.hpp"
 
 namespace selfdoc {

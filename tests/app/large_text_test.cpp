@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image/text_encoding.hpp"
+#include "text/text_encoding.hpp"
 #include "support/app_test_support.hpp"
 
 namespace selfdoc {

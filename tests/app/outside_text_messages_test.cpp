@@ -3,7 +3,7 @@
 // bytes as escapes: none reaches the terminal raw.
 #include <gtest/gtest.h>
 
-#include "image/outside_text.hpp"
+#include "text/outside_text.hpp"
 #include "support/app_test_support.hpp"
 
 namespace selfdoc {

@@ -4,7 +4,7 @@
 
 #include "app/commands.hpp"
 #include "image/document_image.hpp"
-#include "image/text_encoding.hpp"
+#include "text/text_encoding.hpp"
 #include "support/app_test_support.hpp"
 
 namespace selfdoc {

@@ -1,6 +1,6 @@
 // HostFiles: files used as typed, writes that complete, and the printer
 // devices as print commands.
-#include "console/host_files.hpp"
+#include "console/host/host_files.hpp"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "image/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace selfdoc {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "document/open_document.hpp"
 #include "document/whole_document.hpp"
-#include "image/art_formats.hpp"
+#include "art/art_formats.hpp"
 #include "support/app_test_support.hpp"
 #include "support/png_pictures.hpp"
 #include "support/test_tools.hpp"

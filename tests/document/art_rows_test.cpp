@@ -14,7 +14,7 @@
 #include "document/open_document.hpp"
 #include "document/whole_document.hpp"
 #include "support/app_test_support.hpp"
-#include "viewer/viewer.hpp"
+#include "cycle/viewer.hpp"
 
 namespace selfdoc {
 namespace {

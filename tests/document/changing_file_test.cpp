@@ -20,8 +20,8 @@
 #include "image/markup_walk.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/test_support.hpp"
-#include "viewer/core/text_window.hpp"
-#include "viewer/viewer.hpp"
+#include "core/text_window.hpp"
+#include "cycle/viewer.hpp"
 
 namespace selfdoc {
 namespace {

@@ -11,7 +11,7 @@
 #include "dos/pc_services.hpp"
 #include "image/dos_viewer.hpp"
 #include "support/scratch_folder.hpp"
-#include "viewer/viewer.hpp"
+#include "cycle/viewer.hpp"
 
 namespace selfdoc::dos {
 

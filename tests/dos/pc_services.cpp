@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "image/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace selfdoc::dos {
 

@@ -10,9 +10,9 @@
 
 #include "e2e/pty_harness.hpp"
 #include "e2e/screen_waits.hpp"
-#include "image/ansi_art.hpp"
-#include "image/cp437.hpp"
-#include "image/sauce.hpp"
+#include "art/ansi_art.hpp"
+#include "text/cp437.hpp"
+#include "art/sauce.hpp"
 
 namespace selfdoc::e2e {
 namespace {

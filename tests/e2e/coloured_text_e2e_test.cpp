@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
-#include "image/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace selfdoc::e2e {
 namespace {

@@ -2,7 +2,7 @@
 // libvterm on the master side.
 #include "e2e/pty_harness.hpp"
 
-#include "image/cp437.hpp"
+#include "text/cp437.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -11,7 +11,7 @@
 #include "console/headless/headless_console.hpp"
 #include "image/document_image.hpp"
 #include "image/image_builder.hpp"
-#include "viewer/viewer.hpp"
+#include "cycle/viewer.hpp"
 
 namespace selfdoc::test {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/host_files.hpp"
+#include "console/host/host_files.hpp"
 
 namespace selfdoc {
 

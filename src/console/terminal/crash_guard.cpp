@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "console/child_processes.hpp"
+#include "console/host/child_processes.hpp"
 #include "console/terminal/death_watch.hpp"
 #include "console/terminal/terminal_write.hpp"
 

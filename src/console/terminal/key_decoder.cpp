@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/pc_keyboard.hpp"
-#include "image/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace selfdoc {
 

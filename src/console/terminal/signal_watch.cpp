@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "console/end_request.hpp"
+#include "console/host/end_request.hpp"
 
 namespace selfdoc {
 

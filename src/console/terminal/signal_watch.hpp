@@ -3,7 +3,7 @@
 // wake-up byte on a self-pipe, so that the one wait of the console can act
 // on them. The handlers only set a flag and write the pipe. Every signal
 // whose default action ends the program and that it can go on after is a
-// request to end (the end request of console/end_request.hpp): the program
+// request to end (the end request of console/host/end_request.hpp): the program
 // gives the terminal back, then ends by that signal (endBy).
 #pragma once
 

@@ -14,12 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/child_processes.hpp"
+#include "console/host/child_processes.hpp"
 #include "console/pc_keyboard.hpp"
 #include "console/terminal/terminal_description.hpp"
 #include "console/terminal/terminal_write.hpp"
 #include "console/terminal/tick_clock.hpp"
-#include "image/cp437.hpp"
+#include "text/cp437.hpp"
 
 extern char** environ;
 

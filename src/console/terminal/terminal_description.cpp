@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "image/outside_text.hpp"
+#include "text/outside_text.hpp"
 
 #include <curses.h>
 #include <term.h>

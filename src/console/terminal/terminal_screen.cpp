@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "console/end_request.hpp"
+#include "console/host/end_request.hpp"
 #include "console/terminal/terminal_write.hpp"
 
 namespace selfdoc {

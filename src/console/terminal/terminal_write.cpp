@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "console/end_request.hpp"
+#include "console/host/end_request.hpp"
 
 namespace selfdoc {
 

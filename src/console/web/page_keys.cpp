@@ -4,7 +4,7 @@
 #include <array>
 
 #include "console/pc_keyboard.hpp"
-#include "image/cp437.hpp"
+#include "text/cp437.hpp"
 
 namespace selfdoc {
 

@@ -1,0 +1,600 @@
+// The DOS file services on POSIX files, and the printer devices as print
+// commands run without a shell.
+#include "console/host/host_files.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "console/host/child_processes.hpp"
+#include "console/host/end_request.hpp"
+
+extern char** environ;
+
+namespace selfdoc {
+
+namespace {
+
+constexpr std::size_t reasonLimit = 60;
+// How long a cancelled print command has to end after SIGTERM before its
+// process group gets SIGKILL.
+constexpr auto terminateGrace = std::chrono::milliseconds(50);
+
+
+// Retries a system call that a signal interrupted before it did anything.
+template <typename Call>
+auto retry(Call call) {
+  while (true) {
+    auto result = call();
+    // Not again when a request to end interrupted it: that comes first.
+    if (result >= 0 || errno != EINTR || requestedEnd() != 0) return result;
+  }
+}
+
+// The first line of what a failed print command said, as plain ASCII.
+std::string firstLine(int fd) {
+  if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return {};
+  char buffer[512];
+  const ssize_t n = retry([&] { return ::read(fd, buffer, sizeof buffer); });
+  std::string line;
+  for (ssize_t i = 0; i < n; ++i) {
+    const char c = buffer[i];
+    if (c == '\n') {
+      if (line.empty()) continue;
+      break;
+    }
+    line += (c >= 0x20 && c < 0x7F) ? c : '?';
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  if (line.size() > reasonLimit) line.resize(reasonLimit);
+  return line;
+}
+
+// SIGPIPE is held back while writing to a print command, so that a command
+// that stops reading gives an error instead of ending the viewer.
+class SigpipeHeld {
+ public:
+  SigpipeHeld() {
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous_);
+  }
+  ~SigpipeHeld() {
+    if (sigismember(&previous_, SIGPIPE) == 0) {
+      sigset_t pending;
+      sigpending(&pending);
+      if (sigismember(&pending, SIGPIPE) == 1) {
+        sigset_t pipeOnly;
+        sigemptyset(&pipeOnly);
+        sigaddset(&pipeOnly, SIGPIPE);
+        const timespec now{0, 0};
+        sigtimedwait(&pipeOnly, nullptr, &now);
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  SigpipeHeld(const SigpipeHeld&) = delete;
+  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+bool isNullDevice(const struct stat& status) {
+  struct stat null {};
+  return S_ISCHR(status.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+         null.st_rdev == status.st_rdev;
+}
+
+// Why a file of this kind takes no document, or empty when it may: only
+// what accepts bytes without anyone at a device's other end waiting.
+std::string refusalFor(const struct stat& status) {
+  if (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || isNullDevice(status)) return {};
+  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  if (S_ISSOCK(status.st_mode)) return "it is a socket";
+  return "it is a device";
+}
+
+void clearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+void setNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// Shuts what the handle refers to while keeping its number taken, so that
+// nothing opened meanwhile gets the number a pending output is known by.
+void shutKeepingNumber(int fd) {
+  const int placeholder = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (placeholder < 0 || ::dup3(placeholder, fd, O_CLOEXEC) < 0) ::close(fd);
+  if (placeholder >= 0) ::close(placeholder);
+}
+
+// Ends a print command and everything in its process group: SIGTERM, a
+// short grace, SIGKILL. The command is reaped only after the group is
+// killed, so that its number cannot name another group meanwhile.
+void endProcessGroup(pid_t pid) {
+  ::kill(-pid, SIGTERM);
+  const auto until = std::chrono::steady_clock::now() + terminateGrace;
+  while (std::chrono::steady_clock::now() < until) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno != EINTR) break;
+    if (info.si_pid == pid) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ::kill(-pid, SIGKILL);
+  int status = 0;
+  retry([&] { return ::waitpid(pid, &status, 0); });
+  forgetChild(pid);
+}
+
+// Where a name leads when it is a symbolic link (links of links followed,
+// at most as many as the system follows); the name itself when it is none.
+// The file led to need not exist.
+std::filesystem::path followLinks(const std::filesystem::path& path) {
+  std::filesystem::path at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat link {};
+    if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+    std::error_code error;
+    const std::filesystem::path to = std::filesystem::read_symlink(at, error);
+    if (error) break;
+    at = (to.is_absolute() ? to : at.parent_path() / to).lexically_normal();
+  }
+  if (at == path) return path;
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(at.parent_path(), error), error);
+  return error ? at : folder / at.filename();
+}
+
+bool isInside(const std::filesystem::path& folder, const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::path base = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+  const std::filesystem::path relative = path.lexically_relative(base);
+  return !error && !relative.empty() && *relative.begin() != "..";
+}
+
+mode_t currentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// Copies the bytes of `from` to the end of the file open on `fd`.
+std::optional<std::string> copyBytes(int from, std::uint64_t offset, int fd) {
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = retry([&] { return ::pread(from, buffer, sizeof buffer, static_cast<off_t>(offset)); });
+    if (n < 0) return std::string(std::strerror(errno));
+    if (n == 0) return std::nullopt;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = retry([&] { return ::write(fd, buffer + done, static_cast<std::size_t>(n - done)); });
+      if (w < 0) return std::string(std::strerror(errno));
+      done += w;
+    }
+    offset += static_cast<std::uint64_t>(n);
+  }
+}
+
+// Writes the new file's bytes over the target where it stands: for a file
+// that may be written but not replaced (another user's file in a sticky
+// folder such as /tmp, a file mounted on its own).
+std::optional<std::string> copyInPlace(const std::string& from, const std::string& target) {
+  const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return std::string(std::strerror(errno));
+  const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    ::close(source);
+    return std::string(std::strerror(error));
+  }
+  std::optional<std::string> failure = copyBytes(source, 0, fd);
+  if (::close(fd) != 0 && !failure) failure = std::strerror(errno);
+  ::close(source);
+  return failure;
+}
+
+}  // namespace
+
+PrintCommands defaultPrintCommands() {
+  const auto setting = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr ? std::string(value) : std::string("lp");
+  };
+  return PrintCommands{setting("SELFDOC_LPT1"), setting("SELFDOC_LPT2")};
+}
+
+std::vector<std::string> splitCommand(std::string_view command) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < command.size()) {
+    if (command[i] == ' ') {
+      ++i;
+      continue;
+    }
+    const std::size_t end = std::min(command.find(' ', i), command.size());
+    words.emplace_back(command.substr(i, end - i));
+    i = end;
+  }
+  return words;
+}
+
+HostFiles::HostFiles(std::filesystem::path base, bool confined, PrintCommands printers)
+    : base_(std::move(base)), confined_(confined), printers_(std::move(printers)) {}
+
+HostFiles::~HostFiles() {
+  // Whatever is still open here was abandoned: an output cut short by the
+  // end of the program. Its print command is ended, not waited for.
+  while (!outputs_.empty()) cancelOutput(outputs_.begin()->first);
+  while (!jobs_.empty()) cancelOutput(jobs_.begin()->first);
+  while (!replacements_.empty()) closeFileHandle(replacements_.begin()->first, false);
+}
+
+std::optional<std::filesystem::path> HostFiles::pathOf(std::string_view name, std::string& refusal) const {
+  if (name.empty()) {
+    refusal = "empty name";
+    return std::nullopt;
+  }
+  const std::string typed(name);
+  if (confined_ && (typed.find('/') != std::string::npos || typed == "." || typed == "..")) {
+    // Refused as a PC refuses a name it may not reach, so that a viewer on
+    // a PC's file services says the same.
+    refusal = std::strerror(EACCES);
+    return std::nullopt;
+  }
+  return base_.empty() ? std::filesystem::path(typed) : base_ / typed;
+}
+
+OpenResult HostFiles::openWith(std::string_view name, int flags) {
+  if (const int port = printerPort(name); port != 0) return startPrintJob(port);
+  std::string refusal;
+  const auto path = pathOf(name, refusal);
+  if (!path) return OpenResult{std::nullopt, refusal};
+  const std::filesystem::path target = followLinks(*path);
+  if (confined_ && target != *path && !isInside(base_, target)) {
+    return OpenResult{std::nullopt, "outside the scratch folder"};
+  }
+  // A device is refused before it is opened: opening one can act on it.
+  struct stat before {};
+  const bool exists = ::stat(target.c_str(), &before) == 0;
+  if (!exists && errno != ENOENT) return OpenResult{std::nullopt, std::strerror(errno)};
+  if (exists) {
+    if (std::string why = refusalFor(before); !why.empty()) return OpenResult{std::nullopt, why};
+  }
+  if (!exists && (flags & O_CREAT) == 0) return OpenResult{std::nullopt, std::strerror(ENOENT)};
+  if (!exists || S_ISREG(before.st_mode)) {
+    return openReplacement(target, exists ? &before : nullptr, (flags & O_TRUNC) == 0);
+  }
+  // Opening does not wait: a pipe that nobody reads fails at once.
+  const int fd = retry([&] { return ::open(path->c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666); });
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENXIO && S_ISFIFO(before.st_mode)) return OpenResult{std::nullopt, "nothing reads from this pipe"};
+    return OpenResult{std::nullopt, std::strerror(error)};
+  }
+  // The name may have changed between the look and the open.
+  struct stat opened {};
+  const std::string why = ::fstat(fd, &opened) == 0 ? refusalFor(opened) : std::strerror(errno);
+  if (!why.empty()) {
+    ::close(fd);
+    return OpenResult{std::nullopt, why};
+  }
+  clearNonBlocking(fd);
+  return OpenResult{fd, {}};
+}
+
+OpenResult HostFiles::openReplacement(const std::filesystem::path& target, const struct stat* old, bool keepTail) {
+  // A file the user may not write is not replaced either.
+  if (old != nullptr && ::access(target.c_str(), W_OK) != 0) return OpenResult{std::nullopt, std::strerror(errno)};
+  const std::string name = target.filename().string();
+  // A short name of its own beside a name so long that a longer one would not do.
+  const std::string temporaryName = name.size() > 200 ? ".selfdoc-XXXXXX" : "." + name + ".XXXXXX";
+  std::string temporary = (target.parent_path() / temporaryName).string();
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    // A file the user may write in a folder they may not: written where it
+    // stands, the one case that a failed write can leave half written.
+    if (error != EACCES || old == nullptr) return OpenResult{std::nullopt, std::strerror(error)};
+    const int inPlace =
+        retry([&] { return ::open(target.c_str(), O_WRONLY | O_CLOEXEC | (keepTail ? 0 : O_TRUNC)); });
+    if (inPlace < 0) return OpenResult{std::nullopt, std::strerror(errno)};
+    return OpenResult{inPlace, {}};
+  }
+  Replacement replacement{temporary, target.string(), std::nullopt, keepTail, std::nullopt};
+  if (old != nullptr) replacement.old = *old;
+  replacements_[fd] = std::move(replacement);
+  return OpenResult{fd, {}};
+}
+
+void HostFiles::noteFailure(FileHandle handle, const FileStatus& status) {
+  const auto found = replacements_.find(handle);
+  if (!status.ok && found != replacements_.end() && !found->second.failure) found->second.failure = status.reason;
+}
+
+FileStatus HostFiles::closeFileHandle(FileHandle handle, bool commit) {
+  const auto found = replacements_.find(handle);
+  if (found == replacements_.end()) {
+    if (::close(handle) != 0) return FileStatus{false, std::strerror(errno)};
+    return FileStatus{};
+  }
+  const Replacement replacement = std::move(found->second);
+  replacements_.erase(found);
+  std::optional<std::string> failure = replacement.failure;
+  if (!commit && !failure) failure = "abandoned";
+  if (!failure && replacement.keepTail && replacement.old) {
+    // The old bytes past the new ones stay, as a write over the start leaves them.
+    const off_t written = ::lseek(handle, 0, SEEK_END);
+    const int from = ::open(replacement.target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (written < 0 || from < 0) {
+      failure = std::strerror(errno);
+    } else {
+      failure = copyBytes(from, static_cast<std::uint64_t>(written), handle);
+    }
+    if (from >= 0) ::close(from);
+  }
+  if (!failure) {
+    const mode_t mode = replacement.old ? replacement.old->st_mode & 07777 : 0666 & ~currentUmask();
+    if (::fchmod(handle, mode) != 0) failure = std::strerror(errno);
+  }
+  // Another user's file keeps its owner where the system allows it.
+  if (!failure && replacement.old) {
+    [[maybe_unused]] const int kept = ::fchown(handle, replacement.old->st_uid, replacement.old->st_gid);
+  }
+  if (!failure && ::fsync(handle) != 0) failure = std::strerror(errno);
+  if (::close(handle) != 0 && !failure) failure = std::strerror(errno);
+  if (!failure && ::rename(replacement.temporary.c_str(), replacement.target.c_str()) != 0) {
+    const int error = errno;
+    if (replacement.old && (error == EPERM || error == EACCES || error == EBUSY)) {
+      failure = copyInPlace(replacement.temporary, replacement.target);
+      ::unlink(replacement.temporary.c_str());
+      if (!failure) return FileStatus{};
+    } else {
+      failure = std::strerror(error);
+    }
+  }
+  if (failure) {
+    ::unlink(replacement.temporary.c_str());
+    return FileStatus{false, *failure};
+  }
+  return FileStatus{};
+}
+
+FileFacts HostFiles::lookUp(std::string_view name) const {
+  if (printerPort(name) != 0) return FileFacts{FileFacts::Kind::other, std::nullopt, std::nullopt};
+  std::string refusal;
+  const auto path = pathOf(name, refusal);
+  if (!path) return FileFacts{};
+  std::optional<std::string> linkTarget;
+  if (const std::filesystem::path target = followLinks(*path); target != *path) linkTarget = target.string();
+  struct stat status {};
+  if (::stat(path->c_str(), &status) != 0) return FileFacts{FileFacts::Kind::absent, std::nullopt, linkTarget};
+  const auto kind = S_ISREG(status.st_mode) ? FileFacts::Kind::regular : FileFacts::Kind::other;
+  return FileFacts{kind,
+                   FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+                   linkTarget};
+}
+
+OpenResult HostFiles::create(std::string_view name) {
+  return openWith(name, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+// Opened for writing only: the text goes over the start of the target, and
+// nothing is ever read back (a pipe opened for reading too would never
+// fail for want of a reader).
+OpenResult HostFiles::open(std::string_view name) { return openWith(name, O_WRONLY); }
+
+OpenResult HostFiles::startPrintJob(int port) {
+  const std::string device = port == 1 ? "LPT1" : "LPT2";
+  const std::vector<std::string> words = splitCommand(port == 1 ? printers_.lpt1 : printers_.lpt2);
+  if (words.empty()) return OpenResult{std::nullopt, "no printer on " + device};
+
+  int input[2];
+  if (::pipe2(input, O_CLOEXEC) != 0) return OpenResult{std::nullopt, std::strerror(errno)};
+  const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  // The command's complaints are kept to explain a failure; they must not
+  // reach the terminal, which shows the viewer's screen.
+  int errors = ::memfd_create("selfdoc-print-errors", MFD_CLOEXEC);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+  if (quiet >= 0) posix_spawn_file_actions_adddup2(&actions, quiet, 1);
+  if (errors >= 0) posix_spawn_file_actions_adddup2(&actions, errors, 2);
+  else if (quiet >= 0) posix_spawn_file_actions_adddup2(&actions, quiet, 2);
+
+  // The command starts with the signals as a program expects them, whatever
+  // the viewer blocks or ignores.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU}) {
+    sigaddset(&defaults, s);
+  }
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  // A process group of its own, so that a cancel ends whatever it starts.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+
+  std::vector<char*> argv;
+  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int failed = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(input[0]);
+  if (quiet >= 0) ::close(quiet);
+  if (failed != 0) {
+    ::close(input[1]);
+    if (errors >= 0) ::close(errors);
+    return OpenResult{std::nullopt, "cannot run " + words[0] + ": " + std::strerror(failed)};
+  }
+  rememberChild(pid, true);
+  jobs_[input[1]] = PrintJob{pid, errors, std::filesystem::path(words[0]).filename().string()};
+  return OpenResult{input[1], {}};
+}
+
+FileStatus HostFiles::write(FileHandle handle, std::span<const std::uint8_t> bytes) {
+  const bool printing = jobs_.contains(handle);
+  const SigpipeHeld held;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(handle, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR && requestedEnd() == 0) continue;
+      const FileStatus failed = errno == EPIPE && printing ? FileStatus{false, "the print command stopped reading"}
+                                                           : FileStatus{false, std::strerror(errno)};
+      noteFailure(handle, failed);
+      return failed;
+    }
+    if (n == 0) {
+      noteFailure(handle, FileStatus{false, "no space left"});
+      return FileStatus{false, "no space left"};
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return FileStatus{};
+}
+
+FileStatus HostFiles::close(FileHandle handle) {
+  if (const auto job = jobs_.find(handle); job != jobs_.end()) {
+    const PrintJob printing = job->second;
+    jobs_.erase(job);
+    return finishPrintJob(handle, printing);
+  }
+  return closeFileHandle(handle);
+}
+
+FileStatus HostFiles::finishPrintJob(FileHandle handle, PrintJob job) {
+  // Closing the pipe ends the command's input; then it is waited for.
+  ::close(handle);
+  int status = 0;
+  const pid_t waited = retry([&] { return ::waitpid(job.pid, &status, 0); });
+  if (waited < 0 && requestedEnd() != 0) {
+    // Interrupted by a request to end: the command ends with the program.
+    endProcessGroup(job.pid);
+    if (job.errors >= 0) ::close(job.errors);
+    return FileStatus{false, std::strerror(EINTR)};
+  }
+  forgetChild(job.pid);
+  if (waited < 0) {
+    if (job.errors >= 0) ::close(job.errors);
+    return FileStatus{false, std::strerror(errno)};
+  }
+  return printOutcome(job, status);
+}
+
+FileStatus HostFiles::printOutcome(const PrintJob& job, int status) {
+  const std::string said = firstLine(job.errors);
+  if (job.errors >= 0) ::close(job.errors);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return FileStatus{};
+  if (!said.empty()) return FileStatus{false, said};
+  if (WIFSIGNALED(status)) {
+    return FileStatus{false, job.program + " ended by signal " + std::to_string(WTERMSIG(status))};
+  }
+  return FileStatus{false, job.program + " failed with status " + std::to_string(WEXITSTATUS(status))};
+}
+
+void HostFiles::beginOutput(FileHandle handle, std::span<const std::uint8_t> bytes, bool last) {
+  setNonBlocking(handle);
+  // A further piece keeps what the pieces before it gave.
+  Output& output = outputs_[handle];
+  output.bytes = bytes;
+  output.done = 0;
+  output.last = last;
+}
+
+bool HostFiles::writeWhatFits(FileHandle handle, Output& output) {
+  const SigpipeHeld held;
+  while (output.done < output.bytes.size()) {
+    const ssize_t n = ::write(handle, output.bytes.data() + output.done, output.bytes.size() - output.done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+      const bool printing = jobs_.contains(handle);
+      output.written = errno == EPIPE && printing ? FileStatus{false, "the print command stopped reading"}
+                                                 : FileStatus{false, std::strerror(errno)};
+      return true;
+    }
+    if (n == 0) {
+      output.written = FileStatus{false, "no space left"};
+      return true;
+    }
+    output.done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::optional<FileStatus> HostFiles::stepOutput(FileHandle handle) {
+  const auto found = outputs_.find(handle);
+  if (found == outputs_.end()) return FileStatus{false, "no write-out on this handle"};
+  Output& output = found->second;
+  const auto job = jobs_.find(handle);
+  if (!output.inputClosed) {
+    if (!output.written.ok) output.done = output.bytes.size();  // nothing more after a failure
+    if (!writeWhatFits(handle, output)) return std::nullopt;
+    if (!output.last) return output.written;
+    if (job == jobs_.end()) {
+      const FileStatus written = output.written;
+      outputs_.erase(found);
+      noteFailure(handle, written);
+      const FileStatus closed = closeFileHandle(handle);
+      return written.ok ? closed : written;
+    }
+    // The end of its input; the print command goes on by itself.
+    shutKeepingNumber(handle);
+    output.inputClosed = true;
+  }
+  int status = 0;
+  const pid_t waited = retry([&] { return ::waitpid(job->second.pid, &status, WNOHANG); });
+  if (waited == 0) return std::nullopt;
+  forgetChild(job->second.pid);
+  const FileStatus written = output.written;
+  const PrintJob printing = job->second;
+  jobs_.erase(job);
+  outputs_.erase(found);
+  ::close(handle);
+  if (waited < 0) {
+    if (printing.errors >= 0) ::close(printing.errors);
+    return FileStatus{false, std::strerror(errno)};
+  }
+  const FileStatus printed = printOutcome(printing, status);
+  return printed.ok ? written : printed;
+}
+
+void HostFiles::cancelOutput(FileHandle handle) {
+  outputs_.erase(handle);
+  if (const auto job = jobs_.find(handle); job != jobs_.end()) {
+    const PrintJob printing = job->second;
+    jobs_.erase(job);
+    ::close(handle);
+    endProcessGroup(printing.pid);
+    if (printing.errors >= 0) ::close(printing.errors);
+    return;
+  }
+  closeFileHandle(handle, false);
+}
+
+}  // namespace selfdoc

@@ -1,0 +1,178 @@
+// The types every subsystem of the viewer shares: the Viewer and its options,
+// the re-entry points of the cycle, the outcome of a paint, and the screen
+// geometry of the frame.
+//
+// The viewer is one library (selfdoc_viewer) whose folders are layers:
+// core/ (this state, the text window, navigation, the repetition
+// guard) at the ground; render/ (frame, painting, markup, one-line moves,
+// status messages) on it; search/ (prompt fields, search, label jumps, go to
+// line) and output/ (write-out, run-command) above; viewer/ (the cycle, key
+// dispatch, auto-scroll) on top. Each includes only those below it; where a
+// lower layer's work leads up (a painted "~/X" command runs a program), it
+// ends the paint with the continuation that the cycle carries out.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "console/console.hpp"
+#include "image/document_image.hpp"
+#include "image/format.hpp"
+#include "core/repetition_guard.hpp"
+
+namespace selfdoc {
+
+// The PC text screen and the frame drawn on it: the title row, the text
+// window (rows 1 to 23) and the status row.
+inline constexpr int screenRows = format::screenRows;
+inline constexpr int screenColumns = format::screenColumns;
+inline constexpr int titleRow = 0;
+inline constexpr int textWindowTop = 1;
+inline constexpr int textWindowBottom = 23;
+inline constexpr int pageLines = textWindowBottom - textWindowTop + 1;
+inline constexpr int statusRow = 24;
+inline constexpr std::uint8_t frameAttribute = 0x70;  // title and status rows
+inline constexpr std::uint8_t quitAttribute = 0x17;   // the status row as the viewer leaves it
+inline constexpr Window textWindow{textWindowTop, 0, textWindowBottom, screenColumns - 1};
+
+// Where the viewer cycle goes on after a handler or an abandoned paint. The
+// first four are the cycle's own points, in chain order; startSearch,
+// runCommand and quitViewer are the continuations outside the chain.
+// runCommand runs the document command at Viewer::commandPosition, then goes
+// on at the top of the document, as the "~/X" command does.
+enum class ReentryPoint { restart, redrawScreen, updateStatus, mainLoop, startSearch, runCommand, quitViewer };
+
+// How a paint ended: it ran to its end, or an immediate document command
+// abandoned it and named where the cycle goes on. A paint can only be left
+// with a destination.
+class PaintOutcome {
+ public:
+  static constexpr PaintOutcome finished() { return PaintOutcome{}; }
+  static constexpr PaintOutcome leave(ReentryPoint to) { return PaintOutcome{to}; }
+
+  // True when an immediate command abandoned the paint.
+  constexpr bool left() const { return destination_.has_value(); }
+  // Where the cycle goes on: the command's destination when the paint was
+  // left, otherwise `next`, the caller's own way on.
+  constexpr ReentryPoint destinationOr(ReentryPoint next) const { return destination_.value_or(next); }
+
+  friend constexpr bool operator==(const PaintOutcome&, const PaintOutcome&) = default;
+
+ private:
+  constexpr PaintOutcome() = default;
+  constexpr explicit PaintOutcome(ReentryPoint to) : destination_(to) {}
+
+  std::optional<ReentryPoint> destination_;
+};
+
+// What a document's "~/X" command may do on this host.
+enum class CommandPolicy {
+  ask,    // show the command and run it only after the reader types y
+  allow,  // run without asking
+  deny,   // never run, never ask
+  // never run: show the command and that commands cannot run here (a web
+  // page), until the reader presses a key
+  showRefused,
+};
+
+class TextWindow;
+
+// Where the view starts, as a pager's "+" command asks: at the top (the
+// PC's start), on the last page, at a line, or at the first line that holds
+// a string.
+struct StartView {
+  enum class At { top, end, line, match };
+  At at = At::top;
+  std::uint64_t line = 0;            // for At::line, counted from 1
+  std::vector<std::uint8_t> string;  // for At::match, in code page 437
+};
+
+struct ViewerOptions {
+  CommandPolicy commands = CommandPolicy::ask;
+  // The pager keys (image/command_tables.hpp) act besides the PC's own; off,
+  // the keyboard is the PC's alone.
+  bool pagerKeys = false;
+  // Prompts take the code page's characters from 80h up that a host keyboard
+  // types (with no scan code); off, they take what the PC's prompts took.
+  bool typesBeyondAscii = false;
+  // Drawn art: the sideways shift passes over cells rather than bytes, and
+  // the colour codes among them still set the colour, so that a shifted row
+  // shows the art's columns from the offset on in their own colours. Off,
+  // the shift passes over bytes without interpreting them, as on the PC.
+  bool shiftByCells = false;
+  // A plain text whose lines carry their own colours (terminal colours made
+  // colour codes): each line is painted from this attribute and leaves it
+  // behind, the columns a sideways shift passes over count the cells they
+  // show (their colour codes act), and find compares the cells shown. Unset,
+  // the PC's rules: a colour lasts until the next code, a shift passes over
+  // bytes, find compares the stored text.
+  std::optional<std::uint8_t> lineColours = std::nullopt;
+  StartView start = {};
+  // The host's guards on a document's command (output/run_command.hpp): its
+  // question takes no key until it has been in view for half a second, and
+  // a command holding control characters is shown and never run. Off, the
+  // PC's rules, which the DOS viewer keeps for want of room: the first key
+  // after the question answers it.
+  bool commandGuards = true;
+  // A write-out name typed longer than its field (64 characters) is said on
+  // the status row as it is typed, and not written to. Off, the PC's rule:
+  // the characters that find no room are dropped without a word.
+  bool refuseCutNames = true;
+  // A prompt opens with its earlier text marked: the first typed character
+  // replaces it, an editing key keeps it; off, typing goes over it as on the PC.
+  bool marksEarlierText = false;
+  // Row numbers and go to line take every digit of a text of more than 9999
+  // lines; off, the status row shows the row's last four digits and go to
+  // line takes four, as on the PC.
+  bool rowNumbersInFull = false;
+};
+
+// Where the document came from, as the write-out needs to know it.
+struct DocumentSource {
+  // The file the document is shown from, which a write-out never replaces.
+  std::optional<FileIdentity> file;
+  // What T writes instead of the image's text: a plain text file's own
+  // bytes, kept by the caller for as long as the viewer runs.
+  std::optional<std::span<const std::uint8_t>> ownBytes;
+};
+
+struct Viewer {
+  Viewer(DocumentImage& documentImage, Console& pcConsole, ViewerOptions viewerOptions = {})
+      : image(documentImage), console(pcConsole), options(viewerOptions) {}
+
+  DocumentImage& image;  // the document and every field of the state record
+  Console& console;      // the PC services
+  ViewerOptions options;  // what the host allows the document to do
+  DocumentSource source;  // what the write-out must know of the document's file
+  // Keeps document commands from repeating their effect without a key.
+  RepetitionGuard guard;
+  // Shown on the status row in place of its template until the next command
+  // key (render/status_message.hpp): a write-out that failed says why.
+  std::optional<std::array<std::uint8_t, screenColumns>> statusMessage;
+  // Set with a message that Esc only dismisses (a write-out that failed):
+  // the Esc that ends it does not also end the viewer.
+  bool escapeOnlyDismisses = false;
+  // A plain text larger than one image: the window whose lines the image
+  // holds (core/text_window.hpp); null when the image holds the whole text.
+  TextWindow* textWindow = nullptr;
+  // The view follows the end of a growing text (the follow key, --follow)
+  // until the next key.
+  bool following = false;
+  // The status row has said why the input was cut.
+  bool inputCutSaid = false;
+  // With ViewerOptions::rowNumbersInFull: the row number of the last status
+  // update in full, the places the status row gives it, and the go-to-line
+  // field of a text of more than 9999 lines, laid out as the image's fields
+  // (its number of slots, the slots, a terminating slot).
+  std::uint64_t rowNumber = 1;
+  int rowNumberPlaces = 4;
+  std::array<std::uint8_t, 2 + 20> wideLineNumberField{};
+  // Where the "~/X" command whose paint was left to run it stands: directly
+  // after its X (read at ReentryPoint::runCommand).
+  layout::Address commandPosition = 0;
+};
+
+}  // namespace selfdoc
