@@ -144,7 +144,7 @@ constexpr std::string_view usageText =
     "that cannot be written; 128+N signal N ended selfdoc (after giving the\n"
     "terminal back).\n";
 
-constexpr OptionSpec mainOptions[] = {
+constexpr OptionRow mainOptions[] = {
     {.name = "--help", .shortName = "-h", .endsCommandLine = true},
     {.name = "--version", .endsCommandLine = true},
     {.name = "--mono"},

@@ -158,13 +158,13 @@ constexpr auto topicNames = [] {
   return names;
 }();
 
-constexpr OptionSpec helpOptionTable[] = {
+constexpr OptionRow helpOptionTable[] = {
     {.name = "--help", .shortName = "-h", .endsCommandLine = true},
 };
 
 }  // namespace
 
-const std::span<const OptionSpec> helpOptions = helpOptionTable;
+const std::span<const OptionRow> helpOptions = helpOptionTable;
 
 std::span<const std::string_view> helpTopics() { return topicNames; }
 

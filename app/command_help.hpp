@@ -22,6 +22,6 @@ std::optional<std::string_view> commandHelp(std::string_view command);
 int printHelp(std::string_view text);
 
 // -h and --help, which every sub-command takes: they end the command line.
-extern const std::span<const OptionSpec> helpOptions;
+extern const std::span<const OptionRow> helpOptions;
 
 }  // namespace selfdoc

@@ -10,7 +10,7 @@ namespace selfdoc {
 
 namespace {
 
-constexpr OptionSpec exportOptions[] = {
+constexpr OptionRow exportOptions[] = {
     {.name = "--output", .shortName = "-o", .valueNeeds = "a file name"},
     {.name = "--vga"},
     {.name = "--ice"},

@@ -7,11 +7,11 @@ namespace selfdoc {
 
 namespace {
 
-const OptionSpec* findOption(std::string_view spelling,
-                             std::initializer_list<std::span<const OptionSpec>> tables) {
+const OptionRow* findOption(std::string_view spelling,
+                             std::initializer_list<std::span<const OptionRow>> tables) {
   for (const auto table : tables) {
-    for (const OptionSpec& spec : table) {
-      if (spelling == spec.name || (!spec.shortName.empty() && spelling == spec.shortName)) return &spec;
+    for (const OptionRow& row : table) {
+      if (spelling == row.name || (!row.shortName.empty() && spelling == row.shortName)) return &row;
     }
   }
   return nullptr;
@@ -26,7 +26,7 @@ std::string Argument::needsValue() const {
 }
 
 std::optional<std::string> parseArguments(const std::vector<std::string>& args,
-                                          std::initializer_list<std::span<const OptionSpec>> tables,
+                                          std::initializer_list<std::span<const OptionRow>> tables,
                                           std::string_view unknownSuffix, const ArgumentHandler& take) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -45,9 +45,9 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args,
         argument.option == nullptr && a.starts_with("--") && equals != std::string::npos) {
       // --name=value
       const std::string name = a.substr(0, equals);
-      if (const OptionSpec* spec = findOption(name, tables)) {
-        if (!spec->takesValue()) return "option " + quoteOutsideText(name, QuoteStyle::always) + " takes no value";
-        argument = Argument{spec, name, a.substr(equals + 1)};
+      if (const OptionRow* row = findOption(name, tables)) {
+        if (!row->takesValue()) return "option " + quoteOutsideText(name, QuoteStyle::always) + " takes no value";
+        argument = Argument{row, name, a.substr(equals + 1)};
         valueGiven = true;
       }
     }

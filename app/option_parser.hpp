@@ -13,7 +13,7 @@
 namespace selfdoc {
 
 // One row of an option table.
-struct OptionSpec {
+struct OptionRow {
   std::string_view name = {};         // the long form, such as "--output"
   std::string_view shortName = {};    // such as "-o"; empty when there is none
   std::string_view valueNeeds = {};   // what its value is ("a file name"); empty: it takes none
@@ -26,13 +26,13 @@ struct OptionSpec {
 // One argument as the command line gave it: an option with its value, or an
 // operand (a file name).
 struct Argument {
-  const OptionSpec* option = nullptr;  // none for an operand
+  const OptionRow* option = nullptr;  // none for an operand
   std::string spelling;                // the option as typed, or the operand
   std::string value;                   // the option's value
 
   bool is(std::string_view name) const { return option != nullptr && option->name == name; }
   // Whether the option is a row of table.
-  bool in(std::span<const OptionSpec> table) const {
+  bool in(std::span<const OptionRow> table) const {
     return option != nullptr && option >= table.data() && option < table.data() + table.size();
   }
   // "option 'SPELLING' needs VALUE": for a value that is missing or wrong.
@@ -50,7 +50,7 @@ using ArgumentHandler = std::function<std::optional<std::string>(const Argument&
 // An unknown option is "unknown option 'X'" followed by unknownSuffix
 // (" for pack").
 std::optional<std::string> parseArguments(const std::vector<std::string>& args,
-                                          std::initializer_list<std::span<const OptionSpec>> tables,
+                                          std::initializer_list<std::span<const OptionRow>> tables,
                                           std::string_view unknownSuffix, const ArgumentHandler& take);
 
 }  // namespace selfdoc

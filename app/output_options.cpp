@@ -18,7 +18,7 @@ void applyOutputEnvironment(ViewOptions& options) {
 
 namespace {
 
-constexpr OptionSpec outputOptionTable[] = {
+constexpr OptionRow outputOptionTable[] = {
     {.name = "--lpt1", .valueNeeds = "a command"},
     {.name = "--lpt2", .valueNeeds = "a command"},
     {.name = "--allow-commands"},
@@ -27,7 +27,7 @@ constexpr OptionSpec outputOptionTable[] = {
 
 }  // namespace
 
-const std::span<const OptionSpec> outputOptions = outputOptionTable;
+const std::span<const OptionRow> outputOptions = outputOptionTable;
 
 void applyOutputOption(const Argument& argument, ViewOptions& options) {
   if (argument.is("--lpt1")) {

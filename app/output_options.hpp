@@ -19,7 +19,7 @@ namespace selfdoc {
 void applyOutputEnvironment(ViewOptions& options);
 
 // --lpt1 CMD, --lpt2 CMD, --allow-commands and --no-commands.
-extern const std::span<const OptionSpec> outputOptions;
+extern const std::span<const OptionRow> outputOptions;
 
 // Applies one of outputOptions.
 void applyOutputOption(const Argument& argument, ViewOptions& options);

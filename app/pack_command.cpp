@@ -79,7 +79,7 @@ bool noticeFits(const std::vector<std::string>& owners) {
   return true;
 }
 
-constexpr OptionSpec packOptions[] = {
+constexpr OptionRow packOptions[] = {
     {.name = "--output", .shortName = "-o", .valueNeeds = "a file name"},
     {.name = "--title", .valueNeeds = "a title"},
     {.name = "--attribute", .valueNeeds = "two hexadecimal digits, such as 1F"},

@@ -39,7 +39,7 @@ std::optional<std::pair<int, int>> parseSize(std::string_view text) {
   return std::pair{*w, *h};
 }
 
-constexpr OptionSpec renderOptions[] = {
+constexpr OptionRow renderOptions[] = {
     {.name = "--output", .shortName = "-o", .valueNeeds = "a file name"},
     {.name = "--keys", .valueNeeds = "a key script"},
     {.name = "--format", .valueNeeds = "text, ansi, ansi256, html or png"},

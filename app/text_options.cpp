@@ -7,7 +7,7 @@ namespace selfdoc {
 
 namespace {
 
-constexpr OptionSpec textOptionTable[] = {
+constexpr OptionRow textOptionTable[] = {
     {.name = "--plain"},
     {.name = "--markup"},
     {.name = "--cp437"},
@@ -20,7 +20,7 @@ constexpr OptionSpec textOptionTable[] = {
 
 }  // namespace
 
-const std::span<const OptionSpec> textOptions = textOptionTable;
+const std::span<const OptionRow> textOptions = textOptionTable;
 
 std::optional<std::string> applyTextOption(const Argument& argument, TextSettings& settings) {
   if (argument.is("--plain")) {

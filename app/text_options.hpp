@@ -13,7 +13,7 @@ namespace selfdoc {
 
 // The options that say how a text file becomes a document: --plain,
 // --markup, --tabs N, --cp437, --text, --ansi, --raw, --columns N.
-extern const std::span<const OptionSpec> textOptions;
+extern const std::span<const OptionRow> textOptions;
 
 // Applies one of textOptions; the message when its value is wrong.
 std::optional<std::string> applyTextOption(const Argument& argument, TextSettings& settings);

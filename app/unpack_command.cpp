@@ -9,7 +9,7 @@ namespace selfdoc {
 
 namespace {
 
-constexpr OptionSpec unpackOptions[] = {
+constexpr OptionRow unpackOptions[] = {
     {.name = "--output", .shortName = "-o", .valueNeeds = "a file name"},
     {.name = "--utf8"},
 };

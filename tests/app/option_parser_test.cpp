@@ -10,7 +10,7 @@
 namespace selfdoc {
 namespace {
 
-constexpr OptionSpec table[] = {
+constexpr OptionRow table[] = {
     {.name = "--output", .shortName = "-o", .valueNeeds = "a file name"},
     {.name = "--flag"},
     {.name = "--help", .shortName = "-h", .endsCommandLine = true},
