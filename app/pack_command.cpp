@@ -9,6 +9,7 @@
 #include "app/commands.hpp"
 #include "document/file_io.hpp"
 #include "document/native_image.hpp"
+#include "document/windows_document.hpp"
 #include "text/cp437.hpp"
 #include "text/outside_text.hpp"
 
@@ -86,6 +87,7 @@ constexpr OptionRow packOptions[] = {
     {.name = "--notice", .valueNeeds = "a text"},
     {.name = "--native"},
     {.name = "--web"},
+    {.name = "--windows"},
     {.name = "--replace"},
     {.name = "--split"},
 };
@@ -98,6 +100,7 @@ struct PackRequest {
   std::optional<std::uint8_t> attribute;
   bool native = false;
   bool web = false;  // one web page that shows the document
+  bool windows = false;  // the image with the Windows viewer after it
   bool replace = false;
   bool noticeGiven = false;
   bool help = false;  // -h or --help: the help, nothing made
@@ -133,6 +136,8 @@ std::optional<std::string> applyPackOption(const Argument& a, PackRequest& reque
     request.native = true;
   } else if (a.is("--web")) {
     request.web = true;
+  } else if (a.is("--windows")) {
+    request.windows = true;
   } else if (a.is("--replace")) {
     request.replace = true;
   } else if (a.is("--split")) {
@@ -168,6 +173,13 @@ Result<PackRequest> parsePackArguments(const std::vector<std::string>& args) {
   if (request.settings.notice.size() > 5) return Error{"the notice holds at most five lines"};
   if (request.split && *request.output == "-") return Error{"--split writes numbered files; name one with -o"};
   if (request.web && request.native) return Error{"--web and --native make different files; give one"};
+  if (request.windows && (request.web || request.native)) {
+    return Error{std::string(request.web ? "--web" : "--native") + " and --windows make different files; give one"};
+  }
+  if (request.windows && !hasWindowsViewer()) {
+    return Error{"this selfdoc was built without the Windows viewer, so --windows is not available "
+                 "(building it needs mingw-w64: tools/deps.sh installs it)"};
+  }
   if (!request.settings.title && *request.source == "-") request.settings.title = "";
   if (request.attribute) request.settings.attribute = *request.attribute;
   return request;
@@ -201,6 +213,11 @@ int writePacked(const DocumentImage& image, const PackRequest& request, const st
   if (request.web) return writeWebPage(image, page, output);
   std::vector<std::uint8_t> file = image.fileBytes();
   std::optional<unsigned> mode;
+  if (request.windows) {
+    auto document = makeWindowsDocument(image);
+    if (!document) return fileError(output, document.error());
+    file = std::move(*document);
+  }
   if (request.native) {
     auto program = ownProgram();
     if (!program) return fileError(output, program.error());

@@ -31,7 +31,7 @@ _selfdoc() {
 
   local options
   case $command in
-    pack) options="-h --help -o --output --title --attribute --notice --native --web --replace --split
+    pack) options="-h --help -o --output --title --attribute --notice --native --web --windows --replace --split
                    --plain --markup --cp437 --tabs --ansi --raw --columns" ;;
     unpack) options="-h --help -o --output --utf8 $text" ;;
     info) options="-h --help $text" ;;

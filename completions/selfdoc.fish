@@ -47,6 +47,7 @@ complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l attribute -x -d 'th
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l notice -x -d "the notice's owner lines"
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l native -d 'write a Linux program that shows the document'
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l web -d 'write a web page that shows the document'
+complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l windows -d 'add the Windows viewer: also shows itself on Windows'
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l replace -d 'only count the characters stored as "?"'
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l split -d 'a text too large for one image becomes numbered images'
 complete -c selfdoc -n "__fish_seen_subcommand_from unpack" -l utf8 -d 'UTF-8 with LF line ends'
