@@ -17,6 +17,9 @@ namespace {
 constexpr int screenColumns = PcScreen::columns;
 constexpr int screenRows = PcScreen::rows;
 
+// The longest one wait on the console's input lasts before it is asked again.
+constexpr DWORD waitSlice = 100;
+
 // The PC timer: 1193180/65536 ticks a second.
 constexpr double ticksPerMillisecond = 1193180.0 / 65536.0 / 1000.0;
 
@@ -384,7 +387,11 @@ bool WindowsConsole::pump(DWORD milliseconds) {
   takeRecords();
   if (!keys_.empty()) return true;
   show();
-  if (WaitForSingleObject(input_, milliseconds) == WAIT_OBJECT_0) takeRecords();
+  // A wait for ever is one of slices that each ask the console again: a
+  // console may hold a lone Esc back until it is asked whether it was a
+  // key of its own or the start of a longer one.
+  const DWORD slice = std::min<DWORD>(milliseconds, waitSlice);
+  if (WaitForSingleObject(input_, slice) == WAIT_OBJECT_0 || slice < milliseconds) takeRecords();
   return !keys_.empty();
 }
 
@@ -408,9 +415,11 @@ std::optional<Key> WindowsConsole::sleepForKey() {
 }
 
 void WindowsConsole::emptyKeyboardBuffer() {
-  show();
+  // The keys typed so far go first, and the screen is shown after: a key
+  // read later was typed with the screen in view.
   takeRecords();
   keys_.clear();
+  show();
 }
 
 namespace {
