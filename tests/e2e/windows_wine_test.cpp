@@ -91,7 +91,7 @@ std::optional<std::string> wineMissing() {
   return std::nullopt;
 }
 
-[[maybe_unused]] std::string readFile(const fs::path& path) {
+std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -316,6 +316,175 @@ TEST(WindowsViewer, ScreensEqualTheHostViewersForEachDocumentAndKey) {
     EXPECT_EQ(leave(host, 10s), 0);
     EXPECT_EQ(leave(wine, 30s), 0) << wine.screenText();
   }
+}
+
+// A path of the scratch folder as the Windows viewer names it under Wine
+// (drive Z: is the root).
+std::string windowsPath(const fs::path& path) {
+  std::string name = "Z:" + path.string();
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+  }
+  return name;
+}
+
+PtySession startWine(const std::vector<std::string>& arguments) {
+  PtyOptions options;
+  options.environment = world->environment();
+  return PtySession(wineProgram(), arguments, options);
+}
+
+TEST(WindowsViewer, WriteOutEqualsTheHostsAndLeavesNoTemporaryFile) {
+  if (const auto why = wineMissing()) GTEST_SKIP() << *why;
+  const fs::path source = fs::path(world->folder()) / "written.txt";
+  writeFile(source, "caf\xC3\xA9 ~1Ecoloured~1F line\n\xE2\x96\x91\xE2\x96\x92 shades\n\tand a tab\n");
+  const fs::path document = packForWindows(source, "WRITTEN.EXE");
+  const fs::path hostOut = fs::path(world->folder()) / "host-out.txt";
+  const fs::path wineOut = fs::path(world->folder()) / "wine-out.txt";
+
+  PtySession host(SELFDOC_BINARY, {document.string()});
+  PtySession wine = startWine({document.string()});
+  ASSERT_TRUE(keysTaken(wine));
+  for (auto [pty, name] : {std::pair<PtySession*, std::string>{&host, hostOut.string()}, {&wine, windowsPath(wineOut)}}) {
+    ASSERT_TRUE(waitForRow(*pty, 24, "Row=", 30s));
+    pty->send("t");
+    ASSERT_TRUE(waitForText(*pty, "ENTER:", 30s));
+    pty->send(name);
+    pty->press(VTERM_KEY_ENTER);
+  }
+  ASSERT_TRUE(waitFor(host, "the host's file", [&] { return fs::exists(hostOut); }, 10s));
+  ASSERT_TRUE(waitFor(wine, "the Windows viewer's file", [&] { return fs::exists(wineOut); }, 30s));
+  ASSERT_TRUE(screensAgree(host, wine));
+  EXPECT_EQ(readFile(wineOut), readFile(hostOut));
+  EXPECT_FALSE(readFile(hostOut).empty());
+  // Written whole through a file beside it, which is gone.
+  for (const auto& entry : fs::directory_iterator(world->folder())) {
+    EXPECT_EQ(entry.path().extension(), entry.path().extension() == ".tmp" ? ".none" : entry.path().extension())
+        << entry.path();
+  }
+  EXPECT_EQ(leave(host, 10s), 0);
+  EXPECT_EQ(leave(wine, 30s), 0);
+}
+
+// Answers the command question with the key, again until it is gone (it
+// takes no key in its first half second).
+void answer(PtySession& pty, const std::string& key) {
+  ASSERT_TRUE(waitForText(pty, "This document wants to run a command", 30s));
+  for (int sent = 0; sent < 40 && pty.screenText().find("Run it?") != std::string::npos; ++sent) {
+    pty.send(key);
+    pty.waitUntil([&] { return pty.screenText().find("Run it?") == std::string::npos; }, 250ms);
+  }
+  ASSERT_EQ(pty.screenText().find("Run it?"), std::string::npos) << pty.screenText();
+}
+
+TEST(WindowsViewer, CommandRunsThroughTheInterpreterOnlyWhenTheReaderAgrees) {
+  if (const auto why = wineMissing()) GTEST_SKIP() << *why;
+  const fs::path ran = fs::path(world->folder()) / "ran.txt";
+  const fs::path source = fs::path(world->folder()) / "command.txt";
+  writeFile(source, "~/X{echo ran> " + windowsPath(ran) + "}the document\n");
+  const fs::path document = packForWindows(source, "COMMAND.EXE");
+  {
+    PtySession wine = startWine({document.string()});
+    ASSERT_TRUE(keysTaken(wine));
+    answer(wine, "x");
+    ASSERT_TRUE(waitForRow(wine, 24, "Row=", 30s));
+    EXPECT_TRUE(waitForText(wine, "the document"));
+    EXPECT_FALSE(fs::exists(ran)) << "a declined command ran";
+    EXPECT_EQ(leave(wine, 30s), 0);
+  }
+  {
+    PtySession wine = startWine({document.string()});
+    ASSERT_TRUE(keysTaken(wine));
+    answer(wine, "y");
+    // The interpreter has had the console and given it back: the viewer's
+    // message after the command, then the document again after a key.
+    ASSERT_TRUE(waitForText(wine, "Press any key to continue", 30s));
+    EXPECT_TRUE(fs::exists(ran));
+    EXPECT_EQ(readFile(ran).substr(0, 3), "ran");
+    wine.send(" ");
+    ASSERT_TRUE(waitForRow(wine, 24, "Row=", 30s));
+    EXPECT_EQ(leave(wine, 30s), 0);
+  }
+}
+
+TEST(WindowsViewer, EscGivesTheConsoleBackAsItWas) {
+  if (const auto why = wineMissing()) GTEST_SKIP() << *why;
+  const fs::path source = fs::path(world->folder()) / "back.txt";
+  writeFile(source, "~4EYellow on red~1F\n");
+  const fs::path document = packForWindows(source, "BACK.EXE");
+  // Started from an existing console: the interpreter's, with its own text in it.
+  PtySession wine = startWine({"cmd", "/c", "echo before&" + windowsPath(document) + "&echo after"});
+  ASSERT_TRUE(keysTaken(wine));
+  ASSERT_TRUE(waitForText(wine, "Yellow on red", 30s));
+  wine.press(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(waitForText(wine, "after", 30s));
+  EXPECT_EQ(wine.waitForExit(30s), 0);
+  int before = -1;
+  int after = -1;
+  for (int row = 0; row < 25; ++row) {
+    if (wine.trimmedRow(row) == "before") before = row;
+    if (wine.trimmedRow(row) == "after") after = row;
+  }
+  EXPECT_GE(before, 0) << wine.screenText();
+  EXPECT_GT(after, before) << wine.screenText();
+  EXPECT_EQ(wine.screenText().find("Yellow on red"), std::string::npos) << wine.screenText();
+  // (Its colours are not checked here: Wine's console, drawing on a
+  // terminal, keeps sending the colour it sent last when the shown buffer
+  // changes.)
+  EXPECT_TRUE(wine.cursorVisible());
+}
+
+TEST(WindowsViewer, PackedFileIsAWindowsProgramAndStillTheSameImage) {
+  if (const auto why = test::missingTool("x86_64-w64-mingw32-objdump", SELFDOC_OBJDUMP)) GTEST_SKIP() << *why;
+  if (!SELFDOC_WINDOWS_VIEWER) GTEST_SKIP() << "this selfdoc was built without the Windows viewer";
+  const fs::path source = fs::path(world->folder()) / "both.txt";
+  writeFile(source, "~1EBoth~1F ways\n~/X{dir}\n");
+  const fs::path windows = packForWindows(source, "BOTH.EXE", "--title Both");
+  const fs::path plain = fs::path(world->folder()) / "PLAIN.EXE";
+  ASSERT_EQ(run("'" SELFDOC_BINARY "' pack '" + source.string() + "' --title Both -o '" + plain.string() + "'").first, 0);
+
+  // As Windows loads it: a 64-bit console program whose imports are Windows' own.
+  const auto [status, headers] = run("'" SELFDOC_OBJDUMP "' -p '" + windows.string() + "'");
+  ASSERT_EQ(status, 0) << headers;
+  EXPECT_NE(headers.find("file format pei-x86-64"), std::string::npos) << headers;
+  EXPECT_NE(headers.find("(PE32+)"), std::string::npos);
+  EXPECT_NE(headers.find("(Windows CUI)"), std::string::npos);
+  std::istringstream lines(headers);
+  std::vector<std::string> imports;
+  for (std::string line; std::getline(lines, line);) {
+    if (const auto at = line.find("DLL Name: "); at != std::string::npos) imports.push_back(line.substr(at + 10));
+  }
+  EXPECT_FALSE(imports.empty());
+  for (const std::string& dll : imports) {
+    EXPECT_TRUE(dll == "KERNEL32.dll" || dll == "msvcrt.dll" || dll == "USER32.dll") << dll;
+  }
+  // The DOS part is the plain image byte for byte, the pointer at 3Ch aside.
+  std::string a = readFile(windows);
+  const std::string b = readFile(plain);
+  ASSERT_GT(a.size(), b.size() + 100'000);
+  EXPECT_NE(a.substr(0x3C, 4), std::string(4, '\0'));
+  a.replace(0x3C, 4, std::string(4, '\0'));
+  EXPECT_EQ(a.substr(0, b.size()), b);
+
+  // Every reader takes it as the image it carries.
+  for (const std::string command : {"unpack", "unpack --utf8", "render", "render --format ansi --keys End"}) {
+    const auto [s1, o1] = run("'" SELFDOC_BINARY "' " + command + " '" + windows.string() + "'");
+    const auto [s2, o2] = run("'" SELFDOC_BINARY "' " + command + " '" + plain.string() + "'");
+    EXPECT_EQ(s1, 0) << command << ": " << o1;
+    EXPECT_EQ(o1, o2) << command;
+  }
+  const auto [infoStatus, info] = run("'" SELFDOC_BINARY "' info '" + windows.string() + "'");
+  EXPECT_EQ(infoStatus, 0) << info;
+  EXPECT_NE(info.find("DOS viewer: selfdoc's"), std::string::npos) << info;
+  EXPECT_NE(info.find("Windows:    selfdoc's Windows viewer, a console program for x86-64, "), std::string::npos)
+      << info;
+  const auto [plainStatus, plainInfo] = run("'" SELFDOC_BINARY "' info '" + plain.string() + "'");
+  EXPECT_EQ(plainInfo.find("Windows:"), std::string::npos) << plainInfo;
+  // Packed again from its text, it is the same file.
+  const fs::path again = fs::path(world->folder()) / "again.txt";
+  ASSERT_EQ(run("'" SELFDOC_BINARY "' unpack '" + windows.string() + "' -o '" + again.string() + "'").first, 0);
+  const fs::path repacked = packForWindows(again, "AGAIN.EXE", "--title Both");
+  EXPECT_EQ(readFile(repacked), readFile(windows));
 }
 
 }  // namespace

@@ -270,6 +270,15 @@ void WindowsConsole::giveBack() {
   EnterCriticalSection(&lock_);
   if (taken_) {
     taken_ = false;
+    // The viewer's buffer left blank in the console's own colours.
+    CONSOLE_SCREEN_BUFFER_INFO own{};
+    if (GetConsoleScreenBufferInfo(buffer_, &own)) {
+      const DWORD area = static_cast<DWORD>(own.dwSize.X) * static_cast<DWORD>(own.dwSize.Y);
+      DWORD written = 0;
+      FillConsoleOutputAttribute(buffer_, originalInfo_.wAttributes, area, COORD{0, 0}, &written);
+      FillConsoleOutputCharacterW(buffer_, L' ', area, COORD{0, 0}, &written);
+      shown_.clear();
+    }
     SetConsoleActiveScreenBuffer(original_);
     CONSOLE_SCREEN_BUFFER_INFOEX info = originalInfo_;
     CONSOLE_SCREEN_BUFFER_INFOEX now{};
@@ -277,10 +286,12 @@ void WindowsConsole::giveBack() {
     if (GetConsoleScreenBufferInfoEx(original_, &now)) {
       // The colours as they were; the window and cursor as they are now.
       std::memcpy(now.ColorTable, info.ColorTable, sizeof now.ColorTable);
+      now.wAttributes = info.wAttributes;
       ++now.srWindow.Right;
       ++now.srWindow.Bottom;
       SetConsoleScreenBufferInfoEx(original_, &now);
     }
+    SetConsoleTextAttribute(original_, info.wAttributes);
     SetConsoleCursorInfo(original_, &originalCursor_);
     SetConsoleMode(original_, outputMode_);
     SetConsoleMode(input_, inputMode_);
@@ -367,9 +378,11 @@ void WindowsConsole::takeRecords() {
   std::array<INPUT_RECORD, 64> records{};
   while (true) {
     DWORD waiting = 0;
-    if (!GetNumberOfConsoleInputEvents(input_, &waiting) || waiting == 0) return;
+    if (!GetNumberOfConsoleInputEvents(input_, &waiting)) consoleGone();
+    if (waiting == 0) return;
     DWORD read = 0;
-    if (!ReadConsoleInputW(input_, records.data(), static_cast<DWORD>(records.size()), &read) || read == 0) return;
+    if (!ReadConsoleInputW(input_, records.data(), static_cast<DWORD>(records.size()), &read)) consoleGone();
+    if (read == 0) return;
     for (DWORD i = 0; i < read; ++i) {
       const INPUT_RECORD& record = records[i];
       if (record.EventType == KEY_EVENT) {
@@ -383,6 +396,13 @@ void WindowsConsole::takeRecords() {
   }
 }
 
+void WindowsConsole::consoleGone() {
+  // No key can come any more (the console was closed): the program ends,
+  // as it does when the console asks it to.
+  restore();
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
 bool WindowsConsole::pump(DWORD milliseconds) {
   takeRecords();
   if (!keys_.empty()) return true;
@@ -391,7 +411,9 @@ bool WindowsConsole::pump(DWORD milliseconds) {
   // console may hold a lone Esc back until it is asked whether it was a
   // key of its own or the start of a longer one.
   const DWORD slice = std::min<DWORD>(milliseconds, waitSlice);
-  if (WaitForSingleObject(input_, slice) == WAIT_OBJECT_0 || slice < milliseconds) takeRecords();
+  const DWORD waited = WaitForSingleObject(input_, slice);
+  if (waited == WAIT_FAILED) consoleGone();
+  if (waited == WAIT_OBJECT_0 || slice < milliseconds) takeRecords();
   return !keys_.empty();
 }
 
@@ -562,7 +584,12 @@ std::vector<std::string> WindowsConsole::environment() const {
       // Entries of the drive's own folders ("=C:=C:\...") are not variables.
       if (*entry == L'=') continue;
       std::string variable = narrow(entry);
-      comspec = comspec || (variable.size() > 8 && _strnicmp(variable.c_str(), "COMSPEC=", 8) == 0);
+      // Windows spells it ComSpec; DOS, whose environment the viewer reads,
+      // keeps names in capitals.
+      if (variable.size() > 8 && _strnicmp(variable.c_str(), "COMSPEC=", 8) == 0) {
+        variable.replace(0, 8, "COMSPEC=");
+        comspec = true;
+      }
       variables.push_back(std::move(variable));
     }
     FreeEnvironmentStringsW(block);

@@ -95,6 +95,7 @@ class WindowsConsole : public Console {
   // ever) for the first when no key is queued; true when a key is queued.
   bool pump(DWORD milliseconds);
   void takeRecords();
+  [[noreturn]] void consoleGone();
   // The window's size now, and where the screen stands in it.
   void measure();
   DWORD untilNextTick() const;
