@@ -6,9 +6,9 @@
 ; selfdoc_dosembed splits the output by it. The output is the sections one
 ; after the other, each only as long as its code, then a table of their
 ; lengths (a word each, in section order); the build prints each area's used
-; and free bytes and refuses any part that overruns its area. What else both
-; viewers share (frame rows, attributes, keys, texts) comes from the C++
-; headers through facts.inc too; only the addresses come through layout.inc.
+; and free bytes and refuses any part that overruns its area. Everything else
+; both viewers share (addresses, frame rows, attributes, keys, commands,
+; texts) comes from the C++ headers through facts.inc too.
 ;
 ; Routines that run on into the next one, without a jump, and so must stay
 ; together and in this order (a blank line between them is no boundary):
@@ -44,7 +44,6 @@
 cpu 8086
 bits 16
 
-%include "layout.inc"
 %include "facts.inc"
 
 ; The stack pointer at every re-entry point of the cycle: where it stands
