@@ -124,18 +124,6 @@ drawFrameRow:
   pop bx
   ret
 
-; The CX lowest decimal digits of AX, ending at DI.
-putDigits:
-  mov bx, 10
-.digit:
-  xor dx, dx
-  div bx
-  add dl, '0'
-  mov [di], dl
-  dec di
-  loop .digit
-  ret
-
 ; The text window from topLine: lines topLine to topLine + 22, as far as
 ; they are document lines.
 paintPage:

@@ -26,6 +26,7 @@
 ;   search        startSearch, searchFromView; jumpToLabel, showLine;
 ;                 scanFromView, scanDocument; testLine, runTest
 ;   variables     prepareRun, guardReset
+;   blinking      blinkingOn, setBlinking
 ; Every other routine ends in a ret or a jmp. A routine that is jumped to
 ; with a short jump (jz, jne, loop, jcxz...) must stay within 127 bytes of
 ; every such jump; nasm names the jump that it no longer reaches.
@@ -70,6 +71,7 @@ area viewB
 area viewC
 %include "goto_line.asm"
 %include "output.asm"
+%include "blinking.asm"
 
 area low
 %include "variables.asm"

@@ -94,6 +94,7 @@ void writeLayout(Include& inc) {
   inc.value("viewerCodeSize", layout::viewerCodeSize);
   inc.code("scrollDirection", layout::scrollDirection);
   inc.code("insertMode", layout::insertMode);
+  inc.code("videoRequests", layout::videoRequests);
   inc.code("writeOutPrompt", layout::writeOutPrompt);
   inc.value("writeOutPromptSize", layout::writeOutPromptSize);
   inc.code("fileNameField", layout::fileNameField);
@@ -154,6 +155,7 @@ void writeFormat(Include& inc) {
   inc.code("goToTopRequest", format::goToTopRequest);
   inc.code("requestSet", format::requestSet);
   inc.value("switchOn", format::switchOn);
+  inc.code("brightBackgrounds", format::brightBackgrounds);
   inc.value("fileNameSlots", format::fileNameSlots);
   inc.value("searchSlots", format::searchSlots);
   inc.value("lineNumberSlots", format::lineNumberSlots);

@@ -117,6 +117,16 @@ class Console {
     beforeVideoOperation();
     screen_.teletype(character);
   }
+  // Function 10h, subfunction 03h: bit 7 of an attribute blinks (the PC's
+  // setting at start) or, with blinking off, gives a bright background. The
+  // terminal console shows the document's choice from its first frame on,
+  // judged where it starts (--ice, the document's request), so this state
+  // is the PC's, for the consoles that draw from it (the headless one).
+  void setBlinking(bool on) {
+    beforeVideoOperation();
+    blinking_ = on;
+  }
+  bool blinking() const { return blinking_; }
 
   // Keyboard (BIOS INT 16h) and timer (BIOS INT 1Ah).
   //
@@ -287,6 +297,7 @@ class Console {
   bool pastedTextTyped_ = false;
   std::uint32_t lastTicks_ = 0;  // what the last readTicks gave
   std::uint8_t retrace_ = 0;
+  bool blinking_ = true;
   std::map<FileHandle, FileStatus> finishedOutputs_;
   std::map<FileHandle, FileStatus> openOutputs_;  // outputs with pieces to come: how the pieces went
 };

@@ -210,6 +210,7 @@ Result<DocumentImage> buildImage(std::span<const std::uint8_t> storedText,
   put(image, layout::noticeText, noticeFor(options.owners));
   setCentredTitle(image, options.title);
   image.setTextAttribute(options.attribute);
+  image.setAsksBrightBackgrounds(options.brightBackgrounds);
 
   placeText(image, storedText);
   return image;
