@@ -117,11 +117,9 @@ class Console {
     beforeVideoOperation();
     screen_.teletype(character);
   }
-  // Function 10h, subfunction 03h: bit 7 of an attribute blinks (the PC's
-  // setting at start) or, with blinking off, gives a bright background. The
-  // terminal console shows the document's choice from its first frame on,
-  // judged where it starts (--ice, the document's request), so this state
-  // is the PC's, for the consoles that draw from it (the headless one).
+  // Function 10h, subfunction 03h: attribute bit 7 blinks (as at start) or
+  // gives a bright background. The terminal console takes the document's
+  // choice once, where it starts (TerminalOptions::iceColours).
   void setBlinking(bool on) {
     beforeVideoOperation();
     blinking_ = on;

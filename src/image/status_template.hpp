@@ -18,28 +18,27 @@ inline constexpr std::string_view statusKeyHelp =
 inline constexpr std::string_view statusRowLabel = "Row=";
 inline constexpr std::string_view statusColumnLabel = ",Col=";
 
-namespace statusDetail {
-constexpr std::size_t bytesOf(int count) { return static_cast<std::size_t>(count); }
-}  // namespace statusDetail
+// A text's length as the template's offsets count.
+constexpr int statusLength(std::string_view text) { return static_cast<int>(text.size()); }
 
-static_assert(statusKeyHelp.size() == statusDetail::bytesOf(layout::statusReplaceable),
-              "the key help is what a footer replaces: it ends where \"Row=\" begins");
-static_assert(statusDetail::bytesOf(layout::statusReplaceable) + statusRowLabel.size() == statusDetail::bytesOf(layout::statusRowDigits),
+static_assert(statusLength(statusKeyHelp) == layout::statusReplaceable,
+              "the key help is what a footer replaces, up to \"Row=\"");
+static_assert(layout::statusReplaceable + statusLength(statusRowLabel) == layout::statusRowDigits,
               "the key help and \"Row=\" end before the row digits");
-static_assert(statusDetail::bytesOf(layout::statusRowDigits + layout::statusRowDigitCount) + statusColumnLabel.size() ==
-                  statusDetail::bytesOf(layout::statusColumnDigits),
+static_assert(layout::statusRowDigits + layout::statusRowDigitCount + statusLength(statusColumnLabel) ==
+                  layout::statusColumnDigits,
               "\",Col=\" stands between the row digits and the column digits");
 static_assert(layout::statusColumnDigits + layout::statusColumnDigitCount <= format::screenColumns &&
                   format::screenColumns <= layout::statusTemplateSize,
-              "the row's text fits the screen row, and the row the template");
+              "the numbers end on the screen row, and the row fits the template");
 
 // The template's bytes: the key help, the numbers at zero, then spaces.
 inline std::string statusTemplateBytes() {
   std::string bytes(statusKeyHelp);
   bytes += statusRowLabel;
-  bytes.append(statusDetail::bytesOf(layout::statusRowDigitCount), '0');
+  bytes.append(static_cast<std::size_t>(layout::statusRowDigitCount), '0');
   bytes += statusColumnLabel;
-  bytes.append(statusDetail::bytesOf(layout::statusColumnDigitCount), '0');
+  bytes.append(static_cast<std::size_t>(layout::statusColumnDigitCount), '0');
   bytes.resize(layout::statusTemplateSize, ' ');
   return bytes;
 }
