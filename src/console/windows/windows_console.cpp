@@ -332,8 +332,10 @@ void WindowsConsole::show() {
       const Cell& cell = screen.cell(row, column);
       CHAR_INFO& out = cells[static_cast<std::size_t>(row * screenColumns + column)];
       out.Char.UnicodeChar = static_cast<wchar_t>(cp437Glyph(cell.character));
-      // The console has no blinking: the bit's cells show their dark background.
-      out.Attributes = static_cast<WORD>(cell.attribute & 0x7F);
+      // The console has no blinking: while bit 7 blinks its cells show their
+      // dark background; once it gives bright backgrounds it is the
+      // console's own bright background bit.
+      out.Attributes = static_cast<WORD>(blinking() ? cell.attribute & 0x7F : cell.attribute);
     }
   }
   if (redraw_) {
