@@ -15,6 +15,11 @@
 
 namespace selfdoc {
 
+// The program of native documents (native/native_viewer.cpp), from the
+// source the build generates.
+const std::uint8_t* nativeViewerBytes();
+std::size_t nativeViewerSize();
+
 namespace {
 
 // Unmapped characters listed one by one before the rest are only counted.
@@ -219,9 +224,8 @@ int writePacked(const DocumentImage& image, const PackRequest& request, const st
     file = std::move(*document);
   }
   if (request.native) {
-    auto program = ownProgram();
-    if (!program) return fileError(output, program.error());
-    file = makeNativeFile(*program, file);
+    // The viewer's own program, not selfdoc's: what showing needs.
+    file = makeNativeFile(std::span<const std::uint8_t>(nativeViewerBytes(), nativeViewerSize()), file);
     mode = 0755;
   }
   if (const auto failure = writeWholeFile(output, file, mode)) {
