@@ -407,6 +407,23 @@ TEST(WindowsViewer, CommandRunsThroughTheInterpreterOnlyWhenTheReaderAgrees) {
   }
 }
 
+TEST(WindowsViewer, CtrlCEndsTheViewerAndGivesTheConsoleBack) {
+  if (const auto why = wineMissing()) GTEST_SKIP() << *why;
+  const fs::path source = fs::path(world->folder()) / "interrupted.txt";
+  writeFile(source, "~4EInterrupted~1F\n");
+  const fs::path document = packForWindows(source, "INTERRUPTED.EXE");
+  PtySession wine = startWine({"cmd", "/c", "echo before&" + windowsPath(document) + "&echo after"});
+  ASSERT_TRUE(keysTaken(wine));
+  ASSERT_TRUE(waitForText(wine, "Interrupted", 30s));
+  wine.send("\x03");
+  ASSERT_TRUE(waitFor(wine, "the viewer's screen to go", [&] {
+    return wine.screenText().find("Interrupted") == std::string::npos;
+  }, 30s));
+  ASSERT_TRUE(wine.waitForExit(30s));
+  EXPECT_NE(wine.screenText().find("before"), std::string::npos) << wine.screenText();
+  EXPECT_TRUE(wine.cursorVisible());
+}
+
 TEST(WindowsViewer, EscGivesTheConsoleBackAsItWas) {
   if (const auto why = wineMissing()) GTEST_SKIP() << *why;
   const fs::path source = fs::path(world->folder()) / "back.txt";
