@@ -156,9 +156,11 @@ PcCell pcCell(const PtySession& pty, int row, int column) {
   const ScreenCell cell = pty.cell(row, column);
   const int foreground = pcColour(cell, true);
   const int background = pcColour(cell, false) & 7;
-  // A blank cell shows its background alone.
+  // A blank cell shows its background alone, a full block its foreground
+  // alone: a terminal writer may draw either with any colour for the other.
   const bool blank = cell.character == U' ' || cell.character == 0xA0;
-  return PcCell{blank ? U' ' : cell.character, (blank ? 0 : foreground) | background << 4};
+  const bool full = cell.character == U'\u2588';
+  return PcCell{blank ? U' ' : cell.character, (blank ? 0 : foreground) | (full ? 0 : background << 4)};
 }
 
 // Where two screens first differ, with both rows; nothing when they agree.
@@ -412,16 +414,19 @@ TEST(WindowsViewer, CtrlCEndsTheViewerAndGivesTheConsoleBack) {
   const fs::path source = fs::path(world->folder()) / "interrupted.txt";
   writeFile(source, "~4EInterrupted~1F\n");
   const fs::path document = packForWindows(source, "INTERRUPTED.EXE");
-  PtySession wine = startWine({"cmd", "/c", "echo before&" + windowsPath(document) + "&echo after"});
+  // Started by itself: under the interpreter, Wine's interpreter sets its
+  // own console modes again while its child runs, and Ctrl+C is then a
+  // character of the terminal's line.
+  PtySession wine = startWine({document.string()});
   ASSERT_TRUE(keysTaken(wine));
   ASSERT_TRUE(waitForText(wine, "Interrupted", 30s));
   wine.send("\x03");
   ASSERT_TRUE(waitFor(wine, "the viewer's screen to go", [&] {
     return wine.screenText().find("Interrupted") == std::string::npos;
   }, 30s));
-  ASSERT_TRUE(wine.waitForExit(30s));
-  EXPECT_NE(wine.screenText().find("before"), std::string::npos) << wine.screenText();
+  EXPECT_TRUE(wine.waitForExit(30s));
   EXPECT_TRUE(wine.cursorVisible());
+  EXPECT_NE(wine.modesNow().c_lflag & ECHO, 0u);
 }
 
 TEST(WindowsViewer, EscGivesTheConsoleBackAsItWas) {

@@ -84,24 +84,29 @@ bool isDeviceName(std::wstring_view name) {
          base[3] <= L'9';
 }
 
-// The console whose state the control handler gives back.
-WindowsConsole* handlerConsole = nullptr;
 // While a program runs it has the console and answers Ctrl+C itself.
 volatile LONG programRunning = 0;
+// Set by Ctrl+C and Ctrl+Break: the viewer's thread gives the console back
+// and ends. The handler itself asks the console nothing, since a console
+// may answer nobody until the handler has returned.
+HANDLE interruption = nullptr;
 
 BOOL WINAPI onControl(DWORD event) {
-  if (programRunning != 0) return TRUE;
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
+      if (programRunning == 0 && interruption != nullptr) SetEvent(interruption);
+      return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      if (handlerConsole != nullptr) handlerConsole->restore();
+      // The console goes with the window: nothing is left to give back.
       ExitProcess(STATUS_CONTROL_C_EXIT);
     default: return FALSE;
   }
 }
+
+bool interrupted() { return interruption != nullptr && WaitForSingleObject(interruption, 0) == WAIT_OBJECT_0; }
 
 // Ctrl with the grey keys, as the PC's keyboard service gives them.
 std::optional<Key> controlledKey(WORD virtualKey) {
@@ -219,7 +224,7 @@ WindowsConsole::WindowsConsole(const std::wstring& title) {
     SetConsoleWindowInfo(buffer_, TRUE, &window);
     SetConsoleTitleW(title.c_str());
   }
-  handlerConsole = this;
+  interruption = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(onControl, TRUE);
   take();
   ready_ = true;
@@ -228,7 +233,8 @@ WindowsConsole::WindowsConsole(const std::wstring& title) {
 WindowsConsole::~WindowsConsole() {
   restore();
   SetConsoleCtrlHandler(onControl, FALSE);
-  handlerConsole = nullptr;
+  if (interruption != nullptr) CloseHandle(interruption);
+  interruption = nullptr;
   for (auto& [handle, file] : files_) {
     CloseHandle(file.handle);
     DeleteFileW(file.temporary.c_str());
@@ -377,6 +383,7 @@ void WindowsConsole::show() {
 }
 
 void WindowsConsole::takeRecords() {
+  if (interrupted()) consoleGone();
   std::array<INPUT_RECORD, 64> records{};
   while (true) {
     DWORD waiting = 0;
@@ -399,8 +406,8 @@ void WindowsConsole::takeRecords() {
 }
 
 void WindowsConsole::consoleGone() {
-  // No key can come any more (the console was closed): the program ends,
-  // as it does when the console asks it to.
+  // Ctrl+C or Ctrl+Break, or no key can come any more (the console was
+  // closed): the console is given back and the program ends.
   restore();
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
@@ -413,9 +420,10 @@ bool WindowsConsole::pump(DWORD milliseconds) {
   // console may hold a lone Esc back until it is asked whether it was a
   // key of its own or the start of a longer one.
   const DWORD slice = std::min<DWORD>(milliseconds, waitSlice);
-  const DWORD waited = WaitForSingleObject(input_, slice);
+  const HANDLE waits[2] = {input_, interruption};
+  const DWORD waited = WaitForMultipleObjects(2, waits, FALSE, slice);
   if (waited == WAIT_FAILED) consoleGone();
-  if (waited == WAIT_OBJECT_0 || slice < milliseconds) takeRecords();
+  takeRecords();
   return !keys_.empty();
 }
 

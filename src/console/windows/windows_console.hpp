@@ -48,8 +48,7 @@ class WindowsConsole : public Console {
   WindowsConsole& operator=(const WindowsConsole&) = delete;
 
   bool ready() const { return ready_; }
-  // Gives everything back as it was; safe to call more than once and from
-  // the console's control handler.
+  // Gives everything back as it was; safe to call more than once.
   void restore();
   // The file the document is shown from, which a write-out never replaces.
   static std::optional<FileIdentity> identityOf(const std::wstring& path);
