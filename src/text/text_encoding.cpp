@@ -9,6 +9,7 @@
 #include "image/format.hpp"
 #include "image/image_builder.hpp"
 #include "text/look_alike.hpp"
+#include "text/utf8.hpp"
 #include "image/markup_walk.hpp"
 
 namespace selfdoc {
@@ -287,35 +288,11 @@ StoredForm storedFormAt(const std::u32string& characters, std::size_t i) {
 std::optional<std::u32string> decodeUtf8(std::span<const std::uint8_t> bytes) {
   std::u32string out;
   out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::uint8_t b = bytes[i];
-    if (b < 0x80) {
-      out += static_cast<char32_t>(b);
-      ++i;
-      continue;
-    }
-    int length = 0;
-    char32_t c = 0;
-    char32_t least = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2, c = b & 0x1F, least = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3, c = b & 0x0F, least = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4, c = b & 0x07, least = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (i + static_cast<std::size_t>(length) > bytes.size()) return std::nullopt;
-    for (int k = 1; k < length; ++k) {
-      const std::uint8_t t = bytes[i + static_cast<std::size_t>(k)];
-      if ((t & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (t & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    out += c;
-    i += static_cast<std::size_t>(length);
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Utf8Step step = decodeUtf8At(bytes.subspan(i));
+    if (step.kind != Utf8Step::Kind::character) return std::nullopt;
+    out += step.character;
+    i += step.length;
   }
   return out;
 }
