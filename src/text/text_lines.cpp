@@ -396,25 +396,27 @@ void TextLines::startOver() {
 }
 
 bool TextLines::stopWanted() {
-  if (!interruptible_) return false;
-  if (interrupted_) return true;
-  if (!check_) return false;
+  if (interruptible_ && interrupted_) return true;
+  const bool keys = interruptible_ && check_;
+  if (!keys && !endCheck_) return false;
   // A look at the keys costs a system call: one every few milliseconds.
   const auto now = std::chrono::steady_clock::now();
   if (now - lastCheck_ < every_) return false;
   lastCheck_ = now;
+  if (endCheck_) endCheck_();
+  if (!keys) return false;
   interrupted_ = check_();
   return interrupted_;
 }
 
 bool TextLines::reach(std::uint64_t lines) {
-  while (known() < lines && !stopWanted() && indexBlock()) {
+  while (known() < lines && scanned_ < scanLimit_ && !stopWanted() && indexBlock()) {
   }
   return known() >= lines;
 }
 
 std::uint64_t TextLines::count() {
-  while (!stopWanted() && indexBlock()) {
+  while (scanned_ < scanLimit_ && !stopWanted() && indexBlock()) {
   }
   return known();
 }
