@@ -10,6 +10,7 @@
 #include "image/image_builder.hpp"
 #include "text/look_alike.hpp"
 #include "text/utf8.hpp"
+#include "text/wide_characters.hpp"
 #include "image/markup_walk.hpp"
 
 namespace selfdoc {
@@ -264,11 +265,20 @@ constexpr std::array<char, 256> everyByte = [] {
 // its look-alike (empty for a character that shows as nothing); no bytes
 // when it has neither. `consumed` counts the input characters the bytes
 // stand for: 2 for a letter and a combining mark that make one of the
-// code page's letters.
+// code page's letters. `wide` for a character that took two cells on the
+// terminal that wrote it: its bytes are padded with spaces to two, so that
+// the columns after it stay where that terminal showed them.
 struct StoredForm {
   std::optional<std::string_view> bytes;
   std::size_t consumed = 1;
+  bool wide = false;
 };
+
+// The spaces after a wide character's `cells` bytes that make up its two cells.
+std::string_view widePadding(const StoredForm& form, std::size_t cells) {
+  constexpr std::string_view twoSpaces = "  ";
+  return form.wide && cells < twoSpaces.size() ? twoSpaces.substr(cells) : std::string_view();
+}
 
 StoredForm storedFormAt(const std::u32string& characters, std::size_t i) {
   char32_t c = characters[i];
@@ -280,7 +290,7 @@ StoredForm storedFormAt(const std::u32string& characters, std::size_t i) {
     }
   }
   if (const auto b = unicodeToCp437(c)) return {std::string_view(&everyByte[*b], 1), consumed};
-  return {lookAlikeOf(c), consumed};
+  return {lookAlikeOf(c), consumed, isWideCharacter(c)};
 }
 
 }  // namespace
@@ -355,6 +365,7 @@ EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptio
         bytes = "?";
       }
       for (char b : bytes) units.push_back(Unit{static_cast<std::uint8_t>(b), false});
+      for (char b : widePadding(form, bytes.size())) units.push_back(Unit{static_cast<std::uint8_t>(b), false});
     }
   } else {
     appendUnitsFromCp437(input, units, colours);

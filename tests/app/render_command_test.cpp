@@ -274,7 +274,7 @@ TEST(RenderCommand, AUtf8TextShowsLookAlikesAndCountsWhatItCannotShow) {
   };
   const auto first = rows("");
   ASSERT_EQ(first.size(), 25u);
-  EXPECT_EQ(first[1], "\"five\" - 5 EUR ? ?");
+  EXPECT_EQ(first[1], "\"five\" - 5 EUR ?  ?");
   EXPECT_EQ(first[24], "2 characters could not be shown in code page 437 and appear as \"?\"");
   // Until the next key, which brings the key help back.
   EXPECT_EQ(rows("Down")[24].substr(0, 16), "Esc=Quit,T=Write");
