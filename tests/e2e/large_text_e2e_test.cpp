@@ -142,27 +142,22 @@ TEST(LargeTextEndToEnd, AFileCutShortWhileShownIsShownAsItIsNow) {
 // grows so far ends at each request too.
 TEST(LargeTextEndToEnd, ATextTooLargeToReadThroughEndsAtAKeyOrARequestToEnd) {
   constexpr std::uintmax_t tebibyte = std::uintmax_t{1} << 40;
-  {
-    SCOPED_TRACE("End, then Esc and Esc");
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "End, then SIGTERM" : "End, then Esc and Esc");
     const TempFile file({}, ".txt");
     std::filesystem::resize_file(file.path(), tebibyte);
     PtySession pty(SELFDOC_BINARY, {"--text", file.path()});
     ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001", 20s)) << pty.screenText() << pty.errorText();
     pty.press(VTERM_KEY_END);
+    if (bySignal) {
+      pty.signal(SIGTERM);
+      EXPECT_EQ(pty.waitForExit(20s), 128 + SIGTERM);
+      continue;
+    }
     pty.press(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(pty.waitForRow(24, "Counting stopped: 0 lines in the first ", 20s)) << pty.screenText();
     pty.press(VTERM_KEY_ESCAPE);
     EXPECT_EQ(pty.waitForExit(20s), 0);
-  }
-  {
-    SCOPED_TRACE("End, then SIGTERM");
-    const TempFile file({}, ".txt");
-    std::filesystem::resize_file(file.path(), tebibyte);
-    PtySession pty(SELFDOC_BINARY, {"--text", file.path()});
-    ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001", 20s)) << pty.screenText() << pty.errorText();
-    pty.press(VTERM_KEY_END);
-    pty.signal(SIGTERM);
-    EXPECT_EQ(pty.waitForExit(20s), 128 + SIGTERM);
   }
   for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(number);
