@@ -127,23 +127,39 @@ int writeRows(Console& console, int top, std::span<const AskCell> cells) {
 // The first key pressed once the screen has been in view for more than
 // questionSeenTicks whole ticks. Every key before is dropped: typed ahead,
 // typed behind a notice that hid the screen, or typed in the moment the
-// question came, it was meant for what the reader saw before.
-Key keySeenAfter(Console& console) {
+// question came, it was meant for what the reader saw before. Each return
+// of the screen (after a stop, a child program, the notice) starts the
+// count again from there: a key is judged by how long the screen had been
+// in view when it was read, so one typed straight after a continue that
+// came while this waited does not count the time before the stop.
+// The cursor shows which: at the start of the status row while keys are
+// dropped, after the text there (answerColumn) once a key answers.
+Key keySeenAfter(Console& console, int answerColumn) {
+  bool cursorAtAnswer = false;
+  console.setCursor(statusRow, 0);
   console.emptyKeyboardBuffer();
-  bool inView = false;
-  std::uint32_t inViewSince = 0;
-  while (true) {
+  std::optional<std::uint32_t> inViewSince;
+  std::uint64_t returns = console.screenReturns();
+  const auto seen = [&] {
     const std::uint32_t now = console.readTicks();
     // The count starts again at midnight: so does the wait.
-    if (!console.screenInView() || now < inViewSince) inView = false;
-    if (!inView && console.screenInView()) {
-      inView = true;
-      inViewSince = now;
+    if (!console.screenInView() || console.screenReturns() != returns || (inViewSince && now < *inViewSince)) {
+      inViewSince.reset();
+      returns = console.screenReturns();
     }
-    const bool seen = inView && now - inViewSince > questionSeenTicks;
+    if (!inViewSince && console.screenInView()) inViewSince = now;
+    const bool answers = inViewSince && now - *inViewSince > questionSeenTicks;
+    if (answers != cursorAtAnswer) {
+      cursorAtAnswer = answers;
+      console.setCursor(statusRow, answers ? answerColumn : 0);
+    }
+    return answers;
+  };
+  while (true) {
+    seen();
     while (console.keyWaiting()) {
       const Key key = console.readKey();
-      if (seen && console.screenInView()) return key;
+      if (seen()) return key;
     }
     console.keyWaiting();  // the second look in a row sleeps until a key or a tick
   }
@@ -170,7 +186,7 @@ bool readerAgrees(Viewer& viewer, const std::vector<std::uint8_t>& command, cons
   showCommand(viewer, command, interpreter, askQuestion);
   Key answer{};
   if (viewer.options.commandGuards) {
-    answer = keySeenAfter(viewer.console);
+    answer = keySeenAfter(viewer.console, static_cast<int>(askQuestion.size()));
   } else {
     viewer.console.emptyKeyboardBuffer();
     answer = viewer.console.readKey();
@@ -206,7 +222,7 @@ bool mayRun(Viewer& viewer, const std::vector<std::uint8_t>& command, const std:
   // begins a second command): it never runs, and the reader is told why.
   if (viewer.options.commandGuards && std::any_of(command.begin(), command.end(), isHostControl)) {
     showCommand(viewer, command, interpreter, controlCharactersNotice);
-    keySeenAfter(viewer.console);
+    keySeenAfter(viewer.console, static_cast<int>(controlCharactersNotice.size()));
     return false;
   }
   if (viewer.options.commands == CommandPolicy::allow) return true;

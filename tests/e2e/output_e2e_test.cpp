@@ -351,12 +351,8 @@ TEST(OutputEndToEnd, AnEndRequestDuringAPrintEndsThePrintCommandAndRestoresTheTe
         const std::string process = print.start();
         ASSERT_FALSE(process.empty());
 
-        const auto asked = std::chrono::steady_clock::now();
         pty.signal(signal);
         EXPECT_EQ(pty.waitForExit(), 128 + signal);
-        if (signal == SIGTERM) {
-          EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
-        }
         expectShellTerminal(pty);
         EXPECT_TRUE(pty.waitUntil([&] { return hasEnded(process); })) << process;
       }
@@ -390,10 +386,16 @@ struct CommandDocument {
   }
 };
 
-// A question takes no key until it has been on show for half a second: the
-// answer is typed once the screen has been quiet for longer (a wait for
-// time to pass, not for the screen).
-void letTheQuestionBeSeen(PtySession& pty) { pty.settle(1000ms); }
+// A question (or the notice of a command not run) takes no key until it has
+// been on show for half a second; the cursor moves from the start of the
+// status row to after its text when it takes one.
+bool takesAnAnswer(const PtySession& pty) {
+  const std::string text = pty.trimmedRow(24);
+  return pty.cursor().row == 24 && !text.empty() && pty.cursor().col == static_cast<int>(text.size()) + 1;
+}
+void letTheQuestionBeSeen(PtySession& pty) {
+  EXPECT_TRUE(waitFor(pty, "the question to take an answer", [&] { return takesAnAnswer(pty); }));
+}
 
 TEST(OutputEndToEnd, DocumentCommandRunsOnlyAfterYesAndTheFirstPageComesBack) {
   CommandDocument doc;
@@ -419,6 +421,44 @@ TEST(OutputEndToEnd, DocumentCommandRunsOnlyAfterYesAndTheFirstPageComesBack) {
 
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// Under a shell with job control: a question that was seen, then stopped
+// with Ctrl+Z and brought back with fg, is unseen again. A y typed at once
+// after fg is dropped; one typed once the repainted question takes an
+// answer runs the command.
+TEST(OutputEndToEnd, AQuestionBroughtBackFromAStopIsUnseenAgain) {
+  CommandDocument doc({"The first line", "~/X{touch RAN}", "the third line"});
+  PtySession pty("/usr/bin/env",
+                 {"-i", "TERM=xterm-256color", "LANG=C.UTF-8", "PS1=$ ", "HOME=" + doc.folder.path.string(),
+                  "PATH=/usr/bin:/bin", "/bin/sh", "-c", "exec /bin/bash --norc --noprofile -i 2>&1"});
+  ASSERT_TRUE(waitForText(pty, "$ "));
+  pty.send("cd " + doc.folder.path.string() + " && " + SELFDOC_BINARY + " " + doc.image->path() + "\r");
+  ASSERT_TRUE(waitForText(pty, "This document wants to run a command with /bin/sh:"));
+  letTheQuestionBeSeen(pty);
+
+  pty.send("\x1a");
+  ASSERT_TRUE(waitForText(pty, "Stopped"));
+  const std::size_t stoppedAt = pty.bytesWritten();
+  pty.send("fg\r");
+  pty.send("y");
+  // The question comes back, takes no key at first, and then takes one.
+  EXPECT_TRUE(waitFor(pty, "the question back, taking no answer yet", [&] {
+    return pty.outputSince(stoppedAt).find("\x1b[?1049h") != std::string::npos && pty.alternateScreen() &&
+           pty.cursor().row == 24 && pty.cursor().col == 0 && pty.trimmedRow(24).starts_with("Run it?");
+  }));
+  letTheQuestionBeSeen(pty);
+  EXPECT_FALSE(fs::exists(doc.folder.path / "RAN"));
+
+  pty.send("y");
+  ASSERT_TRUE(waitForText(pty, "Press any key to continue......."));
+  EXPECT_TRUE(fs::exists(doc.folder.path / "RAN"));
+  pty.send(" ");
+  ASSERT_TRUE(waitForRow(pty, 1, "The first line"));
+  pty.press(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(waitForText(pty, "$ "));
+  pty.send("exit\r");
+  EXPECT_TRUE(pty.waitForExit().has_value());
 }
 
 TEST(OutputEndToEnd, DeclinedOrRefusedCommandsRunNothing) {

@@ -10,7 +10,6 @@
 #include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
@@ -126,7 +125,11 @@ TEST(PasteEndToEnd, APasteNeverEndsAPauseAnsweredTheQuestionOrStopsAutoScroll) {
        [](const PtySession& p) { return p.trimmedRow(2) == "Wait here and go on" && p.trimmedRow(3) == "Line C"; }},
       {"the question before a command",
        {"Line A", "~/X{touch " + ran + "}", "Line C"}, {}, "",
-       [](const PtySession& p) { return p.screenText().find("Run it?") != std::string::npos; },
+       // Once it takes an answer (half a second on show): the cursor
+       // stands after it.
+       [](const PtySession& p) {
+         return p.screenText().find("Run it?") != std::string::npos && p.cursor().row == 24 && p.cursor().col == 62;
+       },
        "yY",
        [&](const PtySession& p) { return p.screenText().find("Run it?") != std::string::npos && !fs::exists(ran); },
        "n",
@@ -159,9 +162,8 @@ TEST(PasteEndToEnd, APasteNeverEndsAPauseAnsweredTheQuestionOrStopsAutoScroll) {
     ASSERT_TRUE(pty.waitUntil([&] { return c.waiting(pty); })) << pty.screenText();
     pty.paste(c.pasted);
     ASSERT_TRUE(pty.waitUntil([&] { return c.stillWaiting(pty); })) << pty.screenText();
-    // The question takes no key until it has been on show for half a second
-    // (ten whole ticks); a second leaves room for a loaded machine.
-    std::this_thread::sleep_for(1000ms);
+    // The typed key comes after the paste: what it does shows that the
+    // paste before it did nothing.
     pty.send(c.typed);
     EXPECT_TRUE(pty.waitUntil([&] { return c.after(pty); })) << pty.screenText();
     pty.press(VTERM_KEY_ESCAPE);

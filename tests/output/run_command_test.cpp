@@ -255,7 +255,16 @@ TEST(RunCommand, AsksBeforeRunningAndShowsTheWholeCommand) {
   EXPECT_EQ(trimmedRow(s, 23), command123.substr(80));
   EXPECT_EQ(trimmedRow(s, 24), "Run it? Press Y to run it, any other key to go on without it.");
   for (int row = 21; row <= 24; ++row) EXPECT_EQ(rowAttributes(s, row, legend), std::string(80, 'T'));
-  EXPECT_EQ(s.cursor().row, 24);
+  // The cursor comes after the question only once a key answers it.
+  EXPECT_EQ(s.cursor(), (Position{24, 0}));
+  Command seen("{dir}", CommandPolicy::ask);
+  seen.console.pushTicks(questionSeenTicks);
+  EXPECT_FALSE(seen.run());
+  EXPECT_EQ(seen.console.screen().cursor(), (Position{24, 0}));
+  Command answered("{dir}", CommandPolicy::ask);
+  answered.console.pushTicks(questionSeenTicks + 1);
+  EXPECT_FALSE(answered.run());
+  EXPECT_EQ(answered.console.screen().cursor(), (Position{24, 62}));
   // The screen above the question is untouched until the reader agrees.
   EXPECT_EQ(command.console.log[1], "clear 21,0,24,79 112");
 
@@ -363,6 +372,11 @@ TEST(RunCommand, AQuestionOutOfViewIsNotAnswered) {
       {"hidden while asked, y on return", {seen, hidden, 5u, shown, yes, seen, no}, false, 0},
       {"hidden while asked, y half a second after", {5u, hidden, yes, 20u, shown, seen, yes, 1u, keys::space}, true, 1},
       {"out of view and back before the question", {hidden, shown, seen, yes, 1u, keys::space}, true, 0},
+      // A stop and its continue: out of view and back within one wait, the
+      // key typed straight after the continue.
+      {"stopped and continued, y at once, n after", {seen, hidden, shown, yes, seen, no}, false, 0},
+      {"stopped and continued, y half a second after", {seen, hidden, shown, seen, yes, 1u, keys::space}, true, 0},
+      {"stopped twice, y at once after the second", {seen, hidden, shown, seen, hidden, shown, yes, seen, no}, false, 0},
   };
   for (const auto& c : cases) {
     Command command("{dir}", CommandPolicy::ask);
