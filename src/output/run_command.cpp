@@ -207,6 +207,14 @@ void showRefused(Viewer& viewer, const std::vector<std::uint8_t>& command) {
   console.readKey();
 }
 
+// The reader has said no (or was shown why it cannot run): the command is
+// not asked again in this run, and the keys typed with the answer are
+// dropped, so that nothing of the question is left to act in the viewer.
+void declined(Viewer& viewer, const std::vector<std::uint8_t>& command) {
+  viewer.declinedCommands.insert(command);
+  viewer.console.emptyKeyboardBuffer();
+}
+
 bool mayRun(Viewer& viewer, const std::vector<std::uint8_t>& command, const std::string& interpreter) {
   switch (viewer.options.commands) {
     case CommandPolicy::deny:
@@ -223,10 +231,13 @@ bool mayRun(Viewer& viewer, const std::vector<std::uint8_t>& command, const std:
   if (viewer.options.commandGuards && std::any_of(command.begin(), command.end(), isHostControl)) {
     showCommand(viewer, command, interpreter, controlCharactersNotice);
     keySeenAfter(viewer.console, static_cast<int>(controlCharactersNotice.size()));
+    declined(viewer, command);
     return false;
   }
   if (viewer.options.commands == CommandPolicy::allow) return true;
-  return readerAgrees(viewer, command, interpreter);
+  if (readerAgrees(viewer, command, interpreter)) return true;
+  if (viewer.options.commandGuards) declined(viewer, command);
+  return false;
 }
 
 }  // namespace

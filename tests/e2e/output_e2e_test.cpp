@@ -481,16 +481,26 @@ TEST(OutputEndToEnd, DeclinedOrRefusedCommandsRunNothing) {
     CommandDocument doc;
     const auto session = doc.start(c.arguments, c.environment);
     PtySession& pty = *session;
+    const std::size_t start = pty.bytesWritten();
     if (c.answer != nullptr) {
       ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
       letTheQuestionBeSeen(pty);
       pty.send(c.answer);
+      // Declined once, it is not asked again: each paint of it says so.
+      ASSERT_TRUE(waitForRowIs(pty, 24, "The document's command was declined and is not run: hello world"));
+      pty.press(VTERM_KEY_PAGEDOWN);  // paints the page again
     }
     ASSERT_TRUE(pty.waitForRow(1, "The first line")) << pty.screenText();
-    pty.settle();  // a question would come in this moment, and must not
-    EXPECT_EQ(pty.screenText().find("wants to run"), std::string::npos) << pty.screenText();
+    // The write-out key, after everything else: a question in between would
+    // take it (or drop it), and its prompt would not come.
+    pty.send("t");
+    ASSERT_TRUE(waitForRow(pty, 5, "  ENTER:"));
+    const std::string shown = pty.outputSince(start);
+    EXPECT_EQ(shown.find("wants to run"), c.answer ? shown.rfind("wants to run") : std::string::npos);
     EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
-    pty.press(VTERM_KEY_ESCAPE);
+    pty.press(VTERM_KEY_ESCAPE);  // the prompt goes
+    ASSERT_TRUE(waitForRowIs(pty, 5, ""));
+    pty.press(VTERM_KEY_ESCAPE);  // and the viewer ends, at the first Esc after the answer
     EXPECT_EQ(pty.waitForExit(), 0);
   }
 }

@@ -476,7 +476,10 @@ TEST(RunCommand, OnlyYesRunsAndThePolicyDecidesWithoutAsking) {
                               std::to_string(c.answer ? c.answer->ascii : -1);
     ASSERT_TRUE(command.run()) << label;
     EXPECT_EQ(command.console.programCalls().size(), c.runs ? 1u : 0u) << label;
-    EXPECT_EQ(command.console.keysRead(), (c.answer ? 1u : 0u) + (c.runs ? 1u : 0u)) << label;
+    // After an answer the space is read too: by the wait after the run, or
+    // dropped with a declining answer, so that nothing is left to act.
+    EXPECT_EQ(command.console.keysRead(), (c.answer ? 1u : 0u) + (c.runs || c.answer ? 1u : 0u)) << label;
+    EXPECT_TRUE(command.console.scriptEmpty() || !c.answer) << label;
     // The tail is filled either way; a declined command leaves the page.
     EXPECT_EQ(command.image.byte(layout::commandTail), 6) << label;
     EXPECT_EQ(command.console.screen().cell(5, 0).character, c.runs ? ' ' : 'P') << label;
@@ -501,12 +504,16 @@ TEST(RunCommand, FromTheDocumentTheFirstPageComesBackAfterTheAnswer) {
     std::vector<Key> keys;
     std::size_t runs;
     int questions;  // how often the question was drawn
+    bool declinedSaid;  // the status row says the command was declined
   } cases[] = {
-      {"yes", {yes, keys::space}, 1, 1},
-      {"no", {no}, 0, 1},
-      {"no, then a scroll", {no, keys::down}, 0, 1},
-      {"no, then a repaint", {no, keys::pageDown, keys::pageUp, no}, 0, 2},
-      {"yes, then a repaint", {yes, keys::escape, keys::pageDown, keys::pageUp, yes, keys::space}, 2, 2},
+      {"yes", {yes, keys::space}, 1, 1, false},
+      {"no", {no}, 0, 1, true},
+      {"no, then a scroll", {no, keys::down}, 0, 1, false},
+      // Declined once, it is not asked again: each paint of it says so.
+      {"no, then a repaint", {no, keys::pageDown, keys::pageUp}, 0, 1, true},
+      {"no, then a repaint from below", {no, keys::pageDown, keys::pageDown, keys::up, keys::home}, 0, 1, true},
+      {"Esc, then a repaint", {keys::escape, keys::pageDown, keys::pageUp}, 0, 1, true},
+      {"yes, then a repaint", {yes, keys::escape, keys::pageDown, keys::pageUp, yes, keys::space}, 2, 2, false},
   };
   for (const auto& c : cases) {
     std::vector<std::string> lines;
@@ -530,10 +537,47 @@ TEST(RunCommand, FromTheDocumentTheFirstPageComesBackAfterTheAnswer) {
     EXPECT_EQ(trimmedRow(s, 1), "Line " + std::to_string(top + 1)) << c.label;
     EXPECT_EQ(trimmedRow(s, 10 - top), "run  here") << c.label;
     EXPECT_EQ(rowAttributes(s, 23, legend), std::string(80, '.')) << c.label << test::screenText(s);
-    EXPECT_NE(test::rowText(s, 24).find("Row=000" + std::to_string(top + 1)), std::string::npos)
-        << c.label;
+    if (c.declinedSaid) {
+      EXPECT_EQ(trimmedRow(s, 24), "The document's command was declined and is not run: echo hi") << c.label;
+    } else {
+      EXPECT_NE(test::rowText(s, 24).find("Row=000" + std::to_string(top + 1)), std::string::npos)
+          << c.label;
+    }
     EXPECT_TRUE(console.scriptEmpty()) << c.label;
   }
+}
+
+// Esc at the question declines it and leaves nothing waiting: the next Esc
+// leaves the viewer, and keys typed with the answer do not act.
+TEST(RunCommand, EscAtTheQuestionDeclinesItOnce) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 60; ++i) lines.push_back("Line " + std::to_string(i));
+  lines[2] = "~/X{echo hi}";
+  DocumentImage image = test::makeImage(lines);
+  RecordingConsole console;
+  Viewer viewer(image, console, ViewerOptions{CommandPolicy::ask});
+  console.pushTicks(questionSeenTicks + 1);
+  console.pushKeys({keys::escape, keys::pageDown});  // the PgDn comes with the answer: dropped
+  console.pushTicks(1);
+  console.pushKey(keys::escape);
+  EXPECT_EQ(test::runViewer(viewer), 0);
+  EXPECT_TRUE(console.programCalls().empty());
+  EXPECT_EQ(std::count(console.log.begin(), console.log.end(), "clear 22,0,24,79 112"), 1);
+  EXPECT_EQ(image.topLine(), 0);
+  EXPECT_TRUE(console.scriptEmpty());
+
+  // Under the PC's rule every paint asks again, as the PC's viewer does.
+  DocumentImage again = test::makeImage(lines);
+  RecordingConsole pc;
+  ViewerOptions options{CommandPolicy::ask};
+  options.commandGuards = false;
+  Viewer plain(again, pc, options);
+  for (const Key& k : {keys::escape, keys::pageDown, keys::pageUp, keys::escape}) {
+    pc.pushTicks(1);
+    pc.pushKey(k);
+  }
+  EXPECT_EQ(test::runViewer(plain), -1);
+  EXPECT_EQ(std::count(pc.log.begin(), pc.log.end(), "clear 22,0,24,79 112"), 2);
 }
 
 }  // namespace
