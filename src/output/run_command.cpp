@@ -30,6 +30,19 @@ constexpr std::uint8_t escapeAttribute = 0x74;
 // ASCII bytes as they are, the code page's others as their characters.
 bool isHostControl(std::uint8_t b) { return isControlCharacter(b < 0x80 ? char32_t{b} : cp437ToUnicode(b)); }
 
+// A character that the screen shows as a blank (or as nothing) while the
+// interpreter reads it as part of a word: the no-break space (code page
+// 437's FFh), the other spaces and the invisible format characters.
+bool isBlankLookAlike(char32_t c) {
+  return c == 0xA0 || c == 0xAD || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+         (c >= 0x205F && c <= 0x2064) || c == 0x3000 || c == 0xFEFF;
+}
+
+// A byte that the question shows as its escape, because the interpreter
+// would read it otherwise than the screen shows it: a control character, or
+// a code page character from 80h up that shows no mark of its own.
+bool shownAsEscape(std::uint8_t b) { return isHostControl(b) || (b >= 0x80 && isBlankLookAlike(cp437ToUnicode(b))); }
+
 // The command characters kept in the tail, up to a NUL, which would end the
 // command for the host anyway: what the reader is shown is what runs.
 std::vector<std::uint8_t> keptCommand(const DocumentImage& image) {
@@ -78,12 +91,13 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
 }
 
 // The command as the question shows it: one cell a byte, and with the
-// host's guards each control character as its escape (\n, \e, \x7f...) in
-// a colour of its own, so that what looks like one command is one command.
+// host's guards each control character and each blank look-alike as its
+// escape (\n, \e, \x7f, \xff...) in a colour of its own, so that what looks
+// like one command is one command, and a space is a space.
 std::vector<AskCell> commandCells(const std::vector<std::uint8_t>& command, bool guarded) {
   std::vector<AskCell> cells;
   for (std::uint8_t b : command) {
-    if (!guarded || !isHostControl(b)) {
+    if (!guarded || !shownAsEscape(b)) {
       cells.push_back(AskCell{b});
       continue;
     }

@@ -440,8 +440,26 @@ TEST(RunCommand, ACommandWithControlCharactersIsShownAndNotRun) {
   EXPECT_EQ(denied.console.keysRead(), 0u);
   EXPECT_EQ(trimmedRow(denied.console.screen(), 24), "");
 
-  // The code page's characters from 80h up are letters and signs to the
-  // host (UTF-8), never C1 controls: such a command is asked about as usual.
+  // A no-break space (FFh) looks like a space but is part of a word to the
+  // interpreter: it is shown as its escape, and runs as it is only after a y.
+  Command blank("{touch\xFFPATH}", CommandPolicy::ask);
+  EXPECT_FALSE(blank.run());
+  EXPECT_EQ(trimmedRow(blank.console.screen(), 23), "touch\\xffPATH");
+  EXPECT_EQ(blank.console.screen().cell(23, 5).attribute, 0x74);
+  EXPECT_EQ(blank.console.screen().cell(23, 8).attribute, 0x74);
+  EXPECT_EQ(blank.console.screen().cell(23, 9).attribute, 0x70);
+  EXPECT_EQ(trimmedRow(blank.console.screen(), 24), "Run it? Press Y to run it, any other key to go on without it.");
+  Command blankRuns("{touch\xFFPATH}", CommandPolicy::ask);
+  blankRuns.console.pushTicks(questionSeenTicks + 1);
+  blankRuns.console.pushKey(Key{'y', 0x15});
+  blankRuns.console.pushKey(keys::space);
+  ASSERT_TRUE(blankRuns.run());
+  ASSERT_EQ(blankRuns.console.programCalls().size(), 1u);
+  EXPECT_EQ(blankRuns.console.programCalls()[0].arguments[1], "touch\u00A0PATH");
+
+  // The code page's other characters from 80h up are letters and signs to
+  // the host (UTF-8), never C1 controls: such a command is asked about as
+  // usual, and shown as it is.
   Command cents("{echo \x9B\x80}", CommandPolicy::ask);
   cents.console.pushTicks(questionSeenTicks + 1);
   cents.console.pushKey(Key{'y', 0x15});
@@ -449,6 +467,12 @@ TEST(RunCommand, ACommandWithControlCharactersIsShownAndNotRun) {
   ASSERT_TRUE(cents.run());
   ASSERT_EQ(cents.console.programCalls().size(), 1u);
   EXPECT_EQ(cents.console.programCalls()[0].arguments[1], "echo \u00A2\u00C7");
+  for (int b = 0x80; b < 0xFF; ++b) {
+    Command letter("{a" + std::string(1, static_cast<char>(b)) + "b}", CommandPolicy::ask);
+    EXPECT_FALSE(letter.run());
+    EXPECT_EQ(letter.console.screen().cell(23, 1).character, b) << b;
+    EXPECT_EQ(letter.console.screen().cell(23, 2).character, 'b') << b;
+  }
 }
 
 TEST(RunCommand, OnlyYesRunsAndThePolicyDecidesWithoutAsking) {
