@@ -2,6 +2,7 @@
 // a printer, and a document's command runs only after the reader says yes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -335,7 +336,8 @@ TEST(OutputEndToEnd, ASlowPrintCommandCanBeCancelledWithEsc) {
 // An end request while a print command runs ends the viewer as at any other
 // time, and the print command with it: one that ends on the request, and one
 // that ignores it and keeps a child of its own; SIGQUIT, which ends the
-// viewer at once, too.
+// viewer at once, too; and SIGKILL, after which the viewer's watcher ends
+// the print command's group and gives the terminal back.
 TEST(OutputEndToEnd, AnEndRequestDuringAPrintEndsThePrintCommandAndRestoresTheTerminal) {
   const std::vector<std::pair<std::string, std::string>> printers = {
       {"ends on the request", "echo $$ > \"$1\"\nexec sleep 30"},
@@ -343,7 +345,7 @@ TEST(OutputEndToEnd, AnEndRequestDuringAPrintEndsThePrintCommandAndRestoresTheTe
   };
   for (const bool large : {false, true}) {
     for (const auto& [what, body] : printers) {
-      for (const int signal : {SIGTERM, SIGQUIT}) {
+      for (const int signal : {SIGTERM, SIGQUIT, SIGKILL}) {
         SCOPED_TRACE(std::string(large ? "a text larger than one image, " : "a small image, ") + what + ", signal " +
                      std::to_string(signal));
         SlowPrint print(body, large);
@@ -353,10 +355,35 @@ TEST(OutputEndToEnd, AnEndRequestDuringAPrintEndsThePrintCommandAndRestoresTheTe
 
         pty.signal(signal);
         EXPECT_EQ(pty.waitForExit(), 128 + signal);
-        expectShellTerminal(pty);
         EXPECT_TRUE(pty.waitUntil([&] { return hasEnded(process); })) << process;
+        // After SIGKILL the watcher gives the terminal back, once the print is ended.
+        EXPECT_TRUE(pty.waitUntil([&] { return !pty.alternateScreen(); })) << pty.screenText();
+        expectShellTerminal(pty);
       }
     }
+  }
+}
+
+// While a document's program runs: SIGINT and SIGQUIT from another process
+// both end it and then the viewer, by that signal, with the terminal given
+// back; after SIGKILL the viewer's watcher ends it.
+TEST(OutputEndToEnd, AnEndRequestWhileADocumentsProgramRunsEndsItAndTheViewer) {
+  const rlimit noCores{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCores);
+  for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    Folder folder;
+    const auto image = imageOf(stored({"The first line", "~/X{echo $$ > " + folder.file("pid") + "; exec sleep 30}"}));
+    PtyOptions options;
+    options.environment = {"COMSPEC="};
+    PtySession pty(SELFDOC_BINARY, {"--allow-commands", image->path()}, options);
+    ASSERT_TRUE(waitFor(pty, "the program's process number",
+                        [&] { return folder.read("pid").find('\n') != std::string::npos; }));
+    const std::string process = "/proc/" + std::to_string(std::stoi(folder.read("pid")));
+    pty.signal(signal);
+    EXPECT_EQ(pty.waitForExit(), 128 + signal);
+    EXPECT_TRUE(pty.waitUntil([&] { return hasEnded(process); })) << process;
+    EXPECT_TRUE(pty.waitUntil([&] { return pty.modesNow().c_lflag == pty.modesBefore().c_lflag; }));
   }
 }
 
