@@ -74,6 +74,16 @@ bool fileHolds(const Folder& folder, const std::string& name, const std::string&
   return fs::exists(folder.path / name) && folder.read(name) == text;
 }
 
+// The write-out key, sent after keys that must have done nothing: its
+// prompt comes (a question in between would have taken the key, a quit
+// would leave no viewer), and Esc takes it away again.
+void expectWriteOutPromptThenClose(PtySession& pty) {
+  pty.send("t");
+  ASSERT_TRUE(waitForRow(pty, 5, "  ENTER:"));
+  pty.press(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(waitFor(pty, "the prompt gone", [&] { return pty.rowText(5).find("ENTER:") == std::string::npos; }));
+}
+
 // The viewer on a two-line document, with a print command for LPT1 that
 // does not end by itself: its body writes a process number to the file its
 // first argument names.
@@ -163,7 +173,7 @@ TEST(OutputEndToEnd, WriteOutCopiesTheTextToAFileAndToAPrinter) {
   // Esc takes the message away and does nothing more; the next Esc quits.
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.trimmedRow(24);
-  pty.settle();  // whatever more the Esc did would show in this moment
+  expectWriteOutPromptThenClose(pty);  // the viewer is still there
   EXPECT_TRUE(pty.waitForRow(1, "First line ~ with a tilde")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
@@ -318,9 +328,9 @@ TEST(OutputEndToEnd, ASlowPrintCommandCanBeCancelledWithEsc) {
     PtySession& pty = *print.session;
     const std::string command = print.start();
     ASSERT_FALSE(command.empty());
-    // Keys other than Esc do not end it.
+    // Keys other than Esc do not end it: after PgDn the Esc still finds
+    // the print to stop (had the PgDn ended it, the Esc would end the viewer).
     pty.press(VTERM_KEY_PAGEDOWN);
-    pty.settle();  // the key would end it in this moment, and must not
     EXPECT_EQ(pty.trimmedRow(24), "Printing on LPT1...");
 
     pty.press(VTERM_KEY_ESCAPE);
@@ -591,39 +601,43 @@ TEST(OutputEndToEnd, NoKeyActsBehindTheSizeNotice) {
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
 
   // Small: PgDn and y, each in its own read, do nothing.
+  const auto readByTheViewer = [&] {
+    EXPECT_TRUE(waitFor(pty, "the keys read", [&] { return pty.unreadInput() == 0; }));
+  };
   small();
   pty.send("\x1b[6~");
-  pty.settle(300ms);  // nothing comes of it: no question, behind the notice
+  readByTheViewer();
   pty.send("y");
-  pty.settle(700ms);  // nor of the y, however long it waits
-  EXPECT_EQ(pty.unreadInput(), 0u);  // read and dropped
+  readByTheViewer();
   large();
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-  pty.settle();  // the first page stays: no question comes
+  // The write-out key after them acts, on the first page: nothing of theirs
+  // was kept for later.
+  expectWriteOutPromptThenClose(pty);
   EXPECT_NE(pty.rowText(24).find("Row=0001"), std::string::npos) << pty.screenText();
   EXPECT_EQ(pty.screenText().find("wants to run"), std::string::npos) << pty.screenText();
   EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
 
-  // At full size PgDn brings the question; made small while it is on show,
-  // it takes no y, nor one typed at once when it is back.
+  // At full size PgDn brings the question; once it takes an answer, made
+  // small it takes no y, nor one typed at once when it is back.
   pty.send("\x1b[6~");
   ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
+  letTheQuestionBeSeen(pty);
   small();
-  pty.settle(700ms);  // longer than the half second a question needs, but unseen
   pty.send("y");
-  pty.settle(300ms);  // the y is dropped: nothing runs
+  readByTheViewer();
   large();
   pty.send("y");
   ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
-  pty.settle(300ms);  // the y typed at once is dropped too: nothing runs
+  // Seen for half a second at full size again, it takes its answer: the y
+  // before did not run the command.
+  letTheQuestionBeSeen(pty);
   EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
   EXPECT_EQ(pty.unreadInput(), 0u);
-
-  // Seen for half a second at full size, it takes its answer.
-  letTheQuestionBeSeen(pty);
   pty.send("n");
   ASSERT_TRUE(pty.waitForRow(1, "Line 1")) << pty.screenText();
-  pty.settle();  // the question does not come back by itself
+  // It does not come back: the write-out key after the answer acts.
+  expectWriteOutPromptThenClose(pty);
   EXPECT_EQ(pty.screenText().find("wants to run"), std::string::npos) << pty.screenText();
   EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
   pty.press(VTERM_KEY_ESCAPE);
@@ -643,7 +657,8 @@ TEST(OutputEndToEnd, ACommandWithControlCharactersIsShownAndNotRun) {
   letTheQuestionBeSeen(pty);
   pty.send("y");
   ASSERT_TRUE(pty.waitForRow(1, "The first line")) << pty.screenText();
-  pty.settle();  // nothing runs after it either
+  // Nothing runs after it either: the page is painted past it.
+  EXPECT_TRUE(waitForRow(pty, 24, "The document's command was declined and is not run: echo shown.id > f"));
   EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
