@@ -449,24 +449,22 @@ TEST(RunCommand, ACommandWithControlCharactersIsShownAndNotRun) {
   EXPECT_EQ(blank.console.screen().cell(23, 8).attribute, 0x74);
   EXPECT_EQ(blank.console.screen().cell(23, 9).attribute, 0x70);
   EXPECT_EQ(trimmedRow(blank.console.screen(), 24), "Run it? Press Y to run it, any other key to go on without it.");
-  Command blankRuns("{touch\xFFPATH}", CommandPolicy::ask);
-  blankRuns.console.pushTicks(questionSeenTicks + 1);
-  blankRuns.console.pushKey(Key{'y', 0x15});
-  blankRuns.console.pushKey(keys::space);
-  ASSERT_TRUE(blankRuns.run());
-  ASSERT_EQ(blankRuns.console.programCalls().size(), 1u);
-  EXPECT_EQ(blankRuns.console.programCalls()[0].arguments[1], "touch\u00A0PATH");
+  // What the interpreter is handed once the reader says y.
+  const auto runAfterYes = [](const std::string& braced) {
+    Command command(braced, CommandPolicy::ask);
+    command.console.pushTicks(questionSeenTicks + 1);
+    command.console.pushKey(Key{'y', 0x15});
+    command.console.pushKey(keys::space);
+    EXPECT_TRUE(command.run()) << braced;
+    const auto& calls = command.console.programCalls();
+    return calls.size() == 1 && calls[0].arguments.size() == 2 ? calls[0].arguments[1] : std::string("(not run)");
+  };
+  EXPECT_EQ(runAfterYes("{touch\xFFPATH}"), "touch\u00A0PATH");
 
   // The code page's other characters from 80h up are letters and signs to
   // the host (UTF-8), never C1 controls: such a command is asked about as
   // usual, and shown as it is.
-  Command cents("{echo \x9B\x80}", CommandPolicy::ask);
-  cents.console.pushTicks(questionSeenTicks + 1);
-  cents.console.pushKey(Key{'y', 0x15});
-  cents.console.pushKey(keys::space);
-  ASSERT_TRUE(cents.run());
-  ASSERT_EQ(cents.console.programCalls().size(), 1u);
-  EXPECT_EQ(cents.console.programCalls()[0].arguments[1], "echo \u00A2\u00C7");
+  EXPECT_EQ(runAfterYes("{echo \x9B\x80}"), "echo \u00A2\u00C7");
   for (int b = 0x80; b < 0xFF; ++b) {
     Command letter("{a" + std::string(1, static_cast<char>(b)) + "b}", CommandPolicy::ask);
     EXPECT_FALSE(letter.run());
@@ -517,6 +515,19 @@ TEST(RunCommand, OnlyYesRunsAndThePolicyDecidesWithoutAsking) {
 namespace selfdoc {
 namespace {
 
+// "Line 1" to "Line 60", the one at index given in its place.
+std::vector<std::string> sixtyLinesWith(std::size_t index, const std::string& line) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 60; ++i) lines.push_back("Line " + std::to_string(i));
+  lines[index] = line;
+  return lines;
+}
+
+// How often a one-row command's question was drawn.
+long questionsDrawn(const RecordingConsole& console) {
+  return std::count(console.log.begin(), console.log.end(), "clear 22,0,24,79 112");
+}
+
 // Through the viewer: the question interrupts the paint of the first page;
 // whatever the answer, the first page comes back and waits for a key, and
 // the command asks again only when a later key repaints its line.
@@ -540,10 +551,7 @@ TEST(RunCommand, FromTheDocumentTheFirstPageComesBackAfterTheAnswer) {
       {"yes, then a repaint", {yes, keys::escape, keys::pageDown, keys::pageUp, yes, keys::space}, 2, 2, false},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 60; ++i) lines.push_back("Line " + std::to_string(i));
-    lines[9] = "run ~/X{echo hi} here";
-    DocumentImage image = test::makeImage(lines);
+    DocumentImage image = test::makeImage(sixtyLinesWith(9, "run ~/X{echo hi} here"));
     RecordingConsole console;
     Viewer viewer(image, console, ViewerOptions{CommandPolicy::ask});
     // Each key comes well after the one before: none is typed ahead.
@@ -554,8 +562,7 @@ TEST(RunCommand, FromTheDocumentTheFirstPageComesBackAfterTheAnswer) {
     EXPECT_EQ(test::runViewer(viewer), -1) << c.label;
 
     EXPECT_EQ(console.programCalls().size(), c.runs) << c.label;
-    EXPECT_EQ(std::count(console.log.begin(), console.log.end(), "clear 22,0,24,79 112"), c.questions)
-        << c.label;
+    EXPECT_EQ(questionsDrawn(console), c.questions) << c.label;
     const PcScreen& s = console.screen();
     const int top = image.topLine();
     EXPECT_EQ(trimmedRow(s, 1), "Line " + std::to_string(top + 1)) << c.label;
@@ -574,9 +581,7 @@ TEST(RunCommand, FromTheDocumentTheFirstPageComesBackAfterTheAnswer) {
 // Esc at the question declines it and leaves nothing waiting: the next Esc
 // leaves the viewer, and keys typed with the answer do not act.
 TEST(RunCommand, EscAtTheQuestionDeclinesItOnce) {
-  std::vector<std::string> lines;
-  for (int i = 1; i <= 60; ++i) lines.push_back("Line " + std::to_string(i));
-  lines[2] = "~/X{echo hi}";
+  const std::vector<std::string> lines = sixtyLinesWith(2, "~/X{echo hi}");
   DocumentImage image = test::makeImage(lines);
   RecordingConsole console;
   Viewer viewer(image, console, ViewerOptions{CommandPolicy::ask});
@@ -586,7 +591,7 @@ TEST(RunCommand, EscAtTheQuestionDeclinesItOnce) {
   console.pushKey(keys::escape);
   EXPECT_EQ(test::runViewer(viewer), 0);
   EXPECT_TRUE(console.programCalls().empty());
-  EXPECT_EQ(std::count(console.log.begin(), console.log.end(), "clear 22,0,24,79 112"), 1);
+  EXPECT_EQ(questionsDrawn(console), 1);
   EXPECT_EQ(image.topLine(), 0);
   EXPECT_TRUE(console.scriptEmpty());
 
@@ -601,7 +606,7 @@ TEST(RunCommand, EscAtTheQuestionDeclinesItOnce) {
     pc.pushKey(k);
   }
   EXPECT_EQ(test::runViewer(plain), -1);
-  EXPECT_EQ(std::count(pc.log.begin(), pc.log.end(), "clear 22,0,24,79 112"), 2);
+  EXPECT_EQ(questionsDrawn(pc), 2);
 }
 
 }  // namespace
