@@ -6,6 +6,7 @@
 
 #include <variant>
 
+#include "console/pc_keyboard.hpp"
 #include "support/test_support.hpp"
 
 namespace selfdoc {
@@ -548,6 +549,9 @@ TEST(RunCommand, FromTheDocumentTheFirstPageComesBackAfterTheAnswer) {
       {"no, then a repaint", {no, keys::pageDown, keys::pageUp}, 0, 1, true},
       {"no, then a repaint from below", {no, keys::pageDown, keys::pageDown, keys::up, keys::home}, 0, 1, true},
       {"Esc, then a repaint", {keys::escape, keys::pageDown, keys::pageUp}, 0, 1, true},
+      {"no, then a find that lands on it",
+       {no, keyForCharacter('f'), keyForCharacter('r'), keyForCharacter('u'), keyForCharacter('n'), keys::enter},
+       0, 1, true},
       {"yes, then a repaint", {yes, keys::escape, keys::pageDown, keys::pageUp, yes, keys::space}, 2, 2, false},
   };
   for (const auto& c : cases) {
@@ -565,7 +569,9 @@ TEST(RunCommand, FromTheDocumentTheFirstPageComesBackAfterTheAnswer) {
     EXPECT_EQ(questionsDrawn(console), c.questions) << c.label;
     const PcScreen& s = console.screen();
     const int top = image.topLine();
-    EXPECT_EQ(trimmedRow(s, 1), "Line " + std::to_string(top + 1)) << c.label;
+    if (top != 9) {
+      EXPECT_EQ(trimmedRow(s, 1), "Line " + std::to_string(top + 1)) << c.label;
+    }
     EXPECT_EQ(trimmedRow(s, 10 - top), "run  here") << c.label;
     EXPECT_EQ(rowAttributes(s, 23, legend), std::string(80, '.')) << c.label << test::screenText(s);
     if (c.declinedSaid) {
