@@ -366,8 +366,11 @@ TEST(OutputEndToEnd, AnEndRequestDuringAPrintEndsThePrintCommandAndRestoresTheTe
         pty.signal(signal);
         EXPECT_EQ(pty.waitForExit(), 128 + signal);
         EXPECT_TRUE(pty.waitUntil([&] { return hasEnded(process); })) << process;
-        // After SIGKILL the watcher gives the terminal back, once the print is ended.
-        EXPECT_TRUE(pty.waitUntil([&] { return !pty.alternateScreen(); })) << pty.screenText();
+        // After SIGKILL the watcher gives the terminal back, once the print
+        // is ended: the screen, then the modes.
+        EXPECT_TRUE(pty.waitUntil([&] {
+          return !pty.alternateScreen() && pty.modesNow().c_lflag == pty.modesBefore().c_lflag;
+        })) << pty.screenText();
         expectShellTerminal(pty);
       }
     }
@@ -600,9 +603,15 @@ TEST(OutputEndToEnd, NoKeyActsBehindTheSizeNotice) {
   };
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
 
-  // Small: PgDn and y, each in its own read, do nothing.
+  // Small: PgDn and y, each in its own read, do nothing. That the viewer
+  // has met them shows when they are read and a resize sent after them has
+  // come through: the notice names the new width.
+  int width = 70;
   const auto readByTheViewer = [&] {
     EXPECT_TRUE(waitFor(pty, "the keys read", [&] { return pty.unreadInput() == 0; }));
+    width = width == 70 ? 71 : 70;
+    pty.resize(20, width);
+    EXPECT_TRUE(waitForRow(pty, 0, "the terminal is " + std::to_string(width) + "x20"));
   };
   small();
   pty.send("\x1b[6~");
