@@ -132,9 +132,9 @@ TEST(FaultsEndToEnd, AViewerThatEndsItselfLeavesItsWatcherNothingToDo) {
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
-  pty.settle();
   const std::size_t mark = pty.bytesWritten();
-  pty.settle();
+  // Until the watcher, the last on the terminal, is gone too.
+  ASSERT_TRUE(pty.waitForHangUp());
   EXPECT_EQ(pty.outputSince(mark), "");
   expectShellTerminal(pty);
 }

@@ -367,10 +367,8 @@ TEST(OutputEndToEnd, AnEndRequestDuringAPrintEndsThePrintCommandAndRestoresTheTe
         EXPECT_EQ(pty.waitForExit(), 128 + signal);
         EXPECT_TRUE(pty.waitUntil([&] { return hasEnded(process); })) << process;
         // After SIGKILL the watcher gives the terminal back, once the print
-        // is ended: the screen, then the modes.
-        EXPECT_TRUE(pty.waitUntil([&] {
-          return !pty.alternateScreen() && pty.modesNow().c_lflag == pty.modesBefore().c_lflag;
-        })) << pty.screenText();
+        // is ended; then it is gone too, the last on the terminal.
+        EXPECT_TRUE(pty.waitForHangUp()) << pty.screenText();
         expectShellTerminal(pty);
       }
     }
@@ -396,7 +394,9 @@ TEST(OutputEndToEnd, AnEndRequestWhileADocumentsProgramRunsEndsItAndTheViewer) {
     pty.signal(signal);
     EXPECT_EQ(pty.waitForExit(), 128 + signal);
     EXPECT_TRUE(pty.waitUntil([&] { return hasEnded(process); })) << process;
-    EXPECT_TRUE(pty.waitUntil([&] { return pty.modesNow().c_lflag == pty.modesBefore().c_lflag; }));
+    // Nobody is left on the terminal, which has its modes back.
+    EXPECT_TRUE(pty.waitForHangUp());
+    EXPECT_EQ(pty.modesNow().c_lflag, pty.modesBefore().c_lflag);
   }
 }
 
