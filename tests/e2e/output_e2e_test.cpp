@@ -674,6 +674,25 @@ TEST(OutputEndToEnd, ACommandWithControlCharactersIsShownAndNotRun) {
 }
 
 // Without COMSPEC the host's shell runs the command, and the question says so.
+// A no-break space (FFh) shows as a blank but is part of a word to the
+// interpreter: the question shows it as its escape, in a colour of its own.
+TEST(OutputEndToEnd, ANoBreakSpaceInACommandIsShownAsItsEscape) {
+  const CommandDocument doc({"The first line", "~/X{touch\xFFPATH}", "the third line"});
+  const auto session = doc.start();
+  PtySession& pty = *session;
+  ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
+  EXPECT_EQ(pty.trimmedRow(23), "touch\\xffPATH");
+  EXPECT_NE(pty.cell(23, 5).foreground, pty.cell(23, 4).foreground);
+  EXPECT_EQ(pty.cell(23, 8).foreground, pty.cell(23, 5).foreground);
+  EXPECT_EQ(pty.cell(23, 9).foreground, pty.cell(23, 4).foreground);
+  letTheQuestionBeSeen(pty);
+  pty.send("n");
+  ASSERT_TRUE(waitForRowIs(pty, 24, "The document's command was declined and is not run: touch.PATH"));
+  EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
 TEST(OutputEndToEnd, WithoutComspecTheShellRunsTheCommand) {
   Folder folder;
   const auto image = imageOf(stored({"The first line", "~/X{echo by the shell > " + folder.file("ran") + "}"}));
