@@ -257,6 +257,26 @@ TEST(RenderCommand, WritesTheChosenFormatAndNeverRunsACommand) {
   EXPECT_NE(refused.out.find("selfdoc needs 80x24"), std::string::npos);
 }
 
+// A coloured text's bright background keeps to the eight dark colours, as
+// bit 7 blinks, unless --ice makes that bit a bright background.
+TEST(RenderCommand, IceGivesATextsBrightBackgroundsTheirOwnColour) {
+  ScratchFolder scratch;
+  test::writeBytes(scratch / "t.txt", "\x1B[102mX\x1B[m \x1B[5mB\x1B[m\n");
+  const auto cellsOf = [&](std::vector<std::string> extra) {
+    std::vector<std::string> arguments = {"render", (scratch / "t.txt").string(), "--format", "ansi"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const auto result = test::runSelfdoc(scratch, arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+  };
+  const std::string blinking = cellsOf({});
+  EXPECT_NE(blinking.find("48;2;0;170;0mX"), std::string::npos) << blinking;
+  EXPECT_NE(blinking.find(";5mB"), std::string::npos) << blinking;
+  const std::string bright = cellsOf({"--ice"});
+  EXPECT_NE(bright.find("48;2;85;255;85mX"), std::string::npos) << bright;
+  EXPECT_EQ(bright.find(";5mB"), std::string::npos) << bright;
+}
+
 TEST(RenderCommand, AUtf8TextShowsLookAlikesAndCountsWhatItCannotShow) {
   ScratchFolder scratch;
   test::writeBytes(scratch / "t.txt", "\xE2\x80\x9C" "five\xE2\x80\x9D \xE2\x80\x94 5 \xE2\x82\xAC \xF0\x9F\x98\x80 \xE4\xB8\xAD\n");
