@@ -202,32 +202,45 @@ ReentryPoint writeDocument(Viewer& viewer) {
     showWriteFailure(viewer, name, nameTooLong(image));
     return ReentryPoint::redrawScreen;
   }
-  const FileFacts facts = console.lookUpFile(name);
-  if (facts.identity && facts.identity == viewer.source.file) {
-    showWriteFailure(viewer, name, "it is the document being shown");
-    return ReentryPoint::redrawScreen;
-  }
-  if (facts.linkTarget) {
-    if (facts.kind != FileFacts::Kind::other &&
-        !confirmThroughLink(viewer, name, *facts.linkTarget, facts.kind == FileFacts::Kind::regular)) {
+  // The target is opened only as it was when the reader was asked about
+  // it: a name that another program changes before the answer is asked
+  // about again, as it stands then.
+  constexpr int lookLimit = 8;
+  std::optional<OpenResult> target;
+  for (int looks = 0; !target; ++looks) {
+    const FileFacts facts = console.lookUpFile(name);
+    if (looks == lookLimit) {
+      showWriteFailure(viewer, name, "it keeps changing");
       return ReentryPoint::redrawScreen;
     }
-  } else if (facts.kind == FileFacts::Kind::regular && !confirmOverwrite(viewer, name)) {
-    return ReentryPoint::redrawScreen;
-  }
-
-  OpenResult target = console.createFile(name);
-  if (!target.handle) {
-    const OpenResult opened = console.openFile(name);
-    if (!opened.handle) {
-      // An empty name is the reader's way of giving up; it stays silent.
-      if (!name.empty()) showWriteFailure(viewer, name, target.reason);
+    if (facts.identity && facts.identity == viewer.source.file) {
+      showWriteFailure(viewer, name, "it is the document being shown");
       return ReentryPoint::redrawScreen;
     }
-    target = opened;
+    if (facts.linkTarget) {
+      if (facts.kind != FileFacts::Kind::other &&
+          !confirmThroughLink(viewer, name, *facts.linkTarget, facts.kind == FileFacts::Kind::regular)) {
+        return ReentryPoint::redrawScreen;
+      }
+    } else if (facts.kind == FileFacts::Kind::regular && !confirmOverwrite(viewer, name)) {
+      return ReentryPoint::redrawScreen;
+    }
+    OpenResult created = console.createSeenFile(name, facts);
+    if (created.changed) continue;
+    if (!created.handle) {
+      OpenResult opened = console.openSeenFile(name, facts);
+      if (opened.changed) continue;
+      if (!opened.handle) {
+        // An empty name is the reader's way of giving up; it stays silent.
+        if (!name.empty()) showWriteFailure(viewer, name, created.reason);
+        return ReentryPoint::redrawScreen;
+      }
+      created = std::move(opened);
+    }
+    target = std::move(created);
   }
   OutputPieces pieces(viewer);
-  const std::optional<FileStatus> outcome = watchOutput(viewer, *target.handle, pieces, name);
+  const std::optional<FileStatus> outcome = watchOutput(viewer, *target->handle, pieces, name);
   viewer.statusMessage.reset();
   if (outcome && !outcome->ok) showWriteFailure(viewer, name, outcome->reason);
   return ReentryPoint::redrawScreen;
