@@ -248,7 +248,7 @@ std::optional<std::string> writeOver(int folder, const std::string& target, cons
   struct stat now {};
   if (::fstat(fd, &now) != 0) {
     failure = std::strerror(errno);
-  } else if (identityOf(now) != identityOf(old)) {
+  } else if (!S_ISREG(now.st_mode) || identityOf(now) != identityOf(old)) {
     failure = changedMeanwhile;
   } else if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
     const int error = errno;
@@ -396,7 +396,8 @@ OpenResult HostFiles::openReplacement(const std::filesystem::path& target, bool 
     if (fd < 0) return refuse(OpenResult{std::nullopt, std::strerror(errno)});
     temporary.clear();
   }
-  replacements_[fd] = Replacement{folder, temporary, name, old, keepTail, std::nullopt};
+  const int oldFile = old ? ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+  replacements_[fd] = Replacement{folder, temporary, name, old, oldFile, keepTail, std::nullopt};
   return OpenResult{fd, {}};
 }
 
@@ -434,6 +435,7 @@ FileStatus HostFiles::closeFileHandle(FileHandle handle, bool commit) {
   if (::close(handle) != 0 && !failure) failure = std::strerror(errno);
   if (!replacement.temporary.empty()) ::unlinkat(replacement.folder, replacement.temporary.c_str(), 0);
   ::close(replacement.folder);
+  if (replacement.oldFile >= 0) ::close(replacement.oldFile);
   if (failure) return FileStatus{false, *failure};
   return FileStatus{};
 }
@@ -455,7 +457,8 @@ std::optional<std::string> HostFiles::putInPlace(const Replacement& replacement,
   // (or for none): a file or a link put in its place meanwhile stays.
   struct stat now {};
   const bool present = ::fstatat(folder, target, &now, AT_SYMLINK_NOFOLLOW) == 0;
-  if (present != replacement.old.has_value() || (present && identityOf(now) != identityOf(*replacement.old))) {
+  const auto sameFile = [&] { return S_ISREG(now.st_mode) && identityOf(now) == identityOf(*replacement.old); };
+  if (present != replacement.old.has_value() || (present && !sameFile())) {
     return std::string(changedMeanwhile);
   }
   const char* temporary = replacement.temporary.c_str();

@@ -111,6 +111,7 @@ class HostFiles {
                                     // empty: an unnamed file, written over the target
     std::string target;             // the name of the file replaced, in the folder
     std::optional<struct stat> old;  // the target as it was, if it existed
+    int oldFile = -1;               // and held, so that its identity names no other file meanwhile
     bool keepTail = false;          // the old bytes past the new ones stay (open)
     std::optional<std::string> failure;  // the first write that failed
   };
