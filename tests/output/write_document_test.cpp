@@ -269,12 +269,14 @@ class FaultyConsole : public HeadlessConsole {
  public:
   using HeadlessConsole::HeadlessConsole;
   bool createFails = false;
+  bool alwaysChanged = false;  // another program changes the name before every open
   bool writeFails = false;
   bool closeFails = false;
   int opens = 0;
   int closes = 0;
 
   OpenResult createSeenFile(std::string_view name, const FileFacts& seen) override {
+    if (alwaysChanged) return OpenResult{std::nullopt, "changed", true};
     if (createFails) return OpenResult{std::nullopt, "create refused"};
     return HeadlessConsole::createSeenFile(name, seen);
   }
@@ -543,6 +545,19 @@ TEST_F(WriteOut, ANameChangedAfterTheQuestionIsAskedAboutAgain) {
       EXPECT_FALSE(w.statusMessage);
     }
   }
+}
+
+// A name that changes before every open is given up after a few looks,
+// with the reason, instead of being looked at for ever.
+TEST_F(WriteOut, ANameThatKeepsChangingIsGivenUp) {
+  FaultyConsole c(3, scratch.path);
+  c.alwaysChanged = true;
+  DocumentImage copy = test::makeImage(lines);
+  Viewer v(copy, c);
+  typeWriteOut(c, "t.txt");
+  test::runViewer(v);
+  EXPECT_EQ(trimmedRow(c.screen(), 24), "Cannot write t.txt: it keeps changing");
+  EXPECT_FALSE(fs::exists(scratch.path / "t.txt"));
 }
 
 TEST_F(WriteOut, AFullDiskLeavesTheOldFileByteForByte) {

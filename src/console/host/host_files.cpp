@@ -252,8 +252,10 @@ std::optional<std::string> writeOver(int folder, const std::string& target, cons
     failure = changedMeanwhile;
   } else if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
     const int error = errno;
-    if (error != EOPNOTSUPP || static_cast<std::uint64_t>(now.st_blocks) * 512 < static_cast<std::uint64_t>(size)) {
-      failure = std::strerror(error == EOPNOTSUPP ? ENOSPC : error);
+    if (error != EOPNOTSUPP) {
+      failure = std::strerror(error);
+    } else if (static_cast<std::uint64_t>(now.st_blocks) * 512 < static_cast<std::uint64_t>(size)) {
+      failure = "it cannot be replaced, and no room can be reserved to write it in place";
     }
   }
   if (!failure) failure = copyBytes(from, 0, fd);
