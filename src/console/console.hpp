@@ -122,6 +122,14 @@ class Console {
     beforeVideoOperation();
     screen_.teletype(character);
   }
+  // Function 10h, subfunction 03h: attribute bit 7 blinks (as at start) or
+  // gives a bright background. The terminal console takes the document's
+  // choice once, where it starts (TerminalOptions::iceColours).
+  void setBlinking(bool on) {
+    beforeVideoOperation();
+    blinking_ = on;
+  }
+  bool blinking() const { return blinking_; }
 
   // Keyboard (BIOS INT 16h) and timer (BIOS INT 1Ah).
   //
@@ -298,6 +306,7 @@ class Console {
   bool pastedTextTyped_ = false;
   std::uint32_t lastTicks_ = 0;  // what the last readTicks gave
   std::uint8_t retrace_ = 0;
+  bool blinking_ = true;
   std::map<FileHandle, FileStatus> finishedOutputs_;
   std::map<FileHandle, FileStatus> openOutputs_;  // outputs with pieces to come: how the pieces went
 };

@@ -205,14 +205,13 @@ TerminalConsole::Setup TerminalConsole::probe(TerminalOptions options) {
     // A terminal that reports no size has the one its description gives.
     setup.size = TerminalSize{description->defaultRows, description->defaultColumns};
   }
-  const char* noColor = std::getenv("NO_COLOR");
-  const bool mono = options.mono || (noColor != nullptr && *noColor != '\0') ||
-                    description->colours < 8;
+  const ColourEnvironment environment = colourEnvironment();
+  const bool mono = options.mono || environment.refused || description->colours < 8;
   const auto variable = [](const char* name) {
     const char* value = std::getenv(name);
     return std::string_view(value == nullptr ? "" : value);
   };
-  const ColourChoice colours = chooseColours(description->colours, variable("TERM"), variable("COLORTERM"),
+  const ColourChoice colours = chooseColours(description->colours, environment.terminalType, variable("COLORTERM"),
                                              !variable("TMUX").empty(), !variable("STY").empty(),
                                              !variable("XTERM_VERSION").empty());
   setup.depth = mono ? ColourDepth::none : colours.depth;
