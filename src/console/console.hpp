@@ -183,6 +183,10 @@ class Console {
   // become too small shows a notice in its place; while it does, keys are
   // dropped as they come, so that none acts on a screen nobody sees.
   virtual bool screenInView() const { return true; }
+  // How often the screen has come back into the reader's sight after it was
+  // out of it: a stop and the continue, a child program's run, the notice.
+  // A question on the screen counts as unseen again from each return.
+  virtual std::uint64_t screenReturns() const { return 0; }
 
   // DOS (INT 21h): the bytes up to the "$" go out through teletype.
   virtual void printString(std::span<const std::uint8_t> text);

@@ -35,6 +35,7 @@ void HeadlessConsole::takeViewChanges() {
       continue;
     }
     if (front.inView) {
+      if (*front.inView && !inView_) ++returns_;
       inView_ = *front.inView;
     } else if (front.key && !inView_) {
       ++keysDropped_;
