@@ -57,9 +57,11 @@ constexpr std::string_view usageText =
     "\n"
     "A text written for a terminal (git log --color, grep --color, man's\n"
     "overstrike) shows its colours: the 16 as the PC's, 256 and direct colours\n"
-    "as the nearest of them, bold and underline as bright, reverse swapped;\n"
-    "other escape sequences are dropped. +G starts on the last page, +NUMBER at\n"
-    "that line, +/TEXT at the first line that holds TEXT. One file at a time.\n"
+    "as the nearest of them, bold and underline as bright, reverse swapped,\n"
+    "blink as the PC's blink, hidden text in its background's colour; dim,\n"
+    "italic and crossed-out text show plain, other escape sequences are\n"
+    "dropped. +G starts on the last page, +NUMBER at that line, +/TEXT at the\n"
+    "first line that holds TEXT. One file at a time.\n"
     "\n"
     "Sub-commands:\n"
     "  pack SOURCE -o OUT   make a document image from a text (UTF-8 or code page\n"
@@ -88,9 +90,10 @@ constexpr std::string_view usageText =
     "                       does not say (80)\n"
     "  --follow             follow the end of the text as it grows, from a pipe or\n"
     "                       a file, until a key is pressed (as w does)\n"
-    "  --max-input SIZE     keep at most SIZE of a stream (500M, 2G); without it\n"
-    "                       the reading stops before the temporary folder's file\n"
-    "                       system is nearly full; both are said on the status row\n"
+    "  --max-input SIZE     keep at most SIZE of a stream (500M, 2G; 1G without\n"
+    "                       it); the reading also stops before the temporary\n"
+    "                       folder's file system is nearly full; both are said on\n"
+    "                       the status row\n"
     "  -F, --quit-if-one-screen\n"
     "                       a text that fits one screen is written to the terminal\n"
     "                       in its colours, and selfdoc ends\n"
@@ -240,6 +243,7 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
       const auto size = parseSize(a.value);
       if (!size) return a.needsValue();
       request.text.spool.maxBytes = *size;
+      request.text.spool.maxChosen = true;
     } else if (a.option) {
       applyShowOption(a, request);
     } else if (a.spelling.size() > 0 && a.spelling[0] == '+') {
@@ -330,7 +334,8 @@ int showDocument(const ShowRequest& request) {
   // A plain text's terminal colours are shown, unless --raw asks for its bytes.
   const ColourEnvironment environment = colourEnvironment();
   const bool mono = request.options.mono || environment.refused;
-  if (text.ansi != AnsiMode::raw) text.input.terminalColours = TerminalColours{.base = 0x07, .monoUnderline = mono};
+  if (text.ansi != AnsiMode::raw) text.input.terminalColours =
+        TerminalColours{.base = 0x07, .monoUnderline = mono, .brightBackgrounds = request.options.iceColours};
   if (file && *file == "-" && !isTerminal(STDOUT_FILENO)) return filterStandardInput(text);
   Result<OpenedDocument> document = file ? openDocument(*file, text) : openDefaultDocument();
   if (!document) return documentError(file, document.error());

@@ -166,7 +166,10 @@ int runRender(const std::vector<std::string>& args) {
   if (help) return printHelp(*commandHelp("render"));
   if (const auto refused = refuseOverwritingSource(source, choices.output)) return *refused;
   text.windowed = true;
-  if (text.ansi != AnsiMode::raw) text.input.terminalColours = TerminalColours{.base = 0x07, .monoUnderline = settings.mono};
+  if (text.ansi != AnsiMode::raw) {
+    text.input.terminalColours =
+        TerminalColours{.base = 0x07, .monoUnderline = settings.mono, .brightBackgrounds = choices.picture.ice};
+  }
   auto document = source ? openDocument(*source, text) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
   if (document->origin == DocumentOrigin::text && !document->ansiArt && text.input.plain && text.input.terminalColours) {

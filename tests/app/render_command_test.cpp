@@ -167,6 +167,28 @@ TEST(ScreenFormat, HtmlIsAStandalonePageWithPaletteAndBlinkingCells) {
   EXPECT_NE(html.find("</html>"), std::string::npos);
 }
 
+// The title is a file's name, which may hold any bytes: its control bytes
+// and broken UTF-8 are shown as escapes, so that a page written to a
+// terminal sends it nothing, and a page in a file is valid UTF-8.
+TEST(ScreenFormat, HtmlTitleShowsControlBytesAndBrokenUtf8AsEscapes) {
+  const ScreenGrid grid = gridOfCells({{'x', 0x1F}});
+  const struct {
+    std::string name;
+    std::string title;
+  } cases[] = {
+      {"caf\xC3\xA9 notes.ans", "caf\xC3\xA9 notes.ans"},
+      {"\x1b]2;owned\x07<b>.ans", "$'\\e]2;owned\\a&lt;b&gt;.ans'"},
+      {"broken\xFF.ans", "$'broken\\xff.ans'"},
+  };
+  for (const auto& k : cases) {
+    const std::string html = formatScreen(grid, ScreenFormat::html, false, k.name);
+    EXPECT_NE(html.find("<title>" + k.title + "</title>"), std::string::npos) << html.substr(0, 120);
+    EXPECT_EQ(html.find('\x1b'), std::string::npos);
+    EXPECT_EQ(html.find('\x07'), std::string::npos);
+    EXPECT_EQ(html.find('\xFF'), std::string::npos);
+  }
+}
+
 TEST(ScreenFormat, IceReadsBitSevenAsABrightBackground) {
   const ScreenGrid grid = gridOfCells({{'i', 0xCE}});
   struct Case {
@@ -257,6 +279,26 @@ TEST(RenderCommand, WritesTheChosenFormatAndNeverRunsACommand) {
   EXPECT_NE(refused.out.find("selfdoc needs 80x24"), std::string::npos);
 }
 
+// A coloured text's bright background keeps to the eight dark colours, as
+// bit 7 blinks, unless --ice makes that bit a bright background.
+TEST(RenderCommand, IceGivesATextsBrightBackgroundsTheirOwnColour) {
+  ScratchFolder scratch;
+  test::writeBytes(scratch / "t.txt", "\x1B[102mX\x1B[m \x1B[5mB\x1B[m\n");
+  const auto cellsOf = [&](std::vector<std::string> extra) {
+    std::vector<std::string> arguments = {"render", (scratch / "t.txt").string(), "--format", "ansi"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const auto result = test::runSelfdoc(scratch, arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+  };
+  const std::string blinking = cellsOf({});
+  EXPECT_NE(blinking.find("48;2;0;170;0mX"), std::string::npos) << blinking;
+  EXPECT_NE(blinking.find(";5mB"), std::string::npos) << blinking;
+  const std::string bright = cellsOf({"--ice"});
+  EXPECT_NE(bright.find("48;2;85;255;85mX"), std::string::npos) << bright;
+  EXPECT_EQ(bright.find(";5mB"), std::string::npos) << bright;
+}
+
 TEST(RenderCommand, AUtf8TextShowsLookAlikesAndCountsWhatItCannotShow) {
   ScratchFolder scratch;
   test::writeBytes(scratch / "t.txt", "\xE2\x80\x9C" "five\xE2\x80\x9D \xE2\x80\x94 5 \xE2\x82\xAC \xF0\x9F\x98\x80 \xE4\xB8\xAD\n");
@@ -274,7 +316,7 @@ TEST(RenderCommand, AUtf8TextShowsLookAlikesAndCountsWhatItCannotShow) {
   };
   const auto first = rows("");
   ASSERT_EQ(first.size(), 25u);
-  EXPECT_EQ(first[1], "\"five\" - 5 EUR ? ?");
+  EXPECT_EQ(first[1], "\"five\" - 5 EUR ?  ?");
   EXPECT_EQ(first[24], "2 characters could not be shown in code page 437 and appear as \"?\"");
   // Until the next key, which brings the key help back.
   EXPECT_EQ(rows("Down")[24].substr(0, 16), "Esc=Quit,T=Write");

@@ -285,6 +285,7 @@ void TerminalConsole::printString(std::span<const std::uint8_t> text) {
 void TerminalConsole::takeScreen() {
   if (terminal_.lent()) {
     terminal_.takeBack();
+    ++returns_;
     shownAny_ = false;
     if (sizePending_ || noticeShown_) applySize();
     return;
@@ -406,6 +407,7 @@ void TerminalConsole::applySize() {
     noticeShown_ = true;
     return;
   }
+  if (noticeShown_) ++returns_;
   noticeShown_ = false;
   terminal_.invalidate();
   shownAny_ = false;
@@ -489,6 +491,8 @@ void TerminalConsole::retake() {
 }
 
 void TerminalConsole::afterResume() {
+  // Whatever was on the screen went unseen while the program was stopped.
+  ++returns_;
   if (terminal_.lent()) {
     // After a child program the PC's screen as it lent it, until the viewer draws.
     terminal_.showAgainAfterStop(screen_);
@@ -606,6 +610,10 @@ bool TerminalConsole::workInterrupted() {
   if (!key) return false;
   if (key->scan == scan::escape) decoder_.takeKey();
   return true;
+}
+
+void TerminalConsole::checkEndRequest() {
+  if (const int signal = signals_.endRequest(); signal != 0) throw SessionEnd{128 + signal, signal};
 }
 
 std::optional<Key> TerminalConsole::lookForKey() {
