@@ -389,8 +389,8 @@ TEST(WindowsViewer, CommandRunsThroughTheInterpreterOnlyWhenTheReaderAgrees) {
     PtySession wine = startWine({document.string()});
     ASSERT_TRUE(keysTaken(wine));
     answer(wine, "x");
-    ASSERT_TRUE(waitForRow(wine, 24, "Row=", 30s));
-    EXPECT_TRUE(waitForText(wine, "the document"));
+    ASSERT_TRUE(waitForText(wine, "the document", 30s));
+    EXPECT_TRUE(waitForRow(wine, 24, "declined"));
     EXPECT_FALSE(fs::exists(ran)) << "a declined command ran";
     EXPECT_EQ(leave(wine, 30s), 0);
   }
