@@ -344,6 +344,15 @@ void WindowsConsole::show() {
       out.Attributes = static_cast<WORD>(blinking() ? cell.attribute & 0x7F : cell.attribute);
     }
   }
+  if (!overlay()) {
+    std::vector<Position> marks = foundOnScreen(screen_, found_);
+    marks.insert(marks.end(), markedCells_.begin(), markedCells_.end());
+    for (const Position& mark : marks) {
+      CHAR_INFO& out = cells[static_cast<std::size_t>(mark.row * screenColumns + mark.column)];
+      const WORD attribute = out.Attributes;
+      out.Attributes = static_cast<WORD>((attribute >> 4 & 0x0F) | (attribute & 0x0F) << 4);
+    }
+  }
   if (redraw_) {
     // The window around the screen, blank.
     const DWORD area = static_cast<DWORD>(std::max<SHORT>(window_.X, screenColumns)) *
@@ -432,7 +441,17 @@ Key WindowsConsole::waitForKey() {
   }
   const Key key = keys_.front();
   keys_.pop_front();
+  // The next key: the marks go.
+  found_.clear();
+  markedCells_.clear();
   return key;
+}
+
+void WindowsConsole::markCells(Position start, int count) {
+  markedCells_.clear();
+  for (int i = 0; i < count && start.column + i < screenColumns; ++i) {
+    markedCells_.push_back(Position{start.row, start.column + i});
+  }
 }
 
 std::optional<Key> WindowsConsole::lookForKey() {

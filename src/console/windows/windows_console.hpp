@@ -64,6 +64,10 @@ class WindowsConsole : public Console {
   std::vector<std::string> environment() const override;
   int exitProcess(int code) override;
   int terminateProgram() override;
+  // What a find found, and a prompt's earlier text: shown reversed until
+  // the next key is read, as the terminal viewer shows them.
+  void markFound(std::span<const std::uint8_t> text) override { found_.assign(text.begin(), text.end()); }
+  void markCells(Position start, int count) override;
 
  protected:
   Key waitForKey() override;
@@ -117,6 +121,8 @@ class WindowsConsole : public Console {
   std::vector<CHAR_INFO> shown_;  // what the window shows, to draw only changes
   bool redraw_ = true;
   std::deque<Key> keys_;
+  std::vector<std::uint8_t> found_;
+  std::vector<Position> markedCells_;
 
   std::map<FileHandle, OpenFile> files_;
   FileHandle nextHandle_ = 5;  // after the handles DOS keeps for itself
