@@ -226,10 +226,10 @@ std::string quotedField(const std::string& cp437) {
          "\"";
 }
 
-// What the flags byte of a character file says.
+// What the flags byte of a character or BinaryText file says.
 std::string sauceFlags(const SauceRecord& r) {
   std::string text = hexByte(r.flags);
-  if (!r.isCharacterText()) return text;
+  if (!r.hasTextFlags()) return text;
   std::vector<std::string> meanings;
   if (r.flags & sauce::flagIceColours) meanings.emplace_back("iCE colours (bright backgrounds, no blink)");
   switch (r.flags & sauce::letterSpacingMask) {
@@ -257,7 +257,7 @@ void describeSauce(Report& report, const SauceRecord& r) {
   if (r.dataType == sauce::dataTypeCharacter) type += ", " + sauceFileTypeName(r.dataType, r.fileType);
   report.line("  Data type:  " + type);
   report.line("  Flags:      " + sauceFlags(r));
-  if (r.isCharacterText()) {
+  if (r.statesWidth()) {
     std::string width = r.width() > 0 ? std::to_string(r.width()) + plural(r.width(), " column", " columns")
                                       : std::string("not stated");
     if (r.lines() > 0) width += ", " + std::to_string(r.lines()) + plural(r.lines(), " line", " lines");

@@ -49,6 +49,9 @@ constexpr OptionRow renderOptions[] = {
     {.name = "--whole"},
     {.name = "--vga"},
     {.name = "--ice"},
+    {.name = "--font", .valueNeeds = "a font name such as topaz+ or \"IBM VGA 866\""},
+    {.name = "--aspect", .valueNeeds = "square or legacy"},
+    {.name = "--scale", .valueNeeds = "a whole number from 1 to 8"},
 };
 
 // What render makes of the document, beside the viewer's settings.
@@ -58,6 +61,7 @@ struct RenderChoices {
   bool png = false;    // a picture rather than a screen format
   bool whole = false;  // the whole document from its top rather than the final screen
   PngOptions picture;
+  std::optional<bool> legacyAspect;  // --aspect: in place of the SAUCE record's
 };
 
 std::optional<ScreenFormat> parseFormat(std::string_view name) {
@@ -69,7 +73,8 @@ std::optional<ScreenFormat> parseFormat(std::string_view name) {
 }
 
 // One of renderOptions; the message when its value is wrong.
-std::optional<std::string> applyRenderOption(const Argument& a, RenderChoices& choices, RenderSettings& settings) {
+std::optional<std::string> applyRenderOption(const Argument& a, RenderChoices& choices, RenderSettings& settings,
+                                             TextSettings& text) {
   if (a.is("--output")) {
     if (a.value.empty()) return a.needsValue();
     choices.output = a.value;
@@ -97,6 +102,15 @@ std::optional<std::string> applyRenderOption(const Argument& a, RenderChoices& c
     choices.picture.nineColumns = true;
   } else if (a.is("--ice")) {
     choices.picture.ice = true;
+  } else if (a.is("--font")) {
+    text.artFont = findFont(a.value);
+    if (!text.artFont) return a.needsValue();
+  } else if (a.is("--aspect")) {
+    if (a.value != "square" && a.value != "legacy") return a.needsValue();
+    choices.legacyAspect = a.value == "legacy";
+  } else if (a.is("--scale")) {
+    if (a.value.size() != 1 || a.value[0] < '1' || a.value[0] > '0' + maxScale) return a.needsValue();
+    choices.picture.scale = a.value[0] - '0';
   }
   return std::nullopt;
 }
@@ -155,7 +169,7 @@ int runRender(const std::vector<std::string>& args) {
       return std::nullopt;
     }
     if (a.in(textOptions)) return applyTextOption(a, text);
-    if (a.option) return applyRenderOption(a, choices, settings);
+    if (a.option) return applyRenderOption(a, choices, settings, text);
     if (source) return "render takes one document";
     source = a.spelling;
     return std::nullopt;
@@ -199,13 +213,12 @@ int runRender(const std::vector<std::string>& args) {
     PngOptions picture = choices.picture;
     picture.ice = ice;
     picture.nineColumns = picture.nineColumns || document->nineColumnFont();
+    picture.legacyAspect = choices.legacyAspect.value_or(document->legacyAspect());
     std::vector<TrueColours> exact;
-    const ArtFont* font = nullptr;
-    if (document->artCanvas) {
-      if (!document->artCanvas->exact.empty()) exact = exactColoursOnGrid(*document, result.grid, choices.whole);
-      if (document->artCanvas->font) font = &*document->artCanvas->font;
+    if (document->artCanvas && !document->artCanvas->exact.empty()) {
+      exact = exactColoursOnGrid(*document, result.grid, choices.whole);
     }
-    auto drawn = drawCellsAsPng(result.grid.cells, result.grid.width, picture, exact, font);
+    auto drawn = drawCellsAsPng(result.grid.cells, result.grid.width, picture, exact, document->artGlyphs());
     if (!drawn) return fileError(output == "-" ? std::string("standard output") : output, drawn.error());
     bytes = std::move(*drawn);
   } else {
