@@ -220,31 +220,39 @@ class SourceRows {
 
 // Row y of `height` rows stretched from `sourceHeight`: each source row's
 // share of it (what part of the source row it covers) weighs its colour,
-// the sum rounded to the nearest level.
+// in single precision and in the order of sums that the peer's resampling
+// makes (weights of 127, its opaque alpha), rounded to the nearest level.
 void stretchedRow(SourceRows& source, std::int64_t y, std::int64_t height, std::int64_t sourceHeight, int width,
-                  double* sum, std::uint8_t* out) {
-  const double ratio = static_cast<double>(sourceHeight) / static_cast<double>(height);
-  const double top = static_cast<double>(y) * ratio;
-  const double bottom = static_cast<double>(y + 1) * ratio;
+                  float* sum, std::uint8_t* out) {
+  constexpr float opaque = 127.0f;
+  const auto h = static_cast<float>(height);
+  const float top = static_cast<float>(y) * static_cast<float>(sourceHeight) / h;
+  const float bottom = static_cast<float>(y + 1) * static_cast<float>(sourceHeight) / h;
+  const auto whole = [](float v) { return static_cast<float>(static_cast<long>(v)); };
   const std::size_t bytes = static_cast<std::size_t>(width) * 3;
-  std::fill(sum, sum + bytes, 0.0);
-  double covered = 0;
-  for (double at = top; at < bottom;) {
-    double share = 1.0;
-    if (std::floor(at) == std::floor(top)) {
-      share = std::min(1.0 - (at - std::floor(at)), bottom - top);
-      at = std::floor(at);
-    } else if (at == std::floor(bottom)) {
-      share = bottom - std::floor(bottom);
+  std::fill(sum, sum + bytes, 0.0f);
+  float covered = 0;
+  float weights = 0;
+  for (float at = top; at < bottom;) {
+    float share = 1.0f;
+    if (whole(at) == whole(top)) {
+      share = 1.0f - (at - whole(at));
+      if (share > bottom - top) share = bottom - top;
+      at = whole(at);
+    } else if (at == whole(bottom)) {
+      share = bottom - whole(bottom);
     }
+    const float weight = opaque * share;
     const std::uint8_t* row = source.rgb(std::min(static_cast<std::int64_t>(at), sourceHeight - 1));
-    for (std::size_t i = 0; i < bytes; ++i) sum[i] += row[i] * share;
+    for (std::size_t i = 0; i < bytes; ++i) sum[i] += static_cast<float>(row[i]) * weight;
     covered += share;
-    at += 1.0;
+    weights += weight;
+    at += 1.0f;
   }
+  const float alpha = weights / covered;
   for (std::size_t i = 0; i < bytes; ++i) {
-    const double level = sum[i] / covered;
-    out[i] = static_cast<std::uint8_t>(level >= 255.5 ? 255 : level + 0.5);
+    const float level = sum[i] / covered / alpha;
+    out[i] = static_cast<std::uint8_t>(level >= 255.5f ? 255 : static_cast<int>(level + 0.5f));
   }
 }
 
@@ -265,7 +273,7 @@ struct PicturePlan {
 // Every pixel row, handed to libpng; a failure leaves through its longjmp,
 // so nothing here owns memory.
 void writeRows(png_structp png, const PicturePlan& plan, const PngOptions& options, const ArtFont* font,
-               const PictureColours& colours, SourceRows& source, double* sums, std::uint8_t* pixels,
+               const PictureColours& colours, SourceRows& source, float* sums, std::uint8_t* pixels,
                std::uint8_t* packed) {
   const int width = plan.sourceWidth * plan.scale;
   for (std::int64_t y = 0; y < plan.stretchedHeight; ++y) {
@@ -315,7 +323,7 @@ bool writePng(std::span<const Cell> cells, const TrueColours* exact, const ArtFo
   const auto height = static_cast<png_uint_32>(plan.stretchedHeight * plan.scale);
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * 3 + sizeof(std::uint64_t));
   std::vector<std::uint8_t> packed(static_cast<std::size_t>(width) * 3);
-  std::vector<double> sums(options.legacyAspect ? static_cast<std::size_t>(plan.sourceWidth) * 3 : 0);
+  std::vector<float> sums(options.legacyAspect ? static_cast<std::size_t>(plan.sourceWidth) * 3 : 0);
   SourceRows source(cells.data(), columns, plan.cellHeight, options, font, colours,
                     static_cast<std::size_t>(plan.sourceWidth) * 3);
   std::vector<png_color> palette;
