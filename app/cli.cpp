@@ -170,7 +170,7 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
   if (a.is("--help")) request.action = ShowRequest::Action::help;
   else if (a.is("--version")) request.action = ShowRequest::Action::version;
   else if (a.is("--mono")) request.options.mono = true;
-  else if (a.is("--ice")) request.options.iceColours = true;
+  else if (a.is("--ice")) request.options.iceColours = request.text.iceColours = true;
   else if (a.is("--keep-screen")) request.options.keepScreen = true;
   else if (a.is("--mouse")) request.options.mouseWheel = true;
   else if (a.is("--pc-keys")) request.options.viewer.pagerKeys = false;

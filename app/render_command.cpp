@@ -101,7 +101,7 @@ std::optional<std::string> applyRenderOption(const Argument& a, RenderChoices& c
   } else if (a.is("--vga")) {
     choices.picture.nineColumns = true;
   } else if (a.is("--ice")) {
-    choices.picture.ice = true;
+    choices.picture.ice = text.iceColours = true;
   } else if (a.is("--font")) {
     text.artFont = findFont(a.value);
     if (!text.artFont) return a.needsValue();
@@ -120,7 +120,7 @@ std::optional<std::string> applyRenderOption(const Argument& a, RenderChoices& c
 // rows between the title and the status row, from the view's top line and
 // sideways shift. A cell keeps its attribute's colours where the grid shows
 // something else there (a found string marked, a prompt).
-std::vector<TrueColours> exactColoursOnGrid(const OpenedDocument& document, const ScreenGrid& grid, bool whole) {
+std::vector<TrueColours> exactColoursOnGrid(const OpenedDocument& document, const ScreenGrid& grid, bool whole, bool ice) {
   const AnsiCanvas& canvas = *document.artCanvas;
   std::vector<TrueColours> exact(grid.cells.size());
   const auto canvasCell = [&](std::int64_t row, std::int64_t column) -> std::optional<std::size_t> {
@@ -148,7 +148,10 @@ std::vector<TrueColours> exactColoursOnGrid(const OpenedDocument& document, cons
       TrueColours colours = canvas.exact[*at];
       if (shown.character != drawn.character) continue;
       if ((shown.attribute & 0x0F) != (drawn.attribute & 0x0F)) colours.foreground = noTrueColour;
-      if ((shown.attribute & 0xF0) != (drawn.attribute & 0xF0)) colours.background = noTrueColour;
+      // The blink bit is no part of the background where it blinks: a blank
+      // painted in its neighbour's colour without it shows the same.
+      const std::uint8_t background = ice ? 0xF0 : 0x70;
+      if ((shown.attribute & background) != (drawn.attribute & background)) colours.background = noTrueColour;
       exact[here] = colours;
     }
   }
@@ -216,7 +219,7 @@ int runRender(const std::vector<std::string>& args) {
     picture.legacyAspect = choices.legacyAspect.value_or(document->legacyAspect());
     std::vector<TrueColours> exact;
     if (document->artCanvas && !document->artCanvas->exact.empty()) {
-      exact = exactColoursOnGrid(*document, result.grid, choices.whole);
+      exact = exactColoursOnGrid(*document, result.grid, choices.whole, ice);
     }
     auto drawn = drawCellsAsPng(result.grid.cells, result.grid.width, picture, exact, document->artGlyphs());
     if (!drawn) return fileError(output == "-" ? std::string("standard output") : output, drawn.error());

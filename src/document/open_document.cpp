@@ -254,6 +254,7 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
   document.origin = DocumentOrigin::text;
   const SaucedFile sauced = splitSauce(bytes);
   document.sauce = sauced.record;
+  document.iceAsked = given.iceColours;
   const std::optional<ArtFormat> format = artFormatFor(sauced, path, given);
   document.ansiArt = format.has_value();
   document.artFormat = format.value_or(ArtFormat::ansi);
@@ -323,7 +324,8 @@ StoredFile storedFormOf(std::span<const std::uint8_t> bytes, const std::string& 
   ArtFacts facts;
   AnsiCanvas canvas = drawArt(*format, sauced.content, artWidth(sauced, settings), &facts);
   giveFont(canvas, sauced.record, settings);
-  ArtDocument art = documentOfCanvas(canvas, (sauced.record && sauced.record->iceColours()) || facts.iceColours);
+  ArtDocument art =
+      documentOfCanvas(canvas, settings.iceColours || (sauced.record && sauced.record->iceColours()) || facts.iceColours);
   file.attribute = art.textAttribute;
   file.encoded.stored = std::move(art.stored);
   return file;

@@ -44,6 +44,9 @@ struct TextSettings {
   // --font: the font that draws art in pictures, in place of the one its
   // file carries or names.
   std::optional<NamedFont> artFont;
+  // --ice: bit 7 of art's attributes is a bright background, whatever its
+  // file says, so that the document keeps a blank's bright background.
+  bool iceColours = false;
   // A plain text too large for one image is opened as a window of it
   // (showing it); otherwise it is refused as too large.
   bool windowed = false;
@@ -107,7 +110,8 @@ struct OpenedDocument {
   // carries its own font: its canvas, for the pictures that draw them; else null.
   std::shared_ptr<const AnsiCanvas> artCanvas;
   // Bit 7 of an attribute gives a bright background: the SAUCE record says so.
-  bool iceColours() const { return (sauce && sauce->iceColours()) || artFacts.iceColours; }
+  bool iceColours() const { return iceAsked || (sauce && sauce->iceColours()) || artFacts.iceColours; }
+  bool iceAsked = false;  // TextSettings::iceColours
   // 9-pixel character columns: the SAUCE record asks for them.
   bool nineColumnFont() const { return sauce && sauce->nineColumnFont(); }
   // Pixels taller than wide, as on the screens of the art's time: the SAUCE record says so.

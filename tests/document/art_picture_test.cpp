@@ -287,5 +287,37 @@ TEST(ArtPicture, TundraDrawInItsWidthAndItsOwnColoursIsThePeers) {
   }
 }
 
+// A blank cell shows the background its sequences set, whatever bit 7 of
+// its neighbours: the 24-bit one beside a change of blink, and with --ice
+// the bright one of art whose file asks for no bright backgrounds.
+TEST(ArtPicture, ABlankKeepsItsBackgroundBesideAChangeOfBlink) {
+  ScratchFolder scratch;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> options;
+    std::vector<std::uint32_t> backgrounds;  // of the first cells
+  } cases[] = {
+      {"blink.ans", "\x1b[0;163;56;61tX\x1b[5m\x1b[0;163;56;61t \r\n", {}, {0xA3383D, 0xA3383D}},
+      {"unblink.ans", "\x1b[5m\x1b[0;9;8;7tX\x1b[0m\x1b[0;9;8;7t  \x1b[5m\x1b[0;9;8;7t \r\n", {}, {0x090807, 0x090807, 0x090807, 0x090807}},
+      {"bright.bin", std::string(" \x1f \x9f \x1f" "A\x9f", 8), {"--ice", "--columns", "4"}, {0x0000AA, 0x5555FF, 0x0000AA, 0x5555FF}},
+  };
+  for (const auto& c : cases) {
+    writeBytes(scratch / c.name, c.bytes);
+    std::vector<std::string> args = {"render", (scratch / c.name).string(), "--whole", "--format", "png", "-o", (scratch / "ours.png").string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Picture picture = pictureOf(runSelfdoc(scratch, args), scratch / "ours.png");
+    for (std::size_t k = 0; k < c.backgrounds.size() && picture.width > 0; ++k) {
+      // A pixel that no glyph here sets: the top left of the cell.
+      EXPECT_EQ(picture.at(static_cast<int>(k) * 8, 0), c.backgrounds[k]) << c.name << " cell " << k;
+    }
+    if (c.options.empty() && !test::missingTool("ansilove", SELFDOC_ANSILOVE)) {
+      const Picture peer = pictureOf(runProgram(scratch, SELFDOC_ANSILOVE, {"-S", "-q", "-o", (scratch / "peer.png").string(), (scratch / c.name).string()}),
+                                     scratch / "peer.png");
+      EXPECT_EQ(firstDifference(picture, peer), "") << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace selfdoc
