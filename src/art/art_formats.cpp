@@ -358,12 +358,20 @@ AnsiCanvas drawTundraDraw(std::span<const std::uint8_t> bytes, int width, ArtFac
   std::uint32_t foreground = pcPalette[0x07];
   std::uint32_t background = pcPalette[0x00];
   std::vector<TrueColours> exact;
+  // Art uses few colours, each many times: their nearest PC colours are
+  // kept, one for each of 4096 slots.
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> nearest(4096, {noTrueColour, 0});
+  const auto nearestOf = [&](std::uint32_t rgb) {
+    auto& slot = nearest[(rgb ^ rgb >> 12) & 0xFFF];
+    if (slot.first != rgb) slot = {rgb, static_cast<std::uint8_t>(nearestPcColour(rgb, 16))};
+    return slot.second;
+  };
   const auto put = [&](std::uint8_t character) {
     const std::size_t at = static_cast<std::size_t>(writer.row()) * static_cast<std::size_t>(writer.width()) +
                            static_cast<std::size_t>(writer.column());
     if (exact.size() <= at) exact.resize((at / static_cast<std::size_t>(writer.width()) + 1) * static_cast<std::size_t>(writer.width()));
     exact[at] = {foreground, background};
-    writer.put(character, static_cast<std::uint8_t>(nearestPcColour(background, 16) << 4 | nearestPcColour(foreground, 16)));
+    writer.put(character, static_cast<std::uint8_t>(nearestOf(background) << 4 | nearestOf(foreground)));
   };
   for (std::size_t i = header; i < bytes.size(); ++i) {
     const std::uint8_t b = bytes[i];

@@ -78,7 +78,14 @@ std::uint8_t glyphRow(const ArtFont* font, std::uint8_t character, int y) {
 // 24-bit).
 class PictureColours {
  public:
-  PictureColours(std::span<const Cell> cells, const TrueColours* exact, bool ice) : exact_(exact), ice_(ice) {
+  PictureColours(std::span<const Cell> cells, const TrueColours* exact, bool ice, const ArtFont* font)
+      : exact_(exact), ice_(ice) {
+    for (std::size_t c = 0; c < blank_.size(); ++c) {
+      blank_[c] = true;
+      for (int y = 0; y < (font != nullptr ? font->height : glyphHeight); ++y) {
+        blank_[c] = blank_[c] && glyphRow(font, static_cast<std::uint8_t>(c), y) == 0;
+      }
+    }
     if (exact == nullptr) {
       colours_.assign(pcPalette.begin(), pcPalette.end());
       return;
@@ -100,8 +107,10 @@ class PictureColours {
     const std::uint32_t front = pcPalette[cell.attribute & 0x0F];
     const std::uint32_t back = pcPalette[static_cast<std::size_t>(backIndex(cell))];
     if (exact_ == nullptr) return {front, back};
-    return {exact_[k].foreground != noTrueColour ? exact_[k].foreground : front,
-            exact_[k].background != noTrueColour ? exact_[k].background : back};
+    const std::uint32_t exactBack = exact_[k].background != noTrueColour ? exact_[k].background : back;
+    // A blank glyph shows no foreground: its colour takes no place in the palette.
+    if (blank_[cell.character]) return {exactBack, exactBack};
+    return {exact_[k].foreground != noTrueColour ? exact_[k].foreground : front, exactBack};
   }
   // The same as palette indices (when indexed).
   std::pair<std::uint8_t, std::uint8_t> indicesOf(const Cell& cell, std::size_t k) const {
@@ -120,20 +129,31 @@ class PictureColours {
 
   const TrueColours* exact_;
   bool ice_;
+  std::array<bool, 256> blank_{};  // glyphs without a pixel in the picture's font
   std::vector<std::uint32_t> colours_;
   std::unordered_map<std::uint32_t, std::uint8_t> index_;
 };
 
-// Draws pixel row y of one row of cells (cell k of the picture first) as
-// palette indices, one byte a pixel; `pixels` has room for 8 bytes past the
-// last cell.
-void drawIndexRow(const Cell* cells, std::size_t k, int columns, int y, const PngOptions& options,
-                  const ArtFont* font, const PictureColours& colours, std::uint8_t* pixels) {
+// The palette indices of a row of cells (cell k of the picture first), a
+// front and a back one a cell, found once for all its pixel rows.
+void indexCells(const Cell* cells, std::size_t k, int columns, const PictureColours& colours, std::uint8_t* indices) {
+  for (int c = 0; c < columns; ++c) {
+    const auto [front, back] = colours.indicesOf(cells[c], k + static_cast<std::size_t>(c));
+    indices[2 * c] = front;
+    indices[2 * c + 1] = back;
+  }
+}
+
+// Draws pixel row y of one row of cells as palette indices, one byte a
+// pixel; `pixels` has room for 8 bytes past the last cell.
+void drawIndexRow(const Cell* cells, const std::uint8_t* indices, int columns, int y, const PngOptions& options,
+                  const ArtFont* font, std::uint8_t* pixels) {
   const int cellWidth = options.nineColumns ? vgaCellWidth : glyphWidth;
   for (int c = 0; c < columns; ++c) {
     const Cell cell = cells[c];
     const std::uint8_t bits = glyphRow(font, cell.character, y);
-    const auto [front, back] = colours.indicesOf(cell, k + static_cast<std::size_t>(c));
+    const std::uint8_t front = indices[2 * c];
+    const std::uint8_t back = indices[2 * c + 1];
     const std::uint64_t foreground = everyByte * front;
     const std::uint64_t background = everyByte * back;
     const std::uint64_t mask = byteMasks[bits];
@@ -268,19 +288,25 @@ struct PicturePlan {
   std::int64_t stretchedHeight = 0;
   bool indexed = false;
   int depth = 8;
+  std::size_t rawBytes = 0;  // of the pixel rows that zlib compresses
 };
+
+// Pictures of up to this many bytes of pixel rows are compressed at zlib's
+// default level.
+constexpr std::size_t defaultLevelLimit = std::size_t{16} << 20;
 
 // Every pixel row, handed to libpng; a failure leaves through its longjmp,
 // so nothing here owns memory.
 void writeRows(png_structp png, const PicturePlan& plan, const PngOptions& options, const ArtFont* font,
-               const PictureColours& colours, SourceRows& source, float* sums, std::uint8_t* pixels,
-               std::uint8_t* packed) {
+               const PictureColours& colours, SourceRows& source, float* sums, std::uint8_t* indices,
+               std::uint8_t* pixels, std::uint8_t* packed) {
   const int width = plan.sourceWidth * plan.scale;
   for (std::int64_t y = 0; y < plan.stretchedHeight; ++y) {
     if (plan.indexed) {
       const std::int64_t cellRow = y / plan.cellHeight;
-      drawIndexRow(plan.cells.data() + cellRow * plan.columns, static_cast<std::size_t>(cellRow * plan.columns),
-                   plan.columns, static_cast<int>(y % plan.cellHeight), options, font, colours, pixels);
+      const Cell* row = plan.cells.data() + cellRow * plan.columns;
+      if (y % plan.cellHeight == 0) indexCells(row, static_cast<std::size_t>(cellRow * plan.columns), plan.columns, colours, indices);
+      drawIndexRow(row, indices, plan.columns, static_cast<int>(y % plan.cellHeight), options, font, pixels);
       if (plan.scale > 1) widenPixels(pixels, plan.sourceWidth, 1, plan.scale);
       packPixels(pixels, width, plan.depth, packed);
     } else {
@@ -310,6 +336,9 @@ PicturePlan planPicture(std::span<const Cell> cells, int columns, int rows, cons
   // Blended rows take colours of their own: a stretched picture is 24-bit.
   plan.indexed = colours.indexed() && !options.legacyAspect;
   plan.depth = plan.indexed ? colours.bitDepth() : 8;
+  const std::size_t width = static_cast<std::size_t>(plan.sourceWidth) * static_cast<std::size_t>(plan.scale);
+  const std::size_t rowBytes = plan.indexed ? (width * static_cast<std::size_t>(plan.depth) + 7) / 8 : width * 3;
+  plan.rawBytes = (rowBytes + 1) * static_cast<std::size_t>(plan.stretchedHeight) * static_cast<std::size_t>(plan.scale);
   return plan;
 }
 
@@ -317,12 +346,13 @@ PicturePlan planPicture(std::span<const Cell> cells, int columns, int rows, cons
 // made or changed after the setjmp that the error path reads.
 bool writePng(std::span<const Cell> cells, const TrueColours* exact, const ArtFont* font, int columns, int rows,
               const PngOptions& options, WriteState& state) {
-  const PictureColours colours(cells, exact, options.ice);
+  const PictureColours colours(cells, exact, options.ice, font);
   const PicturePlan plan = planPicture(cells, columns, rows, options, font, colours);
   const auto width = static_cast<png_uint_32>(plan.sourceWidth * plan.scale);
   const auto height = static_cast<png_uint_32>(plan.stretchedHeight * plan.scale);
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * 3 + sizeof(std::uint64_t));
   std::vector<std::uint8_t> packed(static_cast<std::size_t>(width) * 3);
+  std::vector<std::uint8_t> indices(2 * static_cast<std::size_t>(columns));
   std::vector<float> sums(options.legacyAspect ? static_cast<std::size_t>(plan.sourceWidth) * 3 : 0);
   SourceRows source(cells.data(), columns, plan.cellHeight, options, font, colours,
                     static_cast<std::size_t>(plan.sourceWidth) * 3);
@@ -348,21 +378,26 @@ bool writePng(std::span<const Cell> cells, const TrueColours* exact, const ArtFo
     png_set_IHDR(png, info, width, height, plan.depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    // Every index is one of the palette's: libpng need not look at each.
+    png_set_check_for_invalid_index(png, 0);
     // Indexed pixels gain nothing from filters.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   } else {
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    // Text-mode pictures repeat along a row and from row to row: the left
-    // and the upper neighbour predict them best.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
+    // Cells of one colour pair repeat whole glyph rows, which zlib finds
+    // as they are; filters (tried: sub, up, both) make them larger and slower.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   }
-  // zlib's fast levels (1 to 3) take about the same time on art; 3 makes
-  // files a quarter smaller than 1 and at most a quarter larger than the
-  // default level, in half its time.
-  png_set_compression_level(png, 3);
+  // zlib's default level makes pictures of art as small as the peer's;
+  // past some megabytes of pixel rows its time grows beyond theirs, and a
+  // fast level (3: a quarter larger, in a third of the time; 1 where a pixel
+  // takes a byte or more) keeps huge art quick. One IDAT chunk for each
+  // 256 KiB saves 12 bytes for every 8 KiB.
+  png_set_compression_level(png, plan.rawBytes <= defaultLevelLimit ? 6 : plan.indexed && plan.depth == 4 ? 3 : 1);
+  png_set_compression_buffer_size(png, 256 * 1024);
   png_write_info(png, info);
-  writeRows(png, plan, options, font, colours, source, sums.data(), pixels.data(), packed.data());
+  writeRows(png, plan, options, font, colours, source, sums.data(), indices.data(), pixels.data(), packed.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
