@@ -158,6 +158,35 @@ std::vector<TrueColours> exactColoursOnGrid(const OpenedDocument& document, cons
   return exact;
 }
 
+// A page larger than this is more than a browser shows well.
+constexpr std::size_t htmlPageLimit = std::size_t{64} << 20;
+
+// Pieces of output gathered into writes of 64 KiB; the first failure is kept.
+class BufferedWriter {
+ public:
+  explicit BufferedWriter(int fd) : fd_(fd) {}
+  void write(std::string_view piece) {
+    buffer_.append(piece);
+    if (buffer_.size() >= chunk) flush();
+  }
+  std::optional<std::string> finish() {
+    flush();
+    return failure_;
+  }
+
+ private:
+  static constexpr std::size_t chunk = 64 * 1024;
+  void flush() {
+    if (!failure_ && !buffer_.empty()) {
+      failure_ = writeAll(fd_, std::span(reinterpret_cast<const std::uint8_t*>(buffer_.data()), buffer_.size()));
+    }
+    buffer_.clear();
+  }
+  int fd_;
+  std::string buffer_;
+  std::optional<std::string> failure_;
+};
+
 }  // namespace
 
 int runRender(const std::vector<std::string>& args) {
@@ -204,9 +233,15 @@ int runRender(const std::vector<std::string>& args) {
     result = renderDocument(document->image, settings);
   }
   const std::string& output = choices.output;
-  std::vector<std::uint8_t> bytes;
+  const std::string outputName = output == "-" ? std::string("standard output") : output;
   // The art's own SAUCE record asks for bright backgrounds.
   const bool ice = choices.picture.ice || document->iceColours();
+  const bool nineColumns = choices.picture.nineColumns || document->nineColumnFont();
+  const bool legacyAspect = choices.legacyAspect.value_or(document->legacyAspect());
+  std::vector<TrueColours> exact;
+  if ((choices.png || choices.format == ScreenFormat::html) && document->artCanvas && !document->artCanvas->exact.empty()) {
+    exact = exactColoursOnGrid(*document, result.grid, choices.whole, ice);
+  }
   if (choices.png) {
     // A picture is binary: not for a terminal.
     if (output == "-" && isatty(STDOUT_FILENO)) {
@@ -215,22 +250,31 @@ int runRender(const std::vector<std::string>& args) {
     if (result.grid.cells.empty()) return documentError(source, "the document has no lines to draw");
     PngOptions picture = choices.picture;
     picture.ice = ice;
-    picture.nineColumns = picture.nineColumns || document->nineColumnFont();
-    picture.legacyAspect = choices.legacyAspect.value_or(document->legacyAspect());
-    std::vector<TrueColours> exact;
-    if (document->artCanvas && !document->artCanvas->exact.empty()) {
-      exact = exactColoursOnGrid(*document, result.grid, choices.whole, ice);
-    }
+    picture.nineColumns = nineColumns;
+    picture.legacyAspect = legacyAspect;
     auto drawn = drawCellsAsPng(result.grid.cells, result.grid.width, picture, exact, document->artGlyphs());
-    if (!drawn) return fileError(output == "-" ? std::string("standard output") : output, drawn.error());
-    bytes = std::move(*drawn);
-  } else {
-    const std::string formatted =
-        formatScreen(result.grid, choices.format, settings.mono, baseName(document->path), ice);
-    bytes.assign(formatted.begin(), formatted.end());
+    if (!drawn) return fileError(outputName, drawn.error());
+    if (const auto failure = writeWholeFile(output, *drawn)) return fileError(outputName, *failure);
+    return result.status;
   }
-  const auto failure = writeWholeFile(output, bytes);
-  if (failure) return fileError(output == "-" ? std::string("standard output") : output, *failure);
+  if (choices.format == ScreenFormat::html) {
+    if (const std::size_t least = htmlPageLeastSize(result.grid); least > htmlPageLimit) {
+      std::fprintf(stderr, "selfdoc: render: the page will be more than %zu MiB (%zu cells); browsers show pages of over %zu MiB slowly or not at all\n",
+                   least >> 20, result.grid.cells.size(), htmlPageLimit >> 20);
+    }
+    const HtmlArt art{exact, document->artGlyphs(), nineColumns, legacyAspect};
+    const auto failure = writeFileFrom(output, [&](int fd) {
+      BufferedWriter writer(fd);
+      writeHtmlPage(result.grid, settings.mono, ice, baseName(document->path), art,
+                    [&](std::string_view piece) { writer.write(piece); });
+      return writer.finish();
+    });
+    if (failure) return fileError(outputName, *failure);
+    return result.status;
+  }
+  const std::string formatted = formatScreen(result.grid, choices.format, settings.mono, baseName(document->path), ice);
+  const auto failure = writeWholeFile(output, std::span(reinterpret_cast<const std::uint8_t*>(formatted.data()), formatted.size()));
+  if (failure) return fileError(outputName, *failure);
   return result.status;
 }
 
