@@ -239,7 +239,8 @@ struct FontOutlines {
 
 FontOutlines collectOutlines(const std::array<bool, 256>& used, const GlyphShapes& shapes, const Metrics& m) {
   FontOutlines f;
-  f.outlines = {Outline{}, Outline{}};
+  // The blank is the space's glyph: blank in the PC's font, not always in art's own.
+  f.outlines = {Outline{}, shapes.font != nullptr ? outlineOf(shapes, ' ', m) : Outline{}};
   f.glyphOfCharacter = {{U' ', 1}};
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
@@ -409,7 +410,7 @@ char32_t GlyphShapes::characterOf(std::uint8_t b) const {
   constexpr char32_t privateUse = 0xE000;
   if (font == nullptr || (b != 0x00 && b != 0xFF)) return cp437Glyph(b);
   for (int y = 0; y < font->height; ++y) {
-    if (font->row(b, y) != 0) return privateUse + b;
+    if (font->row(b, y) != font->row(' ', y)) return privateUse + b;
   }
   return U' ';
 }

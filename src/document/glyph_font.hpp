@@ -26,8 +26,8 @@ struct GlyphShapes {
   // Row y of a glyph, bit 8 its leftmost pixel, bit 0 the ninth.
   unsigned row(std::uint8_t character, int y) const;
   // The character that stands for a byte in the page and the font: its
-  // code page 437 glyph; 00h and FFh, which share the blank's in the PC's
-  // font, their own private ones in a font where they are not blank.
+  // code page 437 glyph; 00h and FFh, which share the space's in the PC's
+  // font, their own private ones in a font where they differ from it.
   char32_t characterOf(std::uint8_t b) const;
 };
 
