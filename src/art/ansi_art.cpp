@@ -461,8 +461,9 @@ ArtDocument documentOfCanvas(const AnsiCanvas& canvas, bool ice) {
     }
     const bool endsInBase = known.kind == Known::exact && known.attribute == base;
     // The viewer reads the end of a row that ends before its 80th cell, and
-    // of a wider row when the view is shifted to it.
-    if (!endsInBase && (last < ansi::columns - 1 || canvas.width > ansi::columns)) appendColour(out, base);
+    // of any row when the view is shifted past it by cells: the columns past
+    // the art are then the base's blank, however the row was reached.
+    if (!endsInBase) appendColour(out, base);
     out.push_back(cr);
     out.push_back(lf);
   }
