@@ -357,7 +357,9 @@ int showDocument(const ShowRequest& request) {
   }
   // The art's SAUCE record asks for bright backgrounds.
   options.iceColours = options.iceColours || document->iceColours();
-  options.viewer.shiftByCells = document->ansiArt;
+  // Shifted by cells, as the PC cannot: packed art and colour codes are
+  // never shown as text (the DOS viewer keeps the PC's byte shift).
+  options.viewer.shiftByCells = true;
   return viewOnTerminal(document->image, options);
 }
 

@@ -56,6 +56,10 @@ constexpr std::string_view packHelp =
     "                       extension (big.exe: big1.exe...; big01.exe... from 10)\n"
     "  -h, --help           show this help and exit\n"
     "\n"
+    "Art wider than the screen: selfdoc's viewer shifts it sideways by cells; the\n"
+    "image's own viewer on a PC shifts by bytes, as the PC's always did, so a\n"
+    "shifted row there shows some of its colour codes as text.\n"
+    "\n"
     "Exit status: 0 the image is written; 2 bad usage, an unreadable source, a\n"
     "text too large for one image, or an output that cannot be written.\n";
 

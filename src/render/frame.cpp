@@ -185,10 +185,10 @@ PaintOutcome paintLine(Viewer& viewer, Address position) {
     videoCall(viewer, SetCursorRequest{row, column});
     std::uint8_t b = image.byte(position++);
     if (b == cr || b == lf) {
-      // Art, seen shifted by cells: past its row the blank that its row
-      // ends in (its base, as its dropped blanks), whatever the window was
-      // cleared in.
-      if (viewer.options.shiftByCells && image.outputHidden() == 0) {
+      // A view shifted by cells: past its row the blank that the row ends
+      // in (art's base, as its dropped blanks), whatever the window was
+      // cleared in, which a row shifted out of view cannot set.
+      if (viewer.options.shiftByCells && image.columnOffset() > 0 && image.outputHidden() == 0) {
         videoCall(viewer, WriteCellsRequest{' ', image.textAttribute(), screenColumns - column});
       }
       return PaintOutcome::finished();
