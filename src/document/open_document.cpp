@@ -272,6 +272,7 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
       if (!canvas.exact.empty() || canvas.font) document.artCanvas = std::make_shared<const AnsiCanvas>(std::move(canvas));
     }
     options.attribute = art.textAttribute;
+    options.brightBackgrounds = document.iceColours();
     document.rowsLeavingColour = std::move(art.rowsLeavingColour);
     document.encoded.stored = std::move(art.stored);
   } else {
@@ -324,8 +325,8 @@ StoredFile storedFormOf(std::span<const std::uint8_t> bytes, const std::string& 
   ArtFacts facts;
   AnsiCanvas canvas = drawArt(*format, sauced.content, artWidth(sauced, settings), &facts);
   giveFont(canvas, sauced.record, settings);
-  ArtDocument art =
-      documentOfCanvas(canvas, settings.iceColours || (sauced.record && sauced.record->iceColours()) || facts.iceColours);
+  file.brightBackgrounds = settings.iceColours || (sauced.record && sauced.record->iceColours()) || facts.iceColours;
+  ArtDocument art = documentOfCanvas(canvas, file.brightBackgrounds);
   file.attribute = art.textAttribute;
   file.encoded.stored = std::move(art.stored);
   return file;
