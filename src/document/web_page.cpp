@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "document/open_document.hpp"
+#include "image/markup_walk.hpp"
 #include "text/cp437.hpp"
 
 namespace selfdoc {
@@ -56,6 +57,27 @@ std::string htmlTitle(const DocumentImage& image) {
   return title.substr(first, title.find_last_not_of(' ') - first + 1);
 }
 
+// What the reader sees of the text, as preformatted HTML text for a
+// browser without scripts: every line's cells as Unicode, HTML's own
+// characters (and the template's mark character) escaped.
+std::string htmlText(const DocumentImage& image) {
+  const std::vector<std::uint8_t> shown = shownText(image.text());
+  std::string text;
+  text.reserve(shown.size() + shown.size() / 4);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const std::uint8_t b = shown[i];
+    if (b == '\r' && i + 1 < shown.size() && shown[i + 1] == '\n') continue;
+    if (b == '\n') text += '\n';
+    else if (b == '<') text += "&lt;";
+    else if (b == '>') text += "&gt;";
+    else if (b == '&') text += "&amp;";
+    else if (b == '@') text += "&#64;";
+    else if (b == 0) text += ' ';
+    else appendUtf8(text, cp437ToUnicode(b));
+  }
+  return text;
+}
+
 void replaceOnce(std::string& page, std::string_view mark, const std::string& value) {
   const std::size_t at = page.find(mark);
   if (at != std::string::npos) page.replace(at, mark.size(), value);
@@ -76,6 +98,8 @@ Result<std::string> makeWebPage(const DocumentImage& image, const WebPageOptions
   const std::vector<std::uint8_t> file = image.fileBytes();
   replaceOnce(page, "@SELFDOC_IMAGE@", base64(file));
   replaceOnce(page, "@SELFDOC_FLAGS@", std::to_string((options.nineColumns ? 1 : 0) | (options.ice ? 2 : 0)));
+  // Last: the text may hold anything but the mark character.
+  replaceOnce(page, "@SELFDOC_TEXT@", htmlText(image));
   return page;
 }
 
