@@ -123,6 +123,14 @@ SELFDOC_EXPORT("text") int shownText() {
   return static_cast<int>(std::min(text.size(), sizeof page.text));
 }
 
+// Whether a prompt takes typing: its field's cursor stands in the status
+// row, left of the last column, where the viewer keeps the cursor between prompts.
+SELFDOC_EXPORT("prompting") int prompting() {
+  if (!page.console) return 0;
+  const Position at = page.console->screen().hardwareCursor();
+  return at.row == PcScreen::rows - 1 && at.column >= 0 && at.column < PcScreen::columns - 1;
+}
+
 // The document line at the top of the text window, counted from 1.
 SELFDOC_EXPORT("top_row") int topRow() { return page.shown ? page.shown->topLine() + 1 : 0; }
 // Whether the document restricts the keys to F1 to F10 and Esc.
