@@ -134,9 +134,12 @@ async function checkFit(browser) {
   const page = await open(browser, numbered.html);
   await page.send("Emulation.setDeviceMetricsOverride", { width: 1920, height: 1300, deviceScaleFactor: 1, mobile: false });
   await page.waitFor("document.getElementById('screen').getBoundingClientRect().width === 1920", "the screen fitted to 1920x1300");
+  // And when the device's pixel ratio changes: 1000x700 holds one PC pixel a device pixel at 1, three at 2.
+  await page.send("Emulation.setDeviceMetricsOverride", { width: 1000, height: 700, deviceScaleFactor: 2, mobile: false });
+  await page.waitFor("document.getElementById('screen').getBoundingClientRect().width === 960", "the screen fitted to 1000x700 at 2");
   await press(page, "F");
   const cursor = await page.evaluate(box("#cursor"));
-  check(Math.abs(cursor.width - 24) < 0.01 && Math.abs(cursor.height - 6) < 0.01, `the cursor is ${cursor.width}x${cursor.height}, not 24x6`);
+  check(Math.abs(cursor.width - 12) < 0.01 && Math.abs(cursor.height - 3) < 0.01, `the cursor is ${cursor.width}x${cursor.height}, not 12x3`);
   await page.send("Page.close");
 }
 
