@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/pc_keyboard.hpp"
 #include "image/markup_walk.hpp"
@@ -55,6 +56,10 @@ struct Page {
   PageHost host;
   std::optional<WebConsole> console;
   const DocumentImage* shown = nullptr;  // the image the viewer runs on
+  bool shiftByCells = false;
+  // A page made from art: the art's own form, as the page wrote it, and read.
+  std::vector<std::uint8_t> artBytes;
+  std::optional<WebArt> art;
   WebPicture picture;
   // The shown screen's characters as UTF-8, a row to a line, for the page's text layer.
   char text[PcScreen::rows * (PcScreen::columns * 3 + 1)] = {};
@@ -80,8 +85,16 @@ const PcScreen& shownScreen() {
   return console.overlay() ? *console.overlay() : console.screen();
 }
 
+// Where the art stands in the text window: its view's top line and shift.
+ArtView artView() {
+  if (!page.art || !page.shown) return {};
+  return ArtView{&*page.art, page.shown->topLine() - 1LL, page.shown->columnOffset()};
+}
+
+void draw() { page.picture.draw(shownScreen(), page.nineColumns, page.ice, artView()); }
+
 void PageHost::wait(double milliseconds) {
-  page.picture.draw(shownScreen(), page.nineColumns, page.ice);
+  draw();
   showTitle(page.console->screen());
   selfdocWait(milliseconds);
 }
@@ -96,6 +109,17 @@ using namespace selfdoc;
 
 // Where the page writes the image before it starts the viewer.
 SELFDOC_EXPORT("image_buffer") std::uint8_t* imageBuffer() { return page.image; }
+// Where the page writes the art's own form (of `size` bytes), and whether
+// what it wrote is art.
+SELFDOC_EXPORT("art_buffer") std::uint8_t* artBuffer(int size) {
+  page.artBytes.assign(static_cast<std::size_t>(size > 0 ? size : 0), 0);
+  return page.artBytes.data();
+}
+SELFDOC_EXPORT("art_loaded") int artLoaded() {
+  page.art = WebArt::read(page.artBytes);
+  page.artBytes = {};
+  return page.art.has_value();
+}
 // The space that the page's script keeps the suspended viewer in.
 SELFDOC_EXPORT("suspend_buffer") std::uint8_t* suspendBuffer() { return page.suspended; }
 SELFDOC_EXPORT("suspend_buffer_size") int suspendBufferSize() { return sizeof page.suspended; }
@@ -165,7 +189,7 @@ SELFDOC_EXPORT("cell") int cellAt(int row, int column) {
 // page redraws on each change.
 SELFDOC_EXPORT("set_blink") void setBlink(int visible) {
   page.picture.setBlinkVisible(visible != 0);
-  if (page.console) page.picture.draw(shownScreen(), page.nineColumns, page.ice);
+  if (page.console) draw();
 }
 
 // A key as the browser gives it: a character (its code point, with Ctrl or
@@ -176,12 +200,14 @@ SELFDOC_EXPORT("key") void pushKey(int kind, int value, int modifiers) {
 }
 
 // Runs the viewer until it ends; returns when it waits as well (the page
-// resumes it). Flags: 1 nine-pixel columns, 2 bright backgrounds. A start
+// resumes it). Flags: 1 nine-pixel columns, 2 bright backgrounds, 4 drawn
+// art (the sideways shift passes over cells, not bytes). A start
 // row above 0 opens the document with that line at the top, once.
 SELFDOC_EXPORT("run") int run(int imageSize, int flags, int startRow) {
   page.imageSize = imageSize;
   page.nineColumns = (flags & 1) != 0;
   page.ice = (flags & 2) != 0;
+  page.shiftByCells = (flags & 4) != 0;
   while (true) {
     auto image = DocumentImage::load(std::span<const std::uint8_t>(page.image, static_cast<std::size_t>(imageSize)));
     if (!image) return 2;
@@ -192,6 +218,7 @@ SELFDOC_EXPORT("run") int run(int imageSize, int flags, int startRow) {
     options.typesBeyondAscii = true;
     options.marksEarlierText = true;
     options.rowNumbersInFull = true;
+    options.shiftByCells = page.shiftByCells;
     if (startRow > 0) {
       options.start.at = StartView::At::line;
       options.start.line = static_cast<std::uint64_t>(startRow);

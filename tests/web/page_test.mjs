@@ -14,6 +14,7 @@ import { Browser } from "./cdp.mjs";
 import { compare, stepsOf } from "./support.mjs";
 
 const [selfdoc, chromium] = process.argv.slice(2);
+const corpus = new URL("../../../shared/corpus/", import.meta.url).pathname;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "selfdoc-web-"));
 
 function write(name, text) {
@@ -190,17 +191,79 @@ async function checkCommandAndEnd(browser) {
   await page.send("Page.close");
 }
 
+// Art: a page made from art shows it as `selfdoc render ART` does, shifted
+// by cells, in its exact colours, its font and palette, as wide as its SAUCE
+// record says.
+function sauce(width, fileType = 1, dataType = 1) {
+  const record = Buffer.alloc(128, 0);
+  record.write("SAUCE00", 0, "latin1");
+  record.fill(" ", 7, 7 + 35 + 20 + 20);
+  record.write("20270105", 82, "latin1");
+  record[94] = dataType;
+  record[95] = fileType;
+  record.writeUInt16LE(width, 96);
+  return Buffer.concat([Buffer.from([0x1a]), record]);
+}
+
+function artFixtures() {
+  // 120 columns of PabloDraw's 24-bit colours, wider than the screen.
+  let wide = "";
+  for (let row = 0; row < 40; ++row) {
+    for (let column = 0; column < 120; column += 6) {
+      const [r, g, b] = [(row * 37 + column) % 256, (column * 5) % 256, (row * 11) % 256];
+      wide += `\x1b[1;${r};${g};${b}t\x1b[0;${255 - r};${b};${g}t${String(column).padStart(3, "0")}\xdb\xb1 `;
+    }
+  }
+  const widePath = path.join(scratch, "wide.ans");
+  fs.writeFileSync(widePath, Buffer.concat([Buffer.from(wide, "latin1"), sauce(120)]));
+  // XBin with a font of its own (8 rows a glyph) and a palette, 100 columns.
+  const width = 100, height = 30, fontHeight = 8;
+  const header = Buffer.from([0x58, 0x42, 0x49, 0x4e, 0x1a, width, 0, height, 0, fontHeight, 0x03]);
+  const palette = Buffer.from(Array.from({ length: 48 }, (_, i) => (i * 7 + 3) % 64));
+  const font = Buffer.from(Array.from({ length: 256 * fontHeight }, (_, i) => (i * 151 + (i >> 3)) & 0xff));
+  const cells = Buffer.from(Array.from({ length: width * height * 2 }, (_, i) =>
+    i % 2 === 0 ? 0x30 + ((i >> 1) % 40) : ((i >> 1) * 13) & 0x7f));
+  const xbinPath = path.join(scratch, "own.xb");
+  fs.writeFileSync(xbinPath, Buffer.concat([header, palette, font, cells]));
+  return [
+    ...fs.readdirSync(corpus).filter((name) => /\.ans$/i.test(name)).map((name) => path.join(corpus, name)),
+    widePath, xbinPath,
+  ];
+}
+
+async function checkArt(browser) {
+  for (const [index, art] of artFixtures().entries()) {
+    const html = path.join(scratch, `art${index}.html`);
+    execFileSync(selfdoc, index % 2 === 0 ? ["pack", art, "--web", "-o", html] : ["export", art, "-o", html]);
+    const page = await openDocument(browser, html);
+    const keys = ["Right", "Right", "PgDn", "Down", "Left", "Home"];
+    for (let done = 0; done <= keys.length; ++done) {
+      if (done > 0) {
+        await page.press(stepsOf(keys[done - 1])[0].press);
+        await settle(page);
+      }
+      const args = ["render", art, "--format", "png"];
+      if (done > 0) args.push("--keys", keys.slice(0, done).join(","));
+      const differ = await page.evaluate(compare(execFileSync(selfdoc, args).toString("base64")));
+      check(differ === 0, `${path.basename(art)}, after ${JSON.stringify(keys.slice(0, done))}: ${differ} pixels differ`);
+    }
+    check(page.consoleErrors.length === 0, `${path.basename(art)}: the page threw ${page.consoleErrors.join("; ")}`);
+    await page.send("Page.close");
+  }
+}
+
 const browser = await Browser.start(chromium);
 try {
   for (let i = 0; i < cases.length; ++i) await runCase(browser, cases[i], i);
   await checkWriteOut(browser);
   await checkCommandAndEnd(browser);
+  await checkArt(browser);
 } catch (error) {
   ++failures;
   console.log(`FAILED: ${error.stack}`);
 } finally {
   await browser.close();
-  fs.rmSync(scratch, { recursive: true, force: true });
+  if (!process.env.KEEP) fs.rmSync(scratch, { recursive: true, force: true });
 }
 console.log(`${checks - failures} passed, ${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
