@@ -9,20 +9,10 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { Firefox } from "./bidi.mjs";
-import { compare } from "./support.mjs";
+import { check, compare, runChecks } from "./support.mjs";
 
 const [selfdoc, firefox] = process.argv.slice(2);
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "selfdoc-firefox-test-"));
-
-let failures = 0;
-let checks = 0;
-function check(ok, what) {
-  ++checks;
-  if (!ok) {
-    ++failures;
-    console.log(`FAILED: ${what}`);
-  }
-}
 
 const source = path.join(scratch, "markup.txt");
 fs.writeFileSync(source, "~1EYellow on blue~17 and ~4Fwhite on red~17\n" +
@@ -44,8 +34,7 @@ async function open(browser, width, height, ratio) {
 
 const settle = (browser) => browser.waitFor("selfdoc.waiting", "the viewer to wait");
 
-const browser = await Firefox.start(firefox);
-try {
+await runChecks(scratch, () => Firefox.start(firefox), async (browser) => {
   await open(browser, 1280, 800, 1);
   check(await browser.evaluate(compare(render())) === 0, "the first screen differs from render's");
   // Keys, one by one, each screen against render's.
@@ -76,12 +65,4 @@ try {
           `${width}x${height} at ${ratio}: the screen at ${screen[0]},${screen[1]} is not centred`);
     check(await browser.evaluate(compare(render())) === 0, `${width}x${height} at ${ratio}: the first screen differs`);
   }
-} catch (error) {
-  ++failures;
-  console.log(`FAILED: ${error.stack}`);
-} finally {
-  await browser.close();
-  fs.rmSync(scratch, { recursive: true, force: true });
-}
-console.log(`${checks - failures} passed, ${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+});

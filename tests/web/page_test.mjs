@@ -11,7 +11,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { Browser } from "./cdp.mjs";
-import { compare, stepsOf } from "./support.mjs";
+import { check, compare, runChecks, stepsOf } from "./support.mjs";
 
 const [selfdoc, chromium] = process.argv.slice(2);
 const corpus = new URL("../../../shared/corpus/", import.meta.url).pathname;
@@ -80,16 +80,6 @@ function pack(document, html, display = []) {
   else if (display.length > 0) execFileSync(selfdoc, ["export", document, "--markup", "-o", html, ...display]);
   else execFileSync(selfdoc, ["pack", document, "--markup", "--web", "-o", html]);
   return document ?? "";
-}
-
-let failures = 0;
-let checks = 0;
-function check(ok, what) {
-  ++checks;
-  if (!ok) {
-    ++failures;
-    console.log(`FAILED: ${what}`);
-  }
 }
 
 async function settle(page) {
@@ -252,18 +242,9 @@ async function checkArt(browser) {
   }
 }
 
-const browser = await Browser.start(chromium);
-try {
+await runChecks(scratch, () => Browser.start(chromium), async (browser) => {
   for (let i = 0; i < cases.length; ++i) await runCase(browser, cases[i], i);
   await checkWriteOut(browser);
   await checkCommandAndEnd(browser);
   await checkArt(browser);
-} catch (error) {
-  ++failures;
-  console.log(`FAILED: ${error.stack}`);
-} finally {
-  await browser.close();
-  if (!process.env.KEEP) fs.rmSync(scratch, { recursive: true, force: true });
-}
-console.log(`${checks - failures} passed, ${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+});

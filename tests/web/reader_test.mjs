@@ -12,20 +12,10 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { Browser } from "./cdp.mjs";
-import { characterKey, compare, stepsOf } from "./support.mjs";
+import { characterKey, check, compare, runChecks, stepsOf } from "./support.mjs";
 
 const [selfdoc, chromium] = process.argv.slice(2);
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "selfdoc-reader-"));
-
-let failures = 0;
-let checks = 0;
-function check(ok, what) {
-  ++checks;
-  if (!ok) {
-    ++failures;
-    console.log(`FAILED: ${what}`);
-  }
-}
 
 function write(name, text) {
   const file = path.join(scratch, name);
@@ -319,8 +309,7 @@ async function checkNoScript(browser) {
   await page.send("Page.close");
 }
 
-const browser = await Browser.start(chromium);
-try {
+await runChecks(scratch, () => Browser.start(chromium), async (browser) => {
   await checkFit(browser);
   await checkText(browser);
   await checkKeys(browser);
@@ -328,12 +317,4 @@ try {
   await checkPolicy(browser);
   await checkTouchAndWheel(browser);
   await checkNoScript(browser);
-} catch (error) {
-  ++failures;
-  console.log(`FAILED: ${error.stack}`);
-} finally {
-  await browser.close();
-  fs.rmSync(scratch, { recursive: true, force: true });
-}
-console.log(`${checks - failures} passed, ${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+});

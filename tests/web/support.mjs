@@ -1,5 +1,32 @@
-// What the page's tests share: key script items as the keyboard sends
-// them, and the canvas compared with a PNG.
+// What the page's tests share: their checks and their run, key script
+// items as the keyboard sends them, and the canvas compared with a PNG.
+import fs from "node:fs";
+
+const tally = { checks: 0, failures: 0 };
+export function check(ok, what) {
+  ++tally.checks;
+  if (!ok) {
+    ++tally.failures;
+    console.log(`FAILED: ${what}`);
+  }
+}
+
+// Starts the browser, runs the checks on it, closes it, removes the
+// scratch folder (kept when KEEP is set) and ends with the checks' verdict.
+export async function runChecks(scratch, start, checks) {
+  const browser = await start();
+  try {
+    await checks(browser);
+  } catch (error) {
+    ++tally.failures;
+    console.log(`FAILED: ${error.stack}`);
+  } finally {
+    await browser.close();
+    if (!process.env.KEEP) fs.rmSync(scratch, { recursive: true, force: true });
+  }
+  console.log(`${tally.checks - tally.failures} passed, ${tally.failures} failed`);
+  process.exit(tally.failures === 0 ? 0 : 1);
+}
 // Key script items (as render reads them) as the keyboard sends them.
 export const namedKeys = {
   Esc: ["Escape", "Escape", 27], Enter: ["Enter", "Enter", 13, "\r"], Tab: ["Tab", "Tab", 9],
