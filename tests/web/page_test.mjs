@@ -14,7 +14,7 @@ import { Browser } from "./cdp.mjs";
 import { check, compare, runChecks, stepsOf } from "./support.mjs";
 
 const [selfdoc, chromium] = process.argv.slice(2);
-const corpus = new URL("../../../shared/corpus/", import.meta.url).pathname;
+const corpus = new URL("../data/corpus/", import.meta.url).pathname;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "selfdoc-web-"));
 
 function write(name, text) {
