@@ -110,13 +110,22 @@ export class Page {
   }
 
   async navigate(url) {
+    await this.untilLoaded(() => this.send("Page.navigate", { url }));
+  }
+
+  // Loads the page again, as the reader's reload does.
+  async reload() {
+    await this.untilLoaded(() => this.send("Page.reload"));
+  }
+
+  async untilLoaded(load) {
     const loaded = new Promise((resolve) => {
       const listener = (message) => {
         if (message.sessionId === this.sessionId && message.method === "Page.loadEventFired") resolve();
       };
       this.browser.listeners.push(listener);
     });
-    await this.send("Page.navigate", { url });
+    await load();
     await loaded;
   }
 

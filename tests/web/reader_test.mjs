@@ -201,8 +201,16 @@ async function checkFragment(browser) {
   check(await page.evaluate(compare(numbered.render(["N", '"70"', "Enter"]))) === 0, "#row=70 shows the screen of going to line 70");
   await press(page, "PgDn");
   check(await page.evaluate("location.hash") === "#row=93", "a page down keeps #row=93 in the address");
-  await page.send("Page.reload");
+  await page.reload();
   await page.waitFor("window.selfdoc && selfdoc.waiting && exports.top_row() === 93", "the reload at row 93");
+  // While it scrolls by itself the address follows once a second of the viewer's clock.
+  await press(page, "Ctrl+S");
+  await page.evaluate("selfdoc.advanceTicks(40), true");
+  const scrolled = await page.evaluate("exports.top_row()");
+  const kept = Number(/^#row=(\d+)$/.exec(await page.evaluate("location.hash"))?.[1]);
+  check(scrolled > 94 && kept > 93 && kept <= scrolled, `scrolled to row ${scrolled}, the address keeps row ${kept}`);
+  await page.reload();
+  await page.waitFor(`window.selfdoc && selfdoc.waiting && exports.top_row() === ${kept}`, `the reload at row ${kept}`);
   await page.send("Page.close");
   page = await open(browser, labelled.html, undefined, "#label=2");
   check(await page.evaluate(compare(labelled.render(["F2"]))) === 0, "#label=2 opens at label 2");
