@@ -143,8 +143,11 @@ async function checkText(browser) {
   const text = await page.evaluate("document.body.innerText");
   check(text.includes("Numbered line 30 of the text") && !text.includes("Numbered line 3 of"),
         "innerText holds the screen's text and only it");
+  await page.evaluate("window.copied = null, addEventListener('copy', () => { copied = getSelection().toString(); }), true");
   await page.press(characterKey("a", 2));
   const selected = await page.evaluate("getSelection().toString()");
+  await page.press(characterKey("c", 2));
+  check(await page.evaluate("copied") === selected, "Ctrl+C does not copy the selection");
   // (rowText shows the characters beyond ASCII as spaces.)
   const asShown = (text) => text.replace(/\r/g, "").replace(/\n$/, "").replace(/[^\n\x20-\x7e]/g, " ").split("\n").map((l) => l.trimEnd()).join("\n");
   check(asShown(selected) === asShown(shown), `Ctrl+A selects the screen: ${JSON.stringify(selected)} ${JSON.stringify(shown)}`);
