@@ -148,6 +148,11 @@ async function checkText(browser) {
   const selected = await page.evaluate("getSelection().toString()");
   await page.press(characterKey("c", 2));
   check(await page.evaluate("copied") === selected, "Ctrl+C does not copy the selection");
+  const clipboard = await page.evaluate(`(() => { const data = new DataTransfer();
+    document.dispatchEvent(new ClipboardEvent("copy", { clipboardData: data, bubbles: true, cancelable: true }));
+    return data.getData("text/plain"); })()`);
+  check(clipboard === selected.replace(/ +$/gm, "") && clipboard.includes("Numbered line 30 of the text\n"),
+        `the copy holds ${JSON.stringify(clipboard.slice(0, 120))}`);
   // (rowText shows the characters beyond ASCII as spaces.)
   const asShown = (text) => text.replace(/\r/g, "").replace(/\n$/, "").replace(/[^\n\x20-\x7e]/g, " ").split("\n").map((l) => l.trimEnd()).join("\n");
   check(asShown(selected) === asShown(shown), `Ctrl+A selects the screen: ${JSON.stringify(selected)} ${JSON.stringify(shown)}`);
