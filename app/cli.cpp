@@ -25,6 +25,7 @@
 #include "document/text_sources.hpp"
 #include "app/view.hpp"
 #include "console/terminal/terminal_console.hpp"
+#include "console/terminal/terminal_description.hpp"
 #include "document/one_screen.hpp"
 #include "image/document_image.hpp"
 #include "image/format.hpp"
@@ -326,8 +327,8 @@ int showDocument(const ShowRequest& request) {
   text.live = isTerminal(STDOUT_FILENO);
   text.follow = request.options.follow;
   // A plain text's terminal colours are shown, unless --raw asks for its bytes.
-  const char* noColour = std::getenv("NO_COLOR");
-  const bool mono = request.options.mono || (noColour != nullptr && *noColour != '\0');
+  const ColourEnvironment environment = colourEnvironment();
+  const bool mono = request.options.mono || environment.refused;
   if (text.ansi != AnsiMode::raw) text.input.terminalColours = TerminalColours{.base = 0x07, .monoUnderline = mono};
   if (file && *file == "-" && !isTerminal(STDOUT_FILENO)) return filterStandardInput(text);
   Result<OpenedDocument> document = file ? openDocument(*file, text) : openDefaultDocument();
@@ -336,9 +337,8 @@ int showDocument(const ShowRequest& request) {
   if (request.quitIfOneScreen && document->origin == DocumentOrigin::text && !document->ansiArt &&
       !document->windowed) {
     const TerminalSize size = measureTerminal(STDOUT_FILENO).value_or(TerminalSize{24, 80});
-    const char* term = std::getenv("TERM");
     const OneScreen screen{.rows = size.rows, .columns = size.columns, .base = document->image.textAttribute(),
-                           .colours = !mono && term != nullptr && std::string_view(term) != "dumb"};
+                           .colours = !mono && !environment.colourlessTerminal};
     if (const auto shown = oneScreenText(document->encoded.stored, screen)) return writeStandardOutput(*shown);
   }
   if (file) warnAboutUnmapped(*document, *file);

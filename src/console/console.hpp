@@ -117,6 +117,14 @@ class Console {
     beforeVideoOperation();
     screen_.teletype(character);
   }
+  // Function 10h, subfunction 03h: attribute bit 7 blinks (as at start) or
+  // gives a bright background. The terminal console takes the document's
+  // choice once, where it starts (TerminalOptions::iceColours).
+  void setBlinking(bool on) {
+    beforeVideoOperation();
+    blinking_ = on;
+  }
+  bool blinking() const { return blinking_; }
 
   // Keyboard (BIOS INT 16h) and timer (BIOS INT 1Ah).
   //
@@ -170,6 +178,10 @@ class Console {
   // become too small shows a notice in its place; while it does, keys are
   // dropped as they come, so that none acts on a screen nobody sees.
   virtual bool screenInView() const { return true; }
+  // How often the screen has come back into the reader's sight after it was
+  // out of it: a stop and the continue, a child program's run, the notice.
+  // A question on the screen counts as unseen again from each return.
+  virtual std::uint64_t screenReturns() const { return 0; }
 
   // DOS (INT 21h): the bytes up to the "$" go out through teletype.
   virtual void printString(std::span<const std::uint8_t> text);
@@ -287,6 +299,7 @@ class Console {
   bool pastedTextTyped_ = false;
   std::uint32_t lastTicks_ = 0;  // what the last readTicks gave
   std::uint8_t retrace_ = 0;
+  bool blinking_ = true;
   std::map<FileHandle, FileStatus> finishedOutputs_;
   std::map<FileHandle, FileStatus> openOutputs_;  // outputs with pieces to come: how the pieces went
 };

@@ -16,6 +16,7 @@ struct PackOptions {
   std::string title;                // code page 437 bytes, at most 80 shown
   std::uint8_t attribute = 0x1F;    // starting textAttribute
   std::vector<std::string> owners;  // the notice's owner lines (at most five)
+  bool brightBackgrounds = false;   // attribute bit 7 is a bright background (iCE colours)
 };
 
 // The largest number of bytes that text and line table together may take.

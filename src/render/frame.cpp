@@ -6,6 +6,7 @@
 
 #include "image/format.hpp"
 #include "image/markup_walk.hpp"
+#include "image/status_template.hpp"
 #include "render/markup.hpp"
 #include "render/status_message.hpp"
 #include "render/video_call.hpp"
@@ -17,9 +18,6 @@ namespace {
 
 using format::cr;
 using format::lf;
-
-// What stands before the row digits in the status template.
-constexpr std::string_view rowLabel = "Row=";
 
 // Writes the lowest `places` decimal digits of value into the status template.
 void putDigits(DocumentImage& image, int at, std::uint64_t value, int places) {
@@ -64,7 +62,7 @@ void drawStatusRow(Viewer& viewer) {
   // "Row=" and its digits end where the four digits end, over the document's
   // part of the row before them.
   const int extra = viewer.statusMessage ? 0 : viewer.rowNumberPlaces - layout::statusRowDigitCount;
-  const int wideFrom = layout::statusRowDigits - extra - static_cast<int>(rowLabel.size());
+  const int wideFrom = layout::statusRowDigits - extra - static_cast<int>(statusRowLabel.size());
   const int digitsEnd = layout::statusRowDigits + layout::statusRowDigitCount;
   std::uint64_t wideDigits = viewer.rowNumber;
   std::array<std::uint8_t, screenColumns> wide{};
@@ -74,7 +72,7 @@ void drawStatusRow(Viewer& viewer) {
       wideDigits /= 10;
     } else {
       wide[static_cast<std::size_t>(column)] =
-          static_cast<std::uint8_t>(rowLabel[static_cast<std::size_t>(column - wideFrom)]);
+          static_cast<std::uint8_t>(statusRowLabel[static_cast<std::size_t>(column - wideFrom)]);
     }
   }
   for (int column = 0; column < screenColumns; ++column) {
@@ -90,7 +88,7 @@ void drawStatusRow(Viewer& viewer) {
   // the row and column numbers stay.
   if (viewer.statusMessage) return;
   if (const std::optional<std::string> note = inputNote(viewer)) {
-    const int noteEnd = std::min(wideFrom, layout::statusRowDigits - static_cast<int>(rowLabel.size()));
+    const int noteEnd = std::min(wideFrom, layout::statusRowDigits - static_cast<int>(statusRowLabel.size()));
     for (int column = 0; column < noteEnd; ++column) {
       const auto at = static_cast<std::size_t>(column);
       const std::uint8_t b = at < note->size() ? static_cast<std::uint8_t>((*note)[at]) : format::space;

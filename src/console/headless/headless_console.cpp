@@ -29,6 +29,7 @@ void HeadlessConsole::takeViewChanges() {
   while (!script_.empty()) {
     const Step& front = script_.front();
     if (front.inView) {
+      if (*front.inView && !inView_) ++returns_;
       inView_ = *front.inView;
     } else if (front.key && !inView_) {
       ++keysDropped_;

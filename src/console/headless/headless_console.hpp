@@ -49,6 +49,9 @@ class HeadlessConsole : public Console {
   void pushScreenInView(bool inView) { script_.push_back(Step{std::nullopt, 0, inView}); }
   bool scriptEmpty() const { return script_.empty(); }
   bool screenInView() const override { return inView_; }
+  // Every change back into view counts, also one straight after it went out
+  // of view (a stop and its continue while the viewer waited).
+  std::uint64_t screenReturns() const override { return returns_; }
   // Keys the script gave while the screen was out of view.
   std::uint64_t keysDropped() const { return keysDropped_; }
 
@@ -140,6 +143,7 @@ class HeadlessConsole : public Console {
   std::uint32_t ticks_ = 0;
   std::uint64_t keysRead_ = 0;
   bool inView_ = true;
+  std::uint64_t returns_ = 0;
   std::uint64_t keysDropped_ = 0;
   std::vector<std::string> environment_;
   std::vector<ProgramCall> programCalls_;
