@@ -91,7 +91,12 @@ ArtView artView() {
   return ArtView{&*page.art, page.shown->topLine() - 1LL, page.shown->columnOffset()};
 }
 
-void draw() { page.picture.draw(shownScreen(), page.nineColumns, page.ice, artView()); }
+// Bright backgrounds where the page asks for them or the viewer turned the
+// display's blinking off (an image that asks for them).
+void draw() {
+  const bool ice = page.ice || !page.console->blinking();
+  page.picture.draw(shownScreen(), page.nineColumns, ice, artView());
+}
 
 void PageHost::wait(double milliseconds) {
   draw();

@@ -184,7 +184,7 @@ async function checkCommandAndEnd(browser) {
 // Art: a page made from art shows it as `selfdoc render ART` does, shifted
 // by cells, in its exact colours, its font and palette, as wide as its SAUCE
 // record says.
-function sauce(width, fileType = 1, dataType = 1) {
+function sauce(width, flags = 0, fileType = 1, dataType = 1) {
   const record = Buffer.alloc(128, 0);
   record.write("SAUCE00", 0, "latin1");
   record.fill(" ", 7, 7 + 35 + 20 + 20);
@@ -192,6 +192,7 @@ function sauce(width, fileType = 1, dataType = 1) {
   record[94] = dataType;
   record[95] = fileType;
   record.writeUInt16LE(width, 96);
+  record[105] = flags;
   return Buffer.concat([Buffer.from([0x1a]), record]);
 }
 
@@ -215,7 +216,15 @@ function artFixtures() {
     i % 2 === 0 ? 0x30 + ((i >> 1) % 40) : ((i >> 1) * 13) & 0x7f));
   const xbinPath = path.join(scratch, "own.xb");
   fs.writeFileSync(xbinPath, Buffer.concat([header, palette, font, cells]));
+  // Art that asks for bright backgrounds (iCE), packed: the image asks for them.
+  let bright = "";
+  for (let row = 0; row < 30; ++row) bright += `\x1b[0;5;${40 + (row % 8)};${30 + ((row + 3) % 8)}mBright ${row}\x1b[0m\r\n`;
+  const brightPath = path.join(scratch, "bright.ans");
+  fs.writeFileSync(brightPath, Buffer.concat([Buffer.from(bright, "latin1"), sauce(80, 1)]));
+  const brightImage = path.join(scratch, "bright.exe");
+  execFileSync(selfdoc, ["pack", brightPath, "-o", brightImage]);
   return [
+    brightImage,
     ...fs.readdirSync(corpus).filter((name) => /\.ans$/i.test(name)).map((name) => path.join(corpus, name)),
     widePath, xbinPath,
   ];
@@ -224,7 +233,9 @@ function artFixtures() {
 async function checkArt(browser) {
   for (const [index, art] of artFixtures().entries()) {
     const html = path.join(scratch, `art${index}.html`);
-    execFileSync(selfdoc, index % 2 === 0 ? ["pack", art, "--web", "-o", html] : ["export", art, "-o", html]);
+    // Pages made both ways from art files; an image only by export.
+    const packed = index % 2 === 0 && !art.endsWith(".exe");
+    execFileSync(selfdoc, packed ? ["pack", art, "--web", "-o", html] : ["export", art, "-o", html]);
     const page = await openDocument(browser, html);
     const keys = ["Right", "Right", "PgDn", "Down", "Left", "Home"];
     for (let done = 0; done <= keys.length; ++done) {
