@@ -96,9 +96,11 @@ export class Firefox {
     return result.result.value === undefined ? undefined : JSON.parse(result.result.value);
   }
 
+  // Waits until the expression is true in the page (a page being replaced
+  // meanwhile counts as false), or fails after the deadline.
   async waitFor(expression, what, milliseconds = 10000) {
     const deadline = Date.now() + milliseconds;
-    while (!(await this.evaluate(expression))) {
+    while (!(await this.evaluate(expression).catch(() => false))) {
       if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
       await new Promise((resolve) => setTimeout(resolve, 5));
     }

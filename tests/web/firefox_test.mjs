@@ -55,6 +55,16 @@ await runChecks(scratch, () => Firefox.start(firefox), async (browser) => {
   check(/Line \d+ says hay/.test(text), `innerText is ${JSON.stringify(text.slice(0, 80))}`);
   check(await browser.evaluate("window.find('says hay')"), "find finds the screen's words");
   check(await browser.evaluate("document.querySelector('meta[http-equiv=Content-Security-Policy]') !== null"), "no policy");
+  // The wheel: three lines a notch.
+  await browser.press(keyValues.Home);
+  await settle(browser);
+  await browser.send("input.performActions", { context: browser.context, actions: [{ type: "wheel", id: "wheel",
+    actions: [{ type: "scroll", x: 640, y: 400, deltaX: 0, deltaY: 100 }] }] });
+  await browser.waitFor("selfdoc.waiting && exports.top_row() === 4", "the wheel to scroll three lines");
+  // A link at a row.
+  // A link at a row, within the page: it opens there.
+  await browser.navigate(`file://${html}?clock=manual#row=40`);
+  await browser.waitFor("window.selfdoc && selfdoc.waiting && exports.top_row() === 40", "the page at row 40");
   // Fitted at open in whole device pixels, centred.
   for (const [width, height, ratio, pixels] of [[1280, 800, 1, 2], [1920, 1080, 1, 2], [1441, 900, 2, 4]]) {
     await open(browser, width, height, ratio);

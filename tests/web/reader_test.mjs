@@ -219,6 +219,9 @@ async function checkFragment(browser) {
   check(scrolled > 94 && kept > 93 && kept <= scrolled, `scrolled to row ${scrolled}, the address keeps row ${kept}`);
   await page.reload();
   await page.waitFor(`window.selfdoc && selfdoc.waiting && exports.top_row() === ${kept}`, `the reload at row ${kept}`);
+  // A fragment the reader changes opens there.
+  await page.untilLoaded(() => page.evaluate("location.hash = '#row=120', true"));
+  await page.waitFor("window.selfdoc && selfdoc.waiting && exports.top_row() === 120", "the page at row 120");
   await page.send("Page.close");
   page = await open(browser, labelled.html, undefined, "#label=2");
   check(await page.evaluate(compare(labelled.render(["F2"]))) === 0, "#label=2 opens at label 2");
