@@ -61,6 +61,10 @@ class TerminalConsole : public Console {
 
   OpenResult createFile(std::string_view name) override { return files_.create(name); }
   OpenResult openFile(std::string_view name) override { return files_.open(name); }
+  OpenResult createSeenFile(std::string_view name, const FileFacts& seen) override {
+    return files_.create(name, &seen);
+  }
+  OpenResult openSeenFile(std::string_view name, const FileFacts& seen) override { return files_.open(name, &seen); }
   FileStatus writeFile(FileHandle handle, std::span<const std::uint8_t> bytes) override {
     return files_.write(handle, bytes);
   }
