@@ -69,7 +69,7 @@ std::string htmlText(const DocumentImage& image) {
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const std::uint8_t b = shown[i];
     if (b == '\r' && i + 1 < shown.size() && shown[i + 1] == '\n') continue;
-    if (b == '\n') text += '\n';
+    if (b == '\n' || b == '\r') text += '\n';
     else if (b == '<') text += "&lt;";
     else if (b == '>') text += "&gt;";
     else if (b == '&') text += "&amp;";
