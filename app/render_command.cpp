@@ -204,7 +204,11 @@ int runRender(const std::vector<std::string>& args) {
     picture.nineColumns = picture.nineColumns || document->nineColumnFont();
     std::vector<TrueColours> exact;
     const ArtFont* font = nullptr;
-    if (document->artCanvas) {
+    // The monochrome screen in its own look, not the colours of its attributes.
+    if (settings.mono) {
+      for (Cell& cell : result.grid.cells) cell.attribute = monoColours(cell.attribute);
+    }
+    if (document->artCanvas && !settings.mono) {
       if (!document->artCanvas->exact.empty()) exact = exactColoursOnGrid(*document, result.grid, choices.whole);
       if (document->artCanvas->font) font = &*document->artCanvas->font;
     }
