@@ -212,7 +212,10 @@ int runRender(const std::vector<std::string>& args) {
   if (help) return printHelp(*commandHelp("render"));
   if (const auto refused = refuseOverwritingSource(source, choices.output)) return *refused;
   text.windowed = true;
-  if (text.ansi != AnsiMode::raw) text.input.terminalColours = TerminalColours{.base = 0x07, .monoUnderline = settings.mono};
+  if (text.ansi != AnsiMode::raw) {
+    text.input.terminalColours =
+        TerminalColours{.base = 0x07, .monoUnderline = settings.mono, .brightBackgrounds = choices.picture.ice};
+  }
   auto document = source ? openDocument(*source, text) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
   if (document->origin == DocumentOrigin::text && !document->ansiArt && text.input.plain && text.input.terminalColours) {
@@ -239,7 +242,8 @@ int runRender(const std::vector<std::string>& args) {
   const bool nineColumns = choices.picture.nineColumns || document->nineColumnFont();
   const bool legacyAspect = choices.legacyAspect.value_or(document->legacyAspect());
   std::vector<TrueColours> exact;
-  if ((choices.png || choices.format == ScreenFormat::html) && document->artCanvas && !document->artCanvas->exact.empty()) {
+  if ((choices.png || choices.format == ScreenFormat::html) && !settings.mono && document->artCanvas &&
+      !document->artCanvas->exact.empty()) {
     exact = exactColoursOnGrid(*document, result.grid, choices.whole, ice);
   }
   if (choices.png) {
@@ -252,7 +256,12 @@ int runRender(const std::vector<std::string>& args) {
     picture.ice = ice;
     picture.nineColumns = nineColumns;
     picture.legacyAspect = legacyAspect;
-    auto drawn = drawCellsAsPng(result.grid.cells, result.grid.width, picture, exact, document->artGlyphs());
+    // The monochrome screen in its own look, not the colours of its attributes.
+    if (settings.mono) {
+      for (Cell& cell : result.grid.cells) cell.attribute = monoColours(cell.attribute);
+    }
+    const ArtFont* font = settings.mono ? nullptr : document->artGlyphs();
+    auto drawn = drawCellsAsPng(result.grid.cells, result.grid.width, picture, exact, font);
     if (!drawn) return fileError(outputName, drawn.error());
     if (const auto failure = writeWholeFile(output, *drawn)) return fileError(outputName, *failure);
     return result.status;
@@ -262,7 +271,7 @@ int runRender(const std::vector<std::string>& args) {
       std::fprintf(stderr, "selfdoc: render: the page will be more than %zu MiB (%zu cells); browsers show pages of over %zu MiB slowly or not at all\n",
                    least >> 20, result.grid.cells.size(), htmlPageLimit >> 20);
     }
-    const HtmlArt art{exact, document->artGlyphs(), nineColumns, legacyAspect};
+    const HtmlArt art{exact, settings.mono ? nullptr : document->artGlyphs(), nineColumns, legacyAspect};
     const auto failure = writeFileFrom(output, [&](int fd) {
       BufferedWriter writer(fd);
       writeHtmlPage(result.grid, settings.mono, ice, baseName(document->path), art,
