@@ -92,7 +92,7 @@ struct StartView {
 
 struct ViewerOptions {
   CommandPolicy commands = CommandPolicy::ask;
-  // The pager keys (image/command_tables.hpp) act besides the PC's own; off,
+  // The pager keys (cycle/character_keys.hpp) act besides the PC's own; off,
   // the keyboard is the PC's alone.
   bool pagerKeys = false;
   // Prompts take the code page's characters from 80h up that a host keyboard

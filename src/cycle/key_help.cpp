@@ -1,10 +1,11 @@
-// The key help page, from the command-key and pager-key tables.
+// The key help page, from the command-key and character-key tables.
 #include "cycle/key_help.hpp"
 
 #include <string>
 #include <string_view>
 
 #include "image/command_tables.hpp"
+#include "cycle/character_keys.hpp"
 
 namespace selfdoc {
 
@@ -30,11 +31,10 @@ void putCentred(PcScreen& page, int row, std::string_view text, std::uint8_t att
   put(page, row, (PcScreen::columns - static_cast<int>(text.size())) / 2, text, attribute);
 }
 
-// What a pager key does, in the PC key's terms.
-std::string pagerKeyHelp(const PagerKeyRow& row) {
-  if (row.follows) return "follows the end";
-  if (!row.command) return "shows this page";
-  const CommandKeyRow* pc = findCommandKey(*row.command);
+// What a character key does: a PC command in the PC key's terms.
+std::string characterKeyHelp(const CharacterKeyRow& row) {
+  if (row.action != CharacterAction::command) return std::string(row.help);
+  const CommandKeyRow* pc = findCommandKey(row.command);
   return pc == nullptr ? std::string() : "as " + std::string(pc->key);
 }
 
@@ -56,15 +56,19 @@ PcScreen keyHelpPage() {
   }
   put(page, row, keyColumn, "F1-F10", pageAttribute);
   put(page, row++, keyHelpColumn, "jumps to the labels 1 to 9 and 0", pageAttribute);
-  put(page, row, keyColumn, "S", pageAttribute);
-  put(page, row++, keyHelpColumn, "switches direct video (looks the same)", pageAttribute);
+  for (const CharacterKeyRow& key : characterKeys) {
+    if (key.reach != CharacterReach::always) continue;
+    put(page, row, keyColumn, key.key, pageAttribute);
+    put(page, row++, keyHelpColumn, characterKeyHelp(key), pageAttribute);
+  }
   put(page, row + 1, keyColumn, "While the text scrolls by itself: Ins faster, Del slower, Space pauses.",
       pageAttribute);
 
   row = firstKeyRow;
-  for (const PagerKeyRow& key : pagerKeys) {
+  for (const CharacterKeyRow& key : characterKeys) {
+    if (key.reach != CharacterReach::pager) continue;
     put(page, row, pagerColumn, key.key, pageAttribute);
-    put(page, row++, pagerHelpColumn, pagerKeyHelp(key), pageAttribute);
+    put(page, row++, pagerHelpColumn, characterKeyHelp(key), pageAttribute);
   }
   put(page, row + 1, pagerColumn, "--pc-keys turns them off", pageAttribute);
   put(page, statusRow, 1, "Any key goes back to the document", frameAttribute);

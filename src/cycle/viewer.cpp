@@ -15,7 +15,7 @@
 #include "cycle/arriving_input.hpp"
 #include "cycle/auto_scroll.hpp"
 #include "cycle/command_table.hpp"
-#include "cycle/key_help.hpp"
+#include "cycle/character_keys.hpp"
 #include "render/line_scroll.hpp"
 #include "core/navigation.hpp"
 #include "core/text_window.hpp"
@@ -195,8 +195,8 @@ CommandKey readCommandKey(Viewer& viewer) {
       updateStatus(viewer);
       continue;
     }
-    if (key.ascii == 'S' || key.ascii == 's') {
-      image.setDirectVideo(image.directVideo() == 0 ? 1 : 0);
+    if (const CharacterKeyRow* row = findCharacterKey(key.ascii, CharacterReach::always)) {
+      if (const std::optional<CommandKey> command = runCharacterKey(viewer, *row)) return *command;
       continue;
     }
     for (int p = 0; p < layout::commandScanCodeCount; ++p) {
@@ -211,20 +211,10 @@ CommandKey readCommandKey(Viewer& viewer) {
     }
     // What the PC leaves without a command: a pager key, unless the
     // document restricts the keys (then the PC's own keys alone count).
-    const PagerKeyRow* pager = viewer.options.pagerKeys && image.keysRestricted() == 0
-                                   ? findPagerKey(key.ascii)
-                                   : nullptr;
-    if (pager == nullptr) continue;
-    if (pager->follows) {
-      viewer.guard.commandKeyRead();
-      return CommandKey{.index = static_cast<int>(KeyCommand::gotoEnd), .follows = true};
+    if (!viewer.options.pagerKeys || image.keysRestricted() != 0) continue;
+    if (const CharacterKeyRow* row = findCharacterKey(key.ascii, CharacterReach::pager)) {
+      if (const std::optional<CommandKey> command = runCharacterKey(viewer, *row)) return *command;
     }
-    if (!pager->command) {
-      showKeyHelp(viewer);
-      continue;
-    }
-    viewer.guard.commandKeyRead();
-    return CommandKey{.index = static_cast<int>(*pager->command), .fromPager = true};
   }
 }
 
