@@ -78,7 +78,9 @@ constexpr std::string_view usageText =
     "  --cp437              take a text file as code page 437 even when it is UTF-8\n"
     "  --text               show any file as a text, also one that begins with MZ\n"
     "  --pc-keys            the PC's keys alone: q Q, Space, b, j, k, g <, G >, /,\n"
-    "                       ? h, w W off\n"
+    "                       ? h, w W off; a text, too, has the PC's keys then\n"
+    "  --pager-keys         a document, too, is read with a text's keys (n N ? d u,\n"
+    "                       counts, marks, Esc-u, :q ZZ; L goes to a line number)\n"
     "  --ansi               draw a text file as ANSI art (so without it: a .ans\n"
     "                       name, or a SAUCE record that says ANSi)\n"
     "  --raw                show escape bytes as glyphs: of ANSI art, and a text's\n"
@@ -152,6 +154,7 @@ constexpr OptionRow mainOptions[] = {
     {.name = "--keep-screen"},
     {.name = "--mouse"},
     {.name = "--pc-keys"},
+    {.name = "--pager-keys"},
     {.name = "--follow"},
     {.name = "--max-input", .valueNeeds = "a size such as 500M or 2G"},
     {.name = "--quit-if-one-screen", .shortName = "-F"},
@@ -164,6 +167,7 @@ struct ShowRequest {
   TextSettings text;
   std::optional<std::string> file;
   bool quitIfOneScreen = false;  // -F: a text that fits one screen is written out, not viewed
+  bool pagerKeysEverywhere = false;  // --pager-keys: documents too are read with a text's keys
 };
 
 void applyShowOption(const Argument& a, ShowRequest& request) {
@@ -174,6 +178,7 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
   else if (a.is("--keep-screen")) request.options.keepScreen = true;
   else if (a.is("--mouse")) request.options.mouseWheel = true;
   else if (a.is("--pc-keys")) request.options.viewer.pagerKeys = false;
+  else if (a.is("--pager-keys")) request.pagerKeysEverywhere = true;
   else if (a.is("--follow")) request.options.follow = true;
   else if (a.is("--quit-if-one-screen")) request.quitIfOneScreen = true;
 }
@@ -240,6 +245,9 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
       request.text.spool.maxBytes = *size;
     } else if (a.option) {
       applyShowOption(a, request);
+    } else if (a.spelling == "+F") {
+      // As the follow key from the start: the end, followed as it grows.
+      request.options.follow = true;
     } else if (a.spelling.size() > 0 && a.spelling[0] == '+') {
       return applyStartCommand(a.spelling, request.options.viewer.start);
     } else if (request.file) {
@@ -358,6 +366,9 @@ int showDocument(const ShowRequest& request) {
   // The art's SAUCE record asks for bright backgrounds.
   options.iceColours = options.iceColours || document->iceColours();
   options.viewer.shiftByCells = document->ansiArt;
+  // A text is read as a pager reads it; a document keeps the PC's keys.
+  options.viewer.textKeys = options.viewer.pagerKeys && (request.pagerKeysEverywhere ||
+                                                         (document->origin == DocumentOrigin::text && !document->ansiArt));
   return viewOnTerminal(document->image, options);
 }
 

@@ -95,6 +95,11 @@ struct ViewerOptions {
   // The pager keys (cycle/character_keys.hpp) act besides the PC's own; off,
   // the keyboard is the PC's alone.
   bool pagerKeys = false;
+  // Where a text is read as a pager reads it: the keys of a pager win where
+  // they and the PC's collide (CharacterReach::text: n, N, ?, d, u, Esc as a
+  // prefix, counts, marks), the PC's keys stay where they do not. Only with
+  // pagerKeys; off, a text has the PC's keys as a document does.
+  bool textKeys = false;
   // Prompts take the code page's characters from 80h up that a host keyboard
   // types (with no scan code); off, they take what the PC's prompts took.
   bool typesBeyondAscii = false;
@@ -139,6 +144,23 @@ struct DocumentSource {
   std::optional<std::span<const std::uint8_t>> ownBytes;
 };
 
+// Which way a search goes from the top line.
+enum class SearchDirection : std::uint8_t { forward, backward };
+
+// What the pager's keys of a text keep between keys.
+struct PagerKeyState {
+  // The number typed before a key (NNNg, NNN Space); none when no digit was.
+  std::optional<std::uint64_t> count;
+  // Half a page for d and u; a count before either sets it.
+  std::uint64_t halfPage = 11;
+  // The lines marked with m and a letter (top lines, from 0), and the top
+  // line where the last jump started, which '' goes back to.
+  std::array<std::optional<std::uint64_t>, 26> marks{};
+  std::optional<std::uint64_t> jumpedFrom;
+  // Esc stopped the input arriving, and the status row says Esc again leaves.
+  bool escapeLeaves = false;
+};
+
 struct Viewer {
   Viewer(DocumentImage& documentImage, Console& pcConsole, ViewerOptions viewerOptions = {})
       : image(documentImage), console(pcConsole), options(viewerOptions) {}
@@ -161,6 +183,9 @@ struct Viewer {
   // The view follows the end of a growing text (the follow key, --follow)
   // until the next key.
   bool following = false;
+  // The direction of the last search from the find prompt.
+  SearchDirection searchDirection = SearchDirection::forward;
+  PagerKeyState pagerKeys;
   // The status row has said why the input was cut.
   bool inputCutSaid = false;
   // With ViewerOptions::rowNumbersInFull: the row number of the last status

@@ -10,8 +10,10 @@
 #include "search/search.hpp"
 #include "cycle/auto_scroll.hpp"
 #include "cycle/key_help.hpp"
+#include "cycle/text_keys.hpp"
 #include "render/line_scroll.hpp"
 #include "core/navigation.hpp"
+#include "core/text_window.hpp"
 
 namespace selfdoc {
 
@@ -22,6 +24,70 @@ std::optional<CommandKey> givesCommand(Viewer& viewer, KeyCommand command, Comma
   viewer.guard.commandKeyRead();
   how.index = static_cast<int>(command);
   return how;
+}
+
+// A text key that acted by itself: the cycle goes on at `next`.
+std::optional<CommandKey> acted(ReentryPoint next) { return CommandKey{.acted = next}; }
+
+// A PC command that a text's key gives; a jump (the top, the end, a find)
+// is where '' goes back from.
+std::optional<CommandKey> givesTextCommand(Viewer& viewer, KeyCommand command) {
+  if (viewer.options.textKeys && (command == KeyCommand::gotoTop || command == KeyCommand::gotoEnd ||
+                                  command == KeyCommand::findText || command == KeyCommand::findNext ||
+                                  command == KeyCommand::gotoLine)) {
+    viewer.pagerKeys.jumpedFrom = topTextLine(viewer);
+  }
+  return givesCommand(viewer, command, {.fromPager = true});
+}
+
+// A move of `count` lines when a count was typed, else the PC command.
+std::optional<CommandKey> countedMove(Viewer& viewer, KeyCommand command, bool up) {
+  if (const std::optional<std::uint64_t> count = takeCount(viewer)) return acted(moveTextLines(viewer, *count, up));
+  return givesCommand(viewer, command, {.fromPager = true});
+}
+
+std::optional<CommandKey> halfPage(Viewer& viewer, bool up) {
+  if (const std::optional<std::uint64_t> count = takeCount(viewer); count && *count > 0) {
+    viewer.pagerKeys.halfPage = *count;
+  }
+  return acted(moveTextLines(viewer, viewer.pagerKeys.halfPage, up));
+}
+
+// Line count at the top when one was typed, else the PC command.
+std::optional<CommandKey> countedJump(Viewer& viewer, KeyCommand command) {
+  if (const std::optional<std::uint64_t> count = takeCount(viewer)) {
+    return acted(jumpToTextLine(viewer, *count == 0 ? 0 : *count - 1));
+  }
+  return givesTextCommand(viewer, command);
+}
+
+std::optional<CommandKey> percentJump(Viewer& viewer) {
+  const std::uint64_t percent = std::min<std::uint64_t>(takeCount(viewer).value_or(0), 100);
+  const std::uint64_t lines =
+      viewer.textWindow == nullptr ? static_cast<std::uint64_t>(std::max(viewer.image.lineCount() - 1, 0))
+                                   : [&] {
+                                       const TextLines::Interruptible work(viewer.textWindow->lines());
+                                       return viewer.textWindow->lines().count();
+                                     }();
+  return acted(jumpToTextLine(viewer, lines / 100 * percent + lines % 100 * percent / 100));
+}
+
+// A search of a text; where it started is where '' goes back to.
+std::optional<CommandKey> textSearch(Viewer& viewer, ReentryPoint (*search)(Viewer&)) {
+  viewer.guard.commandKeyRead();
+  viewer.pagerKeys.jumpedFrom = topTextLine(viewer);
+  return acted(search(viewer));
+}
+
+std::optional<CommandKey> escapeCommand(Viewer& viewer) {
+  const std::optional<const CharacterKeyRow*> row = readEscapeCommand(viewer);
+  if (!row) return acted(ReentryPoint::mainLoop);
+  return runCharacterKey(viewer, **row);
+}
+
+std::optional<CommandKey> stopFindMarking(Viewer& viewer) {
+  viewer.console.markFound({});
+  return acted(ReentryPoint::redrawScreen);
 }
 
 std::optional<CommandKey> switchDirectVideo(Viewer& viewer) {
@@ -66,10 +132,30 @@ using CharacterHandler = std::optional<CommandKey> (*)(Viewer& viewer, const Cha
 
 // In CharacterAction order.
 constexpr std::array<CharacterHandler, characterActionCount> characterHandlers = {
-    [](Viewer& v, const CharacterKeyRow& r) { return givesCommand(v, r.command, {.fromPager = true}); },   // command
+    [](Viewer& v, const CharacterKeyRow& r) { return givesTextCommand(v, r.command); },                   // command
     [](Viewer& v, const CharacterKeyRow&) { return switchDirectVideo(v); },                               // directVideo
     [](Viewer& v, const CharacterKeyRow&) { return showKeyHelpAndGoOn(v); },                               // keyHelp
     [](Viewer& v, const CharacterKeyRow&) { return givesCommand(v, KeyCommand::gotoEnd, {.follows = true}); }, // follow
+    [](Viewer& v, const CharacterKeyRow&) { return countedMove(v, KeyCommand::lineDown, false); },      // linesDown
+    [](Viewer& v, const CharacterKeyRow&) { return countedMove(v, KeyCommand::lineUp, true); },         // linesUp
+    [](Viewer& v, const CharacterKeyRow&) { return countedMove(v, KeyCommand::pageDown, false); },      // pageForward
+    [](Viewer& v, const CharacterKeyRow&) { return countedMove(v, KeyCommand::pageUp, true); },         // pageBackward
+    [](Viewer& v, const CharacterKeyRow&) { return halfPage(v, false); },                               // halfPageDown
+    [](Viewer& v, const CharacterKeyRow&) { return halfPage(v, true); },                                // halfPageUp
+    [](Viewer& v, const CharacterKeyRow&) { return countedJump(v, KeyCommand::gotoTop); },              // goToLine
+    [](Viewer& v, const CharacterKeyRow&) { return countedJump(v, KeyCommand::gotoEnd); },              // goToEnd
+    [](Viewer& v, const CharacterKeyRow&) { return percentJump(v); },                                   // goToPercent
+    [](Viewer&, const CharacterKeyRow&) { return std::optional<CommandKey>(); },                        // countDigit
+    [](Viewer& v, const CharacterKeyRow&) { return textSearch(v, [](Viewer& w) { return findTextTowards(w, SearchDirection::backward); }); },  // findBackward
+    [](Viewer& v, const CharacterKeyRow&) { return textSearch(v, [](Viewer& w) { return findAgain(w, false); }); },  // findAgain
+    [](Viewer& v, const CharacterKeyRow&) { return textSearch(v, [](Viewer& w) { return findAgain(w, true); }); },   // findAgainReverse
+    [](Viewer& v, const CharacterKeyRow&) { return acted(setMark(v)); },                                // setMark
+    [](Viewer& v, const CharacterKeyRow&) { return acted(goToMark(v)); },                               // goToMark
+    [](Viewer& v, const CharacterKeyRow&) { return acted(showFileInfo(v)); },                           // fileInfo
+    [](Viewer& v, const CharacterKeyRow&) { return escapeCommand(v); },                                 // escapePrefix
+    [](Viewer& v, const CharacterKeyRow&) { return acted(readColonCommand(v)); },                       // colonCommand
+    [](Viewer& v, const CharacterKeyRow&) { return acted(readSecondZ(v)); },                            // quitOnSecondZ
+    [](Viewer& v, const CharacterKeyRow&) { return stopFindMarking(v); },                               // stopFindMarking
 };
 static_assert(std::none_of(characterHandlers.begin(), characterHandlers.end(),
                            [](CharacterHandler h) { return h == nullptr; }),

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "image/command_tables.hpp"
 #include "image/format.hpp"
@@ -16,6 +17,8 @@
 #include "cycle/auto_scroll.hpp"
 #include "cycle/command_table.hpp"
 #include "cycle/character_keys.hpp"
+#include "cycle/text_keys.hpp"
+#include "console/pc_keyboard.hpp"
 #include "render/line_scroll.hpp"
 #include "core/navigation.hpp"
 #include "core/text_window.hpp"
@@ -38,6 +41,46 @@ bool noticeChangedText(Viewer& viewer) {
       break;
   }
   return false;
+}
+
+bool isCountDigit(Key key) {
+  const CharacterKeyRow* row = findCharacterKey(key.ascii, CharacterReach::text);
+  return row != nullptr && row->action == CharacterAction::countDigit;
+}
+
+// A key of a text: a digit adds to the count; a row's action runs and the
+// count is used up; an arrow after a count moves that many lines; Alt with
+// a key is Esc and the key. None when the key is for the PC's tables.
+std::optional<CommandKey> readTextKey(Viewer& viewer, Key key) {
+  if (std::exchange(viewer.pagerKeys.escapeLeaves, false) && key == keys::escape) {
+    return CommandKey{.index = static_cast<int>(KeyCommand::quit), .fromPager = true};
+  }
+  const CharacterKeyRow* row = findCharacterKey(key.ascii, CharacterReach::text);
+  if (row != nullptr && row->action == CharacterAction::countDigit) {
+    addCountDigit(viewer, key.ascii);
+    return std::nullopt;
+  }
+  if (row == nullptr && key.ascii == 0) {
+    for (const CharacterKeyRow& escaped : characterKeys) {
+      if (escaped.reach != CharacterReach::afterEscape) continue;
+      if (altKeyFor(static_cast<std::uint8_t>(escaped.characters[0])) == key) row = &escaped;
+    }
+  }
+  if (row == nullptr && viewer.pagerKeys.count && (key.scan == scan::down || key.scan == scan::up) &&
+      key.ascii == 0) {
+    const std::uint64_t count = *std::exchange(viewer.pagerKeys.count, std::nullopt);
+    viewer.guard.commandKeyRead();
+    return CommandKey{.acted = moveTextLines(viewer, count, key.scan == scan::up)};
+  }
+  if (row == nullptr) {
+    viewer.pagerKeys.count.reset();
+    return std::nullopt;
+  }
+  if (row->action != CharacterAction::escapePrefix) dismissStatusMessage(viewer);
+  std::optional<CommandKey> command = runCharacterKey(viewer, *row);
+  viewer.pagerKeys.count.reset();
+  // A row that did nothing a command does still used up the key.
+  return command ? command : CommandKey{.acted = ReentryPoint::mainLoop};
 }
 
 }  // namespace
@@ -150,6 +193,7 @@ ReentryPoint mainLoop(Viewer& viewer) {
     const CommandKey command = readCommandKey(viewer);
     if (command.inputArrived) return showArrivedInput(viewer);
     if (command.follows) viewer.following = true;
+    if (command.acted) return *command.acted;
     // Esc that takes a write-out's failure off the row does only that.
     if (dismissStatusMessage(viewer) && command.command() == KeyCommand::quit) continue;
     // Esc while input still arrives stops it where it is; the view stays.
@@ -191,7 +235,11 @@ CommandKey readCommandKey(Viewer& viewer) {
       // Any key ends following the end, and does only that; Esc stops the
       // input arriving too.
       viewer.following = false;
-      if (key.scan == scan::escape && stopArrivingInput(viewer)) return CommandKey{.inputArrived = true};
+      if (key.scan == scan::escape && stopArrivingInput(viewer)) {
+        // The row says Esc again leaves: so it does, in a text read with a pager's keys too.
+        viewer.pagerKeys.escapeLeaves = true;
+        return CommandKey{.inputArrived = true};
+      }
       updateStatus(viewer);
       continue;
     }
@@ -199,6 +247,12 @@ CommandKey readCommandKey(Viewer& viewer) {
       if (const std::optional<CommandKey> command = runCharacterKey(viewer, *row)) return *command;
       continue;
     }
+    // A text read as a pager reads it: its keys come before the PC's.
+    if (viewer.options.textKeys && viewer.options.pagerKeys && image.keysRestricted() == 0) {
+      if (const std::optional<CommandKey> command = readTextKey(viewer, key)) return *command;
+      if (viewer.pagerKeys.count || isCountDigit(key)) continue;
+    }
+    viewer.pagerKeys.count.reset();
     for (int p = 0; p < layout::commandScanCodeCount; ++p) {
       if (image.byte(static_cast<layout::Address>(layout::commandScanCodes + p)) == key.scan) {
         viewer.guard.commandKeyRead();

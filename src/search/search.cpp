@@ -71,6 +71,57 @@ bool findInWholeText(Viewer& viewer, int startLine, std::uint32_t startOffset) {
   return true;
 }
 
+// The last line before whole-text line `before` whose stored form holds the
+// string, else the last from `before` on (a backward search wraps as the
+// forward one does); the forward scan taken up again after each line it finds.
+std::optional<std::uint64_t> findBackInText(Viewer& viewer, std::span<const std::uint8_t> string,
+                                            std::uint64_t before) {
+  const auto lastFound = [&](std::uint64_t from, std::optional<std::uint64_t> until) {
+    std::optional<std::uint64_t> last;
+    while (true) {
+      const auto line = findInText(viewer, string, from, 0);
+      if (!line || textWorkStopped(viewer) || *line < from || (until && *line >= *until)) return last;
+      last = line;
+      from = *line + 1;
+    }
+  };
+  if (const auto line = lastFound(0, before)) return line;
+  if (textWorkStopped(viewer)) return std::nullopt;
+  return lastFound(before, std::nullopt);
+}
+
+// A search backward over the whole text of a window, from the line before
+// the top line; as findInWholeText.
+bool findBackInWholeText(Viewer& viewer) {
+  DocumentImage& image = viewer.image;
+  const auto string = image.bytes(searchSlot(0), image.searchLength());
+  const auto line = findBackInText(viewer, string, textLineOf(viewer, image.topLine()));
+  if (textWorkStopped(viewer)) {
+    showStatusMessage(viewer, "Find stopped: " + std::string(searchString(image)));
+    return true;
+  }
+  if (!line) return false;
+  image.setColumnOffset(0);
+  showTextLine(viewer, *line);
+  return true;
+}
+
+// The scan of a backward search in the image: lines S - 1 down to the
+// first, then the last down to S.
+template <LineTest Test>
+std::optional<ScanHit> scanDocumentBackward(const DocumentImage& image, int startLine, Test test) {
+  const int lastLine = image.lineCount() - 2;
+  if (lastLine < 0) return std::nullopt;
+  const int from = std::clamp(startLine, 0, lastLine + 1);
+  for (int line = from - 1; line >= 0; --line) {
+    if (auto found = test(image.lineStart(line))) return ScanHit{line, *found};
+  }
+  for (int line = lastLine; line >= from; --line) {
+    if (auto found = test(image.lineStart(line))) return ScanHit{line, *found};
+  }
+  return std::nullopt;
+}
+
 // Moves the view to the line found; false when the scan found nothing.
 bool showMatchedLine(DocumentImage& image, const std::optional<ScanHit>& hit) {
   if (!hit) return false;
@@ -96,7 +147,8 @@ void markFound(Viewer& viewer) {
 // What a search that started from F or the document's search command did.
 enum class SearchRun { none, found, notFound };
 
-SearchRun runSearch(Viewer& viewer, std::optional<std::uint32_t> fromOffset = std::nullopt) {
+SearchRun runSearch(Viewer& viewer, std::optional<std::uint32_t> fromOffset = std::nullopt,
+                    SearchDirection direction = SearchDirection::forward) {
   DocumentImage& image = viewer.image;
   int length = 0;
   while (length < searchSlots && image.byte(searchSlot(length)) != 0) ++length;
@@ -104,7 +156,11 @@ SearchRun runSearch(Viewer& viewer, std::optional<std::uint32_t> fromOffset = st
   if (length == 0 || length == searchSlots) return SearchRun::none;
   image.setSearchLength(static_cast<std::uint16_t>(length));
   for (int i = 0; i < length; ++i) image.setByte(searchSlot(i), upperCase(image.byte(searchSlot(i))));
-  const bool found = viewer.textWindow
+  const auto test = [&](layout::Address at) { return textTest(viewer, at); };
+  const bool found = direction == SearchDirection::backward
+                         ? (viewer.textWindow ? findBackInWholeText(viewer)
+                                              : showMatchedLine(image, scanDocumentBackward(image, image.topLine(), test)))
+                     : viewer.textWindow
                          ? findInWholeText(viewer, image.topLine(), fromOffset.value_or(offsetAfterColumn(image)))
                          : showMatchedLine(image, scanDocument(image, image.topLine(),
                                                                fromOffset.value_or(offsetAfterColumn(image)),
@@ -181,14 +237,17 @@ std::optional<layout::Address> scanLineForLabel(const DocumentImage& image,
   return std::nullopt;
 }
 
-ReentryPoint findText(Viewer& viewer) {
+ReentryPoint findText(Viewer& viewer) { return findTextTowards(viewer, SearchDirection::forward); }
+
+ReentryPoint findTextTowards(Viewer& viewer, SearchDirection direction) {
+  viewer.searchDirection = direction;
   writePrompt(viewer, layout::findPrompt);
   viewer.console.setCursor(statusRow, searchFieldColumn);
   const std::uint8_t ended = editField(viewer, layout::searchField);
   if (ended == format::esc || viewer.image.byte(searchSlot(0)) == 0) return ReentryPoint::redrawScreen;
   // The reader asked: a search that finds nothing says so on the status row;
   // what it found, the terminal may mark.
-  const SearchRun run = runSearch(viewer);
+  const SearchRun run = runSearch(viewer, std::nullopt, direction);
   if (run == SearchRun::notFound) showNotFound(viewer, searchString(viewer.image));
   if (run == SearchRun::found) markFound(viewer);
   return ReentryPoint::redrawScreen;
@@ -212,6 +271,21 @@ ReentryPoint findNext(Viewer& viewer) {
                                                          [&](layout::Address at) { return textTest(viewer, at); }));
   if (!found) showNotFound(viewer, searchString(image));
   if (found) markFound(viewer);
+  return ReentryPoint::redrawScreen;
+}
+
+ReentryPoint findAgain(Viewer& viewer, bool reverse) {
+  const bool backward = reverse != (viewer.searchDirection == SearchDirection::backward);
+  if (!backward) return findNext(viewer);
+  DocumentImage& image = viewer.image;
+  if (image.byte(searchSlot(0)) == 0 || image.searchLength() == 0) return ReentryPoint::redrawScreen;
+  const bool found = viewer.textWindow
+                         ? findBackInWholeText(viewer)
+                         : showMatchedLine(image, scanDocumentBackward(image, image.topLine(), [&](layout::Address at) {
+                             return textTest(viewer, at);
+                           }));
+  if (!found) showNotFound(viewer, searchString(image));
+  if (found && !textWorkStopped(viewer)) markFound(viewer);
   return ReentryPoint::redrawScreen;
 }
 
