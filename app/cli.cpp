@@ -368,7 +368,8 @@ int showDocument(const ShowRequest& request) {
   options.viewer.shiftByCells = document->ansiArt;
   // A text is read as a pager reads it; a document keeps the PC's keys.
   options.viewer.textKeys = options.viewer.pagerKeys && (request.pagerKeysEverywhere ||
-                                                         (document->origin == DocumentOrigin::text && !document->ansiArt));
+                                                         (document->origin == DocumentOrigin::text && !document->ansiArt &&
+                                                          text.input.plain));
   return viewOnTerminal(document->image, options);
 }
 

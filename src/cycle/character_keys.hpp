@@ -72,7 +72,7 @@ struct CharacterKeyRow {
   CharacterReach reach;
   KeyCommand command = KeyCommand::jumpToLabel;  // CharacterAction::command: the PC command it gives
   std::string_view key;   // the keys' names, for the key help
-  std::string_view help;  // what the row does, where it is not a PC command
+  std::string_view help;  // what the row does (for a PC command, when "as" its PC key would not say it)
 };
 
 inline constexpr std::array<CharacterKeyRow, 35> characterKeys = {{
@@ -100,14 +100,14 @@ inline constexpr std::array<CharacterKeyRow, 35> characterKeys = {{
     {"?", CharacterAction::findBackward, CharacterReach::text, {}, "?", "finds backward"},
     {"n", CharacterAction::findAgain, CharacterReach::text, {}, "n", "finds again"},
     {"N", CharacterAction::findAgainReverse, CharacterReach::text, {}, "N", "finds again the other way"},
-    {"m", CharacterAction::setMark, CharacterReach::text, {}, "m", "marks the top line with a letter"},
+    {"m", CharacterAction::setMark, CharacterReach::text, {}, "m", "marks the top line (m a-z)"},
     {"'", CharacterAction::goToMark, CharacterReach::text, {}, "'", "goes to a mark ('' back)"},
     {"=\x07", CharacterAction::fileInfo, CharacterReach::text, {}, "=", "says where the view is"},
-    {"\x1b", CharacterAction::escapePrefix, CharacterReach::text, {}, "Esc", "with the next key: Esc-u, Esc-Space, Esc-v"},
-    {":", CharacterAction::colonCommand, CharacterReach::text, {}, ":", ":q quits, :NUMBER goes to a line"},
+    {"\x1b", CharacterAction::escapePrefix, CharacterReach::text, {}, "Esc", "begins Esc-u Esc-Space Esc-v"},
+    {":", CharacterAction::colonCommand, CharacterReach::text, {}, ":", ":q quits, :N Enter a line"},
     {"Z", CharacterAction::quitOnSecondZ, CharacterReach::text, {}, "ZZ", "quits"},
     {"F", CharacterAction::follow, CharacterReach::text, {}, "F", "follows the end"},
-    {"L", CharacterAction::command, CharacterReach::text, KeyCommand::gotoLine, "L", {}},
+    {"L", CharacterAction::command, CharacterReach::text, KeyCommand::gotoLine, "L", "goes to a line number"},
     {"u", CharacterAction::stopFindMarking, CharacterReach::afterEscape, {}, "Esc-u", "marks the found text no more"},
     {" ", CharacterAction::pageForward, CharacterReach::afterEscape, {}, "Esc-Space", "a page down"},
     {"v", CharacterAction::pageBackward, CharacterReach::afterEscape, {}, "Esc-v", "a page up"},

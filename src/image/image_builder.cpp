@@ -41,7 +41,6 @@ void putPaddedPrompt(DocumentImage& image, Address at, std::string_view words) {
   image.setByte(static_cast<Address>(at + format::promptBytes), 0);
 }
 
-constexpr std::string_view statusKeys = "Esc=Quit,T=Write,F=Find,C=Cont,Keys=";
 constexpr std::string_view statusTail = "PgUp,PgDn,Home,End,Row=0000,Col=000";
 
 }  // namespace

@@ -5,12 +5,17 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "image/document_image.hpp"
 #include "image/result.hpp"
 
 namespace selfdoc {
+
+// The key help that the status row of a built image starts with, up to
+// the arrows.
+inline constexpr std::string_view statusKeys = "Esc=Quit,T=Write,F=Find,C=Cont,Keys=";
 
 struct PackOptions {
   std::string title;                // code page 437 bytes, at most 80 shown

@@ -1,10 +1,12 @@
 // Drawing the frame and painting document lines, cell by cell.
 #include "render/frame.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 #include "image/format.hpp"
+#include "image/image_builder.hpp"
 #include "image/markup_walk.hpp"
 #include "render/markup.hpp"
 #include "render/status_message.hpp"
@@ -57,6 +59,13 @@ void updateStatus(Viewer& viewer) {
   drawStatusRow(viewer);
 }
 
+namespace {
+
+// The keys of a text read as a pager reads it, in the room of the PC's.
+constexpr std::string_view textStatusKeys = "q=Quit,/=Find,n=Next,h=Help,T=Write,";
+
+}  // namespace
+
 void drawStatusRow(Viewer& viewer) {
   // This placement always moves the hardware cursor, also with direct video.
   viewer.console.setCursor(textWindowBottom, 0);
@@ -77,9 +86,17 @@ void drawStatusRow(Viewer& viewer) {
           static_cast<std::uint8_t>(rowLabel[static_cast<std::size_t>(column - wideFrom)]);
     }
   }
+  // A text read with a pager's keys names them where the built image names
+  // the PC's (a footer the document set stays as it is).
+  const bool textKeyHelp = viewer.options.textKeys && viewer.options.pagerKeys && !viewer.statusMessage &&
+                           std::equal(statusKeys.begin(), statusKeys.end(),
+                                      viewer.image.bytes(layout::statusTemplate, statusKeys.size()).begin());
+  static_assert(textStatusKeys.size() == statusKeys.size());
   for (int column = 0; column < screenColumns; ++column) {
     const std::uint8_t b =
-        viewer.statusMessage ? (*viewer.statusMessage)[column]
+        textKeyHelp && column < static_cast<int>(textStatusKeys.size())
+            ? static_cast<std::uint8_t>(textStatusKeys[static_cast<std::size_t>(column)])
+        : viewer.statusMessage ? (*viewer.statusMessage)[column]
         : extra > 0 && column >= wideFrom && column < digitsEnd
             ? wide[static_cast<std::size_t>(column)]
             : viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));

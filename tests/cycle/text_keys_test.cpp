@@ -8,6 +8,8 @@
 
 #include "console/pc_keyboard.hpp"
 #include "support/test_support.hpp"
+#include "cycle/character_keys.hpp"
+#include "cycle/key_help.hpp"
 #include "cycle/viewer.hpp"
 
 namespace selfdoc {
@@ -167,6 +169,38 @@ TEST(TextKeys, OffADocumentKeepsThePcKeys) {
   EXPECT_EQ(run(typed("\x1b"), 0, false).exitCode, 0);
   EXPECT_EQ(run(typed("d"), 0, false).topLine, 0);
   EXPECT_EQ(run(typed("50g"), 0, false).topLine, 0);
+}
+
+}  // namespace
+}  // namespace selfdoc
+
+namespace selfdoc {
+namespace {
+
+// The key help of a text names the keys in force: the text's own, the
+// pager keys they leave, the Esc-commands, and the PC's keys they leave.
+TEST(TextKeys, HelpPageNamesTheKeysInForce) {
+  const PcScreen page = keyHelpPage(true);
+  std::string all;
+  for (int r = 0; r < PcScreen::rows; ++r) all += trimmedRow(page, r) + "\n";
+  EXPECT_EQ(trimmedRow(page, 4), "  0-9       a count for the next key      '         goes to a mark ('' back)");
+  EXPECT_EQ(trimmedRow(page, 20), "  Left Right Home End PgUp PgDn Down Up T C Ctrl+S U F1-F10 S");
+  for (const CharacterKeyRow& row : characterKeys) {
+    if (row.reach == CharacterReach::text || row.reach == CharacterReach::afterEscape) {
+      EXPECT_NE(all.find("  " + std::string(row.key) + " "), std::string::npos) << row.key;
+    }
+  }
+  // ? searches in a text; h alone is the help, and a pager row whose keys
+  // the text takes (Space, b, j) is not listed.
+  EXPECT_NE(all.find("  h         shows this page"), std::string::npos);
+  EXPECT_EQ(all.find("as PgDn"), std::string::npos);
+  // The PC's N and F are taken, and the PC's Esc: none is listed as the PC's.
+  EXPECT_EQ(trimmedRow(page, 20).find(" N "), std::string::npos);
+  EXPECT_EQ(trimmedRow(page, 20).find(" F "), std::string::npos);
+  EXPECT_EQ(trimmedRow(page, 20).find("Esc"), std::string::npos);
+  // The status row of a text names its quit key, find, next and the help.
+  EXPECT_EQ(trimmedRow(run({}).screen, 24).substr(0, 28), "q=Quit,/=Find,n=Next,h=Help,");
+  EXPECT_EQ(trimmedRow(run({}, 0, false).screen, 24).substr(0, 8), "Esc=Quit");
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST(InputEndToEnd, ASlowPipesFirstScreenComesWithItsFirstLineAndLinesFollowAtTh
   EXPECT_EQ(pty->trimmedRow(23), "Line 100");
   // The end of the input: the key help is back.
   pipe.end();
-  ASSERT_TRUE(pty->waitForRow(24, "Esc=Quit")) << pty->screenText();
+  ASSERT_TRUE(pty->waitForRow(24, "q=Quit")) << pty->screenText();
   pty->send("q");
   EXPECT_EQ(pty->waitForExit(), 0);
 }
@@ -182,7 +182,7 @@ TEST(InputEndToEnd, TheSpoolsCutIsSaidOnTheStatusRow) {
     ASSERT_TRUE(pty.waitForRow(24, c.said, 10s)) << pty.screenText() << pty.errorText();
     // What was kept is shown: End goes to its end, the reading is over.
     pty.press(VTERM_KEY_END);
-    ASSERT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
+    ASSERT_TRUE(pty.waitForRow(24, "q=Quit")) << pty.screenText();
     EXPECT_EQ(pty.trimmedRow(23), "y");
     pty.send("q");
     EXPECT_EQ(pty.waitForExit(), 0);
