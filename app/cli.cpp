@@ -355,6 +355,7 @@ int showDocument(const ShowRequest& request) {
   options.unmappedCharacters = document->encoded.unmapped.size();
   options.markupHint = plainTextLooksLikeMarkup(*document, text);
   options.source = sourceOf(*document);
+  if (file && *file != "-") options.source.name = *file;
   if (document->windowed) {
     options.textWindow = document->windowed->window.get();
     options.feed = document->windowed->feed;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "console/console.hpp"
@@ -139,6 +140,8 @@ struct ViewerOptions {
 struct DocumentSource {
   // The file the document is shown from, which a write-out never replaces.
   std::optional<FileIdentity> file;
+  // The name the reader gave for it ("-" or none for standard input), as = says it.
+  std::string name;
   // What T writes instead of the image's text: a plain text file's own
   // bytes, kept by the caller for as long as the viewer runs.
   std::optional<std::span<const std::uint8_t>> ownBytes;
@@ -151,8 +154,8 @@ enum class SearchDirection : std::uint8_t { forward, backward };
 struct PagerKeyState {
   // The number typed before a key (NNNg, NNN Space); none when no digit was.
   std::optional<std::uint64_t> count;
-  // Half a page for d and u; a count before either sets it.
-  std::uint64_t halfPage = 11;
+  // Half a page for d and u, rounded up; a count before either sets it.
+  std::uint64_t halfPage = (pageLines + 1) / 2;
   // The lines marked with m and a letter (top lines, from 0), and the top
   // line where the last jump started, which '' goes back to.
   std::array<std::optional<std::uint64_t>, 26> marks{};

@@ -63,13 +63,7 @@ std::optional<CommandKey> countedJump(Viewer& viewer, KeyCommand command) {
 
 std::optional<CommandKey> percentJump(Viewer& viewer) {
   const std::uint64_t percent = std::min<std::uint64_t>(takeCount(viewer).value_or(0), 100);
-  const std::uint64_t lines =
-      viewer.textWindow == nullptr ? static_cast<std::uint64_t>(std::max(viewer.image.lineCount() - 1, 0))
-                                   : [&] {
-                                       const TextLines::Interruptible work(viewer.textWindow->lines());
-                                       return viewer.textWindow->lines().count();
-                                     }();
-  return acted(jumpToTextLine(viewer, lines / 100 * percent + lines % 100 * percent / 100));
+  return acted(jumpToTextLine(viewer, lineAtPercent(viewer, percent)));
 }
 
 // A search of a text; where it started is where '' goes back to.

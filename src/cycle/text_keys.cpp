@@ -26,9 +26,20 @@ std::uint64_t textLines(Viewer& viewer) {
 }
 
 // The byte of the text where line `line` (from 0) starts; the text's size
-// for its line count.
+// for its line count. Without the file's own bytes, the stored text's (its
+// lines end in CR LF).
 std::uint64_t lineByte(Viewer& viewer, std::uint64_t line) {
   if (viewer.textWindow != nullptr) return viewer.textWindow->lines().lineOffset(line);
+  // A plain text's own bytes, where the viewer has them: bytes as the file counts them.
+  if (viewer.source.ownBytes) {
+    const std::span<const std::uint8_t> own = *viewer.source.ownBytes;
+    std::uint64_t at = 0;
+    for (std::uint64_t n = 0; n < line && at < own.size(); ++n) {
+      const auto* end = std::find(own.data() + at, own.data() + own.size(), std::uint8_t{'\n'});
+      at = static_cast<std::uint64_t>(end - own.data()) + 1;
+    }
+    return std::min<std::uint64_t>(at, own.size());
+  }
   const DocumentImage& image = viewer.image;
   const int last = std::max(image.lineCount() - 1, 0);
   const int at = static_cast<int>(std::min<std::uint64_t>(line, static_cast<std::uint64_t>(last)));
@@ -74,6 +85,25 @@ ReentryPoint moveTextLines(Viewer& viewer, std::uint64_t lines, bool up) {
   return next;
 }
 
+std::uint64_t lineAtPercent(Viewer& viewer, std::uint64_t percent) {
+  const std::uint64_t total = textLines(viewer);
+  if (total == 0) return 0;
+  const std::uint64_t size = lineByte(viewer, total);
+  const std::uint64_t target = size / 100 * percent + size % 100 * percent / 100;
+  // The last line that starts at or before the byte.
+  std::uint64_t low = 0;
+  std::uint64_t high = total - 1;
+  while (low < high) {
+    const std::uint64_t middle = low + (high - low + 1) / 2;
+    if (lineByte(viewer, middle) <= target) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return low;
+}
+
 std::optional<std::uint64_t> takeCount(Viewer& viewer) { return std::exchange(viewer.pagerKeys.count, std::nullopt); }
 
 void addCountDigit(Viewer& viewer, std::uint8_t digit) {
@@ -108,8 +138,9 @@ ReentryPoint showFileInfo(Viewer& viewer) {
   const std::uint64_t last = std::min<std::uint64_t>(top + pageLines, total);
   const std::uint64_t bytes = lineByte(viewer, total);
   const std::uint64_t shown = lineByte(viewer, last);
-  const std::uint64_t percent = bytes == 0 ? 100 : shown * 100 / bytes;
-  say(viewer, "lines " + std::to_string(top + 1) + "-" + std::to_string(last) + "/" + std::to_string(total) +
+  const std::uint64_t percent = bytes == 0 ? 100 : (shown * 100 + bytes / 2) / bytes;
+  const std::string name = viewer.source.name.empty() ? std::string() : viewer.source.name + " ";
+  say(viewer, name + "lines " + std::to_string(top + 1) + "-" + std::to_string(last) + "/" + std::to_string(total) +
                   " byte " + std::to_string(shown) + "/" + std::to_string(bytes) + " " + std::to_string(percent) +
                   "%  (q quits)");
   return ReentryPoint::mainLoop;

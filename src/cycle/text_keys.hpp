@@ -23,6 +23,9 @@ ReentryPoint jumpToTextLine(Viewer& viewer, std::uint64_t line);
 // The view `lines` further down (up with `up`), within the text.
 ReentryPoint moveTextLines(Viewer& viewer, std::uint64_t lines, bool up);
 
+// The line (from 0) that holds the byte `percent` percent into the text.
+std::uint64_t lineAtPercent(Viewer& viewer, std::uint64_t percent);
+
 // The count typed before the key, taken: the next key starts without one.
 std::optional<std::uint64_t> takeCount(Viewer& viewer);
 
