@@ -66,8 +66,9 @@ std::optional<CommandKey> readTextKey(Viewer& viewer, Key key) {
       if (altKeyFor(static_cast<std::uint8_t>(escaped.characters[0])) == key) row = &escaped;
     }
   }
+  // The arrows give 00h, or E0h from the grey keys.
   if (row == nullptr && viewer.pagerKeys.count && (key.scan == scan::down || key.scan == scan::up) &&
-      key.ascii == 0) {
+      (key.ascii == 0 || key.ascii == 0xE0)) {
     const std::uint64_t count = *std::exchange(viewer.pagerKeys.count, std::nullopt);
     viewer.guard.commandKeyRead();
     return CommandKey{.acted = moveTextLines(viewer, count, key.scan == scan::up)};
