@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -188,6 +189,10 @@ struct Viewer {
   bool following = false;
   // The direction of the last search from the find prompt.
   SearchDirection searchDirection = SearchDirection::forward;
+  // The find's regular expression in a text read with a pager's keys: whether
+  // a line (its bytes to its CR; the second argument: they start inside it)
+  // holds a match. Empty: the literal find, as on the PC.
+  std::function<bool(std::span<const std::uint8_t>, bool)> linePattern;
   PagerKeyState pagerKeys;
   // The status row has said why the input was cut.
   bool inputCutSaid = false;

@@ -141,8 +141,8 @@ ReentryPoint showFileInfo(Viewer& viewer) {
   const std::uint64_t percent = bytes == 0 ? 100 : (shown * 100 + bytes / 2) / bytes;
   const std::string name = viewer.source.name.empty() ? std::string() : viewer.source.name + " ";
   say(viewer, name + "lines " + std::to_string(top + 1) + "-" + std::to_string(last) + "/" + std::to_string(total) +
-                  " byte " + std::to_string(shown) + "/" + std::to_string(bytes) + " " + std::to_string(percent) +
-                  "%  (q quits)");
+                  " byte " + std::to_string(shown) + "/" + std::to_string(bytes) + " " +
+                  (last == total ? std::string("(END)") : std::to_string(percent) + "%") + "  (q quits)");
   return ReentryPoint::mainLoop;
 }
 

@@ -37,7 +37,8 @@ ReentryPoint setMark(Viewer& viewer);
 ReentryPoint goToMark(Viewer& viewer);
 
 // The lines shown, the bytes up to the last of them and the percent, on the
-// status row ("lines 24-46/214 byte 3021/27312 11%").
+// status row ("lines 24-46/214 byte 3021/27312 11%", "(END)" for the
+// percent when the last line is in view).
 ReentryPoint showFileInfo(Viewer& viewer);
 
 // The key after Esc: its row among CharacterReach::afterEscape, or the

@@ -3,12 +3,15 @@
 #include "search/search.hpp"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/key.hpp"
 #include "image/format.hpp"
 #include "image/markup_walk.hpp"
 #include "render/status_message.hpp"
+#include "search/line_pattern.hpp"
 #include "search/prompt_field.hpp"
 #include "core/text_window.hpp"
 
@@ -37,6 +40,23 @@ std::uint32_t offsetAfterColumn(const DocumentImage& image) {
 // lines show; any other document in its stored text.
 std::optional<layout::Address> textTest(const Viewer& viewer, layout::Address position) {
   const DocumentImage& image = viewer.image;
+  if (viewer.linePattern) {
+    const layout::Address end = scanLimit(image);
+    if (position >= end) return std::nullopt;
+    const auto rest = image.bytes(position, static_cast<std::size_t>(end - position));
+    const auto lineEnd = std::find(rest.begin(), rest.end(), cr);
+    const auto line = rest.first(static_cast<std::size_t>(lineEnd - rest.begin()));
+    const bool fromMiddle = position > layout::text && image.byte(static_cast<layout::Address>(position - 1)) != format::lf;
+    if (viewer.options.lineColours) {
+      std::vector<std::uint8_t> stored(line.begin(), line.end());
+      stored.push_back(cr);
+      stored.push_back(format::lf);
+      if (viewer.linePattern(shownText(stored), fromMiddle)) return position;
+      return std::nullopt;
+    }
+    if (viewer.linePattern(line, fromMiddle)) return position;
+    return std::nullopt;
+  }
   if (viewer.options.lineColours) {
     const layout::Address end = scanLimit(image);
     if (position >= end || image.searchLength() == 0) return std::nullopt;
@@ -53,13 +73,45 @@ std::optional<layout::Address> textTest(const Viewer& viewer, layout::Address po
 
 std::string_view searchString(const DocumentImage& image);
 
+// The line of the whole text that the find's regular expression matches, in
+// the literal find's scan order: from stored byte `startOffset` of line
+// `start`, the lines after it, then lines 1 to `start`.
+std::optional<std::uint64_t> findPatternInText(Viewer& viewer, std::uint64_t start, std::uint32_t startOffset) {
+  TextLines& lines = viewer.textWindow->lines();
+  std::optional<std::uint64_t> found;
+  const auto test = [&](std::uint64_t line, std::span<const std::uint8_t> raw) {
+    std::vector<std::uint8_t> stored = lines.storedLineAt(line, raw);
+    if (viewer.options.lineColours) stored = shownText(stored);
+    const bool fromMiddle = line == start && startOffset > 0;
+    const std::span<const std::uint8_t> from =
+        std::span<const std::uint8_t>(stored).subspan(fromMiddle ? std::min<std::size_t>(startOffset, stored.size()) : 0);
+    if (viewer.linePattern(from, fromMiddle)) found = line;
+    return !found;
+  };
+  lines.forEachLine(start, test);
+  if (!found && start > 0) {
+    lines.forEachLine(1, [&](std::uint64_t line, std::span<const std::uint8_t> raw) {
+      return line < start && test(line, raw);
+    });
+    if (found && *found >= start) found.reset();
+  }
+  return found;
+}
+
+// The find of the whole text: the regular expression's, or the literal one.
+std::optional<std::uint64_t> findLineInText(Viewer& viewer, std::span<const std::uint8_t> string, std::uint64_t start,
+                                            std::uint32_t startOffset) {
+  if (viewer.linePattern) return findPatternInText(viewer, start, startOffset);
+  return findInText(viewer, string, start, startOffset);
+}
+
 // A search over the whole text of a window, from the top line's stored byte
 // `startOffset` on; moves the view to the line found, false when none is.
 bool findInWholeText(Viewer& viewer, int startLine, std::uint32_t startOffset) {
   DocumentImage& image = viewer.image;
   const auto string = image.bytes(searchSlot(0), image.searchLength());
   const std::uint64_t start = textLineOf(viewer, startLine);
-  const auto line = findInText(viewer, string, start, startOffset);
+  const auto line = findLineInText(viewer, string, start, startOffset);
   if (textWorkStopped(viewer)) {
     // Stopped by a key: the view stays, and the row says the find did not end.
     showStatusMessage(viewer, "Find stopped: " + std::string(searchString(image)));
@@ -79,7 +131,7 @@ std::optional<std::uint64_t> findBackInText(Viewer& viewer, std::span<const std:
   const auto lastFound = [&](std::uint64_t from, std::optional<std::uint64_t> until) {
     std::optional<std::uint64_t> last;
     while (true) {
-      const auto line = findInText(viewer, string, from, 0);
+      const auto line = findLineInText(viewer, string, from, 0);
       if (!line || textWorkStopped(viewer) || *line < from || (until && *line >= *until)) return last;
       last = line;
       from = *line + 1;
@@ -140,6 +192,11 @@ std::string_view searchString(const DocumentImage& image) {
 
 // The string found, as the search compared it, to the console.
 void markFound(Viewer& viewer) {
+  // What a regular expression matched is not one string to mark.
+  if (viewer.linePattern) {
+    viewer.console.markFound({});
+    return;
+  }
   const std::string_view text = searchString(viewer.image);
   viewer.console.markFound(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
@@ -154,6 +211,23 @@ SearchRun runSearch(Viewer& viewer, std::optional<std::uint32_t> fromOffset = st
   while (length < searchSlots && image.byte(searchSlot(length)) != 0) ++length;
   // A string that fills all the slots has no NUL among them and is not searched.
   if (length == 0 || length == searchSlots) return SearchRun::none;
+  // A text read with a pager's keys takes the string as a regular
+  // expression; one of nothing but its own characters is found literally.
+  if (viewer.options.textKeys) {
+    const std::string_view typed = searchString(image);
+    viewer.linePattern = nullptr;
+    if (!isLiteralPattern(typed)) {
+      std::string error;
+      std::optional<LinePattern> pattern = LinePattern::compile(typed, error);
+      if (!pattern) {
+        showStatusMessage(viewer, "Bad pattern: " + error);
+        return SearchRun::none;
+      }
+      viewer.linePattern = [pattern = std::move(*pattern)](std::span<const std::uint8_t> line, bool fromMiddle) {
+        return pattern.matches(line, fromMiddle);
+      };
+    }
+  }
   image.setSearchLength(static_cast<std::uint16_t>(length));
   for (int i = 0; i < length; ++i) image.setByte(searchSlot(i), upperCase(image.byte(searchSlot(i))));
   const auto test = [&](layout::Address at) { return textTest(viewer, at); };

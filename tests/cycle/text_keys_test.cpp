@@ -131,10 +131,22 @@ TEST(TextKeys, SearchesForwardAndBackwardAndRepeatsEitherWay) {
       {"?Line 21\r", 0, 213},
       // n on the PC's forward search too.
       {"/Line 9\rn", 0, 89},
+      // Regular expressions, either case as the literal find.
+      {"/^Line 1.$\r", 0, 9},
+      {"/^line 1.$\rn", 0, 10},
+      {"/Line (5|7)0$\r", 0, 49},
+      {"/Line (5|7)0$\rn", 0, 69},
+      {"?^Line 2[0-9]$\r", 100, 28},
+      {"/e [0-9]+4$\rnnN", 0, 23},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(typed(c.keys), c.from).topLine, c.topLine) << c.keys << " from " << c.from;
   }
+  const Outcome bad = run(typed("/Line (\r"), 30);
+  EXPECT_EQ(bad.topLine, 30);
+  EXPECT_EQ(trimmedRow(bad.screen, 24).rfind("Bad pattern: ", 0), 0u) << trimmedRow(bad.screen, 24);
+  // A document's find stays literal.
+  EXPECT_EQ(run(typed("/^Line 1.$\r"), 0, false).topLine, 0);
   const Outcome none = run(typed("?nowhere\r"), 30);
   EXPECT_EQ(none.topLine, 30);
   EXPECT_EQ(trimmedRow(none.screen, 24).rfind("Not found", 0), 0u) << trimmedRow(none.screen, 24);

@@ -3,7 +3,9 @@
 // = says (the lines shown, the bytes and the percent) are the same.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <stdlib.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,12 +22,14 @@ std::vector<std::uint8_t> rowsText(int lines) {
   return {text.begin(), text.end()};
 }
 
-// What = says, up to the percent sign.
+// What = says, up to the percent sign (or "(END)").
 std::string whereSaid(const std::string& row) {
   const std::size_t lines = row.find(" lines ");
   const std::size_t percent = row.find('%');
-  if (lines == std::string::npos || percent == std::string::npos) return row;
-  return row.substr(0, percent + 1);
+  const std::size_t end = row.find("(END)");
+  if (lines == std::string::npos) return row;
+  if (end != std::string::npos) return row.substr(0, end + 5);
+  return percent == std::string::npos ? row : row.substr(0, percent + 1);
 }
 
 // Down and Up in a script.
@@ -56,24 +60,46 @@ View runKeys(PtySession& pty, int textRow, int promptRow, const std::string& key
 
 TEST(TextKeysEndToEnd, TheKeysLeaveTheViewAsLessLeavesIt) {
   if (::access(lessBinary, X_OK) != 0) GTEST_SKIP() << "no less to compare with";
-  const TempFile file(rowsText(500), ".txt");
-  const std::vector<std::string> scripts = {
+  const TempFile small(rowsText(500), ".txt");
+  // Larger than one image: shown through a window, found in the whole text.
+  const TempFile large(rowsText(30000), ".txt");
+  struct Script {
+    const TempFile& file;
+    std::string keys;
+  };
+  std::vector<Script> scripts;
+  for (const char* keys : {"/^row 2999.$\r", "/^row 2999.$\rnN", "G?^row 3$\r", "20000g?row 1999[0-9]\rn",
+                                 "/row 123\rn", "15000g?row 12\r", "50%", "20000gdu"}) {
+    scripts.push_back({large, keys});
+  }
+  for (const char* keys : {
       "50g",           "50G",          "d",           "dd",        "100gu",      "5dd",
       "10j",           "100g3k",       "7 ",          "100gb",       "fz",        "100g\x15",   "50%",
       "25p",           "/row 45\r",   "/row 45\rn",  "/row 45\rnN",
       "100g?row 2\r",  "100g?row 2\rn", "100g?row 2\rnN", "/row 4\rn\x1bun",
+      "/^row 7.$\r",   "/^row 7.$\rn", "/row (12|33)9\r", "300g?^row 2[0-9]$\r", "/row [0-9]+5$\rnnN",
       "ma100g'a",    "100g200g''",  "100g200g''''", "5\x01",  "100g4\x02",
       "\x1b ",         "100g\x1bv",
-  };
-  for (const std::string& keys : scripts) {
-    SCOPED_TRACE(keys);
+  }) {
+    scripts.push_back({small, keys});
+  }
+  for (const auto& [file, keys] : scripts) {
+    SCOPED_TRACE(file.path() + ": " + keys);
     PtyOptions lessTerminal;
     lessTerminal.rows = 24;
     lessTerminal.environment = {"LESS=", "LESSOPEN=", "LESSHISTFILE=-"};
-    PtySession less(lessBinary, {file.path()}, lessTerminal);
-    PtySession selfdoc(SELFDOC_BINARY, {file.path()});
+    // Started in a folder of their own on a one-letter name of the file, so
+    // that what = says fits one row of either.
+    std::string folder = (std::filesystem::temp_directory_path() / "selfdoc-less-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    std::filesystem::create_symlink(file.path(), std::filesystem::path(folder) / "t");
+    const auto startIn = [&](const std::string& program) {
+      return std::vector<std::string>{"-c", "cd '" + folder + "' && exec '" + program + "' t"};
+    };
+    PtySession less("/bin/sh", startIn(lessBinary), lessTerminal);
+    PtySession selfdoc("/bin/sh", startIn(SELFDOC_BINARY));
     ASSERT_TRUE(less.waitForRow(0, "row 1")) << less.screenText();
-    ASSERT_TRUE(selfdoc.waitForRow(24, "Row=0001")) << selfdoc.screenText() << selfdoc.errorText();
+    ASSERT_TRUE(selfdoc.waitForRow(24, ",Col=001")) << selfdoc.screenText() << selfdoc.errorText();
     const View fromLess = runKeys(less, 0, 23, keys);
     const View fromSelfdoc = runKeys(selfdoc, 1, 24, keys);
     EXPECT_EQ(fromSelfdoc.top, fromLess.top);
@@ -82,6 +108,7 @@ TEST(TextKeysEndToEnd, TheKeysLeaveTheViewAsLessLeavesIt) {
     selfdoc.send("q");
     EXPECT_EQ(less.waitForExit(), 0);
     EXPECT_EQ(selfdoc.waitForExit(), 0);
+    std::filesystem::remove_all(folder);
   }
 }
 
