@@ -25,6 +25,7 @@
 #include "document/text_sources.hpp"
 #include "app/view.hpp"
 #include "console/terminal/terminal_console.hpp"
+#include "console/terminal/terminal_description.hpp"
 #include "document/one_screen.hpp"
 #include "image/document_image.hpp"
 #include "image/format.hpp"
@@ -89,9 +90,10 @@ constexpr std::string_view usageText =
     "                       does not say (80)\n"
     "  --follow             follow the end of the text as it grows, from a pipe or\n"
     "                       a file, until a key is pressed (as w does)\n"
-    "  --max-input SIZE     keep at most SIZE of a stream (500M, 2G); without it\n"
-    "                       the reading stops before the temporary folder's file\n"
-    "                       system is nearly full; both are said on the status row\n"
+    "  --max-input SIZE     keep at most SIZE of a stream (500M, 2G; 1G without\n"
+    "                       it); the reading also stops before the temporary\n"
+    "                       folder's file system is nearly full; both are said on\n"
+    "                       the status row\n"
     "  -F, --quit-if-one-screen\n"
     "                       a text that fits one screen is written to the terminal\n"
     "                       in its colours, and selfdoc ends\n"
@@ -243,6 +245,7 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
       const auto size = parseSize(a.value);
       if (!size) return a.needsValue();
       request.text.spool.maxBytes = *size;
+      request.text.spool.maxChosen = true;
     } else if (a.option) {
       applyShowOption(a, request);
     } else if (a.spelling == "+F") {
@@ -334,8 +337,8 @@ int showDocument(const ShowRequest& request) {
   text.live = isTerminal(STDOUT_FILENO);
   text.follow = request.options.follow;
   // A plain text's terminal colours are shown, unless --raw asks for its bytes.
-  const char* noColour = std::getenv("NO_COLOR");
-  const bool mono = request.options.mono || (noColour != nullptr && *noColour != '\0');
+  const ColourEnvironment environment = colourEnvironment();
+  const bool mono = request.options.mono || environment.refused;
   if (text.ansi != AnsiMode::raw) text.input.terminalColours = TerminalColours{.base = 0x07, .monoUnderline = mono};
   if (file && *file == "-" && !isTerminal(STDOUT_FILENO)) return filterStandardInput(text);
   Result<OpenedDocument> document = file ? openDocument(*file, text) : openDefaultDocument();
@@ -344,9 +347,8 @@ int showDocument(const ShowRequest& request) {
   if (request.quitIfOneScreen && document->origin == DocumentOrigin::text && !document->ansiArt &&
       !document->windowed) {
     const TerminalSize size = measureTerminal(STDOUT_FILENO).value_or(TerminalSize{24, 80});
-    const char* term = std::getenv("TERM");
     const OneScreen screen{.rows = size.rows, .columns = size.columns, .base = document->image.textAttribute(),
-                           .colours = !mono && term != nullptr && std::string_view(term) != "dumb"};
+                           .colours = !mono && !environment.colourlessTerminal};
     if (const auto shown = oneScreenText(document->encoded.stored, screen)) return writeStandardOutput(*shown);
   }
   if (file) warnAboutUnmapped(*document, *file);

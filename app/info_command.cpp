@@ -151,6 +151,9 @@ void describeFile(Report& report, const OpenedDocument& document, const TextSett
               glyphs(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(title.data()), title.size())) +
               "\"");
   report.line("Attribute:  " + describeAttribute(image.textAttribute(), document.iceColours()));
+  if (image.asksBrightBackgrounds()) {
+    report.line("Blinking:   off: the image asks for bright backgrounds (iCE colours), on the PC too");
+  }
   if (document.ansiArt) {
     std::string canvas = "Canvas:     " + std::to_string(document.artColumns) +
                          plural(static_cast<std::size_t>(document.artColumns), " column", " columns") + ", " +

@@ -293,6 +293,7 @@ int packSplit(const PackRequest& request) {
     PackOptions options;
     options.title = title + " (" + std::to_string(i + 1) + "/" + std::to_string(parts.size()) + ")";
     options.attribute = file.attribute;
+    options.brightBackgrounds = file.brightBackgrounds;
     options.owners = ownerLines(request.settings);
     const auto text = std::span<const std::uint8_t>(encoded.stored).subspan(parts[i].first, parts[i].second - parts[i].first);
     auto image = buildImage(file.ansiArt ? startingInBase(text, file.attribute) : std::vector<std::uint8_t>(text.begin(), text.end()), options);

@@ -39,13 +39,13 @@ drawTitleRow:
 updateStatusRow:
   mov ax, [topLine]
   inc ax
-  mov di, statusTemplate + statusRowDigits + 3
-  mov cx, 4
+  mov di, statusTemplate + statusRowDigits + statusRowDigitCount - 1
+  mov cx, statusRowDigitCount
   call putDigits
   mov ax, [columnOffset]
   inc ax
-  mov di, statusTemplate + statusColumnDigits + 2
-  mov cx, 3
+  mov di, statusTemplate + statusColumnDigits + statusColumnDigitCount - 1
+  mov cx, statusColumnDigitCount
   call putDigits
 
 ; Row 24 from StatusTemplate, or from the status message while one is shown.
@@ -122,18 +122,6 @@ drawFrameRow:
   pop di
   pop cx
   pop bx
-  ret
-
-; The CX lowest decimal digits of AX, ending at DI.
-putDigits:
-  mov bx, 10
-.digit:
-  xor dx, dx
-  div bx
-  add dl, '0'
-  mov [di], dl
-  dec di
-  loop .digit
   ret
 
 ; The text window from topLine: lines topLine to topLine + 22, as far as

@@ -49,3 +49,16 @@ gotoLine:
   mov [topLine], bx
 .redraw:
   jmp redrawScreen
+
+; The CX lowest decimal digits of AX, ending at DI: the status row's
+; numbers (updateStatusRow), here beside the line number's digits.
+putDigits:
+  mov bx, 10
+.digit:
+  xor dx, dx
+  div bx
+  add dl, '0'
+  mov [di], dl
+  dec di
+  loop .digit
+  ret

@@ -120,9 +120,9 @@ runPresentationCommand:
   shl di, 1
   jmp [commandActions + di]
 .digits:
-  cmp al, '0'
+  cmp al, labelCommandFirst
   jb .nothing
-  cmp al, '9'
+  cmp al, labelCommandLast
   ja .nothing
   mov [pendingLabel], al
   stc
@@ -132,13 +132,29 @@ runPresentationCommand:
 repeatingCommands: db repeatingCommands.text
 repeatingCommandCount equ $ - repeatingCommands
 
-commandCharacters: db "SBZQONPRHFWUDTX{"
+; The one-character commands and their handlers, both in the order of the
+; command table; each handler is named here by its character (a byte that
+; is no letter by x and its hex code).
+%define commandAction.S commandScrollForward
+%define commandAction.B commandScrollBackward
+%define commandAction.Z commandGoToTopLater
+%define commandAction.Q commandQuit
+%define commandAction.O commandHide
+%define commandAction.N commandShow
+%define commandAction.P commandRestrict
+%define commandAction.R commandRelease
+%define commandAction.H commandTitle
+%define commandAction.F commandFooter
+%define commandAction.W commandWait
+%define commandAction.U commandScrollUp
+%define commandAction.D commandScrollDown
+%define commandAction.T gotoTop
+%define commandAction.X commandRun
+%define commandAction.x7B commandSearch
+commandCharacters: db presentationCommandCharacters.text
 commandCount equ $ - commandCharacters
 commandActions:
-  dw commandScrollForward, commandScrollBackward, commandGoToTopLater, commandQuit
-  dw commandHide, commandShow, commandRestrict, commandRelease
-  dw commandTitle, commandFooter, commandWait, commandScrollUp, commandScrollDown
-  dw gotoTop, commandRun, commandSearch
+  presentationCommandActions
 
 commandScrollForward:
   mov al, scrollForwardRequest

@@ -6,9 +6,9 @@
 ; selfdoc_dosembed splits the output by it. The output is the sections one
 ; after the other, each only as long as its code, then a table of their
 ; lengths (a word each, in section order); the build prints each area's used
-; and free bytes and refuses any part that overruns its area. What else both
-; viewers share (frame rows, attributes, keys, texts) comes from the C++
-; headers through facts.inc too; only the addresses come through layout.inc.
+; and free bytes and refuses any part that overruns its area. Everything else
+; both viewers share (addresses, frame rows, attributes, keys, commands,
+; texts) comes from the C++ headers through facts.inc too.
 ;
 ; Routines that run on into the next one, without a jump, and so must stay
 ; together and in this order (a blank line between them is no boundary):
@@ -26,6 +26,7 @@
 ;   search        startSearch, searchFromView; jumpToLabel, showLine;
 ;                 scanFromView, scanDocument; testLine, runTest
 ;   variables     prepareRun, guardReset
+;   blinking      blinkingOn, setBlinking
 ; Every other routine ends in a ret or a jmp. A routine that is jumped to
 ; with a short jump (jz, jne, loop, jcxz...) must stay within 127 bytes of
 ; every such jump; nasm names the jump that it no longer reaches.
@@ -44,7 +45,6 @@
 cpu 8086
 bits 16
 
-%include "layout.inc"
 %include "facts.inc"
 
 ; The stack pointer at every re-entry point of the cycle: where it stands
@@ -71,6 +71,7 @@ area viewB
 area viewC
 %include "goto_line.asm"
 %include "output.asm"
+%include "blinking.asm"
 
 area low
 %include "variables.asm"

@@ -24,6 +24,7 @@ startUp:
   int 21h
 .textMode:
   call prepareRun
+  call blinkingOff
   mov word [topLine], 0
 
 ; restart: the colour code at the very start of the text, then the redraw.
@@ -137,5 +138,6 @@ quitViewer:
   int 10h
   mov dx, textWindowBottom << 8
   call videoSetCursor
+  call blinkingOn
   mov ax, 4C00h
   int 21h

@@ -97,6 +97,8 @@ int startUp(Viewer& viewer) {
     viewer.console.printString(image.bytes(layout::wrongModeMessage, layout::wrongModeMessageSize));
     return viewer.console.terminateProgram();
   }
+  // Bright backgrounds for the run, when the document asks for them.
+  if (image.asksBrightBackgrounds()) viewer.console.setBlinking(false);
   image.setTopLine(0);
   return runCycle(viewer, startView(viewer));
 }
@@ -276,6 +278,8 @@ CommandKey readCommandKey(Viewer& viewer) {
 int quitViewer(Viewer& viewer) {
   viewer.console.clearWindow(Window{statusRow, 0, statusRow, screenColumns - 1}, quitAttribute);
   videoCall(viewer, SetCursorRequest{textWindowBottom, 0});
+  // Blinking given back as the PC had it.
+  if (viewer.image.asksBrightBackgrounds()) viewer.console.setBlinking(true);
   return viewer.console.exitProcess(0);
 }
 

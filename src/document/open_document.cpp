@@ -249,6 +249,7 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
       if (!canvas.exact.empty() || canvas.font) document.artCanvas = std::make_shared<const AnsiCanvas>(std::move(canvas));
     }
     options.attribute = art.textAttribute;
+    options.brightBackgrounds = document.iceColours();
     document.rowsLeavingColour = std::move(art.rowsLeavingColour);
     document.encoded.stored = std::move(art.stored);
   } else {
@@ -300,7 +301,8 @@ StoredFile storedFormOf(std::span<const std::uint8_t> bytes, const std::string& 
   }
   ArtFacts facts;
   const AnsiCanvas canvas = drawArt(*format, sauced.content, artWidth(sauced, settings), &facts);
-  ArtDocument art = documentOfCanvas(canvas, (sauced.record && sauced.record->iceColours()) || facts.iceColours);
+  file.brightBackgrounds = (sauced.record && sauced.record->iceColours()) || facts.iceColours;
+  ArtDocument art = documentOfCanvas(canvas, file.brightBackgrounds);
   file.attribute = art.textAttribute;
   file.encoded.stored = std::move(art.stored);
   return file;

@@ -102,8 +102,11 @@ struct OpenedDocument {
   // Of art whose cells have exact colours (AnsiCanvas::exact) or that
   // carries its own font: its canvas, for the pictures that draw them; else null.
   std::shared_ptr<const AnsiCanvas> artCanvas;
-  // Bit 7 of an attribute gives a bright background: the SAUCE record says so.
-  bool iceColours() const { return (sauce && sauce->iceColours()) || artFacts.iceColours; }
+  // Bit 7 of an attribute gives a bright background: the art's SAUCE record
+  // or its format says so, or the image asks for it.
+  bool iceColours() const {
+    return (sauce && sauce->iceColours()) || artFacts.iceColours || image.asksBrightBackgrounds();
+  }
   // 9-pixel character columns: the SAUCE record asks for them.
   bool nineColumnFont() const { return sauce && sauce->nineColumnFont(); }
   // Set when the image holds a window of a larger plain text (then `source`
@@ -148,6 +151,7 @@ struct StoredFile {
   EncodedText encoded;
   bool ansiArt = false;  // drawn as art of any format
   std::uint8_t attribute = 0x1F;
+  bool brightBackgrounds = false;  // of art: attribute bit 7 is a bright background
   std::optional<SauceRecord> sauce;
 };
 StoredFile storedFormOf(std::span<const std::uint8_t> bytes, const std::string& path, const TextSettings& settings);

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "image/format.hpp"
 #include "image/layout.hpp"
 #include "image/result.hpp"
 
@@ -69,6 +70,12 @@ class DocumentImage {
   void setInsertMode(std::uint8_t v) { setByte(layout::insertMode, v); }
   std::uint8_t textAttribute() const { return byte(layout::textAttribute); }
   void setTextAttribute(std::uint8_t v) { setByte(layout::textAttribute, v); }
+  // The document asks for bright backgrounds in place of blinking.
+  bool asksBrightBackgrounds() const { return (byte(layout::videoRequests) & format::brightBackgrounds) != 0; }
+  void setAsksBrightBackgrounds(bool on) {
+    const std::uint8_t others = byte(layout::videoRequests) & static_cast<std::uint8_t>(~format::brightBackgrounds);
+    setByte(layout::videoRequests, static_cast<std::uint8_t>(others | (on ? format::brightBackgrounds : 0)));
+  }
 
   std::uint16_t videoSegment() const { return word(layout::videoSegment); }
   void setVideoSegment(std::uint16_t v) { setWord(layout::videoSegment, v); }

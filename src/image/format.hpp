@@ -41,6 +41,9 @@ inline constexpr std::uint8_t goToTopRequest = 0xFE;
 inline constexpr std::uint8_t requestSet = 0xFF;
 // keysRestricted, directVideo and insertMode are 0 or this.
 inline constexpr std::uint8_t switchOn = 1;
+// A bit of videoRequests: attribute bit 7 is a bright background, not blink
+// (art drawn with iCE colours); the viewers turn blinking off for the run.
+inline constexpr std::uint8_t brightBackgrounds = 0x01;
 
 // Character slots of the three prompt fields.
 inline constexpr int fileNameSlots = 64;

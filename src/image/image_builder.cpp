@@ -8,6 +8,7 @@
 #include "image/dos_viewer.hpp"
 #include "image/command_tables.hpp"
 #include "image/format.hpp"
+#include "image/status_template.hpp"
 
 namespace selfdoc {
 
@@ -41,7 +42,6 @@ void putPaddedPrompt(DocumentImage& image, Address at, std::string_view words) {
   image.setByte(static_cast<Address>(at + format::promptBytes), 0);
 }
 
-constexpr std::string_view statusTail = "PgUp,PgDn,Home,End,Row=0000,Col=000";
 
 }  // namespace
 
@@ -147,11 +147,7 @@ void writeFixedArea(DocumentImage& image) {
   putField(image, layout::fileNameField, format::fileNameSlots);
   image.setTextAttribute(0x1F);
 
-  std::string status(statusKeys);
-  status += "\x18,\x19,\x1A,\x1B,";
-  status += statusTail;
-  status.resize(layout::statusTemplateSize, ' ');
-  put(image, layout::statusTemplate, status);
+  put(image, layout::statusTemplate, statusTemplateBytes());
 
   for (std::size_t p = 0; p < commandKeys.size(); ++p) {
     image.setByte(static_cast<Address>(layout::commandScanCodes + p), commandKeys[p].scan);
@@ -214,6 +210,7 @@ Result<DocumentImage> buildImage(std::span<const std::uint8_t> storedText,
   put(image, layout::noticeText, noticeFor(options.owners));
   setCentredTitle(image, options.title);
   image.setTextAttribute(options.attribute);
+  image.setAsksBrightBackgrounds(options.brightBackgrounds);
 
   placeText(image, storedText);
   return image;

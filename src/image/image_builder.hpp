@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "image/document_image.hpp"
@@ -13,14 +12,11 @@
 
 namespace selfdoc {
 
-// The key help that the status row of a built image starts with, up to
-// the arrows.
-inline constexpr std::string_view statusKeys = "Esc=Quit,T=Write,F=Find,C=Cont,Keys=";
-
 struct PackOptions {
   std::string title;                // code page 437 bytes, at most 80 shown
   std::uint8_t attribute = 0x1F;    // starting textAttribute
   std::vector<std::string> owners;  // the notice's owner lines (at most five)
+  bool brightBackgrounds = false;   // attribute bit 7 is a bright background (iCE colours)
 };
 
 // The largest number of bytes that text and line table together may take.

@@ -41,6 +41,10 @@ inline constexpr std::uint16_t viewerCodeSize = 3172;
 inline constexpr Address scrollDirection = 0x0968;  // inside the viewer code area
 inline constexpr Address insertMode = 0x0DA0;       // inside the viewer code area
 
+// The first of the four zero bytes after the viewer code: what the document
+// asks of the PC's video (format::brightBackgrounds).
+inline constexpr Address videoRequests = 0x0F50;
+
 inline constexpr Address writeOutPrompt = 0x0F54;  // $-terminated
 inline constexpr std::uint16_t writeOutPromptSize = 118;
 inline constexpr Address fileNameField = 0x0FCA;   // max 64

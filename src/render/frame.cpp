@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "image/format.hpp"
-#include "image/image_builder.hpp"
+#include "image/status_template.hpp"
 #include "image/markup_walk.hpp"
+#include "image/status_template.hpp"
 #include "render/markup.hpp"
 #include "render/status_message.hpp"
 #include "render/video_call.hpp"
@@ -19,9 +20,6 @@ namespace {
 
 using format::cr;
 using format::lf;
-
-// What stands before the row digits in the status template.
-constexpr std::string_view rowLabel = "Row=";
 
 // Writes the lowest `places` decimal digits of value into the status template.
 void putDigits(DocumentImage& image, int at, std::uint64_t value, int places) {
@@ -61,8 +59,11 @@ void updateStatus(Viewer& viewer) {
 
 namespace {
 
-// The keys of a text read as a pager reads it, in the room of the PC's.
+// The keys of a text read as a pager reads it, in the room of the PC's
+// before the arrows.
 constexpr std::string_view textStatusKeys = "q=Quit,/=Find,n=Next,h=Help,T=Write,";
+constexpr std::string_view pcStatusKeys = statusKeyHelp.substr(0, textStatusKeys.size());
+static_assert(pcStatusKeys == "Esc=Quit,T=Write,F=Find,C=Cont,Keys=", "the text's keys take the room of the PC's");
 
 }  // namespace
 
@@ -73,7 +74,7 @@ void drawStatusRow(Viewer& viewer) {
   // "Row=" and its digits end where the four digits end, over the document's
   // part of the row before them.
   const int extra = viewer.statusMessage ? 0 : viewer.rowNumberPlaces - layout::statusRowDigitCount;
-  const int wideFrom = layout::statusRowDigits - extra - static_cast<int>(rowLabel.size());
+  const int wideFrom = layout::statusRowDigits - extra - static_cast<int>(statusRowLabel.size());
   const int digitsEnd = layout::statusRowDigits + layout::statusRowDigitCount;
   std::uint64_t wideDigits = viewer.rowNumber;
   std::array<std::uint8_t, screenColumns> wide{};
@@ -83,15 +84,14 @@ void drawStatusRow(Viewer& viewer) {
       wideDigits /= 10;
     } else {
       wide[static_cast<std::size_t>(column)] =
-          static_cast<std::uint8_t>(rowLabel[static_cast<std::size_t>(column - wideFrom)]);
+          static_cast<std::uint8_t>(statusRowLabel[static_cast<std::size_t>(column - wideFrom)]);
     }
   }
   // A text read with a pager's keys names them where the built image names
   // the PC's (a footer the document set stays as it is).
   const bool textKeyHelp = viewer.options.textKeys && viewer.options.pagerKeys && !viewer.statusMessage &&
-                           std::equal(statusKeys.begin(), statusKeys.end(),
-                                      viewer.image.bytes(layout::statusTemplate, statusKeys.size()).begin());
-  static_assert(textStatusKeys.size() == statusKeys.size());
+                           std::equal(pcStatusKeys.begin(), pcStatusKeys.end(),
+                                      viewer.image.bytes(layout::statusTemplate, pcStatusKeys.size()).begin());
   for (int column = 0; column < screenColumns; ++column) {
     const std::uint8_t b =
         textKeyHelp && column < static_cast<int>(textStatusKeys.size())
@@ -107,7 +107,7 @@ void drawStatusRow(Viewer& viewer) {
   // the row and column numbers stay.
   if (viewer.statusMessage) return;
   if (const std::optional<std::string> note = inputNote(viewer)) {
-    const int noteEnd = std::min(wideFrom, layout::statusRowDigits - static_cast<int>(rowLabel.size()));
+    const int noteEnd = std::min(wideFrom, layout::statusRowDigits - static_cast<int>(statusRowLabel.size()));
     for (int column = 0; column < noteEnd; ++column) {
       const auto at = static_cast<std::size_t>(column);
       const std::uint8_t b = at < note->size() ? static_cast<std::uint8_t>((*note)[at]) : format::space;

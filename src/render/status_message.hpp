@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,11 @@ void showUnmappedCount(Viewer& viewer, std::size_t count);
 // "This text holds markup: --markup shows it as a document". Nothing when
 // another message is already on show.
 void showMarkupHint(Viewer& viewer);
+
+// A document command that the reader declined earlier in this run, painted
+// again: "The document's command was declined and is not run: TEXT".
+inline constexpr std::string_view commandDeclined = "The document's command was declined and is not run: ";
+void showCommandDeclined(Viewer& viewer, std::span<const std::uint8_t> command);
 
 // "Not found: TEXT", after a find or continue that found nothing.
 void showNotFound(Viewer& viewer, std::string_view text);

@@ -328,6 +328,31 @@ TEST(InfoCommand, AttributesOfIceArtHaveBrightBackgrounds) {
   }
 }
 
+// Packed, iCE art keeps its bright backgrounds in the image, which has no
+// SAUCE record: one image and each part of a split say so, and art without
+// the flag blinks as before.
+TEST(InfoCommand, PackedIceArtAsksForBrightBackgrounds) {
+  for (const bool ice : {true, false}) {
+    for (const bool split : {false, true}) {
+      SCOPED_TRACE(std::string(ice ? "iCE" : "no iCE") + (split ? ", split" : ""));
+      ScratchFolder scratch;
+      writeBytes(scratch / "a.ans", saucedArt("", ice ? 0x01 : 0x00, "\x1b[5;44m" + std::string(160, 'x')));
+      std::vector<std::string> args = {(scratch / "a.ans").string(), "-o", (scratch / "a.exe").string()};
+      if (split) args.push_back("--split");
+      ASSERT_EQ(runPack(args), 0);
+      const auto packed = scratch / (split ? "a1.exe" : "a.exe");
+      const auto image = DocumentImage::load(test::readBytes(packed));
+      ASSERT_TRUE(image) << image.error();
+      EXPECT_EQ(image->asksBrightBackgrounds(), ice);
+      const std::string out = infoOf(packed);
+      EXPECT_FALSE(has(out, "SAUCE")) << out;
+      EXPECT_EQ(has(out, "Blinking:   off: the image asks for bright backgrounds (iCE colours), on the PC too\n"), ice)
+          << out;
+      EXPECT_TRUE(has(out, ice ? "97h (light grey on light blue)" : "97h (light grey on blue, blinking)")) << out;
+    }
+  }
+}
+
 TEST(InfoCommand, NoSauceSectionWithoutARecord) {
   ScratchFolder scratch;
   writeBytes(scratch / "plain.ans", "\x1b[31mred\r\n");

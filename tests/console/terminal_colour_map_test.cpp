@@ -1,6 +1,11 @@
 // PC attributes on terminal colours and on the monochrome display.
 #include "console/terminal/colour_map.hpp"
 #include "console/terminal/terminal_console.hpp"
+#include "console/terminal/terminal_description.hpp"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +165,49 @@ TEST(ColourChoice, ColortermCountsOutsideGnuScreen) {
     const ColourChoice choice = chooseColours(c.colours, c.term, c.colorterm, c.inTmux, c.inScreen, c.xterm);
     EXPECT_EQ(choice.depth, c.depth) << c.term << " " << c.colorterm;
     EXPECT_EQ(choice.askDirect, c.askDirect) << c.term << " " << c.colorterm;
+  }
+}
+
+// Sets or unsets one environment variable and puts the old value back.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value == nullptr) ::unsetenv(name);
+    else ::setenv(name, value, 1);
+  }
+  ~ScopedVariable() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(ColourEnvironment, NoColorRefusesWhenSetToAnythingButEmptyAndTermNamesTheTerminal) {
+  struct Case {
+    const char* noColor;  // nullptr: unset
+    const char* term;
+    bool refused;
+    bool colourless;
+  };
+  const Case cases[] = {
+      {nullptr, "xterm", false, false}, {"", "xterm", false, false},  {"1", "xterm", true, false},
+      {"0", "linux", true, false},      {nullptr, "dumb", false, true}, {nullptr, "", false, true},
+      {nullptr, nullptr, false, true},
+  };
+  for (const Case& c : cases) {
+    const ScopedVariable noColor("NO_COLOR", c.noColor);
+    const ScopedVariable term("TERM", c.term);
+    const ColourEnvironment environment = colourEnvironment();
+    const std::string label = std::string(c.noColor ? c.noColor : "(unset)") + " " + (c.term ? c.term : "(unset)");
+    EXPECT_EQ(environment.refused, c.refused) << label;
+    EXPECT_EQ(environment.colourlessTerminal, c.colourless) << label;
+    EXPECT_EQ(environment.terminalType, c.term ? c.term : "") << label;
   }
 }
 

@@ -52,6 +52,7 @@ ViewerSnapshot snapshotOf(const Console& console, const std::function<std::uint8
   }
   snapshot.cursor = screen.cursor();
   snapshot.hardwareCursor = screen.hardwareCursor();
+  snapshot.blinking = console.blinking();
   for (const StateRegion& region : stateRegions()) {
     for (std::uint16_t i = 0; i < region.size; ++i) {
       snapshot.state.push_back(byteAt(static_cast<Address>(region.address + i)));
@@ -215,6 +216,10 @@ std::string describeDifference(const ViewerSnapshot& host, const ViewerSnapshot&
   if (!(host.hardwareCursor == dos.hardwareCursor)) {
     text += "  hardware cursor: host " + positionText(host.hardwareCursor) + ", DOS " +
             positionText(dos.hardwareCursor) + "\n";
+  }
+  if (host.blinking != dos.blinking) {
+    text += std::string("  blinking: host ") + (host.blinking ? "on" : "off") + ", DOS " +
+            (dos.blinking ? "on" : "off") + "\n";
   }
   std::size_t at = 0;
   for (const StateRegion& region : stateRegions()) {

@@ -20,6 +20,7 @@ struct ViewerSnapshot {
   std::vector<Cell> cells;  // 25 rows of 80
   Position cursor;
   Position hardwareCursor;
+  bool blinking = true;  // attribute bit 7 blinks (false: a bright background)
   // The ViewerState bytes and buffers, in the order of stateRegions().
   std::vector<std::uint8_t> state;
   friend bool operator==(const ViewerSnapshot&, const ViewerSnapshot&) = default;

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "document/key_script.hpp"
+#include "dos/ice_art.hpp"
 #include "document/open_document.hpp"
 #include "image/dos_viewer.hpp"
 #include "image/image_builder.hpp"
@@ -209,6 +210,7 @@ const std::vector<DifferentialCase>& differentialCases() {
       {"PackedArtTrueColours", [] { return artDocument("true.ans", trueColourArt()); }, "PgDn,Down,Right,Up,End,Esc"},
       {"PackedArtWide", [] { return artDocument("wide.ans", wideArt()); }, "Right,Right,Down,PgDn,Right,Left,End,Home,Esc"},
       {"PackedArtXBinPalette", [] { return artDocument("own.xb", paletteXBin()); }, "PgDn,Down,Up,End,Home,Esc"},
+      {"PackedArtIceColours", [] { return artDocument("ice.ans", test::iceArt()); }, "PgDn,Down,Up,s,Home,Esc"},
   };
   return cases;
 }
@@ -236,6 +238,29 @@ TEST_P(BothViewers, ShowAndKeepTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, BothViewers, testing::ValuesIn(differentialCases()),
                          [](const testing::TestParamInfo<DifferentialCase>& param) { return param.param.name; });
+
+// Art packed with iCE colours asks for bright backgrounds: both viewers turn
+// blinking off before the first key and give it back at the end; a document
+// that does not ask leaves it on throughout.
+TEST(BothViewers, BlinkingOffForAnImageThatAsksForBrightBackgrounds) {
+  const DocumentImage ice = artDocument("ice.ans", test::iceArt());
+  const DocumentImage plain = test::numberedImage(40);
+  ASSERT_TRUE(ice.asksBrightBackgrounds());
+  ASSERT_FALSE(plain.asksBrightBackgrounds());
+  const auto script = parseKeyScript("PgDn,Down,Esc");
+  ASSERT_TRUE(script) << script.error();
+  for (const bool asks : {true, false}) {
+    const DocumentImage& image = asks ? ice : plain;
+    for (const ViewerRun& run : {runHostViewer(image, *script), runDosViewer(image, *script)}) {
+      ASSERT_EQ(run.ending, "exit 0");
+      ASSERT_GE(run.snapshots.size(), 2u);
+      for (std::size_t i = 0; i + 1 < run.snapshots.size(); ++i) {
+        EXPECT_EQ(run.snapshots[i].blinking, !asks) << "asks " << asks << ", key read " << i;
+      }
+      EXPECT_TRUE(run.snapshots.back().blinking) << "asks " << asks << ": given back at the end";
+    }
+  }
+}
 
 // The rig itself against a DOS program that is no viewer: an entry stub
 // that prints one line and exits, and the comparison sees the

@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint8_t keyRecord = 'K';
 constexpr std::uint8_t markRecord = 'M';
 constexpr std::uint8_t waitRecord = 'W';
-constexpr std::size_t screenFileBytes = PcScreen::pageBytes + 2;
+constexpr std::size_t screenFileBytes = PcScreen::pageBytes + 3;
 constexpr int timeoutSeconds = 120;
 
 std::vector<std::uint8_t> scriptFile(const std::vector<HeadlessConsole::Event>& script) {
@@ -76,6 +76,7 @@ DumpedScreen screenFrom(const std::string& bytes) {
   }
   screen.cursor = Position{static_cast<std::uint8_t>(bytes[PcScreen::pageBytes]),
                            static_cast<std::uint8_t>(bytes[PcScreen::pageBytes + 1])};
+  screen.blinking = (static_cast<std::uint8_t>(bytes[PcScreen::pageBytes + 2]) & 0x08) != 0;
   return screen;
 }
 

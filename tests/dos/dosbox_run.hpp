@@ -20,6 +20,7 @@ std::optional<std::filesystem::path> findDosBox();
 struct DumpedScreen {
   std::vector<Cell> cells;  // 25 rows of 80, from video memory page 0
   Position cursor;          // the BIOS cursor
+  bool blinking = true;     // attribute bit 7 blinks (the VGA's attribute mode control)
 };
 
 struct DosBoxRun {

@@ -12,6 +12,7 @@
 #include "document/key_script.hpp"
 #include "document/open_document.hpp"
 #include "dos/differential.hpp"
+#include "dos/ice_art.hpp"
 #include "image/image_builder.hpp"
 #include "image/viewer_identity.hpp"
 #include "support/recording_console.hpp"
@@ -45,6 +46,7 @@ void expectSameScreens(const ViewerRun& host, const DosBoxRun& dosbox, std::size
     ViewerSnapshot seen = host.snapshots[i];
     seen.cells = dosbox.screens[i].cells;
     seen.cursor = dosbox.screens[i].cursor;
+    seen.blinking = dosbox.screens[i].blinking;
     // Only what video memory and the BIOS cursor tell is compared.
     seen.hardwareCursor = host.snapshots[i].hardwareCursor;
     if (seen == host.snapshots[i]) continue;
@@ -100,6 +102,14 @@ DocumentImage referenceDocument() {
   return std::move(*image);
 }
 
+// Art packed with iCE colours, as pack packs it.
+DocumentImage iceArtDocument() {
+  const std::string art = test::iceArt();
+  auto document = openDocumentBytes(std::vector<std::uint8_t>(art.begin(), art.end()), "ice.ans", TextSettings{});
+  EXPECT_TRUE(document) << document.error();
+  return std::move(document->image);
+}
+
 class DosBoxScreens : public testing::TestWithParam<DosBoxCase> {};
 
 TEST_P(DosBoxScreens, AreTheHostViewers) {
@@ -130,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                      return test::documentWith(80, {{0, "~1Etop~~x"}, {4, "~/H{Title}"}, {8, "~#1one"},
                                                     {30, "mid~4Fred"}, {50, "needle"}});
                    },
-                   "PgDn,F1,Home,F,\"needle\",Enter,Esc"}),
+                   "PgDn,F1,Home,F,\"needle\",Enter,Esc"},
+        DosBoxCase{"IceColoursTurnBlinkingOff", iceArtDocument, "PgDn,Down,s,Up,Home,Esc"}),
     [](const testing::TestParamInfo<DosBoxCase>& param) { return param.param.name; });
 
 TEST(DosBox, WriteOutGivesAFileIdenticalToTheText) {

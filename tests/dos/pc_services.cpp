@@ -152,6 +152,10 @@ bool PcServices::serveVideo() {
     case 0x0E:
       console_.teletype(low(ax));
       return true;
+    case 0x10:  // the palette's functions: only 03h, blinking or bright backgrounds (BL)
+      if (low(ax) != 0x03) return unserved(videoInterrupt, function);
+      console_.setBlinking(low(machine_.reg(Reg::bx)) != 0);
+      return true;
     case 0x0F:
       machine_.setReg(Reg::ax, pair(PcScreen::columns, static_cast<std::uint8_t>(console_.getVideoMode())));
       machine_.setReg(Reg::bx, static_cast<std::uint16_t>(machine_.reg(Reg::bx) & 0x00FF));

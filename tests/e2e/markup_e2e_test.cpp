@@ -2,6 +2,7 @@
 // codes, a title command, and an auto-scroll run that a key stops.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -75,11 +76,16 @@ TEST(MarkupEndToEnd, PresentationWithColoursTitleAndAnAutoScrollRunStoppedByAKey
   pty.send("x");
   ASSERT_TRUE(pty.waitUntil([&] { return pty.rowText(24).find("Row=0001") == std::string::npos; }))
       << pty.screenText();
-  pty.settle(1s);  // more than two periods: a run that went on would move the text
   const std::string status = pty.trimmedRow(24);
   const int top = std::stoi(status.substr(status.find("Row=") + 4, 4));
   EXPECT_GE(top, 4);
-  EXPECT_EQ(pty.trimmedRow(1), slide(top));
+  // Down moves on one line from there: a run that went on would have moved
+  // the text further first.
+  pty.press(VTERM_KEY_DOWN);
+  char row[16];
+  std::snprintf(row, sizeof row, "Row=%04d", top + 1);
+  ASSERT_TRUE(waitForRow(pty, 24, row));
+  EXPECT_EQ(pty.trimmedRow(1), slide(top + 1));
   expectColours(pty, 1, 0, white, red);
 
   pty.press(VTERM_KEY_ESCAPE);

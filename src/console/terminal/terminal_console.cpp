@@ -205,14 +205,13 @@ TerminalConsole::Setup TerminalConsole::probe(TerminalOptions options) {
     // A terminal that reports no size has the one its description gives.
     setup.size = TerminalSize{description->defaultRows, description->defaultColumns};
   }
-  const char* noColor = std::getenv("NO_COLOR");
-  const bool mono = options.mono || (noColor != nullptr && *noColor != '\0') ||
-                    description->colours < 8;
+  const ColourEnvironment environment = colourEnvironment();
+  const bool mono = options.mono || environment.refused || description->colours < 8;
   const auto variable = [](const char* name) {
     const char* value = std::getenv(name);
     return std::string_view(value == nullptr ? "" : value);
   };
-  const ColourChoice colours = chooseColours(description->colours, variable("TERM"), variable("COLORTERM"),
+  const ColourChoice colours = chooseColours(description->colours, environment.terminalType, variable("COLORTERM"),
                                              !variable("TMUX").empty(), !variable("STY").empty(),
                                              !variable("XTERM_VERSION").empty());
   setup.depth = mono ? ColourDepth::none : colours.depth;
@@ -286,6 +285,7 @@ void TerminalConsole::printString(std::span<const std::uint8_t> text) {
 void TerminalConsole::takeScreen() {
   if (terminal_.lent()) {
     terminal_.takeBack();
+    ++returns_;
     shownAny_ = false;
     if (sizePending_ || noticeShown_) applySize();
     return;
@@ -407,6 +407,7 @@ void TerminalConsole::applySize() {
     noticeShown_ = true;
     return;
   }
+  if (noticeShown_) ++returns_;
   noticeShown_ = false;
   terminal_.invalidate();
   shownAny_ = false;
@@ -490,6 +491,8 @@ void TerminalConsole::retake() {
 }
 
 void TerminalConsole::afterResume() {
+  // Whatever was on the screen went unseen while the program was stopped.
+  ++returns_;
   if (terminal_.lent()) {
     // After a child program the PC's screen as it lent it, until the viewer draws.
     terminal_.showAgainAfterStop(screen_);

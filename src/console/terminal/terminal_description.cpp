@@ -141,6 +141,16 @@ Result<TerminalDescription> describeTerminal(int fd) {
   return describe(type, fd);
 }
 
+ColourEnvironment colourEnvironment() {
+  const char* noColour = std::getenv("NO_COLOR");
+  const char* type = std::getenv("TERM");
+  ColourEnvironment environment;
+  environment.refused = noColour != nullptr && *noColour != '\0';
+  environment.terminalType = type == nullptr ? std::string_view() : std::string_view(type);
+  environment.colourlessTerminal = environment.terminalType.empty() || environment.terminalType == "dumb";
+  return environment;
+}
+
 Result<TerminalDescription> describeTerminalType(const std::string& type) {
   return describe(type.c_str(), -1);
 }

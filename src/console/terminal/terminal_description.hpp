@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "image/result.hpp"
@@ -81,6 +82,15 @@ struct TerminalDescription {
 
 // The description of the terminal on fd (named by $TERM), or why there is none.
 Result<TerminalDescription> describeTerminal(int fd);
+
+// What the environment says of colour, judged in this one place for the
+// viewer's terminal and for a text written straight to it.
+struct ColourEnvironment {
+  bool refused = false;            // NO_COLOR set to anything but the empty value
+  bool colourlessTerminal = true;  // TERM unset, empty or "dumb"
+  std::string_view terminalType;   // TERM, empty when unset
+};
+ColourEnvironment colourEnvironment();
 // The description of a named terminal type.
 Result<TerminalDescription> describeTerminalType(const std::string& type);
 

@@ -8,7 +8,9 @@
 ;   'K' ascii scan   a key
 ;   'M'              at the next key read: the screen goes to SCR000.BIN,
 ;                    SCR001.BIN...: the 4,000 bytes of video memory page 0,
-;                    then the cursor's row and column (2 bytes)
+;                    then the cursor's row and column (2 bytes), then the
+;                    VGA's attribute mode control register (bit 3 set
+;                    while attribute bit 7 blinks; 08h on a monochrome card)
 ;   'W' n            the next key comes after n timer ticks
 ; Once the script is used up every key read gives Esc, so that the program
 ; ends. Functions 00h/10h (read) and 01h/11h (look) are served from the
@@ -295,15 +297,19 @@ waitElapsed:
 .notYet: clc
         ret
 
-; SCRnnn.BIN: the 4,000 bytes of page 0 and the cursor's row and column.
+; SCRnnn.BIN: the 4,000 bytes of page 0, the cursor's row and column and
+; the attribute mode control register.
 dumpScreen:
+        mov byte [modeControl], 08h
         mov ah, 0Fh
         int 10h
         mov bx, 0B800h
         cmp al, 7
         jne .colour
         mov bx, 0B000h
-.colour: mov [videoSegment], bx
+        jmp .segment
+.colour: call readModeControl
+.segment: mov [videoSegment], bx
         mov ah, 03h
         xor bh, bh
         int 10h
@@ -336,12 +342,33 @@ dumpScreen:
         int 21h
         pop ds
         mov ah, 40h
-        mov cx, 2
+        mov cx, 3
         mov dx, cursor
         int 21h
         mov ah, 3Eh
         int 21h
 .done:  ret
+
+; The attribute controller's register 10h into modeControl: the status
+; port's read sets the controller to take an index, 30h is the index with
+; the display left on, and the read after it resets the controller again.
+readModeControl:
+        push dx
+        mov dx, 3DAh
+        in al, dx
+        mov dx, 3C0h
+        mov al, 30h
+        out dx, al
+        inc dx
+        in al, dx
+        mov [modeControl], al
+        mov dx, 3DAh
+        in al, dx
+        mov dx, 3C0h
+        mov al, 20h
+        out dx, al
+        pop dx
+        ret
 
 scriptName db 'KEYS.BIN', 0
 exitName db 'EXIT.BIN', 0
@@ -363,6 +390,7 @@ waitStart dw 0
 waiting db 0
 videoSegment dw 0
 cursor db 0, 0
+modeControl db 0
 exitCode dw 0
 program times 80 db 0
 
