@@ -190,10 +190,11 @@ struct Viewer {
   bool following = false;
   // The direction of the last search from the find prompt.
   SearchDirection searchDirection = SearchDirection::forward;
-  // The find's regular expression in a text read with a pager's keys: whether
-  // a line (its bytes to its CR; the second argument: they start inside it)
-  // holds a match. Empty: the literal find, as on the PC.
-  std::function<bool(std::span<const std::uint8_t>, bool)> linePattern;
+  // The find's regular expression in a text read with a pager's keys: where
+  // in a line (its bytes to its CR; the second argument: they start inside
+  // it) its first match starts, if it holds one. Empty: the literal find, as
+  // on the PC.
+  std::function<std::optional<std::size_t>(std::span<const std::uint8_t>, bool)> linePattern;
   PagerKeyState pagerKeys;
   // The status row has said why the input was cut.
   bool inputCutSaid = false;

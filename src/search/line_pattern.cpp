@@ -25,7 +25,7 @@ struct LinePattern::Compiled {
 std::optional<LinePattern> LinePattern::compile(std::string_view pattern, std::string& error) {
   auto compiled = std::make_shared<Compiled>();
   const std::string text(pattern);
-  const int status = regcomp(&compiled->regex, text.c_str(), REG_EXTENDED | REG_NOSUB | REG_ICASE | REG_NEWLINE);
+  const int status = regcomp(&compiled->regex, text.c_str(), REG_EXTENDED | REG_ICASE | REG_NEWLINE);
   if (status != 0) {
     char message[128] = {};
     regerror(status, &compiled->regex, message, sizeof message);
@@ -36,14 +36,16 @@ std::optional<LinePattern> LinePattern::compile(std::string_view pattern, std::s
   return LinePattern(std::move(compiled));
 }
 
-bool LinePattern::matches(std::span<const std::uint8_t> line, bool fromMiddle) const {
+std::optional<std::size_t> LinePattern::find(std::span<const std::uint8_t> line, bool fromMiddle) const {
   const auto end = std::find(line.begin(), line.end(), std::uint8_t{'\r'});
   // regexec reads up to a NUL: the line is copied with one after it; a NUL
   // inside the line ends it there, as nothing after it could be typed.
   std::vector<char>& copy = compiled_->line;
   copy.assign(line.begin(), end);
   copy.push_back('\0');
-  return regexec(&compiled_->regex, copy.data(), 0, nullptr, fromMiddle ? REG_NOTBOL : 0) == 0;
+  regmatch_t match{};
+  if (regexec(&compiled_->regex, copy.data(), 1, &match, fromMiddle ? REG_NOTBOL : 0) != 0) return std::nullopt;
+  return static_cast<std::size_t>(match.rm_so);
 }
 
 bool isLiteralPattern(std::string_view pattern) {

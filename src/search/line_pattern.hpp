@@ -18,9 +18,10 @@ class LinePattern {
   // the literal find folds them.
   static std::optional<LinePattern> compile(std::string_view pattern, std::string& error);
 
-  // Whether the line (its bytes before its CR or end) holds a match; with
-  // `fromMiddle` its first byte is not a line's start (^ does not match there).
-  bool matches(std::span<const std::uint8_t> line, bool fromMiddle = false) const;
+  // Where the line's first match starts (the line: its bytes before its CR
+  // or end), or none; with `fromMiddle` its first byte is not a line's
+  // start (^ does not match there).
+  std::optional<std::size_t> find(std::span<const std::uint8_t> line, bool fromMiddle = false) const;
 
  private:
   struct Compiled;

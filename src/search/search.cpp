@@ -51,10 +51,10 @@ std::optional<layout::Address> textTest(const Viewer& viewer, layout::Address po
       std::vector<std::uint8_t> stored(line.begin(), line.end());
       stored.push_back(cr);
       stored.push_back(format::lf);
-      if (viewer.linePattern(shownText(stored), fromMiddle)) return position;
+      if (viewer.linePattern(shownText(stored), fromMiddle).has_value()) return position;
       return std::nullopt;
     }
-    if (viewer.linePattern(line, fromMiddle)) return position;
+    if (viewer.linePattern(line, fromMiddle).has_value()) return position;
     return std::nullopt;
   }
   if (viewer.options.lineColours) {
@@ -85,7 +85,7 @@ std::optional<std::uint64_t> findPatternInText(Viewer& viewer, std::uint64_t sta
     const bool fromMiddle = line == start && startOffset > 0;
     const std::span<const std::uint8_t> from =
         std::span<const std::uint8_t>(stored).subspan(fromMiddle ? std::min<std::size_t>(startOffset, stored.size()) : 0);
-    if (viewer.linePattern(from, fromMiddle)) found = line;
+    if (viewer.linePattern(from, fromMiddle).has_value()) found = line;
     return !found;
   };
   lines.forEachLine(start, test);
@@ -190,8 +190,43 @@ std::string_view searchString(const DocumentImage& image) {
   return {reinterpret_cast<const char*>(slots.data()), length};
 }
 
+// In a text read with a pager's keys, a match that the screen's columns do
+// not reach from the line's start shifts the view sideways, by the Right
+// key's steps, until the match is in view.
+void shiftToMatch(Viewer& viewer) {
+  DocumentImage& image = viewer.image;
+  if (!viewer.options.textKeys || !image.isDocumentLine(image.topLine())) return;
+  const layout::Address start = image.lineStart(image.topLine());
+  const layout::Address end = scanLimit(image);
+  if (start >= end) return;
+  const auto rest = image.bytes(start, static_cast<std::size_t>(end - start));
+  std::vector<std::uint8_t> line(rest.begin(), std::find(rest.begin(), rest.end(), cr));
+  if (viewer.options.lineColours) {
+    line.push_back(cr);
+    line.push_back(format::lf);
+    line = shownText(line);
+    line.resize(static_cast<std::size_t>(std::find(line.begin(), line.end(), cr) - line.begin()));
+  }
+  std::optional<std::size_t> at;
+  std::size_t length = 1;
+  if (viewer.linePattern) {
+    at = viewer.linePattern(line, false);
+  } else {
+    const std::string_view string = searchString(image);
+    length = std::max<std::size_t>(string.size(), 1);
+    const auto found = std::search(line.begin(), line.end(), string.begin(), string.end(),
+                                   [](std::uint8_t a, char b) { return upperCase(a) == static_cast<std::uint8_t>(b); });
+    if (found != line.end() && !string.empty()) at = static_cast<std::size_t>(found - line.begin());
+  }
+  if (!at || *at + length <= static_cast<std::size_t>(screenColumns)) return;
+  const std::size_t beyond = *at + length - static_cast<std::size_t>(screenColumns);
+  const std::size_t steps = (beyond + format::shiftStep - 1) / format::shiftStep;
+  image.setColumnOffset(static_cast<std::int16_t>(std::min<std::size_t>(steps * format::shiftStep, INT16_MAX)));
+}
+
 // The string found, as the search compared it, to the console.
 void markFound(Viewer& viewer) {
+  shiftToMatch(viewer);
   // What a regular expression matched is not one string to mark.
   if (viewer.linePattern) {
     viewer.console.markFound({});
@@ -224,7 +259,7 @@ SearchRun runSearch(Viewer& viewer, std::optional<std::uint32_t> fromOffset = st
         return SearchRun::none;
       }
       viewer.linePattern = [pattern = std::move(*pattern)](std::span<const std::uint8_t> line, bool fromMiddle) {
-        return pattern.matches(line, fromMiddle);
+        return pattern.find(line, fromMiddle);
       };
     }
   }
@@ -338,7 +373,11 @@ ReentryPoint findNext(Viewer& viewer) {
   DocumentImage& image = viewer.image;
   if (image.byte(searchSlot(0)) == 0) return ReentryPoint::redrawScreen;
   if (viewer.textWindow) {
-    if (!findInWholeText(viewer, image.topLine() + 1, 0)) showNotFound(viewer, searchString(image));
+    if (!findInWholeText(viewer, image.topLine() + 1, 0)) {
+      showNotFound(viewer, searchString(image));
+    } else if (!textWorkStopped(viewer)) {
+      shiftToMatch(viewer);
+    }
     return ReentryPoint::redrawScreen;
   }
   const bool found = showMatchedLine(image, scanDocument(image, image.topLine() + 1, 0,

@@ -22,13 +22,14 @@ struct Outcome {
   PcScreen screen;
   int topLine = 0;
   std::optional<int> exitCode;
+  int columnOffset = 0;
 };
 
 // Runs the viewer over a numbered text of 214 lines from `topLine`, with
 // the text's keys on or off, through `keys` (characters as typed; Esc,
 // Enter and Backspace as their control codes).
-Outcome run(const std::vector<Key>& keys, int topLine = 0, bool textKeys = true) {
-  DocumentImage image = numberedImage(214);
+Outcome run(const std::vector<Key>& keys, int topLine = 0, bool textKeys = true,
+            DocumentImage image = numberedImage(214)) {
   HeadlessConsole console;
   for (const Key key : keys) console.pushKey(key);
   image.setTopLine(static_cast<std::int16_t>(topLine));
@@ -38,7 +39,7 @@ Outcome run(const std::vector<Key>& keys, int topLine = 0, bool textKeys = true)
     runCycle(viewer, ReentryPoint::redrawScreen);
   } catch (const SessionEnd&) {
   }
-  return Outcome{console.screen(), image.topLine(), console.exitCode()};
+  return Outcome{console.screen(), image.topLine(), console.exitCode(), image.columnOffset()};
 }
 
 std::vector<Key> typed(std::string_view text) {
@@ -150,6 +151,37 @@ TEST(TextKeys, SearchesForwardAndBackwardAndRepeatsEitherWay) {
   const Outcome none = run(typed("?nowhere\r"), 30);
   EXPECT_EQ(none.topLine, 30);
   EXPECT_EQ(trimmedRow(none.screen, 24).rfind("Not found", 0), 0u) << trimmedRow(none.screen, 24);
+}
+
+// A match beyond the screen's 80 columns shifts the view by the Right key's
+// steps until it is in view; one in view leaves the view unshifted.
+TEST(TextKeys, AMatchBeyondTheScreenShiftsTheViewToIt) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 60; ++i) {
+    lines.push_back("line " + std::to_string(i) + (i % 10 == 0 ? std::string(120, '.') + "questions" : "") +
+                    (i == 25 ? " questions" : ""));
+  }
+  struct Case {
+    std::string keys;
+    int topLine;
+    int columnOffset;
+  };
+  // "line 10 " and 120 dots: the match ends in column 137, 57 past the screen.
+  const std::vector<Case> cases = {
+      {"/questions\r", 9, 60},
+      {"/questions\rn", 19, 60},
+      {"/questions\rnn", 24, 0},
+      {"/quest[a-z]+\r", 9, 60},
+      {"30g?ques\r", 24, 0},
+      {"30g?quest.ons\rn", 19, 60},
+  };
+  for (const Case& c : cases) {
+    const Outcome out = run(typed(c.keys), 0, true, test::makeImage(lines));
+    EXPECT_EQ(out.topLine, c.topLine) << c.keys;
+    EXPECT_EQ(out.columnOffset, c.columnOffset) << c.keys;
+  }
+  // A document's find stays at the line's start, as on the PC.
+  EXPECT_EQ(run(typed("/questions\r"), 0, false, test::makeImage(lines)).columnOffset, 0);
 }
 
 TEST(TextKeys, QuitKeysAndEscAsAPrefix) {
