@@ -59,7 +59,8 @@ constexpr std::string_view usageText =
     "overstrike) shows its colours: the 16 as the PC's, 256 and direct colours\n"
     "as the nearest of them, bold and underline as bright, reverse swapped;\n"
     "other escape sequences are dropped. +G starts on the last page, +NUMBER at\n"
-    "that line, +/TEXT at the first line that holds TEXT. One file at a time.\n"
+    "that line, +/TEXT at the first line that holds TEXT, +F following the end.\n"
+    "One file at a time.\n"
     "\n"
     "Sub-commands:\n"
     "  pack SOURCE -o OUT   make a document image from a text (UTF-8 or code page\n"
@@ -82,6 +83,9 @@ constexpr std::string_view usageText =
     "                       ? h, w W off; a text, too, has the PC's keys then\n"
     "  --pager-keys         a document, too, is read with a text's keys (n N ? d u,\n"
     "                       counts, marks, Esc-u, :q ZZ; L goes to a line number)\n"
+    "  -e, --quit-at-eof    leave a text when a forward key is pressed at its end\n"
+    "  -E, --quit-at-first-eof\n"
+    "                       leave a text when a forward key reaches its end\n"
     "  --ansi               draw a text file as ANSI art (so without it: a .ans\n"
     "                       name, or a SAUCE record that says ANSi)\n"
     "  --raw                show escape bytes as glyphs: of ANSI art, and a text's\n"
@@ -141,7 +145,9 @@ constexpr std::string_view usageText =
     "Input that is still arriving (a pipe) is shown at once and read on while it\n"
     "is shown; the status row says so, End goes to the end so far, and a view at\n"
     "the end moves on as lines come. Esc stops the reading where it is (the view\n"
-    "stays) and Esc again quits; q quits at once.\n"
+    "stays) and Esc again quits; q quits at once. In a text read with a pager's\n"
+    "keys Esc begins an Esc-command instead, and stops the reading only while the\n"
+    "end is followed (F, w).\n"
     "\n"
     "Exit status: 0 success; 1 the terminal cannot show the document (too small,\n"
     "or no terminal); 2 bad usage, an unreadable or damaged file, or an output\n"
@@ -157,6 +163,8 @@ constexpr OptionRow mainOptions[] = {
     {.name = "--mouse"},
     {.name = "--pc-keys"},
     {.name = "--pager-keys"},
+    {.name = "--quit-at-eof", .shortName = "-e"},
+    {.name = "--quit-at-first-eof", .shortName = "-E"},
     {.name = "--follow"},
     {.name = "--max-input", .valueNeeds = "a size such as 500M or 2G"},
     {.name = "--quit-if-one-screen", .shortName = "-F"},
@@ -181,6 +189,8 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
   else if (a.is("--mouse")) request.options.mouseWheel = true;
   else if (a.is("--pc-keys")) request.options.viewer.pagerKeys = false;
   else if (a.is("--pager-keys")) request.pagerKeysEverywhere = true;
+  else if (a.is("--quit-at-eof")) request.options.viewer.quitAtEnd = ViewerOptions::QuitAtEnd::second;
+  else if (a.is("--quit-at-first-eof")) request.options.viewer.quitAtEnd = ViewerOptions::QuitAtEnd::first;
   else if (a.is("--follow")) request.options.follow = true;
   else if (a.is("--quit-if-one-screen")) request.quitIfOneScreen = true;
 }

@@ -103,6 +103,10 @@ struct ViewerOptions {
   // prefix, counts, marks), the PC's keys stay where they do not. Only with
   // pagerKeys; off, a text has the PC's keys as a document does.
   bool textKeys = false;
+  // A text read with a pager's keys ends when a forward key reaches its end
+  // (first), or when one is pressed there again (second); never: it stays.
+  enum class QuitAtEnd : std::uint8_t { never, second, first };
+  QuitAtEnd quitAtEnd = QuitAtEnd::never;
   // Prompts take the code page's characters from 80h up that a host keyboard
   // types (with no scan code); off, they take what the PC's prompts took.
   bool typesBeyondAscii = false;
@@ -162,6 +166,8 @@ struct PagerKeyState {
   // line where the last jump started, which '' goes back to.
   std::array<std::optional<std::uint64_t>, 26> marks{};
   std::optional<std::uint64_t> jumpedFrom;
+  // The text's last line was in view when the key being handled came.
+  bool atEndBeforeKey = false;
   // Esc stopped the input arriving, and the status row says Esc again leaves.
   bool escapeLeaves = false;
 };

@@ -43,6 +43,26 @@ bool noticeChangedText(Viewer& viewer) {
   return false;
 }
 
+// Whether the last line of a text that has ended is in view.
+bool textViewAtEnd(const Viewer& viewer) {
+  if (!viewer.options.textKeys || viewer.options.quitAtEnd == ViewerOptions::QuitAtEnd::never) return false;
+  if (viewer.textWindow != nullptr && !viewer.textWindow->reachesEnd()) return false;
+  return viewer.image.topLine() >= lastTopLine(viewer.image);
+}
+
+// A forward key that reached the text's end, or was pressed there, ends
+// the viewer as the setting asks; otherwise the cycle goes on at `next`.
+ReentryPoint quitAtEndOr(const Viewer& viewer, const CommandKey& command, bool wasAtEnd, ReentryPoint next) {
+  if (!command.forward || next == ReentryPoint::quitViewer || !textViewAtEnd(viewer)) return next;
+  const bool first = viewer.options.quitAtEnd == ViewerOptions::QuitAtEnd::first;
+  return first || wasAtEnd ? ReentryPoint::quitViewer : next;
+}
+
+bool movesForward(CharacterAction action) {
+  return action == CharacterAction::linesDown || action == CharacterAction::pageForward ||
+         action == CharacterAction::halfPageDown;
+}
+
 bool isCountDigit(Key key) {
   const CharacterKeyRow* row = findCharacterKey(key.ascii, CharacterReach::text);
   return row != nullptr && row->action == CharacterAction::countDigit;
@@ -71,7 +91,7 @@ std::optional<CommandKey> readTextKey(Viewer& viewer, Key key) {
       (key.ascii == 0 || key.ascii == 0xE0)) {
     const std::uint64_t count = *std::exchange(viewer.pagerKeys.count, std::nullopt);
     viewer.guard.commandKeyRead();
-    return CommandKey{.acted = moveTextLines(viewer, count, key.scan == scan::up)};
+    return CommandKey{.forward = key.scan == scan::down, .acted = moveTextLines(viewer, count, key.scan == scan::up)};
   }
   if (row == nullptr) {
     viewer.pagerKeys.count.reset();
@@ -80,6 +100,7 @@ std::optional<CommandKey> readTextKey(Viewer& viewer, Key key) {
   if (row->action != CharacterAction::escapePrefix) dismissStatusMessage(viewer);
   std::optional<CommandKey> command = runCharacterKey(viewer, *row);
   viewer.pagerKeys.count.reset();
+  if (command && movesForward(row->action)) command->forward = true;
   // A row that did nothing a command does still used up the key.
   return command ? command : CommandKey{.acted = ReentryPoint::mainLoop};
 }
@@ -196,7 +217,8 @@ ReentryPoint mainLoop(Viewer& viewer) {
     const CommandKey command = readCommandKey(viewer);
     if (command.inputArrived) return showArrivedInput(viewer);
     if (command.follows) viewer.following = true;
-    if (command.acted) return *command.acted;
+    const bool wasAtEnd = viewer.pagerKeys.atEndBeforeKey;
+    if (command.acted) return quitAtEndOr(viewer, command, wasAtEnd, *command.acted);
     // Esc that takes a write-out's failure off the row does only that.
     if (dismissStatusMessage(viewer) && command.command() == KeyCommand::quit) continue;
     // Esc while input still arrives stops it where it is; the view stays.
@@ -219,7 +241,8 @@ ReentryPoint mainLoop(Viewer& viewer) {
       updateStatus(viewer);
     }
     keepViewInWindow(viewer);
-    const ReentryPoint next = runKeyCommand(viewer, command.command(), command.label);
+    const ReentryPoint next = quitAtEndOr(viewer, command, wasAtEnd,
+                                          runKeyCommand(viewer, command.command(), command.label));
     if (next == ReentryPoint::quitViewer) return next;
     if (noticeChangedText(viewer) && (next == ReentryPoint::mainLoop || next == ReentryPoint::updateStatus)) {
       return ReentryPoint::redrawScreen;
@@ -246,6 +269,7 @@ CommandKey readCommandKey(Viewer& viewer) {
       updateStatus(viewer);
       continue;
     }
+    viewer.pagerKeys.atEndBeforeKey = textViewAtEnd(viewer);
     if (const CharacterKeyRow* row = findCharacterKey(key.ascii, CharacterReach::always)) {
       if (const std::optional<CommandKey> command = runCharacterKey(viewer, *row)) return *command;
       continue;
@@ -259,7 +283,8 @@ CommandKey readCommandKey(Viewer& viewer) {
     for (int p = 0; p < layout::commandScanCodeCount; ++p) {
       if (image.byte(static_cast<layout::Address>(layout::commandScanCodes + p)) == key.scan) {
         viewer.guard.commandKeyRead();
-        return CommandKey{p + 1, 0};
+        const auto command = static_cast<KeyCommand>(p + 1);
+        return CommandKey{.index = p + 1, .forward = command == KeyCommand::lineDown || command == KeyCommand::pageDown};
       }
     }
     if (const std::optional<std::uint8_t> label = labelOfKey(key.scan)) {

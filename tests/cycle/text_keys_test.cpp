@@ -29,12 +29,14 @@ struct Outcome {
 // the text's keys on or off, through `keys` (characters as typed; Esc,
 // Enter and Backspace as their control codes).
 Outcome run(const std::vector<Key>& keys, int topLine = 0, bool textKeys = true,
-            DocumentImage image = numberedImage(214)) {
+            DocumentImage image = numberedImage(214),
+            ViewerOptions::QuitAtEnd quitAtEnd = ViewerOptions::QuitAtEnd::never) {
   HeadlessConsole console;
   for (const Key key : keys) console.pushKey(key);
   image.setTopLine(static_cast<std::int16_t>(topLine));
   Viewer viewer(image, console,
-                ViewerOptions{.commands = CommandPolicy::deny, .pagerKeys = true, .textKeys = textKeys});
+                ViewerOptions{.commands = CommandPolicy::deny, .pagerKeys = true, .textKeys = textKeys,
+                              .quitAtEnd = quitAtEnd});
   try {
     runCycle(viewer, ReentryPoint::redrawScreen);
   } catch (const SessionEnd&) {
@@ -182,6 +184,37 @@ TEST(TextKeys, AMatchBeyondTheScreenShiftsTheViewToIt) {
   }
   // A document's find stays at the line's start, as on the PC.
   EXPECT_EQ(run(typed("/questions\r"), 0, false, test::makeImage(lines)).columnOffset, 0);
+}
+
+// -E leaves when a forward key reaches the end, -e when one is pressed there.
+TEST(TextKeys, QuitAtTheEndFirstOrSecondTime) {
+  using Q = ViewerOptions::QuitAtEnd;
+  struct Case {
+    std::string keys;
+    int from;
+    Q setting;
+    bool leaves;
+  };
+  const std::vector<Case> cases = {
+      {" ", 170, Q::first, true},        // 170 + 23 passes the last page's top, 191
+      {" ", 100, Q::first, false},
+      {"j", 190, Q::first, true},
+      {"d", 180, Q::first, true},
+      {"k", 191, Q::first, false},       // not a forward key
+      {" ", 170, Q::second, false},      // reached, not yet pressed there
+      {"  ", 170, Q::second, true},
+      {"j", 191, Q::second, true},
+      {"G ", 0, Q::second, true},
+      {"G", 0, Q::second, false},        // a jump, not a forward key
+      {"   ", 170, Q::never, false},
+  };
+  for (const Case& c : cases) {
+    const Outcome out = run(typed(c.keys), c.from, true, numberedImage(214), c.setting);
+    EXPECT_EQ(out.exitCode.has_value(), c.leaves) << "'" << c.keys << "' from " << c.from;
+  }
+  // Down and PgDn, the PC's forward keys, count too.
+  EXPECT_EQ(run({keys::pageDown}, 170, true, numberedImage(214), Q::first).exitCode, 0);
+  EXPECT_EQ(run({keys::down, keys::down}, 191, true, numberedImage(214), Q::second).exitCode, 0);
 }
 
 TEST(TextKeys, QuitKeysAndEscAsAPrefix) {
