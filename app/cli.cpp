@@ -57,10 +57,11 @@ constexpr std::string_view usageText =
     "\n"
     "A text written for a terminal (git log --color, grep --color, man's\n"
     "overstrike) shows its colours: the 16 as the PC's, 256 and direct colours\n"
-    "as the nearest of them, bold and underline as bright, reverse swapped;\n"
-    "other escape sequences are dropped. +G starts on the last page, +NUMBER at\n"
-    "that line, +/TEXT at the first line that holds TEXT, +F following the end.\n"
-    "One file at a time.\n"
+    "as the nearest of them, bold and underline as bright, reverse swapped,\n"
+    "blink as the PC's blink, hidden text in its background's colour; dim,\n"
+    "italic and crossed-out text show plain, other escape sequences are\n"
+    "dropped. +G starts on the last page, +NUMBER at that line, +/TEXT at the\n"
+    "first line that holds TEXT, +F following the end. One file at a time.\n"
     "\n"
     "Sub-commands:\n"
     "  pack SOURCE -o OUT   make a document image from a text (UTF-8 or code page\n"
@@ -184,7 +185,7 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
   if (a.is("--help")) request.action = ShowRequest::Action::help;
   else if (a.is("--version")) request.action = ShowRequest::Action::version;
   else if (a.is("--mono")) request.options.mono = true;
-  else if (a.is("--ice")) request.options.iceColours = true;
+  else if (a.is("--ice")) request.options.iceColours = request.text.iceColours = true;
   else if (a.is("--keep-screen")) request.options.keepScreen = true;
   else if (a.is("--mouse")) request.options.mouseWheel = true;
   else if (a.is("--pc-keys")) request.options.viewer.pagerKeys = false;
@@ -349,7 +350,8 @@ int showDocument(const ShowRequest& request) {
   // A plain text's terminal colours are shown, unless --raw asks for its bytes.
   const ColourEnvironment environment = colourEnvironment();
   const bool mono = request.options.mono || environment.refused;
-  if (text.ansi != AnsiMode::raw) text.input.terminalColours = TerminalColours{.base = 0x07, .monoUnderline = mono};
+  if (text.ansi != AnsiMode::raw) text.input.terminalColours =
+        TerminalColours{.base = 0x07, .monoUnderline = mono, .brightBackgrounds = request.options.iceColours};
   if (file && *file == "-" && !isTerminal(STDOUT_FILENO)) return filterStandardInput(text);
   Result<OpenedDocument> document = file ? openDocument(*file, text) : openDefaultDocument();
   if (!document) return documentError(file, document.error());
@@ -378,7 +380,9 @@ int showDocument(const ShowRequest& request) {
   }
   // The art's SAUCE record asks for bright backgrounds.
   options.iceColours = options.iceColours || document->iceColours();
-  options.viewer.shiftByCells = document->ansiArt;
+  // Shifted by cells, as the PC cannot: packed art and colour codes are
+  // never shown as text (the DOS viewer keeps the PC's byte shift).
+  options.viewer.shiftByCells = true;
   // A text is read as a pager reads it; a document keeps the PC's keys.
   options.viewer.textKeys = options.viewer.pagerKeys && (request.pagerKeysEverywhere ||
                                                          (document->origin == DocumentOrigin::text && !document->ansiArt &&

@@ -11,6 +11,7 @@
 #include "console/pc_keyboard.hpp"
 #include "support/test_support.hpp"
 #include "support/app_test_support.hpp"
+#include "support/png_pictures.hpp"
 
 namespace selfdoc {
 namespace {
@@ -167,6 +168,31 @@ TEST(ScreenFormat, HtmlIsAStandalonePageWithPaletteAndBlinkingCells) {
   EXPECT_NE(html.find("</html>"), std::string::npos);
 }
 
+// The page of a canvas of any height is handed out a row at a time: no
+// piece after the head grows with the rows, and the pieces are the page
+// that formatScreen makes whole.
+TEST(ScreenFormat, HtmlIsWrittenARowAtATime) {
+  for (const int rows : {1, 100, 20000}) {
+    ScreenGrid grid;
+    grid.width = 3;
+    grid.height = rows;
+    for (int k = 0; k < 3 * rows; ++k) grid.cells.push_back(Cell{static_cast<std::uint8_t>('a' + k % 26), static_cast<std::uint8_t>(k % 200)});
+    std::vector<TrueColours> exact(grid.cells.size(), TrueColours{0x123456, noTrueColour});
+    std::size_t pieces = 0;
+    std::size_t largestRow = 0;
+    std::string page;
+    writeHtmlPage(grid, false, false, "t", HtmlArt{.exact = exact}, [&](std::string_view piece) {
+      if (pieces++ > 0) largestRow = std::max(largestRow, piece.size());
+      page += piece;
+    });
+    EXPECT_EQ(pieces, static_cast<std::size_t>(rows) + 2) << rows;
+    // Three cells in three looks: three spans of one glyph each.
+    EXPECT_LT(largestRow, 300u) << rows;
+    EXPECT_NE(page.find("<span class=\"f0 b0\" style=\"color: #123456;\">a</span>"), std::string::npos);
+    EXPECT_GE(page.size(), htmlPageLeastSize(grid));
+  }
+}
+
 // The title is a file's name, which may hold any bytes: its control bytes
 // and broken UTF-8 are shown as escapes, so that a page written to a
 // terminal sends it nothing, and a page in a file is valid UTF-8.
@@ -279,6 +305,63 @@ TEST(RenderCommand, WritesTheChosenFormatAndNeverRunsACommand) {
   EXPECT_NE(refused.out.find("selfdoc needs 80x24"), std::string::npos);
 }
 
+// A coloured text's bright background keeps to the eight dark colours, as
+// bit 7 blinks, unless --ice makes that bit a bright background.
+TEST(RenderCommand, IceGivesATextsBrightBackgroundsTheirOwnColour) {
+  ScratchFolder scratch;
+  test::writeBytes(scratch / "t.txt", "\x1B[102mX\x1B[m \x1B[5mB\x1B[m\n");
+  const auto cellsOf = [&](std::vector<std::string> extra) {
+    std::vector<std::string> arguments = {"render", (scratch / "t.txt").string(), "--format", "ansi"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const auto result = test::runSelfdoc(scratch, arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+  };
+  const std::string blinking = cellsOf({});
+  EXPECT_NE(blinking.find("48;2;0;170;0mX"), std::string::npos) << blinking;
+  EXPECT_NE(blinking.find(";5mB"), std::string::npos) << blinking;
+  const std::string bright = cellsOf({"--ice"});
+  EXPECT_NE(bright.find("48;2;85;255;85mX"), std::string::npos) << bright;
+  EXPECT_EQ(bright.find(";5mB"), std::string::npos) << bright;
+}
+
+// Mode 7's looks as PC colours: invisible, reverse, intense and normal
+// (an underline as its plain look), the blink bit kept.
+TEST(ScreenFormat, MonoColoursShowTheMonochromeLooks) {
+  const std::vector<std::pair<std::uint8_t, std::uint8_t>> cases = {
+      {0x00, 0x00}, {0x88, 0x80}, {0x70, 0x70}, {0xF8, 0xF0}, {0x07, 0x07}, {0x0F, 0x0F},
+      {0x1E, 0x0F}, {0x17, 0x07}, {0x01, 0x07}, {0x09, 0x0F}, {0x8F, 0x8F}, {0x4A, 0x0F},
+  };
+  for (const auto& [attribute, colours] : cases) {
+    EXPECT_EQ(monoColours(attribute), colours) << std::hex << int{attribute};
+  }
+}
+
+// The monochrome screen's picture is in its greys, and the colour one is not.
+TEST(RenderCommand, MonoPictureIsTheMonochromeScreen) {
+  ScratchFolder scratch;
+  test::writeBytes(scratch / "doc.txt", "~1Eyellow on blue ~70reverse~07 ~4Fwhite on red~17\n");
+  for (const bool mono : {true, false}) {
+    const auto out = scratch / "screen.png";
+    std::vector<std::string> args = {"render", (scratch / "doc.txt").string(), "--markup", "--format", "png",
+                                     "-o", out.string()};
+    if (mono) args.push_back("--mono");
+    const auto result = test::runSelfdoc(scratch, args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto picture = test::decodePng(test::readBytes(out));
+    ASSERT_TRUE(picture);
+    std::size_t coloured = 0;
+    for (int y = 0; y < picture->height; ++y) {
+      for (int x = 0; x < picture->width; ++x) {
+        const std::uint32_t rgb = picture->at(x, y);
+        coloured += rgb != 0x000000 && rgb != 0xAAAAAA && rgb != 0xFFFFFF;
+      }
+    }
+    if (mono) EXPECT_EQ(coloured, 0u);
+    else EXPECT_GT(coloured, 1000u);
+  }
+}
+
 TEST(RenderCommand, AUtf8TextShowsLookAlikesAndCountsWhatItCannotShow) {
   ScratchFolder scratch;
   test::writeBytes(scratch / "t.txt", "\xE2\x80\x9C" "five\xE2\x80\x9D \xE2\x80\x94 5 \xE2\x82\xAC \xF0\x9F\x98\x80 \xE4\xB8\xAD\n");
@@ -296,7 +379,7 @@ TEST(RenderCommand, AUtf8TextShowsLookAlikesAndCountsWhatItCannotShow) {
   };
   const auto first = rows("");
   ASSERT_EQ(first.size(), 25u);
-  EXPECT_EQ(first[1], "\"five\" - 5 EUR ? ?");
+  EXPECT_EQ(first[1], "\"five\" - 5 EUR ?  ?");
   EXPECT_EQ(first[24], "2 characters could not be shown in code page 437 and appear as \"?\"");
   // Until the next key, which brings the key help back: a text's keys.
   EXPECT_EQ(rows("Down")[24].substr(0, 16), "q=Quit,/=Find,n=");

@@ -80,6 +80,7 @@ class TerminalConsole : public Console {
   std::vector<std::string> environment() const override;
   void markFound(std::span<const std::uint8_t> text) override;
   bool workInterrupted() override;
+  void checkEndRequest() override;
   void markCells(Position start, int count) override;
   int exitProcess(int code) override;
   int terminateProgram() override;
