@@ -87,6 +87,11 @@ constexpr std::string_view usageText =
     "  -e, --quit-at-eof    leave a text when a forward key is pressed at its end\n"
     "  -E, --quit-at-first-eof\n"
     "                       leave a text when a forward key reaches its end\n"
+    "  -i, --ignore-case    a text's find ignores case unless its string has a\n"
+    "                       capital (without -i or -I it is case-sensitive)\n"
+    "  -I, --IGNORE-CASE    a text's find ignores case always\n"
+    "  -K, --quit-on-intr   Ctrl+C quits a text (without it, Ctrl+C stops a long\n"
+    "                       find or count, as any key does)\n"
     "  --ansi               draw a text file as ANSI art (so without it: a .ans\n"
     "                       name, or a SAUCE record that says ANSi)\n"
     "  --raw                show escape bytes as glyphs: of ANSI art, and a text's\n"
@@ -170,6 +175,9 @@ constexpr OptionRow mainOptions[] = {
     {.name = "--follow"},
     {.name = "--max-input", .valueNeeds = "a size such as 500M or 2G"},
     {.name = "--quit-if-one-screen", .shortName = "-F"},
+    {.name = "--ignore-case", .shortName = "-i"},
+    {.name = "--IGNORE-CASE", .shortName = "-I"},
+    {.name = "--quit-on-intr", .shortName = "-K"},
 };
 
 // What the main command line asks for.
@@ -195,6 +203,9 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
   else if (a.is("--quit-at-first-eof")) request.options.viewer.quitAtEnd = ViewerOptions::QuitAtEnd::first;
   else if (a.is("--follow")) request.options.follow = true;
   else if (a.is("--quit-if-one-screen")) request.quitIfOneScreen = true;
+  else if (a.is("--ignore-case")) request.options.viewer.textCase = ViewerOptions::TextCase::smart;
+  else if (a.is("--IGNORE-CASE")) request.options.viewer.textCase = ViewerOptions::TextCase::ignore;
+  else if (a.is("--quit-on-intr")) request.options.viewer.quitOnInterrupt = true;
 }
 
 // A size as --max-input takes it: a number of bytes, or with K, M, G or T

@@ -22,6 +22,9 @@ complete -c selfdoc -n __selfdoc_no_command -l mouse -d 'the mouse wheel scrolls
 complete -c selfdoc -n __selfdoc_no_command -l follow -d 'follow the end of a growing text'
 complete -c selfdoc -n __selfdoc_no_command -s e -l quit-at-eof -d 'leave a text at a forward key at its end'
 complete -c selfdoc -n __selfdoc_no_command -s E -l quit-at-first-eof -d 'leave a text when a forward key reaches its end'
+complete -c selfdoc -n __selfdoc_no_command -s i -l ignore-case -d "a text's find ignores case unless it has a capital"
+complete -c selfdoc -n __selfdoc_no_command -s I -l IGNORE-CASE -d "a text's find ignores case always"
+complete -c selfdoc -n __selfdoc_no_command -s K -l quit-on-intr -d 'Ctrl+C quits a text'
 complete -c selfdoc -n __selfdoc_no_command -l pager-keys -d "a document read with a text's keys"
 complete -c selfdoc -n __selfdoc_no_command -l max-input -x -d 'the most of a stream kept (500M, 2G)'
 complete -c selfdoc -n __selfdoc_no_command -s F -l quit-if-one-screen -d 'a text that fits one screen is written out'

@@ -6,7 +6,7 @@
 # Further arguments name more packages.
 set -euo pipefail
 
-packages=(cmake make g++ libncurses-dev libpng-dev zlib1g-dev nasm)
+packages=(cmake make g++ libncurses-dev libpng-dev zlib1g-dev libpcre2-dev nasm)
 # The viewer for web pages: clang's wasm32 target with wasi-libc and libc++
 # for wasm32, and binaryen's wasm-opt.
 packages+=(clang lld lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen)

@@ -7,7 +7,7 @@ namespace selfdoc {
 
 struct LinePattern::Compiled {};
 
-std::optional<LinePattern> LinePattern::compile(std::string_view, std::string& error) {
+std::optional<LinePattern> LinePattern::compile(std::string_view, bool, std::string& error) {
   error = "this viewer finds plain text only";
   return std::nullopt;
 }

@@ -245,10 +245,10 @@ class Console {
   std::uint64_t overlayChanges() const { return overlayChanges_; }
 
   // Not a PC service: the reader's find has just found text (code page 437
-  // bytes, "a" to "z" folded to capitals). A console may mark it where it
+  // bytes, "a" to "z" folded to capitals when `foldCase`). A console may mark it where it
   // stands in the text window until the next key is read; the screen's
   // cells stay as they are. The headless console marks nothing.
-  virtual void markFound(std::span<const std::uint8_t> /*text*/) {}
+  virtual void markFound(std::span<const std::uint8_t> /*text*/, bool /*foldCase*/) {}
   // Not a PC service: `count` cells of the screen from `start` on its row
   // (a prompt's earlier text) that a console may show marked until the next
   // key is read; the screen's cells stay as they are. The headless console

@@ -138,10 +138,12 @@ void PcScreen::storeWord(std::uint16_t offset, std::uint16_t value) {
   storeByte(static_cast<std::uint16_t>(offset + 1), static_cast<std::uint8_t>(value >> 8));
 }
 
-std::vector<Position> foundOnScreen(const PcScreen& screen, std::span<const std::uint8_t> text) {
+std::vector<Position> foundOnScreen(const PcScreen& screen, std::span<const std::uint8_t> text, bool foldCase) {
   std::vector<Position> cells;
   if (text.empty()) return cells;
-  const auto folded = [](std::uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b; };
+  const auto folded = [foldCase](std::uint8_t b) {
+    return foldCase && b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b;
+  };
   const int length = static_cast<int>(text.size());
   for (int row = 1; row < PcScreen::rows - 1; ++row) {
     for (int column = 0; column + length <= PcScreen::columns;) {

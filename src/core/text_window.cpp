@@ -206,7 +206,7 @@ bool textWorkStopped(const Viewer& viewer) {
 std::optional<std::uint64_t> findInText(Viewer& viewer, std::span<const std::uint8_t> string, std::uint64_t start,
                                         std::uint32_t startOffset) {
   const TextLines::Interruptible work(viewer.textWindow->lines());
-  return viewer.textWindow->lines().find(string, start, startOffset);
+  return viewer.textWindow->lines().find(string, start, startOffset, viewer.searchFoldsCase);
 }
 
 TextSource::Change reloadChangedText(Viewer& viewer) {

@@ -107,6 +107,14 @@ struct ViewerOptions {
   // (first), or when one is pressed there again (second); never: it stays.
   enum class QuitAtEnd : std::uint8_t { never, second, first };
   QuitAtEnd quitAtEnd = QuitAtEnd::never;
+  // How a text read with a pager's keys compares letters in a find: exactly
+  // (exact), folded unless the string holds a capital (smart), always folded
+  // (ignore). A document's find folds them always, as the PC's does.
+  enum class TextCase : std::uint8_t { exact, smart, ignore };
+  TextCase textCase = TextCase::exact;
+  // Ctrl+C in a text read with a pager's keys quits; off, Ctrl+C, as any
+  // key, stops a long find or count and does nothing else.
+  bool quitOnInterrupt = false;
   // Prompts take the code page's characters from 80h up that a host keyboard
   // types (with no scan code); off, they take what the PC's prompts took.
   bool typesBeyondAscii = false;
@@ -201,6 +209,12 @@ struct Viewer {
   // it) its first match starts, if it holds one. Empty: the literal find, as
   // on the PC.
   std::function<std::optional<std::size_t>(std::span<const std::uint8_t>, bool)> linePattern;
+  // The last find folds "a" to "z" onto "A" to "Z" (its string is then in
+  // capitals); off, a text's find compares letters as typed.
+  bool searchFoldsCase = true;
+  // The next find from the prompt takes its string as plain text, not as a
+  // regular expression (Ctrl+R at the prompt turns it on and off).
+  bool literalFind = false;
   PagerKeyState pagerKeys;
   // The status row has said why the input was cut.
   bool inputCutSaid = false;

@@ -45,8 +45,9 @@ enum class CharacterAction : std::uint8_t {
   colonCommand,      // :q quits, :NUMBER Enter goes to that line
   quitOnSecondZ,     // ZZ quits
   stopFindMarking,   // the terminal marks no more what the last find found
+  interrupt,         // Ctrl+C: quits with ViewerOptions::quitOnInterrupt; else, as any key, it only stops long work
 };
-inline constexpr std::size_t characterActionCount = 24;  // the number of actions above
+inline constexpr std::size_t characterActionCount = 25;  // the number of actions above
 
 // Where a character key is read.
 enum class CharacterReach : std::uint8_t {
@@ -75,7 +76,7 @@ struct CharacterKeyRow {
   std::string_view help;  // what the row does (for a PC command, when "as" its PC key would not say it)
 };
 
-inline constexpr std::array<CharacterKeyRow, 35> characterKeys = {{
+inline constexpr std::array<CharacterKeyRow, 36> characterKeys = {{
     {"Ss", CharacterAction::directVideo, CharacterReach::always, {}, "S", "switches direct video (looks the same)"},
     {"qQ", CharacterAction::command, CharacterReach::pager, KeyCommand::quit, "q Q", {}},
     {" ", CharacterAction::command, CharacterReach::pager, KeyCommand::pageDown, "Space", {}},
@@ -108,6 +109,7 @@ inline constexpr std::array<CharacterKeyRow, 35> characterKeys = {{
     {"Z", CharacterAction::quitOnSecondZ, CharacterReach::text, {}, "ZZ", "quits"},
     {"F", CharacterAction::follow, CharacterReach::text, {}, "F", "follows the end"},
     {"L", CharacterAction::command, CharacterReach::text, KeyCommand::gotoLine, "L", "goes to a line number"},
+    {"\x03", CharacterAction::interrupt, CharacterReach::text, {}, "Ctrl+C", "quits with -K"},
     {"u", CharacterAction::stopFindMarking, CharacterReach::afterEscape, {}, "Esc-u", "marks the found text no more"},
     {" ", CharacterAction::pageForward, CharacterReach::afterEscape, {}, "Esc-Space", "a page down"},
     {"v", CharacterAction::pageBackward, CharacterReach::afterEscape, {}, "Esc-v", "a page up"},

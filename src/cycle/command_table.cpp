@@ -80,7 +80,7 @@ std::optional<CommandKey> escapeCommand(Viewer& viewer) {
 }
 
 std::optional<CommandKey> stopFindMarking(Viewer& viewer) {
-  viewer.console.markFound({});
+  viewer.console.markFound({}, true);
   return acted(ReentryPoint::redrawScreen);
 }
 
@@ -150,6 +150,9 @@ constexpr std::array<CharacterHandler, characterActionCount> characterHandlers =
     [](Viewer& v, const CharacterKeyRow&) { return acted(readColonCommand(v)); },                       // colonCommand
     [](Viewer& v, const CharacterKeyRow&) { return acted(readSecondZ(v)); },                            // quitOnSecondZ
     [](Viewer& v, const CharacterKeyRow&) { return stopFindMarking(v); },                               // stopFindMarking
+    [](Viewer& v, const CharacterKeyRow&) {
+      return v.options.quitOnInterrupt ? acted(ReentryPoint::quitViewer) : std::optional<CommandKey>();
+    },  // interrupt
 };
 static_assert(std::none_of(characterHandlers.begin(), characterHandlers.end(),
                            [](CharacterHandler h) { return h == nullptr; }),

@@ -157,13 +157,14 @@ std::vector<std::uint8_t> shownText(std::span<const std::uint8_t> storedText) {
   return shown;
 }
 
-bool shownLineHolds(std::span<const std::uint8_t> line, std::size_t from, std::span<const std::uint8_t> string) {
+bool shownLineHolds(std::span<const std::uint8_t> line, std::size_t from, std::span<const std::uint8_t> string,
+                    bool foldCase) {
   if (string.empty()) return false;
   std::vector<std::uint8_t> shown;
   shown.reserve(line.size());
   MarkupVisitor visitor;
   visitor.cell = [&](std::size_t, int, std::uint8_t byte) {
-    shown.push_back(byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 0x20) : byte);
+    shown.push_back(foldCase && byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 0x20) : byte);
   };
   walkLine(line, from, 1 << 30, visitor);
   return std::search(shown.begin(), shown.end(), string.begin(), string.end()) != shown.end();

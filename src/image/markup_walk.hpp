@@ -97,10 +97,12 @@ std::vector<ShiftedCommand> shiftedCommands(std::span<const std::uint8_t> stored
 std::vector<std::uint8_t> shownText(std::span<const std::uint8_t> storedText);
 
 // Whether the cells that a line shows, walked from its byte `from` to its
-// end, hold `string` (upper case), their "a" to "z" folded onto "A" to "Z":
+// end, hold `string` (with `foldCase` upper case, and their "a" to "z"
+// folded onto "A" to "Z"):
 // a find that compares what the reader sees, colour codes and labels
 // taken out.
-bool shownLineHolds(std::span<const std::uint8_t> line, std::size_t from, std::span<const std::uint8_t> string);
+bool shownLineHolds(std::span<const std::uint8_t> line, std::size_t from, std::span<const std::uint8_t> string,
+                    bool foldCase = true);
 
 // The lines of a stored text, each without its CR LF.
 std::vector<std::span<const std::uint8_t>> storedLines(std::span<const std::uint8_t> storedText);

@@ -1,51 +1,63 @@
-// Regular expressions through the C library's POSIX interface.
+// Regular expressions through PCRE2, compiled to machine code where its JIT
+// can: a line is matched where it lies, with no copy.
 #include "search/line_pattern.hpp"
 
-#include <regex.h>
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 
 #include <algorithm>
+#include <array>
 #include <utility>
-#include <vector>
 
 namespace selfdoc {
 
 struct LinePattern::Compiled {
-  regex_t regex{};
-  bool ready = false;  // regcomp succeeded: there is something to free
-  // The line with a NUL after it, as regexec reads it (kept between lines).
-  mutable std::vector<char> line;
+  pcre2_code* code = nullptr;
+  // Where a match is written (kept between lines: one per pattern).
+  pcre2_match_data* match = nullptr;
   Compiled() = default;
   Compiled(const Compiled&) = delete;
   Compiled& operator=(const Compiled&) = delete;
   ~Compiled() {
-    if (ready) regfree(&regex);
+    pcre2_match_data_free(match);
+    pcre2_code_free(code);
   }
 };
 
-std::optional<LinePattern> LinePattern::compile(std::string_view pattern, std::string& error) {
+std::optional<LinePattern> LinePattern::compile(std::string_view pattern, bool foldCase, std::string& error) {
   auto compiled = std::make_shared<Compiled>();
-  const std::string text(pattern);
-  const int status = regcomp(&compiled->regex, text.c_str(), REG_EXTENDED | REG_ICASE | REG_NEWLINE);
-  if (status != 0) {
-    char message[128] = {};
-    regerror(status, &compiled->regex, message, sizeof message);
-    error = message;
+  int status = 0;
+  PCRE2_SIZE offset = 0;
+  // The text's bytes are code page 437 or UTF-8 taken byte by byte: no UTF
+  // mode, and "." never crosses a line's end.
+  const std::uint32_t options = PCRE2_MULTILINE | (foldCase ? PCRE2_CASELESS : 0U);
+  compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &status,
+                                 &offset, nullptr);
+  if (compiled->code == nullptr) {
+    std::array<PCRE2_UCHAR, 128> message{};
+    pcre2_get_error_message(status, message.data(), message.size());
+    error = reinterpret_cast<const char*>(message.data());
     return std::nullopt;
   }
-  compiled->ready = true;
+  // Without the JIT (a system that refuses executable memory) the
+  // interpreter matches the same.
+  pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE);
+  compiled->match = pcre2_match_data_create_from_pattern(compiled->code, nullptr);
+  if (compiled->match == nullptr) {
+    error = "out of memory";
+    return std::nullopt;
+  }
   return LinePattern(std::move(compiled));
 }
 
 std::optional<std::size_t> LinePattern::find(std::span<const std::uint8_t> line, bool fromMiddle) const {
   const auto end = std::find(line.begin(), line.end(), std::uint8_t{'\r'});
-  // regexec reads up to a NUL: the line is copied with one after it; a NUL
-  // inside the line ends it there, as nothing after it could be typed.
-  std::vector<char>& copy = compiled_->line;
-  copy.assign(line.begin(), end);
-  copy.push_back('\0');
-  regmatch_t match{};
-  if (regexec(&compiled_->regex, copy.data(), 1, &match, fromMiddle ? REG_NOTBOL : 0) != 0) return std::nullopt;
-  return static_cast<std::size_t>(match.rm_so);
+  const auto length = static_cast<std::size_t>(end - line.begin());
+  static constexpr std::uint8_t none = 0;
+  const int status = pcre2_match(compiled_->code, length == 0 ? &none : line.data(), length, 0, fromMiddle ? PCRE2_NOTBOL : 0U,
+                                 compiled_->match, nullptr);
+  if (status < 0) return std::nullopt;
+  return static_cast<std::size_t>(pcre2_get_ovector_pointer(compiled_->match)[0]);
 }
 
 bool isLiteralPattern(std::string_view pattern) {

@@ -1,5 +1,9 @@
-// A regular expression (POSIX extended) that a text's find takes as a
-// pager's reader types it, matched against one line at a time.
+// A regular expression that a text's find takes as a pager's reader types it
+// (extended syntax: POSIX's, with Perl's additions where the build has
+// them), matched against one line at a time. Each build picks its matcher:
+// PCRE2 compiled to machine code (src/search/line_pattern.cpp), the C
+// library's POSIX one (web/line_pattern_posix.cpp) or none
+// (windows/line_pattern_literal.cpp).
 #pragma once
 
 #include <cstdint>
@@ -14,9 +18,9 @@ namespace selfdoc {
 class LinePattern {
  public:
   // The pattern, or why it is none (the text of the regular-expression
-  // library's message). Its "a" to "z" and "A" to "Z" match either case, as
-  // the literal find folds them.
-  static std::optional<LinePattern> compile(std::string_view pattern, std::string& error);
+  // library's message). With `foldCase` its "a" to "z" and "A" to "Z" match
+  // either case, as the literal find folds them.
+  static std::optional<LinePattern> compile(std::string_view pattern, bool foldCase, std::string& error);
 
   // Where the line's first match starts (the line: its bytes before its CR
   // or end), or none; with `fromMiddle` its first byte is not a line's

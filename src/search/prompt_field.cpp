@@ -29,9 +29,11 @@ int shownLength(std::span<const std::uint8_t> field) {
 // One edit of one field: the field start, the editing position and the slots.
 class FieldEdit {
  public:
-  FieldEdit(Viewer& viewer, std::span<std::uint8_t> field, std::function<void()> onCharacterLost = {})
+  FieldEdit(Viewer& viewer, std::span<std::uint8_t> field, std::function<void()> onCharacterLost = {},
+            std::function<void(std::uint8_t)> onControlKey = {})
       : viewer_(viewer),
         onCharacterLost_(std::move(onCharacterLost)),
+        onControlKey_(std::move(onControlKey)),
         field_(field),
         length_(field[0]),
         start_(viewer.console.getCursor()) {}
@@ -82,6 +84,9 @@ class FieldEdit {
         }
       } else if (typesCharacter(key)) {
         type(key.ascii);
+      } else if (onControlKey_ && key.ascii >= 0x01 && key.ascii <= 0x1A) {
+        onControlKey_(key.ascii);
+        viewer_.console.setCursor(start_.row, start_.column + p_);
       }
     }
   }
@@ -186,6 +191,7 @@ class FieldEdit {
 
   Viewer& viewer_;
   const std::function<void()> onCharacterLost_;
+  const std::function<void(std::uint8_t)> onControlKey_;
   const std::span<std::uint8_t> field_;  // m, the m slots and the terminating slot
   const int length_;      // m, the number of character slots
   const Position start_;  // where the cursor stood when the edit began
@@ -205,6 +211,11 @@ std::uint8_t editField(Viewer& viewer, layout::Address field, const std::functio
 }
 
 std::uint8_t editField(Viewer& viewer, std::span<std::uint8_t> field) { return FieldEdit(viewer, field).run(); }
+
+std::uint8_t editFieldWithControls(Viewer& viewer, layout::Address field,
+                                   const std::function<void(std::uint8_t)>& onControlKey) {
+  return FieldEdit(viewer, imageField(viewer, field), {}, onControlKey).run();
+}
 
 void redrawField(Viewer& viewer, layout::Address field) { redrawField(viewer, imageField(viewer, field)); }
 

@@ -31,6 +31,11 @@ std::uint8_t editField(Viewer& viewer, layout::Address field);
 // mode. Once lost, characters are not brought back; the edit goes on.
 std::uint8_t editField(Viewer& viewer, layout::Address field, const std::function<void()>& onCharacterLost);
 std::uint8_t editField(Viewer& viewer, std::span<std::uint8_t> field);
+// The same, and a control key that neither ends nor edits the field (Ctrl+R
+// and the like, ASCII 01h to 1Ah) handed to `onControlKey` by its ASCII code;
+// the cursor is put back where editing goes on.
+std::uint8_t editFieldWithControls(Viewer& viewer, layout::Address field,
+                                   const std::function<void(std::uint8_t)>& onControlKey);
 // Draws the field from the cursor and leaves the cursor there.
 void redrawField(Viewer& viewer, layout::Address field);
 void redrawField(Viewer& viewer, std::span<const std::uint8_t> field);

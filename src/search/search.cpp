@@ -22,7 +22,10 @@ namespace {
 using format::cr;
 using format::searchSlots;
 
-// The column of the first slot, after "Enter string:".
+// Ctrl+R at the find prompt, and the label the prompt then shows (as wide
+// as the image's own "Enter string:", so that the field stays in place).
+constexpr std::uint8_t ctrlR = 0x12;
+constexpr std::string_view plainStringLabel = "Plain string:";
 
 std::uint8_t upperCase(std::uint8_t b) {
   return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b;
@@ -62,16 +65,26 @@ std::optional<layout::Address> textTest(const Viewer& viewer, layout::Address po
     if (position >= end || image.searchLength() == 0) return std::nullopt;
     const std::size_t length = std::min<std::size_t>(image.searchLength(), layout::segmentSize - searchSlot(0));
     if (shownLineHolds(image.bytes(position, static_cast<std::size_t>(end - position)), 0,
-                       image.bytes(searchSlot(0), length))) {
+                       image.bytes(searchSlot(0), length), viewer.searchFoldsCase)) {
       return position;
     }
     return std::nullopt;
   }
-  if (matchInLine(image, position)) return position;
+  if (matchInLine(image, position, viewer.searchFoldsCase)) return position;
   return std::nullopt;
 }
 
 std::string_view searchString(const DocumentImage& image);
+
+// Whether a text's find of `typed` folds case under the rule.
+bool foldsCase(ViewerOptions::TextCase rule, std::string_view typed) {
+  switch (rule) {
+    case ViewerOptions::TextCase::exact: return false;
+    case ViewerOptions::TextCase::ignore: return true;
+    case ViewerOptions::TextCase::smart: break;
+  }
+  return std::none_of(typed.begin(), typed.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
 
 // The line of the whole text that the find's regular expression matches, in
 // the literal find's scan order: from stored byte `startOffset` of line
@@ -214,8 +227,10 @@ void shiftToMatch(Viewer& viewer) {
   } else {
     const std::string_view string = searchString(image);
     length = std::max<std::size_t>(string.size(), 1);
-    const auto found = std::search(line.begin(), line.end(), string.begin(), string.end(),
-                                   [](std::uint8_t a, char b) { return upperCase(a) == static_cast<std::uint8_t>(b); });
+    const bool fold = viewer.searchFoldsCase;
+    const auto found = std::search(line.begin(), line.end(), string.begin(), string.end(), [fold](std::uint8_t a, char b) {
+      return (fold ? upperCase(a) : a) == static_cast<std::uint8_t>(b);
+    });
     if (found != line.end() && !string.empty()) at = static_cast<std::size_t>(found - line.begin());
   }
   if (!at || *at + length <= static_cast<std::size_t>(screenColumns)) return;
@@ -229,11 +244,12 @@ void markFound(Viewer& viewer) {
   shiftToMatch(viewer);
   // What a regular expression matched is not one string to mark.
   if (viewer.linePattern) {
-    viewer.console.markFound({});
+    viewer.console.markFound({}, true);
     return;
   }
   const std::string_view text = searchString(viewer.image);
-  viewer.console.markFound(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  viewer.console.markFound(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                           viewer.searchFoldsCase);
 }
 
 // What a search that started from F or the document's search command did.
@@ -247,13 +263,17 @@ SearchRun runSearch(Viewer& viewer, std::optional<std::uint32_t> fromOffset = st
   // A string that fills all the slots has no NUL among them and is not searched.
   if (length == 0 || length == searchSlots) return SearchRun::none;
   // A text read with a pager's keys takes the string as a regular
-  // expression; one of nothing but its own characters is found literally.
+  // expression (unless a literal find was asked for); one of nothing but
+  // its own characters is found literally. Its letters compare as the
+  // text's case rule says; a document's find folds them.
+  viewer.searchFoldsCase = true;
   if (viewer.options.textKeys) {
     const std::string_view typed = searchString(image);
+    viewer.searchFoldsCase = foldsCase(viewer.options.textCase, typed);
     viewer.linePattern = nullptr;
-    if (!isLiteralPattern(typed)) {
+    if (!viewer.literalFind && !isLiteralPattern(typed)) {
       std::string error;
-      std::optional<LinePattern> pattern = LinePattern::compile(typed, error);
+      std::optional<LinePattern> pattern = LinePattern::compile(typed, viewer.searchFoldsCase, error);
       if (!pattern) {
         showStatusMessage(viewer, "Bad pattern: " + error);
         return SearchRun::none;
@@ -264,7 +284,9 @@ SearchRun runSearch(Viewer& viewer, std::optional<std::uint32_t> fromOffset = st
     }
   }
   image.setSearchLength(static_cast<std::uint16_t>(length));
-  for (int i = 0; i < length; ++i) image.setByte(searchSlot(i), upperCase(image.byte(searchSlot(i))));
+  if (viewer.searchFoldsCase) {
+    for (int i = 0; i < length; ++i) image.setByte(searchSlot(i), upperCase(image.byte(searchSlot(i))));
+  }
   const auto test = [&](layout::Address at) { return textTest(viewer, at); };
   const bool found = direction == SearchDirection::backward
                          ? (viewer.textWindow ? findBackInWholeText(viewer)
@@ -285,7 +307,7 @@ layout::Address scanLimit(const DocumentImage& image) {
   return image.lineStart(image.lineCount() - 1);
 }
 
-bool matchInLine(const DocumentImage& image, layout::Address position) {
+bool matchInLine(const DocumentImage& image, layout::Address position, bool foldCase) {
   const layout::Address end = scanLimit(image);
   // A stored length beyond the segment could only be met by a text longer
   // than the segment holds, so the string stops at the end of the segment.
@@ -297,16 +319,17 @@ bool matchInLine(const DocumentImage& image, layout::Address position) {
   const auto string = image.bytes(searchSlot(0), length);
   const std::size_t size = text.size();
   const std::uint8_t first = string[0];
+  const auto folded = [foldCase](std::uint8_t b) { return foldCase ? upperCase(b) : b; };
   for (std::size_t at = 0; at < size; ++at) {
     const std::uint8_t b = text[at];
     if (b == cr) return false;
-    if (upperCase(b) != first) continue;
+    if (folded(b) != first) continue;
     std::size_t i = 1;
     for (; i < string.size(); ++i) {
       if (at + i >= size) return false;
       const std::uint8_t t = text[at + i];
       if (t == cr) return false;
-      if (upperCase(t) != string[i]) break;
+      if (folded(t) != string[i]) break;
     }
     if (i == string.size()) return true;
   }
@@ -352,11 +375,29 @@ ReentryPoint findTextTowards(Viewer& viewer, SearchDirection direction) {
   viewer.searchDirection = direction;
   writePrompt(viewer, layout::findPrompt);
   viewer.console.setCursor(statusRow, searchFieldColumn);
-  const std::uint8_t ended = editField(viewer, layout::searchField);
-  if (ended == format::esc || viewer.image.byte(searchSlot(0)) == 0) return ReentryPoint::redrawScreen;
+  // In a text, Ctrl+R takes this find's string as plain text (and again as
+  // a regular expression); the prompt's label says which it is.
+  viewer.literalFind = false;
+  const auto control = [&viewer](std::uint8_t ascii) {
+    if (ascii != ctrlR || !viewer.options.textKeys) return;
+    viewer.literalFind = !viewer.literalFind;
+    // The label alone is written again (the prompt's first characters, after
+    // its CR), so that the field's text stays.
+    viewer.console.setCursor(statusRow, 0);
+    for (std::size_t i = 0; i < plainStringLabel.size(); ++i) {
+      const auto own = viewer.image.byte(static_cast<layout::Address>(layout::findPrompt + 1 + i));
+      viewer.console.teletype(viewer.literalFind ? static_cast<std::uint8_t>(plainStringLabel[i]) : own);
+    }
+  };
+  const std::uint8_t ended = editFieldWithControls(viewer, layout::searchField, control);
+  if (ended == format::esc || viewer.image.byte(searchSlot(0)) == 0) {
+    viewer.literalFind = false;
+    return ReentryPoint::redrawScreen;
+  }
   // The reader asked: a search that finds nothing says so on the status row;
   // what it found, the terminal may mark.
   const SearchRun run = runSearch(viewer, std::nullopt, direction);
+  viewer.literalFind = false;
   if (run == SearchRun::notFound) showNotFound(viewer, searchString(viewer.image));
   if (run == SearchRun::found) markFound(viewer);
   return ReentryPoint::redrawScreen;

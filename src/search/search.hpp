@@ -85,9 +85,9 @@ std::optional<ScanHit> scanDocument(const DocumentImage& image, int startLine,
 }
 
 // The text test: whether the searchLength characters of searchField occur
-// from the position on, before the next CR; only "a" to "z" of the text
-// are folded onto "A" to "Z".
-bool matchInLine(const DocumentImage& image, layout::Address position);
+// from the position on, before the next CR; with `foldCase` (the PC's find)
+// "a" to "z" of the text are folded onto "A" to "Z", and only they.
+bool matchInLine(const DocumentImage& image, layout::Address position, bool foldCase = true);
 
 // The label test: the position of the first tilde from the position on,
 // before the next CR, that begins the label "~#" c. A "~~" pair is a

@@ -120,16 +120,18 @@ SELFDOC_WIDE_VECTORS std::size_t countLineEnds(const std::uint8_t* p, std::size_
 }
 
 // Whether the stored text, from `from` up to the next CR, holds the string.
-bool storedMatch(std::span<const std::uint8_t> stored, std::span<const std::uint8_t> string, std::size_t from) {
+bool storedMatch(std::span<const std::uint8_t> stored, std::span<const std::uint8_t> string, std::size_t from,
+                 bool foldCase) {
   if (string.empty()) return false;
   const std::size_t size = stored.size();
+  const auto folded = [foldCase](std::uint8_t b) { return foldCase ? upperCase(b) : b; };
   for (std::size_t at = from; at < size; ++at) {
     if (stored[at] == cr) return false;
-    if (upperCase(stored[at]) != string[0]) continue;
+    if (folded(stored[at]) != string[0]) continue;
     std::size_t i = 1;
     for (; i < string.size(); ++i) {
       if (at + i >= size || stored[at + i] == cr) return false;
-      if (upperCase(stored[at + i]) != string[i]) break;
+      if (folded(stored[at + i]) != string[i]) break;
     }
     if (i == string.size()) return true;
   }
@@ -164,9 +166,11 @@ bool isPlainString(std::span<const std::uint8_t> string) {
 // tildes (escape sequences, overstrike and colour codes stand between the
 // characters shown).
 struct PlainScan {
-  PlainScan(std::span<const std::uint8_t> sought, bool tabsAndTildes, bool highBytes, bool colours)
-      : string(sought), beyondAscii(highBytes) {
-    const auto foldOf = [](std::uint8_t b) { return static_cast<std::uint8_t>(b >= 'A' && b <= 'Z' ? 0x20 : 0); };
+  PlainScan(std::span<const std::uint8_t> sought, bool tabsAndTildes, bool highBytes, bool colours, bool folding)
+      : string(sought), beyondAscii(highBytes), foldCase(folding) {
+    const auto foldOf = [folding](std::uint8_t b) {
+      return static_cast<std::uint8_t>(folding && b >= 'A' && b <= 'Z' ? 0x20 : 0);
+    };
     firstFold = foldOf(string.front());
     lastFold = foldOf(string.back());
     first = static_cast<std::uint8_t>(string.front() | firstFold);
@@ -186,6 +190,7 @@ struct PlainScan {
   }
 
   bool matchesAt(const std::uint8_t* at) const {
+    if (!foldCase) return std::equal(string.begin(), string.end(), at);
     for (std::size_t i = 0; i < string.size(); ++i) {
       if (upperCase(at[i]) != string[i]) return false;
     }
@@ -194,6 +199,7 @@ struct PlainScan {
 
   std::span<const std::uint8_t> string;
   bool beyondAscii;
+  bool foldCase;
   std::uint8_t firstFold;  // 20h when the first byte is a letter
   std::uint8_t lastFold;
   std::uint8_t first;  // the first byte, folded
@@ -539,8 +545,8 @@ bool TextLines::shownMatch(std::span<const std::uint8_t> stored, std::span<const
                            std::size_t from) const {
   // With terminal colours, what the reader sees: colour codes and the
   // tildes' own escapes stand between the characters.
-  if (options_.plain && options_.terminalColours) return shownLineHolds(stored, from, string);
-  return storedMatch(stored, string, from);
+  if (options_.plain && options_.terminalColours) return shownLineHolds(stored, from, string, foldCase_);
+  return storedMatch(stored, string, from, foldCase_);
 }
 
 namespace {
@@ -549,7 +555,8 @@ namespace {
 // end included), upper-cased, found without its stored form: escape
 // sequences out, overstrike resolved and TABs expanded as encodeText does;
 // none for a line with a byte beyond ASCII (its characters take another way).
-std::optional<std::vector<std::uint8_t>> shownAsciiLine(std::span<const std::uint8_t> raw, int tabSize) {
+std::optional<std::vector<std::uint8_t>> shownAsciiLine(std::span<const std::uint8_t> raw, int tabSize, bool foldCase) {
+  const auto folded = [foldCase](std::uint8_t c) { return foldCase ? upperCase(c) : c; };
   while (!raw.empty() && (raw.back() == lf || raw.back() == cr)) raw = raw.first(raw.size() - 1);
   constexpr std::uint8_t backspace = 0x08;
   const auto isControl = [](std::uint8_t b) {
@@ -567,16 +574,16 @@ std::optional<std::vector<std::uint8_t>> shownAsciiLine(std::span<const std::uin
         const std::uint8_t next = raw[++i];
         if (next >= 0x80) return std::nullopt;
         if (cells.back() == '_' && next != '_') {
-          cells.back() = upperCase(next);
-        } else if (next != '_' && cells.back() != upperCase(next)) {
-          cells.back() = upperCase(next);
+          cells.back() = folded(next);
+        } else if (next != '_' && cells.back() != folded(next)) {
+          cells.back() = folded(next);
         }
       }
     } else if (b == tab && tabSize > 0) {
       const std::size_t size = static_cast<std::size_t>(tabSize);
       cells.insert(cells.end(), (cells.size() / size + 1) * size - cells.size(), format::space);
     } else {
-      cells.push_back(upperCase(b));
+      cells.push_back(folded(b));
     }
   }
   return cells;
@@ -587,7 +594,7 @@ std::optional<std::vector<std::uint8_t>> shownAsciiLine(std::span<const std::uin
 bool TextLines::storedLineMatches(std::span<const std::uint8_t> raw, std::span<const std::uint8_t> string,
                                   std::uint32_t fromOffset) const {
   if (fromOffset == 0 && options_.plain && options_.terminalColours) {
-    if (const auto shown = shownAsciiLine(raw, options_.tabSize)) {
+    if (const auto shown = shownAsciiLine(raw, options_.tabSize, foldCase_)) {
       return !string.empty() && std::search(shown->begin(), shown->end(), string.begin(), string.end()) != shown->end();
     }
   }
@@ -595,8 +602,9 @@ bool TextLines::storedLineMatches(std::span<const std::uint8_t> raw, std::span<c
 }
 
 std::optional<std::uint64_t> TextLines::find(std::span<const std::uint8_t> string, std::uint64_t start,
-                                             std::uint32_t startOffset) {
+                                             std::uint32_t startOffset, bool foldCase) {
   if (string.empty()) return std::nullopt;
+  foldCase_ = foldCase;
   if (reach(start + 1)) {
     // As in an image, a start beyond the line's end reads on into the
     // lines after it, up to the next CR, and a match there is the line's.
@@ -628,7 +636,7 @@ std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t
     return hit;
   }
   const bool tabsAndTildes = std::any_of(string.begin(), string.end(), [](std::uint8_t b) { return b == ' ' || b == '#'; });
-  const PlainScan scan(string, tabsAndTildes, !options_.forceCp437, options_.plain && options_.terminalColours.has_value());
+  const PlainScan scan(string, tabsAndTildes, !options_.forceCp437, options_.plain && options_.terminalColours.has_value(), foldCase_);
   std::vector<std::uint8_t> buffer;
   // Pieces lent in place save the copy; they are as large as the index's.
   const std::size_t pieceSize = block_size_ == blockSize ? lentPiece : block_size_;

@@ -127,10 +127,11 @@ class TextLines {
 
   // The first line, in the scan order of search from line `start` (from
   // stored byte `startOffset` of that line, then the lines after it to the
-  // last, then lines 1 to `start`), whose stored form holds `string` (already
-  // upper case) before its CR, the text's "a" to "z" folded onto "A" to "Z".
+  // last, then lines 1 to `start`), whose stored form holds `string` before
+  // its CR; with `foldCase` the string is upper case already and the text's
+  // "a" to "z" are folded onto "A" to "Z", without it letters compare exactly.
   std::optional<std::uint64_t> find(std::span<const std::uint8_t> string, std::uint64_t start,
-                                    std::uint32_t startOffset);
+                                    std::uint32_t startOffset, bool foldCase = true);
 
   const TextInputOptions& options() const { return options_; }
   TextSource& source() { return source_; }
@@ -232,6 +233,7 @@ class TextLines {
   std::chrono::steady_clock::duration grace_{};
   std::chrono::steady_clock::duration every_{};
   bool linesAsStored_ = false;              // see takeLinesAsStored
+  bool foldCase_ = true;                    // the find under way folds case
   // The line after the last one storedLineAt stored, and its SGR state.
   std::optional<std::uint64_t> colourLine_;
   SgrState colourState_;

@@ -28,20 +28,32 @@ struct Outcome {
 // Runs the viewer over a numbered text of 214 lines from `topLine`, with
 // the text's keys on or off, through `keys` (characters as typed; Esc,
 // Enter and Backspace as their control codes).
-Outcome run(const std::vector<Key>& keys, int topLine = 0, bool textKeys = true,
-            DocumentImage image = numberedImage(214),
-            ViewerOptions::QuitAtEnd quitAtEnd = ViewerOptions::QuitAtEnd::never) {
+Outcome runWithOptions(const std::vector<Key>& keys, int topLine, DocumentImage image, const ViewerOptions& options) {
   HeadlessConsole console;
   for (const Key key : keys) console.pushKey(key);
   image.setTopLine(static_cast<std::int16_t>(topLine));
-  Viewer viewer(image, console,
-                ViewerOptions{.commands = CommandPolicy::deny, .pagerKeys = true, .textKeys = textKeys,
-                              .quitAtEnd = quitAtEnd});
+  Viewer viewer(image, console, options);
   try {
     runCycle(viewer, ReentryPoint::redrawScreen);
   } catch (const SessionEnd&) {
   }
   return Outcome{console.screen(), image.topLine(), console.exitCode(), image.columnOffset()};
+}
+
+Outcome run(const std::vector<Key>& keys, int topLine = 0, bool textKeys = true,
+            DocumentImage image = numberedImage(214),
+            ViewerOptions::QuitAtEnd quitAtEnd = ViewerOptions::QuitAtEnd::never) {
+  return runWithOptions(keys, topLine, std::move(image),
+                        ViewerOptions{.commands = CommandPolicy::deny, .pagerKeys = true, .textKeys = textKeys,
+                                      .quitAtEnd = quitAtEnd});
+}
+
+// The same with the text's case rule and Ctrl+C's meaning set.
+Outcome runWith(const std::vector<Key>& keys, ViewerOptions::TextCase textCase, bool quitOnInterrupt = false,
+                int topLine = 0) {
+  return runWithOptions(keys, topLine, numberedImage(214),
+                        ViewerOptions{.commands = CommandPolicy::deny, .pagerKeys = true, .textKeys = true,
+                                      .textCase = textCase, .quitOnInterrupt = quitOnInterrupt});
 }
 
 std::vector<Key> typed(std::string_view text) {
@@ -102,6 +114,79 @@ TEST(TextKeys, MovesAndJumpsWithAndWithoutACount) {
   }
 }
 
+// A text's find compares letters exactly, unless -i (smart: folded while
+// the string has no capital) or -I (folded always) says otherwise; literal
+// strings and regular expressions alike. The lines are "Line 1" to "Line 214".
+TEST(TextKeys, FindsWithTheCaseRuleOfTheText) {
+  using TextCase = ViewerOptions::TextCase;
+  struct Case {
+    TextCase rule;
+    std::string keys;
+    std::optional<int> topLine;  // none: not found, the view stays
+  };
+  const std::vector<Case> cases = {
+      {TextCase::exact, "/Line 15\r", 14},
+      {TextCase::exact, "/line 15\r", std::nullopt},
+      {TextCase::exact, "/LINE 15\r", std::nullopt},
+      {TextCase::smart, "/line 15\r", 14},
+      {TextCase::smart, "/Line 15\r", 14},
+      {TextCase::smart, "/LINE 15\r", std::nullopt},
+      {TextCase::ignore, "/LINE 15\r", 14},
+      {TextCase::ignore, "/lInE 15\rn", 149},
+      {TextCase::exact, "/^line 1.$\r", std::nullopt},
+      {TextCase::exact, "/^Line 1.$\r", 9},
+      {TextCase::smart, "/^line 1.$\rn", 10},
+      {TextCase::smart, "/^LINE 1.$\r", std::nullopt},
+      {TextCase::ignore, "/^LINE (5|7)0$\rn", 69},
+      {TextCase::ignore, "?^LINE 2[0-9]$\r", 28},
+  };
+  for (const Case& c : cases) {
+    const int from = c.keys[0] == '?' ? 100 : 0;
+    const Outcome out = runWith(typed(c.keys), c.rule, false, from);
+    EXPECT_EQ(out.topLine, c.topLine.value_or(from)) << c.keys << " rule " << static_cast<int>(c.rule);
+    if (!c.topLine) {
+      // What was not found is said as typed, not in capitals.
+      const std::string typedString = c.keys.substr(1, c.keys.find('\r') - 1);
+      EXPECT_EQ(trimmedRow(out.screen, 24), "Not found: " + typedString) << c.keys;
+    }
+  }
+  // A document's find (the PC's) folds case whatever the rule.
+  EXPECT_EQ(run(typed("Fline 15\r"), 0, false).topLine, 14);
+}
+
+// Ctrl+R at the find prompt takes the string as plain text, and again as a
+// regular expression; the prompt says which.
+TEST(TextKeys, CtrlRAtTheFindPromptTogglesAPlainStringFind) {
+  using TextCase = ViewerOptions::TextCase;
+  EXPECT_EQ(runWith(typed("/Line 1.\r"), TextCase::exact).topLine, 9);
+  const Outcome plain = runWith(typed("/\x12Line 1.\r"), TextCase::exact);
+  EXPECT_EQ(plain.topLine, 0);
+  EXPECT_EQ(trimmedRow(plain.screen, 24), "Not found: Line 1.");
+  EXPECT_EQ(runWith(typed("/\x12\x12Line 1.\r"), TextCase::exact).topLine, 9);
+  // Plain text that is no regular expression: no "Bad pattern".
+  const Outcome open = runWith(typed("/Line (\x12\r"), TextCase::exact, false, 30);
+  EXPECT_EQ(trimmedRow(open.screen, 24), "Not found: Line (");
+  // The prompt's label while the string is plain, and back.
+  EXPECT_EQ(trimmedRow(runWith(typed("/ab\x12"), TextCase::exact).screen, 24), "Plain string:  ab");
+  EXPECT_EQ(trimmedRow(runWith(typed("/ab\x12\x12"), TextCase::exact).screen, 24), "Enter string:  ab");
+  // The next prompt takes a regular expression again; n keeps the plain find.
+  EXPECT_EQ(runWith(typed("/\x12Line 1.\r/Line 1.\r"), TextCase::exact).topLine, 9);
+  EXPECT_EQ(runWith(typed("/\x12Line 21\rn"), TextCase::exact).topLine, 209);
+}
+
+// Ctrl+C quits a text with -K; without it Ctrl+C does nothing (as any key
+// it would stop a long find).
+TEST(TextKeys, CtrlCQuitsOnlyWhenAskedTo) {
+  using TextCase = ViewerOptions::TextCase;
+  const Outcome asked = runWith(typed("50g\x03"), TextCase::exact, true);
+  EXPECT_EQ(asked.exitCode, 0);
+  const Outcome not_asked = runWith(typed("50g\x03"), TextCase::exact, false);
+  EXPECT_FALSE(not_asked.exitCode);
+  EXPECT_EQ(not_asked.topLine, 49);
+  // A document keeps the PC's keys: Ctrl+C is none of them.
+  EXPECT_FALSE(run(typed("\x03"), 0, false).exitCode);
+}
+
 TEST(TextKeys, MarksAndTheWayBackFromAJump) {
   EXPECT_EQ(run(typed("ma50g'a")).topLine, 0);
   EXPECT_EQ(run(typed("mb50g100g'b"), 7).topLine, 7);
@@ -134,9 +219,9 @@ TEST(TextKeys, SearchesForwardAndBackwardAndRepeatsEitherWay) {
       {"?Line 21\r", 0, 213},
       // n on the PC's forward search too.
       {"/Line 9\rn", 0, 89},
-      // Regular expressions, either case as the literal find.
+      // Regular expressions.
       {"/^Line 1.$\r", 0, 9},
-      {"/^line 1.$\rn", 0, 10},
+      {"/^Line 1.$\rn", 0, 10},
       {"/Line (5|7)0$\r", 0, 49},
       {"/Line (5|7)0$\rn", 0, 69},
       {"?^Line 2[0-9]$\r", 100, 28},
@@ -260,8 +345,8 @@ TEST(TextKeys, HelpPageNamesTheKeysInForce) {
   const PcScreen page = keyHelpPage(true);
   std::string all;
   for (int r = 0; r < PcScreen::rows; ++r) all += trimmedRow(page, r) + "\n";
-  EXPECT_EQ(trimmedRow(page, 4), "  0-9       a count for the next key      '         goes to a mark ('' back)");
-  EXPECT_EQ(trimmedRow(page, 20), "  Left Right Home End PgUp PgDn Down Up T C Ctrl+S U F1-F10 S");
+  EXPECT_EQ(trimmedRow(page, 4), "  0-9       a count for the next key      =         says where the view is");
+  EXPECT_EQ(trimmedRow(page, 21), "  Left Right Home End PgUp PgDn Down Up T C Ctrl+S U F1-F10 S");
   for (const CharacterKeyRow& row : characterKeys) {
     if (row.reach == CharacterReach::text || row.reach == CharacterReach::afterEscape) {
       EXPECT_NE(all.find("  " + std::string(row.key) + " "), std::string::npos) << row.key;
@@ -272,9 +357,9 @@ TEST(TextKeys, HelpPageNamesTheKeysInForce) {
   EXPECT_NE(all.find("  h         shows this page"), std::string::npos);
   EXPECT_EQ(all.find("as PgDn"), std::string::npos);
   // The PC's N and F are taken, and the PC's Esc: none is listed as the PC's.
-  EXPECT_EQ(trimmedRow(page, 20).find(" N "), std::string::npos);
-  EXPECT_EQ(trimmedRow(page, 20).find(" F "), std::string::npos);
-  EXPECT_EQ(trimmedRow(page, 20).find("Esc"), std::string::npos);
+  EXPECT_EQ(trimmedRow(page, 21).find(" N "), std::string::npos);
+  EXPECT_EQ(trimmedRow(page, 21).find(" F "), std::string::npos);
+  EXPECT_EQ(trimmedRow(page, 21).find("Esc"), std::string::npos);
   // The status row of a text names its quit key, find, next and the help.
   EXPECT_EQ(trimmedRow(run({}).screen, 24).substr(0, 28), "q=Quit,/=Find,n=Next,h=Help,");
   EXPECT_EQ(trimmedRow(run({}, 0, false).screen, 24).substr(0, 8), "Esc=Quit");

@@ -55,10 +55,15 @@ TEST(PagerStartEndToEnd, StartCommandsPlaceTheFirstView) {
   const Case cases[] = {
       {{"+G", file.path()}, "Row=0278", "Line 278"},
       {{"+120", file.path()}, "Row=0120", "Line 120"},
-      {{file.path(), "+/ZEBRA"}, "Row=0150", "Line 150 zebra"},
-      {{"+/line 3", file.path()}, "Row=0003", "Line 3"},
+      {{file.path(), "+/zebra"}, "Row=0150", "Line 150 zebra"},
+      {{"+/Line 3", file.path()}, "Row=0003", "Line 3"},
       {{"+/Line 1", file.path()}, "Row=0001", "Line 1"},  // the first line itself
-      {{"+/nowhere", file.path()}, "Not found: NOWHERE", "Line 1"},
+      {{"+/nowhere", file.path()}, "Not found: nowhere", "Line 1"},
+      // The find's case rule holds for the start command too.
+      {{"+/ZEBRA", file.path()}, "Not found: ZEBRA", "Line 1"},
+      {{"-i", "+/line 3", file.path()}, "Row=0003", "Line 3"},
+      {{"-i", "+/ZEBRA", file.path()}, "Not found: ZEBRA", "Line 1"},
+      {{"-I", "+/ZEBRA", file.path()}, "Row=0150", "Line 150 zebra"},
   };
   for (const Case& c : cases) {
     PtySession pty(SELFDOC_BINARY, c.arguments);

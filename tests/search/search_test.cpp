@@ -542,7 +542,7 @@ TEST(NotFound, SilentWhereNothingWasSearchedOrTheDocumentSearched) {
 class MarkRecorder : public HeadlessConsole {
  public:
   std::vector<std::string> marked;
-  void markFound(std::span<const std::uint8_t> text) override { marked.emplace_back(text.begin(), text.end()); }
+  void markFound(std::span<const std::uint8_t> text, bool) override { marked.emplace_back(text.begin(), text.end()); }
 };
 
 TEST(FindCommand, WhatTheReaderFoundGoesToTheConsoleToMarkAndTheScreenStaysAsPainted) {

@@ -112,7 +112,7 @@ inline std::set<std::string> helpListedOptions(const std::string& help, bool fir
   std::string line;
   bool inBlock = false;
   int blocks = 0;
-  static const std::regex option(R"(^  (-[a-zA-Z]), (--[a-z0-9-]+)|^  (--[a-z0-9-]+))");
+  static const std::regex option(R"(^  (-[a-zA-Z]), (--[a-zA-Z0-9-]+)|^  (--[a-z0-9-]+))");
   while (std::getline(lines, line)) {
     if (line.starts_with("Options")) {
       inBlock = !firstBlockOnly || blocks == 0;

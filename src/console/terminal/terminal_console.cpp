@@ -332,8 +332,9 @@ void TerminalConsole::startInput() {
   if (terminal_.state() == TerminalState::asFound) takeScreen();
 }
 
-void TerminalConsole::markFound(std::span<const std::uint8_t> text) {
+void TerminalConsole::markFound(std::span<const std::uint8_t> text, bool foldCase) {
   found_.assign(text.begin(), text.end());
+  foundFolded_ = foldCase;
   marksChanged_ = true;
 }
 
@@ -361,7 +362,7 @@ void TerminalConsole::present() {
   // on a page shown over it.
   std::optional<ScrollHint> hint = screen_.takeScrollHint();
   if (overlay() || overlayChanges() != shownOverlays_) hint.reset();
-  std::vector<Position> marks = overlay() ? std::vector<Position>{} : foundOnScreen(screen_, found_);
+  std::vector<Position> marks = overlay() ? std::vector<Position>{} : foundOnScreen(screen_, found_, foundFolded_);
   if (!overlay()) marks.insert(marks.end(), markedCells_.begin(), markedCells_.end());
   terminal_.show(overlay() ? *overlay() : screen_, hint, marks);
   marksChanged_ = false;

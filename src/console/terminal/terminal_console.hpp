@@ -78,7 +78,7 @@ class TerminalConsole : public Console {
   ProgramResult execProgram(const std::string& program,
                             const std::vector<std::string>& arguments) override;
   std::vector<std::string> environment() const override;
-  void markFound(std::span<const std::uint8_t> text) override;
+  void markFound(std::span<const std::uint8_t> text, bool foldCase) override;
   bool workInterrupted() override;
   void checkEndRequest() override;
   void markCells(Position start, int count) override;
@@ -170,6 +170,7 @@ class TerminalConsole : public Console {
   std::uint64_t shownOverlays_ = 0;  // overlayChanges() when the last frame was sent
   bool shownAny_ = false;       // a frame has been sent since the screen was taken
   std::vector<std::uint8_t> found_;  // the text found, marked until the next key
+  bool foundFolded_ = true;          // found_ is in capitals, the screen compared folded
   std::vector<Position> markedCells_;  // cells marked until the next key
   bool marksChanged_ = false;   // the marks on show are no longer the ones wanted
   unsigned shownBells_ = 0;

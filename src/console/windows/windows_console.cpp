@@ -345,7 +345,7 @@ void WindowsConsole::show() {
     }
   }
   if (!overlay()) {
-    std::vector<Position> marks = foundOnScreen(screen_, found_);
+    std::vector<Position> marks = foundOnScreen(screen_, found_, foundFolded_);
     marks.insert(marks.end(), markedCells_.begin(), markedCells_.end());
     for (const Position& mark : marks) {
       CHAR_INFO& out = cells[static_cast<std::size_t>(mark.row * screenColumns + mark.column)];

@@ -66,7 +66,10 @@ class WindowsConsole : public Console {
   int terminateProgram() override;
   // What a find found, and a prompt's earlier text: shown reversed until
   // the next key is read, as the terminal viewer shows them.
-  void markFound(std::span<const std::uint8_t> text) override { found_.assign(text.begin(), text.end()); }
+  void markFound(std::span<const std::uint8_t> text, bool foldCase) override {
+    found_.assign(text.begin(), text.end());
+    foundFolded_ = foldCase;
+  }
   void markCells(Position start, int count) override;
 
  protected:
@@ -122,6 +125,7 @@ class WindowsConsole : public Console {
   bool redraw_ = true;
   std::deque<Key> keys_;
   std::vector<std::uint8_t> found_;
+  bool foundFolded_ = true;
   std::vector<Position> markedCells_;
 
   std::map<FileHandle, OpenFile> files_;
