@@ -49,6 +49,20 @@ std::optional<std::size_t> LinePattern::find(std::span<const std::uint8_t> line,
   return static_cast<std::size_t>(match.rm_so);
 }
 
+std::optional<std::size_t> LinePattern::findInLines(std::span<const std::uint8_t> lines) const {
+  // Line by line: regexec reads one string up to its NUL.
+  std::size_t start = 0;
+  while (start < lines.size()) {
+    const auto rest = lines.subspan(start);
+    const auto end = std::find_if(rest.begin(), rest.end(), [](std::uint8_t b) { return b == '\r' || b == '\n'; });
+    const auto length = static_cast<std::size_t>(end - rest.begin());
+    if (const auto at = find(rest.first(length))) return start + *at;
+    start += length + 1;
+    if (end != rest.end() && *end == '\r' && start < lines.size() && lines[start] == '\n') ++start;
+  }
+  return std::nullopt;
+}
+
 bool isLiteralPattern(std::string_view pattern) {
   return pattern.find_first_of(".[]()*+?{}|^$\\") == std::string_view::npos;
 }

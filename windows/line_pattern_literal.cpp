@@ -14,6 +14,8 @@ std::optional<LinePattern> LinePattern::compile(std::string_view, bool, std::str
 
 std::optional<std::size_t> LinePattern::find(std::span<const std::uint8_t>, bool) const { return std::nullopt; }
 
+std::optional<std::size_t> LinePattern::findInLines(std::span<const std::uint8_t>) const { return std::nullopt; }
+
 bool isLiteralPattern(std::string_view pattern) {
   return pattern.find_first_of(".[]()*+?{}|^$\\") == std::string_view::npos;
 }

@@ -209,6 +209,9 @@ struct Viewer {
   // it) its first match starts, if it holds one. Empty: the literal find, as
   // on the PC.
   std::function<std::optional<std::size_t>(std::span<const std::uint8_t>, bool)> linePattern;
+  // The same expression over bytes of whole lines (with their line ends):
+  // where a match may first start (TextLines::findByBlocks).
+  std::function<std::optional<std::size_t>(std::span<const std::uint8_t>)> blockPattern;
   // The last find folds "a" to "z" onto "A" to "Z" (its string is then in
   // capitals); off, a text's find compares letters as typed.
   bool searchFoldsCase = true;

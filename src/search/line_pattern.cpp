@@ -31,8 +31,11 @@ std::optional<LinePattern> LinePattern::compile(std::string_view pattern, bool f
   // The text's bytes are code page 437 or UTF-8 taken byte by byte: no UTF
   // mode, and "." never crosses a line's end.
   const std::uint32_t options = PCRE2_MULTILINE | (foldCase ? PCRE2_CASELESS : 0U);
+  pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+  if (context != nullptr) pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
   compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &status,
-                                 &offset, nullptr);
+                                 &offset, context);
+  pcre2_compile_context_free(context);
   if (compiled->code == nullptr) {
     std::array<PCRE2_UCHAR, 128> message{};
     pcre2_get_error_message(status, message.data(), message.size());
@@ -56,6 +59,13 @@ std::optional<std::size_t> LinePattern::find(std::span<const std::uint8_t> line,
   static constexpr std::uint8_t none = 0;
   const int status = pcre2_match(compiled_->code, length == 0 ? &none : line.data(), length, 0, fromMiddle ? PCRE2_NOTBOL : 0U,
                                  compiled_->match, nullptr);
+  if (status < 0) return std::nullopt;
+  return static_cast<std::size_t>(pcre2_get_ovector_pointer(compiled_->match)[0]);
+}
+
+std::optional<std::size_t> LinePattern::findInLines(std::span<const std::uint8_t> lines) const {
+  if (lines.empty()) return std::nullopt;
+  const int status = pcre2_match(compiled_->code, lines.data(), lines.size(), 0, 0, compiled_->match, nullptr);
   if (status < 0) return std::nullopt;
   return static_cast<std::size_t>(pcre2_get_ovector_pointer(compiled_->match)[0]);
 }

@@ -26,6 +26,11 @@ class LinePattern {
   // or end), or none; with `fromMiddle` its first byte is not a line's
   // start (^ does not match there).
   std::optional<std::size_t> find(std::span<const std::uint8_t> line, bool fromMiddle = false) const;
+  // Where a match first starts in bytes of whole lines (each with its line
+  // end: CR, LF or CR LF), "^" and "$" at each line's start and end; a
+  // match may run on over a line's end (a class that takes one), so the
+  // line is to be matched alone as well.
+  std::optional<std::size_t> findInLines(std::span<const std::uint8_t> lines) const;
 
  private:
   struct Compiled;

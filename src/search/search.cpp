@@ -91,24 +91,29 @@ bool foldsCase(ViewerOptions::TextCase rule, std::string_view typed) {
 // `start`, the lines after it, then lines 1 to `start`.
 std::optional<std::uint64_t> findPatternInText(Viewer& viewer, std::uint64_t start, std::uint32_t startOffset) {
   TextLines& lines = viewer.textWindow->lines();
-  std::optional<std::uint64_t> found;
-  const auto test = [&](std::uint64_t line, std::span<const std::uint8_t> raw) {
-    std::vector<std::uint8_t> stored = lines.storedLineAt(line, raw);
+  // A key stops the find where it is, as it stops the literal one.
+  const TextLines::Interruptible work(lines);
+  // The characters a line shows do not depend on the colours before it.
+  const auto holds = [&](std::span<const std::uint8_t> raw, std::uint32_t from) {
+    std::vector<std::uint8_t> stored = lines.storedLine(raw);
     if (viewer.options.lineColours) stored = shownText(stored);
-    const bool fromMiddle = line == start && startOffset > 0;
-    const std::span<const std::uint8_t> from =
-        std::span<const std::uint8_t>(stored).subspan(fromMiddle ? std::min<std::size_t>(startOffset, stored.size()) : 0);
-    if (viewer.linePattern(from, fromMiddle).has_value()) found = line;
-    return !found;
+    const auto rest = std::span<const std::uint8_t>(stored).subspan(std::min<std::size_t>(from, stored.size()));
+    return viewer.linePattern(rest, from > 0).has_value();
   };
-  lines.forEachLine(start, test);
-  if (!found && start > 0) {
-    lines.forEachLine(1, [&](std::uint64_t line, std::span<const std::uint8_t> raw) {
-      return line < start && test(line, raw);
-    });
-    if (found && *found >= start) found.reset();
-  }
-  return found;
+  bool first = false;
+  lines.forEachLine(start, [&](std::uint64_t, std::span<const std::uint8_t> raw) {
+    first = holds(raw, startOffset);
+    return false;
+  });
+  if (first) return start;
+  const auto inLine = [&](std::uint64_t, std::span<const std::uint8_t> raw) { return holds(raw, 0); };
+  // Without a matcher of whole blocks, each line is a candidate.
+  const TextLines::BlockMatch inBlock =
+      viewer.blockPattern ? viewer.blockPattern
+                          : TextLines::BlockMatch([](std::span<const std::uint8_t>) { return std::optional<std::size_t>(0); });
+  if (const auto hit = lines.findByBlocks(start + 1, UINT64_MAX, inBlock, inLine)) return hit;
+  if (lines.interrupted() || start <= 1) return std::nullopt;
+  return lines.findByBlocks(1, start, inBlock, inLine);
 }
 
 // The find of the whole text: the regular expression's, or the literal one.
@@ -271,6 +276,7 @@ SearchRun runSearch(Viewer& viewer, std::optional<std::uint32_t> fromOffset = st
     const std::string_view typed = searchString(image);
     viewer.searchFoldsCase = foldsCase(viewer.options.textCase, typed);
     viewer.linePattern = nullptr;
+    viewer.blockPattern = nullptr;
     if (!viewer.literalFind && !isLiteralPattern(typed)) {
       std::string error;
       std::optional<LinePattern> pattern = LinePattern::compile(typed, viewer.searchFoldsCase, error);
@@ -278,6 +284,9 @@ SearchRun runSearch(Viewer& viewer, std::optional<std::uint32_t> fromOffset = st
         showStatusMessage(viewer, "Bad pattern: " + error);
         return SearchRun::none;
       }
+      viewer.blockPattern = [pattern = *pattern](std::span<const std::uint8_t> lines) {
+        return pattern.findInLines(lines);
+      };
       viewer.linePattern = [pattern = std::move(*pattern)](std::span<const std::uint8_t> line, bool fromMiddle) {
         return pattern.find(line, fromMiddle);
       };

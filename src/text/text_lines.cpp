@@ -624,6 +624,87 @@ std::optional<std::uint64_t> TextLines::find(std::span<const std::uint8_t> strin
   return std::nullopt;
 }
 
+std::optional<std::uint64_t> TextLines::findByBlocks(std::uint64_t line, std::uint64_t endLine,
+                                                     const BlockMatch& inBlock, const LineMatch& inLine) {
+  if (!reach(line + 1)) return std::nullopt;
+  // The bytes that a line's stored form keeps as they are.
+  std::array<bool, 256> kept{};
+  for (int b = 0x20; b < 0x7F; ++b) kept[static_cast<std::size_t>(b)] = b != format::tilde;
+  kept[cr] = kept[lf] = true;
+  if (options_.forceCp437 && !(options_.plain && options_.terminalColours)) {
+    std::fill(kept.begin() + 0x80, kept.end(), true);
+  }
+  std::vector<std::uint8_t> buffer;
+  const std::size_t pieceSize = block_size_ == blockSize ? lentPiece : block_size_;
+  std::uint64_t offset = lineOffset(line);
+  const std::uint64_t to = endLine == UINT64_MAX ? UINT64_MAX : lineOffset(endLine);
+  while (offset < to && !stopWanted()) {
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, to - offset));
+    const Loan loan{source_, source_.lend(offset, wanted)};
+    if (!loan.piece && buffer.empty()) buffer.resize(std::min(pieceSize, blockSize));
+    const std::size_t got =
+        loan.piece ? loan.piece->size() : read(offset, std::span(buffer).first(std::min(wanted, buffer.size())));
+    if (got == 0) break;
+    const std::uint8_t* block = loan.piece ? loan.piece->data() : buffer.data();
+    const bool last = got < std::min(wanted, loan.piece ? wanted : buffer.size()) || offset + got == to;
+    std::size_t cut = got;
+    if (!last) {
+      std::size_t i = block[got - 1] == cr ? got - 1 : got;
+      while (i > 0 && block[i - 1] != lf && block[i - 1] != cr) --i;
+      cut = i;
+    }
+    if (cut == 0) {
+      // A line longer than a block is asked of inLine whole.
+      bool hit = false;
+      forEachLine(line, [&](std::uint64_t l, std::span<const std::uint8_t> raw) {
+        hit = inLine(l, raw);
+        return false;
+      });
+      if (hit) return line;
+      ++line;
+      if (!reach(line + 1)) return std::nullopt;
+      offset = lineOffset(line);
+      continue;
+    }
+    const auto lineStartOf = [&](std::size_t at, std::size_t floor) {
+      while (at > floor && block[at - 1] != lf && block[at - 1] != cr) --at;
+      return at;
+    };
+    std::size_t pos = 0;  // the start of line `line` in the block
+    std::size_t changed = 0;  // the first byte from `pos` on that a stored form changes (or cut)
+    while (pos < cut) {
+      if (changed < pos) changed = pos;
+      while (changed < cut && kept[block[changed]]) ++changed;
+      const std::size_t runEnd = changed < cut ? lineStartOf(changed, pos) : cut;
+      if (runEnd > pos) {
+        const std::optional<std::size_t> match = inBlock(std::span<const std::uint8_t>(block + pos, runEnd - pos));
+        if (!match) {
+          line += countLineEnds(block + pos, runEnd - pos, false);
+          pos = runEnd;
+          continue;
+        }
+        // A match that starts at a line's end (its LF, or the CR before it)
+        // is that line's.
+        std::size_t at = pos + std::min(*match, runEnd - pos - 1);
+        if (block[at] == lf && at > pos && block[at - 1] == cr) --at;
+        const std::size_t start = lineStartOf(at, pos);
+        line += countLineEnds(block + pos, start - pos, false);
+        const std::size_t stop = lineEnd(block, start, runEnd, true).value_or(runEnd);
+        if (inLine(line, std::span<const std::uint8_t>(block + start, stop - start))) return line;
+        ++line;
+        pos = stop;
+        continue;
+      }
+      const std::size_t stop = lineEnd(block, pos, cut, true).value_or(cut);
+      if (inLine(line, std::span<const std::uint8_t>(block + pos, stop - pos))) return line;
+      ++line;
+      pos = stop;
+    }
+    offset += cut;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t> string, std::uint64_t line,
                                                     std::uint64_t endLine) {
   if (!isPlainString(string)) {

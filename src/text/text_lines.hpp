@@ -133,6 +133,18 @@ class TextLines {
   std::optional<std::uint64_t> find(std::span<const std::uint8_t> string, std::uint64_t start,
                                     std::uint32_t startOffset, bool foldCase = true);
 
+  // A find by a matcher of whole blocks: the first of lines [line, endLine)
+  // for which `inLine(L, raw)` holds, where `inBlock(bytes)` gives where in
+  // raw bytes of whole lines (their line ends included) a match may first
+  // start. The blocks are matched where they lie; a line whose stored form
+  // may differ from its raw bytes (a TAB, a tilde, a control byte, with
+  // UTF-8 a byte beyond ASCII) is asked of `inLine` alone, as is a line
+  // that a block's match starts in.
+  using BlockMatch = std::function<std::optional<std::size_t>(std::span<const std::uint8_t>)>;
+  using LineMatch = std::function<bool(std::uint64_t, std::span<const std::uint8_t>)>;
+  std::optional<std::uint64_t> findByBlocks(std::uint64_t line, std::uint64_t endLine, const BlockMatch& inBlock,
+                                            const LineMatch& inLine);
+
   const TextInputOptions& options() const { return options_; }
   TextSource& source() { return source_; }
 
