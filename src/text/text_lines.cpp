@@ -695,8 +695,12 @@ std::optional<std::uint64_t> TextLines::findByBlocks(std::uint64_t line, std::ui
         pos = stop;
         continue;
       }
-      const std::size_t stop = lineEnd(block, pos, cut, true).value_or(cut);
-      if (inLine(line, std::span<const std::uint8_t>(block + pos, stop - pos))) return line;
+      const std::optional<std::size_t> end = lineEnd(block, pos, cut, true);
+      const std::size_t stop = end.value_or(cut);
+      // The text's last line, as forEachLine gives it: without its end-of-file byte.
+      std::size_t size = stop - pos;
+      if (!end && last && size > 0 && block[stop - 1] == format::endOfFile) --size;
+      if (size > 0 && inLine(line, std::span<const std::uint8_t>(block + pos, size))) return line;
       ++line;
       pos = stop;
     }

@@ -213,6 +213,8 @@ TEST(TextLines, AWindowLineIsCutWhereNoEscapeIsSplit) {
 TEST(TextLines, FindFollowsTheScanOrderOfTheStoredText) {
   std::mt19937 random(5);
   const std::vector<std::string> strings = {"A", "X", "AB", "B A", "# ", "#", "~", "~~", "?", "\xE9", "A\xE9", "XA"};
+  // Compared exactly: the text's "a" and "x" are lower case, its "B" upper.
+  const std::vector<std::string> exactStrings = {"a", "A", "aB", "AB", "B a", "x", "xa", "b", "B"};
   for (int round = 0; round < 120; ++round) {
     const bool utf8 = round % 2 == 0;
     const auto text = randomText(random, utf8);
@@ -229,6 +231,15 @@ TEST(TextLines, FindFollowsTheScanOrderOfTheStoredText) {
                 << "round " << round << " block " << g.block << " string " << testing::PrintToString(string) << " from "
                 << start << "+" << offset << (lends ? " lent" : " copied") << " text "
                 << testing::PrintToString(std::string(text.begin(), text.end()));
+          }
+        }
+        for (const auto& string : exactStrings) {
+          for (std::uint64_t start = 0; start <= expected.size(); ++start) {
+            const std::uint32_t offset = static_cast<std::uint32_t>(start % 3);
+            ASSERT_EQ(lines.find(bytesOf(string), start, offset, false),
+                      test::referenceFind(expected, string, start, offset, false))
+                << "round " << round << " block " << g.block << " exact string " << testing::PrintToString(string)
+                << " from " << start << "+" << offset << (lends ? " lent" : " copied");
           }
         }
       }
