@@ -382,6 +382,23 @@ int showDocument(const ShowRequest& request) {
   options.markupHint = plainTextLooksLikeMarkup(*document, text);
   options.source = sourceOf(*document);
   if (file && *file != "-") options.source.name = *file;
+  if (file && *file != "-" && document->origin == DocumentOrigin::text) {
+    options.source.editablePath = *file;
+    if (!document->windowed) {
+      // After the editor the file is read again; it keeps its place only
+      // while it still makes one image (a text window reads it by itself).
+      OpenedDocument& shown = *document;
+      options.source.reloadWhole = [&shown, path = *file, text]() -> std::optional<std::span<const std::uint8_t>> {
+        TextSettings again = text;
+        again.windowed = false;
+        Result<OpenedDocument> reopened = openDocument(path, again);
+        if (!reopened || reopened->windowed || reopened->origin != DocumentOrigin::text) return std::nullopt;
+        shown.image = std::move(reopened->image);
+        shown.source = std::move(reopened->source);
+        return std::span<const std::uint8_t>(shown.source);
+      };
+    }
+  }
   if (document->windowed) {
     options.textWindow = document->windowed->window.get();
     options.feed = document->windowed->feed;

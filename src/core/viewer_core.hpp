@@ -159,6 +159,14 @@ struct DocumentSource {
   // What T writes instead of the image's text: a plain text file's own
   // bytes, kept by the caller for as long as the viewer runs.
   std::optional<std::span<const std::uint8_t>> ownBytes;
+  // A text read from a file, which v opens in the reader's editor (empty
+  // for a pipe, standard input or a document).
+  std::string editablePath;
+  // After the editor, a text held whole in the image is read from its file
+  // again by this (the image replaced; the text's own bytes given back, or
+  // none when the file no longer makes one image). A text window reads the
+  // file again by itself.
+  std::function<std::optional<std::span<const std::uint8_t>>()> reloadWhole;
 };
 
 // Which way a search goes from the top line.

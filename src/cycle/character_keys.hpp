@@ -46,8 +46,9 @@ enum class CharacterAction : std::uint8_t {
   quitOnSecondZ,     // ZZ quits
   stopFindMarking,   // the terminal marks no more what the last find found
   interrupt,         // Ctrl+C: quits with ViewerOptions::quitOnInterrupt; else, as any key, it only stops long work
+  editFile,          // the text's file in the reader's editor at the top line, shown again afterwards
 };
-inline constexpr std::size_t characterActionCount = 25;  // the number of actions above
+inline constexpr std::size_t characterActionCount = 26;  // the number of actions above
 
 // Where a character key is read.
 enum class CharacterReach : std::uint8_t {
@@ -76,7 +77,7 @@ struct CharacterKeyRow {
   std::string_view help;  // what the row does (for a PC command, when "as" its PC key would not say it)
 };
 
-inline constexpr std::array<CharacterKeyRow, 36> characterKeys = {{
+inline constexpr std::array<CharacterKeyRow, 37> characterKeys = {{
     {"Ss", CharacterAction::directVideo, CharacterReach::always, {}, "S", "switches direct video (looks the same)"},
     {"qQ", CharacterAction::command, CharacterReach::pager, KeyCommand::quit, "q Q", {}},
     {" ", CharacterAction::command, CharacterReach::pager, KeyCommand::pageDown, "Space", {}},
@@ -109,6 +110,7 @@ inline constexpr std::array<CharacterKeyRow, 36> characterKeys = {{
     {"Z", CharacterAction::quitOnSecondZ, CharacterReach::text, {}, "ZZ", "quits"},
     {"F", CharacterAction::follow, CharacterReach::text, {}, "F", "follows the end"},
     {"L", CharacterAction::command, CharacterReach::text, KeyCommand::gotoLine, "L", "goes to a line number"},
+    {"v", CharacterAction::editFile, CharacterReach::text, {}, "v", "edits the file in $EDITOR"},
     {"\x03", CharacterAction::interrupt, CharacterReach::text, {}, "Ctrl+C", "quits with -K"},
     {"u", CharacterAction::stopFindMarking, CharacterReach::afterEscape, {}, "Esc-u", "marks the found text no more"},
     {" ", CharacterAction::pageForward, CharacterReach::afterEscape, {}, "Esc-Space", "a page down"},

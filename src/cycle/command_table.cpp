@@ -153,6 +153,7 @@ constexpr std::array<CharacterHandler, characterActionCount> characterHandlers =
     [](Viewer& v, const CharacterKeyRow&) {
       return v.options.quitOnInterrupt ? acted(ReentryPoint::quitViewer) : std::optional<CommandKey>();
     },  // interrupt
+    [](Viewer& v, const CharacterKeyRow&) { return acted(editTextFile(v)); },                           // editFile
 };
 static_assert(std::none_of(characterHandlers.begin(), characterHandlers.end(),
                            [](CharacterHandler h) { return h == nullptr; }),

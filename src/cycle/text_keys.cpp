@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/pc_keyboard.hpp"
 #include "core/navigation.hpp"
@@ -144,6 +145,53 @@ ReentryPoint showFileInfo(Viewer& viewer) {
                   " byte " + std::to_string(shown) + "/" + std::to_string(bytes) + " " +
                   (last == total ? std::string("(END)") : std::to_string(percent) + "%") + "  (q quits)");
   return ReentryPoint::mainLoop;
+}
+
+ReentryPoint editTextFile(Viewer& viewer) {
+  if (viewer.source.editablePath.empty()) {
+    say(viewer, "No file to edit: this text is not read from a file");
+    return ReentryPoint::mainLoop;
+  }
+  std::string editor;
+  for (const std::string_view name : {"VISUAL=", "EDITOR="}) {
+    for (const std::string& variable : viewer.console.environment()) {
+      if (editor.empty() && variable.starts_with(name) && variable.size() > name.size()) {
+        editor = variable.substr(name.size());
+      }
+    }
+  }
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < editor.size();) {
+    const std::size_t end = std::min(editor.find_first_of(" \t", at), editor.size());
+    if (end > at) words.push_back(editor.substr(at, end - at));
+    at = end + 1;
+  }
+  if (words.empty()) words.emplace_back("vi");
+  const std::uint64_t top = topTextLine(viewer);
+  const std::string program = words.front();
+  std::vector<std::string> arguments(words.begin() + 1, words.end());
+  arguments.push_back("+" + std::to_string(top + 1));
+  // A name that begins as an option would is given as a path, so that the
+  // editor takes it as the file.
+  const std::string& path = viewer.source.editablePath;
+  arguments.push_back(path.starts_with('-') || path.starts_with('+') ? "./" + path : path);
+  const ProgramResult result = viewer.console.execProgram(program, arguments);
+  if (viewer.textWindow != nullptr) {
+    reloadChangedText(viewer);
+  } else if (viewer.source.reloadWhole) {
+    if (const auto own = viewer.source.reloadWhole()) {
+      viewer.source.ownBytes = *own;
+    } else {
+      say(viewer, "The file no longer fits one view: open it again to see it all");
+    }
+  }
+  // Shown again from the same line (the last page, if the text is shorter
+  // now); no jump the '' mark would go back from.
+  const std::optional<std::uint64_t> jumpedFrom = viewer.pagerKeys.jumpedFrom;
+  jumpToTextLine(viewer, top);
+  viewer.pagerKeys.jumpedFrom = jumpedFrom;
+  if (!result.started) say(viewer, "The editor did not start: " + result.reason);
+  return ReentryPoint::redrawScreen;
 }
 
 std::optional<const CharacterKeyRow*> readEscapeCommand(Viewer& viewer) {

@@ -41,6 +41,13 @@ ReentryPoint goToMark(Viewer& viewer);
 // percent when the last line is in view).
 ReentryPoint showFileInfo(Viewer& viewer);
 
+// v: the text's file in $VISUAL, else $EDITOR, else vi (its words split on
+// spaces, run without a shell), given "+LINE" (the top line) and the file's
+// name as arguments of their own; the terminal is lent to it, and the text,
+// read again, is shown from the same line when it ends. A text from a pipe
+// is no file: the status row says so.
+ReentryPoint editTextFile(Viewer& viewer);
+
 // The key after Esc: its row among CharacterReach::afterEscape, or the
 // status row says how to quit.
 std::optional<const CharacterKeyRow*> readEscapeCommand(Viewer& viewer);

@@ -187,6 +187,60 @@ TEST(TextKeys, CtrlCQuitsOnlyWhenAskedTo) {
   EXPECT_FALSE(run(typed("\x03"), 0, false).exitCode);
 }
 
+// v hands the text's file to the reader's editor: $VISUAL before $EDITOR
+// (its words split, no shell), +LINE and the name as arguments of their
+// own; the text is read again and shown from the same line.
+TEST(TextKeys, VOpensTheFileInTheEditorAtTheTopLine) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::string path;
+    std::string program;
+    std::vector<std::string> arguments;
+  };
+  const std::vector<Case> cases = {
+      {{"EDITOR=nano"}, "notes.txt", "nano", {"+50", "notes.txt"}},
+      {{"EDITOR=ed", "VISUAL=vim -u NONE"}, "a b;$(x).txt", "vim", {"-u", "NONE", "+50", "a b;$(x).txt"}},
+      {{"EDITOR="}, "-n.txt", "vi", {"+50", "./-n.txt"}},
+      {{}, "+x", "vi", {"+50", "./+x"}},
+  };
+  for (const Case& c : cases) {
+    HeadlessConsole console;
+    console.setEnvironment(c.environment);
+    for (const Key key : typed("50gvj")) console.pushKey(key);
+    DocumentImage image = numberedImage(214);
+    int reloads = 0;
+    const std::vector<std::uint8_t> own = {'x'};
+    Viewer viewer(image, console, ViewerOptions{.commands = CommandPolicy::deny, .pagerKeys = true, .textKeys = true});
+    viewer.source.editablePath = c.path;
+    viewer.source.reloadWhole = [&]() -> std::optional<std::span<const std::uint8_t>> {
+      ++reloads;
+      return std::span<const std::uint8_t>(own);
+    };
+    try {
+      runCycle(viewer, ReentryPoint::redrawScreen);
+    } catch (const SessionEnd&) {
+    }
+    ASSERT_EQ(console.programCalls().size(), 1u) << c.path;
+    EXPECT_EQ(console.programCalls()[0].program, c.program);
+    EXPECT_EQ(console.programCalls()[0].arguments, c.arguments);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(viewer.source.ownBytes->data(), own.data());
+    // The same line again, and the keys after it act on the text.
+    EXPECT_EQ(image.topLine(), 50);
+  }
+  // A text from a pipe is no file: nothing runs, the row says so.
+  HeadlessConsole console;
+  for (const Key key : typed("v")) console.pushKey(key);
+  DocumentImage image = numberedImage(214);
+  Viewer viewer(image, console, ViewerOptions{.commands = CommandPolicy::deny, .pagerKeys = true, .textKeys = true});
+  try {
+    runCycle(viewer, ReentryPoint::redrawScreen);
+  } catch (const SessionEnd&) {
+  }
+  EXPECT_TRUE(console.programCalls().empty());
+  EXPECT_EQ(trimmedRow(console.screen(), 24), "No file to edit: this text is not read from a file");
+}
+
 TEST(TextKeys, MarksAndTheWayBackFromAJump) {
   EXPECT_EQ(run(typed("ma50g'a")).topLine, 0);
   EXPECT_EQ(run(typed("mb50g100g'b"), 7).topLine, 7);
