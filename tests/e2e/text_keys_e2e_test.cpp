@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <stdlib.h>
 #include <unistd.h>
@@ -19,6 +21,18 @@ constexpr const char* lessBinary = "/usr/bin/less";
 std::vector<std::uint8_t> rowsText(int lines) {
   std::string text;
   for (int n = 1; n <= lines; ++n) text += "row " + std::to_string(n) + "\n";
+  return {text.begin(), text.end()};
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Rows in both cases: every seventh "ROW N", and one that holds a regular
+// expression's characters.
+std::vector<std::uint8_t> mixedCaseText(int lines) {
+  std::string text;
+  for (int n = 1; n <= lines; ++n) {
+    text += n == 300 ? "cost 1.5 (net)\n" : (n % 7 == 0 ? "ROW " : "row ") + std::to_string(n) + "\n";
+  }
   return {text.begin(), text.end()};
 }
 
@@ -63,9 +77,11 @@ TEST(TextKeysEndToEnd, TheKeysLeaveTheViewAsLessLeavesIt) {
   const TempFile small(rowsText(500), ".txt");
   // Larger than one image: shown through a window, found in the whole text.
   const TempFile large(rowsText(30000), ".txt");
+  const TempFile mixed(mixedCaseText(500), ".txt");
   struct Script {
     const TempFile& file;
     std::string keys;
+    std::string options = {};  // given to both programs
   };
   std::vector<Script> scripts;
   for (const char* keys : {"/^row 2999.$\r", "/^row 2999.$\rnN", "G?^row 3$\r", "20000g?row 1999[0-9]\rn",
@@ -83,8 +99,15 @@ TEST(TextKeysEndToEnd, TheKeysLeaveTheViewAsLessLeavesIt) {
   }) {
     scripts.push_back({small, keys});
   }
-  for (const auto& [file, keys] : scripts) {
-    SCOPED_TRACE(file.path() + ": " + keys);
+  // The case of a find (-i, -I, neither) and Ctrl+R's plain string.
+  for (const auto& [options, keys] : std::vector<std::pair<std::string, std::string>>{
+           {"", "/ROW 1\r"}, {"", "/row 14\r"}, {"", "/^ROW 2.$\rn"}, {"-i", "/row 14\r"}, {"-i", "/ROW 1\rn"},
+           {"-i", "/^row 2.$\rn"}, {"-I", "/ROW 2\r"}, {"-I", "/^ROW 3.$\rnn"}, {"", "/\x12" "1.5 (\r"},
+           {"-i", "/\x12" "COST 1.5\r"}, {"-I", "G?\x12(NET)\r"}}) {
+    scripts.push_back({mixed, keys, options});
+  }
+  for (const auto& [file, keys, options] : scripts) {
+    SCOPED_TRACE(file.path() + ": " + options + " " + keys);
     PtyOptions lessTerminal;
     lessTerminal.rows = 24;
     lessTerminal.environment = {"LESS=", "LESSOPEN=", "LESSHISTFILE=-"};
@@ -94,7 +117,7 @@ TEST(TextKeysEndToEnd, TheKeysLeaveTheViewAsLessLeavesIt) {
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     std::filesystem::create_symlink(file.path(), std::filesystem::path(folder) / "t");
     const auto startIn = [&](const std::string& program) {
-      return std::vector<std::string>{"-c", "cd '" + folder + "' && exec '" + program + "' t"};
+      return std::vector<std::string>{"-c", "cd '" + folder + "' && exec '" + program + "' " + options + " t"};
     };
     PtySession less("/bin/sh", startIn(lessBinary), lessTerminal);
     PtySession selfdoc("/bin/sh", startIn(SELFDOC_BINARY));
@@ -110,6 +133,47 @@ TEST(TextKeysEndToEnd, TheKeysLeaveTheViewAsLessLeavesIt) {
     EXPECT_EQ(selfdoc.waitForExit(), 0);
     std::filesystem::remove_all(folder);
   }
+}
+
+// With -K Ctrl+C quits, as less's -K has it; without it Ctrl+C is no way out.
+TEST(TextKeysEndToEnd, CtrlCQuitsOnlyWithK) {
+  const TempFile file(rowsText(100), ".txt");
+  PtySession asked(SELFDOC_BINARY, {"-K", file.path()});
+  ASSERT_TRUE(asked.waitForRow(24, "q=Quit")) << asked.screenText() << asked.errorText();
+  asked.send("\x03");
+  EXPECT_EQ(asked.waitForExit(), 0);
+  PtySession plain(SELFDOC_BINARY, {file.path()});
+  ASSERT_TRUE(plain.waitForRow(24, "q=Quit")) << plain.screenText();
+  plain.send("\x03j=");
+  ASSERT_TRUE(plain.waitUntil([&] { return plain.rowText(24).find(" lines ") != std::string::npos; }))
+      << plain.screenText();
+  EXPECT_EQ(plain.trimmedRow(1), "row 2");
+  plain.send("q");
+  EXPECT_EQ(plain.waitForExit(), 0);
+}
+
+// v: the file in $EDITOR (here a script that records its arguments and
+// adds a first line), the text shown again from the same line afterwards.
+TEST(TextKeysEndToEnd, VEditsTheFileAndShowsItAgain) {
+  const TempFile file(rowsText(100), ".txt");
+  const TempFile record({}, ".args");
+  const TempFile editor(bytesOf("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.path() +
+                                "'\nprintf 'new\\n' | cat - \"$2\" > \"$2.x\" && mv \"$2.x\" \"$2\"\n"),
+                        ".sh");
+  std::filesystem::permissions(editor.path(), std::filesystem::perms::owner_all);
+  PtyOptions options;
+  options.environment = {"EDITOR=" + editor.path(), "VISUAL="};
+  PtySession pty(SELFDOC_BINARY, {file.path()}, options);
+  ASSERT_TRUE(pty.waitForRow(24, "q=Quit")) << pty.screenText() << pty.errorText();
+  pty.send("30gv");
+  ASSERT_TRUE(pty.waitForRow(1, "row 29")) << pty.screenText();
+  pty.send("g");
+  ASSERT_TRUE(pty.waitForRow(1, "new")) << pty.screenText();
+  std::ifstream in(record.path());
+  const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(recorded, "+30\n" + file.path() + "\n");
+  pty.send("q");
+  EXPECT_EQ(pty.waitForExit(), 0);
 }
 
 // The ways out of a text, each as less takes it; Esc alone is no way out.
