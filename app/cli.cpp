@@ -22,6 +22,8 @@
 #include "document/native_image.hpp"
 #include "document/open_document.hpp"
 #include "app/output_options.hpp"
+#include "app/pager_environment.hpp"
+#include "app/pager_options.hpp"
 #include "document/text_sources.hpp"
 #include "app/view.hpp"
 #include "console/terminal/terminal_console.hpp"
@@ -150,12 +152,14 @@ constexpr OptionRow mainOptions[] = {
     {.name = "--version", .endsCommandLine = true},
     {.name = "--mono"},
     {.name = "--ice"},
-    {.name = "--keep-screen"},
+    {.name = "--keep-screen", .shortName = "-X"},
     {.name = "--mouse"},
     {.name = "--pc-keys"},
     {.name = "--follow"},
     {.name = "--max-input", .valueNeeds = "a size such as 500M or 2G"},
     {.name = "--quit-if-one-screen", .shortName = "-F"},
+    {.name = "--line-numbers", .shortName = "-N"},
+    {.name = "--attribute", .valueNeeds = "two hexadecimal digits, such as 07"},
 };
 
 // What the main command line asks for.
@@ -165,6 +169,7 @@ struct ShowRequest {
   TextSettings text;
   std::optional<std::string> file;
   bool quitIfOneScreen = false;  // -F: a text that fits one screen is written out, not viewed
+  std::string optionsNote;  // the less options let through, said on the status row at start
 };
 
 void applyShowOption(const Argument& a, ShowRequest& request) {
@@ -177,6 +182,7 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
   else if (a.is("--pc-keys")) request.options.viewer.pagerKeys = false;
   else if (a.is("--follow")) request.options.follow = true;
   else if (a.is("--quit-if-one-screen")) request.quitIfOneScreen = true;
+  else if (a.is("--line-numbers")) request.options.viewer.lineNumbers = true;
 }
 
 // A size as --max-input takes it: a number of bytes, or with K, M, G or T
@@ -231,10 +237,20 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
   request.options.viewer.marksEarlierText = true;
   request.options.viewer.rowNumbersInFull = true;
   applyOutputEnvironment(request.options);
+  const char* defaults = std::getenv("SELFDOC");
+  const PagerArguments expanded = expandPagerOptions(
+      defaultOptionWords(defaults != nullptr ? defaults : ""), args,
+      [](std::string_view spelling) { return findOption(spelling, {mainOptions, outputOptions, textOptions}); });
+  request.optionsNote = ignoredOptionsNote(expanded.ignored);
   const auto take = [&](const Argument& a) -> std::optional<std::string> {
     if (a.in(textOptions)) return applyTextOption(a, request.text);
     if (a.in(outputOptions)) {
       applyOutputOption(a, request.options);
+    } else if (a.is("--attribute")) {
+      const auto attribute = parseAttribute(a.value);
+      if (!attribute) return a.needsValue();
+      request.text.attribute = *attribute;
+      request.text.attributeChosen = true;
     } else if (a.is("--max-input")) {
       const auto size = parseSize(a.value);
       if (!size) return a.needsValue();
@@ -253,7 +269,7 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
     }
     return std::nullopt;
   };
-  if (const auto error = parseArguments(args, {mainOptions, outputOptions, textOptions}, "", take)) {
+  if (const auto error = parseArguments(expanded.args, {mainOptions, outputOptions, textOptions}, "", take)) {
     return Error{*error};
   }
   return request;
@@ -307,14 +323,15 @@ int filterStandardInput(const TextSettings& settings) {
   return 0;
 }
 
-// With no file named, a text coming down a pipe or from a file on standard
-// input is the document, as with "-"; a native document shows its own.
+// With no file named, a standard input that is no terminal (a pipe, a
+// file, /dev/null) is the text to show, empty or not, as with "-"; a native
+// document shows its own.
 bool textOnStandardInput() {
   struct stat status {};
-  if (::fstat(STDIN_FILENO, &status) != 0) return false;
-  if (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode) && !S_ISREG(status.st_mode)) return false;
+  if (::fstat(STDIN_FILENO, &status) != 0 || isTerminal(STDIN_FILENO)) return false;
+  // A damaged native document says so instead.
   const auto native = findNativeImageInFile("/proc/self/exe");
-  return !native || !*native;
+  return native && !*native;
 }
 
 int showDocument(const ShowRequest& request) {
@@ -323,6 +340,8 @@ int showDocument(const ShowRequest& request) {
       request.file ? request.file : textOnStandardInput() ? std::optional<std::string>("-") : std::nullopt;
   TextSettings text = request.text;
   text.windowed = true;
+  // Under man or git, the page or the command names the text.
+  if (file && *file == "-" && !text.title) text.title = standardInputTitle();
   // On a terminal a stream is shown as it arrives.
   text.live = isTerminal(STDOUT_FILENO);
   text.follow = request.options.follow;
@@ -358,6 +377,12 @@ int showDocument(const ShowRequest& request) {
   // The art's SAUCE record asks for bright backgrounds.
   options.iceColours = options.iceColours || document->iceColours();
   options.viewer.shiftByCells = document->ansiArt;
+  // The host's additions to the screen, which the PC's keys alone leave out.
+  options.viewer.marksCutLines = options.viewer.pagerKeys && document->origin == DocumentOrigin::text &&
+                                 (document->ansiArt || text.input.plain);
+  options.viewer.statusFollowsScroll = true;
+  options.optionsNote = request.optionsNote;
+  if (file && *file == "-") options.wideLinesNote = manWidthNote();
   return viewOnTerminal(document->image, options);
 }
 

@@ -49,6 +49,11 @@ void showMarkupHint(Viewer& viewer) {
   showStatusMessage(viewer, "This text holds markup: --markup shows it as a document");
 }
 
+void showStartNote(Viewer& viewer, std::string_view text) {
+  if (viewer.statusMessage || text.empty()) return;
+  showStatusMessage(viewer, text);
+}
+
 void showNotFound(Viewer& viewer, std::string_view text) {
   showStatusMessage(viewer, "Not found: " + std::string(text));
 }

@@ -58,6 +58,10 @@ void showUnmappedCount(Viewer& viewer, std::size_t count);
 // another message is already on show.
 void showMarkupHint(Viewer& viewer);
 
+// A note at start (text: code page 437): shown unless another message is
+// already on show; nothing for an empty text.
+void showStartNote(Viewer& viewer, std::string_view text);
+
 // "Not found: TEXT", after a find or continue that found nothing.
 void showNotFound(Viewer& viewer, std::string_view text);
 

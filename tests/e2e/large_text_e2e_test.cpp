@@ -28,11 +28,14 @@ std::vector<std::uint8_t> largeText() {
   return {text.begin(), text.end()};
 }
 
-// The 23 rows of the text window come to show lines from `first` (1-based) on.
+// The 23 rows of the text window come to show lines from `first` (1-based)
+// on; a line cut at the right edge ends in the terminal's ">".
 void expectPageFrom(PtySession& pty, int first) {
   const auto shown = [first](int k) {
     const int n = first + k;
-    return n <= textLines ? lineText(n).substr(0, 80) : "";
+    if (n > textLines) return std::string();
+    const std::string line = lineText(n);
+    return line.size() > 80 ? line.substr(0, 79) + ">" : line;
   };
   EXPECT_TRUE(waitFor(pty, "the page from line " + std::to_string(first), [&] {
     for (int k = 0; k < 23; ++k) {
