@@ -79,9 +79,17 @@ void drawStatusRow(Viewer& viewer) {
           static_cast<std::uint8_t>(statusRowLabel[static_cast<std::size_t>(column - wideFrom)]);
     }
   }
+  // The key help before it loses whole items ("End,"), not part of one.
+  int itemsFrom = wideFrom;
+  const auto endsItem = [&](int column) {
+    const std::uint8_t b = viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
+    return b == ',' || b == format::space;
+  };
+  while (extra > 0 && itemsFrom > 0 && !endsItem(itemsFrom - 1)) --itemsFrom;
   for (int column = 0; column < screenColumns; ++column) {
     const std::uint8_t b =
         viewer.statusMessage ? (*viewer.statusMessage)[column]
+        : extra > 0 && column >= itemsFrom && column < wideFrom ? format::space
         : extra > 0 && column >= wideFrom && column < digitsEnd
             ? wide[static_cast<std::size_t>(column)]
             : viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
