@@ -14,7 +14,7 @@ std::vector<std::string> defaultOptionWords(std::string_view value) {
     while (end < value.size() && std::isspace(static_cast<unsigned char>(value[end])) == 0) ++end;
     if (end > at) {
       std::string word(value.substr(at, end - at));
-      if (word[0] != '-' && word[0] != '+') word.insert(0, "-");
+      if (words.empty() && word[0] != '-' && word[0] != '+') word.insert(0, "-");
       words.push_back(std::move(word));
     }
     at = end;

@@ -30,8 +30,8 @@ struct PagerArguments {
 using OptionLookup = std::function<const OptionRow*(std::string_view spelling)>;
 
 // The words of the SELFDOC variable's value, taken as options before the
-// command line's: split at white space, a word without "-" or "+" in front
-// taken as letters ("FRX" as "-FRX", as the LESS variable is written).
+// command line's: split at white space, a first word without "-" or "+" in
+// front taken as letters ("FRX" as "-FRX", as the LESS variable is written).
 std::vector<std::string> defaultOptionWords(std::string_view value);
 
 // args with defaults in front, each cluster of single letters split into
