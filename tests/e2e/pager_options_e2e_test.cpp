@@ -44,14 +44,14 @@ std::pair<int, int> colours(const PtySession& pty, int row, int column) {
   return {c.foregroundIndex, c.backgroundIndex};
 }
 
-// PAGER='selfdoc -RSX -j4' with SELFDOC='-N y': the letters run together
+// PAGER='selfdoc -RSX -j4' with SELFDOC='-N -y': the letters run together
 // are each taken, those of less that selfdoc has no use for are said once
 // on the status row, SELFDOC's -N numbers the lines, the cut line ends in a
 // reversed ">", and -X leaves the last screen when q ends the viewer.
 TEST(PagerOptionsEndToEnd, LessOptionsAndSelfdocsDefaultsAreTakenAsAPagerTakesThem) {
   const TempFile file(pagerText(), ".txt");
   PtyOptions options;
-  options.environment = {"SELFDOC=-N y"};
+  options.environment = {"SELFDOC=-N -y"};
   PtySession pty("/bin/sh", piped(file, "-RSX -j4 -c"), options);
   ASSERT_TRUE(pty.waitForRow(24, "Not used here: -y -j4 (options of less)")) << pty.screenText() << pty.errorText();
   EXPECT_EQ(title(pty), "standard input");
