@@ -90,9 +90,10 @@ constexpr std::string_view usageText =
     "                       does not say (80)\n"
     "  --follow             follow the end of the text as it grows, from a pipe or\n"
     "                       a file, until a key is pressed (as w does)\n"
-    "  --max-input SIZE     keep at most SIZE of a stream (500M, 2G); without it\n"
-    "                       the reading stops before the temporary folder's file\n"
-    "                       system is nearly full; both are said on the status row\n"
+    "  --max-input SIZE     keep at most SIZE of a stream (500M, 2G; 1G without\n"
+    "                       it); the reading also stops before the temporary\n"
+    "                       folder's file system is nearly full; both are said on\n"
+    "                       the status row\n"
     "  -F, --quit-if-one-screen\n"
     "                       a text that fits one screen is written to the terminal\n"
     "                       in its colours, and selfdoc ends\n"
@@ -264,6 +265,7 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
       const auto size = parseSize(a.value);
       if (!size) return a.needsValue();
       request.text.spool.maxBytes = *size;
+      request.text.spool.maxChosen = true;
     } else if (a.option) {
       applyShowOption(a, request);
     } else if (a.spelling.size() > 0 && a.spelling[0] == '+') {

@@ -6,7 +6,8 @@
 // milliseconds, and `yes` as fast as it goes); how soon End, Esc (which
 // stops the reading), q and the end signals act while `yes` is read. The
 // budget is 50 ms for the first screen and a key, a tenth of a second for
-// the ends; the exit status says whether every figure held.
+// the ends; and how long `yes | selfdoc` takes to stop at the spool's own
+// limit of 1 GiB. The exit status says whether every figure held.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -195,6 +196,28 @@ double endKeyWhileYesIsReadMs() {
   return moved ? ms : -1;
 }
 
+// `yes | selfdoc` left alone: the time until the reading stops at the
+// spool's own limit, and what the status row says then.
+struct Stopped {
+  double ms = -1;
+  std::string said;
+};
+Stopped endlessInputStops() {
+  Fifo fifo;
+  PtySession pty("/bin/sh", {"-c", "yes > " + shellQuoted(fifo.path) + " & exec " + shellQuoted(SELFDOC_BINARY) + " < " +
+                                       shellQuoted(fifo.path)});
+  const auto start = Clock::now();
+  Stopped stopped;
+  if (pty.waitForRow(24, "Input stopped at ", 120s)) {
+    stopped.ms = msSince(start);
+    stopped.said = pty.rowText(24);
+    while (!stopped.said.empty() && stopped.said.back() == ' ') stopped.said.pop_back();
+  }
+  pty.send("q");
+  pty.waitForExit(5s);
+  return stopped;
+}
+
 }  // namespace
 
 int main() {
@@ -297,6 +320,14 @@ int main() {
       times.push_back(result.ms);
     }
     report(e.what, median(times), endBudgetMs);
+  }
+  // Endless input stops at 1 GiB, not when the temporary folder is nearly full.
+  {
+    const Stopped stopped = endlessInputStops();
+    const bool atLimit = stopped.said.find("Input stopped at 1.0 GiB: the limit of 1.0 GiB") != std::string::npos;
+    held = held && atLimit;
+    std::printf("  %-60s %8.1f ms  (%s)%s\n", "`yes | selfdoc` alone: the reading stopped", stopped.ms,
+                stopped.said.c_str(), atLimit ? "" : "  NOT AT 1 GiB");
   }
   std::printf("%s\n", held ? "every figure within its budget" : "OVER BUDGET, or a wrong status");
   return held ? 0 : 1;

@@ -30,6 +30,9 @@ using FileHandle = int;
 struct OpenResult {
   std::optional<FileHandle> handle;  // empty on failure
   std::string reason;                // why it failed
+  // Nothing was opened because the name no longer stands for what it stood
+  // for when it was looked up (see createSeenFile).
+  bool changed = false;
 };
 
 struct FileStatus {
@@ -52,6 +55,8 @@ struct FileFacts {
   // When the name is a symbolic link: the file it leads to, which is what
   // is written (kind and identity are that file's).
   std::optional<std::string> linkTarget;
+  std::optional<FileIdentity> folder;  // the folder that holds what is written
+  bool operator==(const FileFacts&) const = default;
 };
 
 // 1 or 2 when the name is the device LPT1 or LPT2 (any case, with or
@@ -178,6 +183,10 @@ class Console {
   // become too small shows a notice in its place; while it does, keys are
   // dropped as they come, so that none acts on a screen nobody sees.
   virtual bool screenInView() const { return true; }
+  // How often the screen has come back into the reader's sight after it was
+  // out of it: a stop and the continue, a child program's run, the notice.
+  // A question on the screen counts as unseen again from each return.
+  virtual std::uint64_t screenReturns() const { return 0; }
 
   // DOS (INT 21h): the bytes up to the "$" go out through teletype.
   virtual void printString(std::span<const std::uint8_t> text);
@@ -188,6 +197,12 @@ class Console {
   virtual FileStatus closeFile(FileHandle handle) = 0;
   // What the name stands for now; nothing known by default.
   virtual FileFacts lookUpFile(std::string_view /*name*/) { return {}; }
+  // Not PC services: createFile and openFile of a name that the reader was
+  // asked about, `seen` being what lookUpFile said then. Nothing is opened
+  // when the name stands for something else now (the result says
+  // `changed`), so that only what was asked about is written.
+  virtual OpenResult createSeenFile(std::string_view name, const FileFacts& /*seen*/) { return createFile(name); }
+  virtual OpenResult openSeenFile(std::string_view name, const FileFacts& /*seen*/) { return openFile(name); }
   // A write-out that the viewer watches while it polls the keyboard: the
   // bytes (valid until it ends) are written and the handle closed, a print
   // command waited for. pollOutput gives the outcome once it is over, and

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -182,6 +183,11 @@ struct Viewer {
   // Where the "~/X" command whose paint was left to run it stands: directly
   // after its X (read at ReentryPoint::runCommand).
   layout::Address commandPosition = 0;
+  // The document commands the reader declined (or was shown refused) in this
+  // run, as the command characters kept: with the host's guards each later
+  // paint of one goes on past it and says so on the status row, instead of
+  // asking again.
+  std::set<std::vector<std::uint8_t>> declinedCommands;
 };
 
 }  // namespace selfdoc

@@ -5,6 +5,7 @@
 
 #include "document/glyph_font.hpp"
 #include "text/cp437.hpp"
+#include "text/outside_text.hpp"
 
 namespace selfdoc {
 
@@ -142,7 +143,8 @@ std::string htmlPage(const ScreenGrid& grid, bool mono, bool ice, const std::str
   std::array<bool, 256> used{};
   for (const Cell& cell : grid.cells) used[cell.character] = true;
   std::string out =
-      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + htmlEscaped(title) +
+      // The title is a file's name: its control bytes and broken UTF-8 shown as escapes, never written.
+      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + htmlEscaped(quoteOutsideText(title)) +
       "</title>\n<style>\n"
       "@font-face { font-family: \"selfdoc PC\"; font-display: block; src: url(data:font/ttf;base64," +
       base64(glyphFont(used)) +

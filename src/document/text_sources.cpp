@@ -176,12 +176,11 @@ Result<std::unique_ptr<SpooledTextSource>> SpooledTextSource::open(int stream, s
     return Error{"cannot keep the standard input: " + why};
   }
   std::unique_ptr<SpooledTextSource> source(new SpooledTextSource(stream, spool, limits));
-  if (limits.maxBytes && head.size() > *limits.maxBytes) {
-    head = head.first(static_cast<std::size_t>(*limits.maxBytes));
-    source->cutAt("--max-input");
-  }
+  const bool cut = head.size() > limits.maxBytes;
+  if (cut) head = head.first(static_cast<std::size_t>(limits.maxBytes));
   if (const auto failure = writeAll(spool, head)) return Error{"cannot keep the standard input: " + *failure};
   source->spooled_ = head.size();
+  if (cut) source->cutAtLimit();
   return source;
 }
 
@@ -212,6 +211,11 @@ void SpooledTextSource::cutAt(std::string reason) {
   // The writer learns at once that nobody reads on, instead of waiting on a full pipe.
   if (stream_ >= 0) ::close(stream_);
   stream_ = -1;
+}
+
+void SpooledTextSource::cutAtLimit() {
+  cutAt(limits_.maxChosen ? std::string("the limit set by --max-input")
+                          : "the limit of " + sizeText(limits_.maxBytes) + " (--max-input raises it)");
 }
 
 void SpooledTextSource::stopReading() {
@@ -255,9 +259,9 @@ bool SpooledTextSource::pull() {
     stream_ = -1;
     return false;
   }
-  // Up to the limit the user set, the rest dropped.
+  // Up to the limit, the rest dropped.
   std::size_t keep = static_cast<std::size_t>(n);
-  if (limits_.maxBytes) keep = static_cast<std::size_t>(std::min<std::uint64_t>(keep, *limits_.maxBytes - spooled_));
+  keep = static_cast<std::size_t>(std::min<std::uint64_t>(keep, limits_.maxBytes - spooled_));
   if (keep > 0 && !roomFor(keep)) return false;
   if (keep > 0 && ::pwrite(spool_, buffer_.data(), keep, static_cast<off_t>(spooled_)) != static_cast<ssize_t>(keep)) {
     // A spool that cannot grow ends the text where it stands, and says so.
@@ -266,7 +270,7 @@ bool SpooledTextSource::pull() {
   }
   spooled_ += keep;
   if (keep < static_cast<std::size_t>(n)) {
-    cutAt("the limit set by --max-input");
+    cutAtLimit();
     return false;
   }
   return true;

@@ -75,7 +75,11 @@ class FollowedFileSource final : public TextSource, public InputFeed {
 
 // How much of a stream a spool keeps at most.
 struct SpoolLimits {
-  std::optional<std::uint64_t> maxBytes;  // --max-input: none, no limit of its own
+  // A stream that never ends (`yes | selfdoc`) stops here, not at the
+  // free-space margin, unless --max-input says otherwise.
+  static constexpr std::uint64_t defaultMaxBytes = std::uint64_t{1} << 30;
+  std::uint64_t maxBytes = defaultMaxBytes;
+  bool maxChosen = false;  // maxBytes is --max-input's
   // The spool stops before its file system's free space would fall below
   // this share of the file system (at most freeMarginCap).
   static constexpr std::uint64_t freeMarginDivisor = 10;
@@ -126,6 +130,8 @@ class SpooledTextSource final : public TextSource, public InputFeed {
   void cutAt(std::string reason);
   // Whether `more` bytes may still be spooled; cuts the stream when not.
   bool roomFor(std::size_t more);
+  // Cuts the stream at maxBytes, saying whose limit it is.
+  void cutAtLimit();
 
   int stream_;
   int spool_;

@@ -30,6 +30,19 @@ constexpr std::uint8_t escapeAttribute = 0x74;
 // ASCII bytes as they are, the code page's others as their characters.
 bool isHostControl(std::uint8_t b) { return isControlCharacter(b < 0x80 ? char32_t{b} : cp437ToUnicode(b)); }
 
+// A character that the screen shows as a blank (or as nothing) while the
+// interpreter reads it as part of a word: the no-break space (code page
+// 437's FFh), the other spaces and the invisible format characters.
+bool isBlankLookAlike(char32_t c) {
+  return c == 0xA0 || c == 0xAD || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+         (c >= 0x205F && c <= 0x2064) || c == 0x3000 || c == 0xFEFF;
+}
+
+// A byte that the question shows as its escape, because the interpreter
+// would read it otherwise than the screen shows it: a control character, or
+// a code page character from 80h up that shows no mark of its own.
+bool shownAsEscape(std::uint8_t b) { return isHostControl(b) || (b >= 0x80 && isBlankLookAlike(cp437ToUnicode(b))); }
+
 // The command characters kept in the tail, up to a NUL, which would end the
 // command for the host anyway: what the reader is shown is what runs.
 std::vector<std::uint8_t> keptCommand(const DocumentImage& image) {
@@ -78,12 +91,13 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
 }
 
 // The command as the question shows it: one cell a byte, and with the
-// host's guards each control character as its escape (\n, \e, \x7f...) in
-// a colour of its own, so that what looks like one command is one command.
+// host's guards each control character and each blank look-alike as its
+// escape (\n, \e, \x7f, \xff...) in a colour of its own, so that what looks
+// like one command is one command, and a space is a space.
 std::vector<AskCell> commandCells(const std::vector<std::uint8_t>& command, bool guarded) {
   std::vector<AskCell> cells;
   for (std::uint8_t b : command) {
-    if (!guarded || !isHostControl(b)) {
+    if (!guarded || !shownAsEscape(b)) {
       cells.push_back(AskCell{b});
       continue;
     }
@@ -127,23 +141,39 @@ int writeRows(Console& console, int top, std::span<const AskCell> cells) {
 // The first key pressed once the screen has been in view for more than
 // questionSeenTicks whole ticks. Every key before is dropped: typed ahead,
 // typed behind a notice that hid the screen, or typed in the moment the
-// question came, it was meant for what the reader saw before.
-Key keySeenAfter(Console& console) {
+// question came, it was meant for what the reader saw before. Each return
+// of the screen (after a stop, a child program, the notice) starts the
+// count again from there: a key is judged by how long the screen had been
+// in view when it was read, so one typed straight after a continue that
+// came while this waited does not count the time before the stop.
+// The cursor shows which: at the start of the status row while keys are
+// dropped, after the text there (answerColumn) once a key answers.
+Key keySeenAfter(Console& console, int answerColumn) {
+  bool cursorAtAnswer = false;
+  console.setCursor(statusRow, 0);
   console.emptyKeyboardBuffer();
-  bool inView = false;
-  std::uint32_t inViewSince = 0;
-  while (true) {
+  std::optional<std::uint32_t> inViewSince;
+  std::uint64_t returns = console.screenReturns();
+  const auto seen = [&] {
     const std::uint32_t now = console.readTicks();
     // The count starts again at midnight: so does the wait.
-    if (!console.screenInView() || now < inViewSince) inView = false;
-    if (!inView && console.screenInView()) {
-      inView = true;
-      inViewSince = now;
+    if (!console.screenInView() || console.screenReturns() != returns || (inViewSince && now < *inViewSince)) {
+      inViewSince.reset();
+      returns = console.screenReturns();
     }
-    const bool seen = inView && now - inViewSince > questionSeenTicks;
+    if (!inViewSince && console.screenInView()) inViewSince = now;
+    const bool answers = inViewSince && now - *inViewSince > questionSeenTicks;
+    if (answers != cursorAtAnswer) {
+      cursorAtAnswer = answers;
+      console.setCursor(statusRow, answers ? answerColumn : 0);
+    }
+    return answers;
+  };
+  while (true) {
+    seen();
     while (console.keyWaiting()) {
       const Key key = console.readKey();
-      if (seen && console.screenInView()) return key;
+      if (seen()) return key;
     }
     console.keyWaiting();  // the second look in a row sleeps until a key or a tick
   }
@@ -170,7 +200,7 @@ bool readerAgrees(Viewer& viewer, const std::vector<std::uint8_t>& command, cons
   showCommand(viewer, command, interpreter, askQuestion);
   Key answer{};
   if (viewer.options.commandGuards) {
-    answer = keySeenAfter(viewer.console);
+    answer = keySeenAfter(viewer.console, static_cast<int>(askQuestion.size()));
   } else {
     viewer.console.emptyKeyboardBuffer();
     answer = viewer.console.readKey();
@@ -191,6 +221,14 @@ void showRefused(Viewer& viewer, const std::vector<std::uint8_t>& command) {
   console.readKey();
 }
 
+// The reader has said no (or was shown why it cannot run): the command is
+// not asked again in this run, and the keys typed with the answer are
+// dropped, so that nothing of the question is left to act in the viewer.
+void declined(Viewer& viewer, const std::vector<std::uint8_t>& command) {
+  viewer.declinedCommands.insert(command);
+  viewer.console.emptyKeyboardBuffer();
+}
+
 bool mayRun(Viewer& viewer, const std::vector<std::uint8_t>& command, const std::string& interpreter) {
   switch (viewer.options.commands) {
     case CommandPolicy::deny:
@@ -206,11 +244,14 @@ bool mayRun(Viewer& viewer, const std::vector<std::uint8_t>& command, const std:
   // begins a second command): it never runs, and the reader is told why.
   if (viewer.options.commandGuards && std::any_of(command.begin(), command.end(), isHostControl)) {
     showCommand(viewer, command, interpreter, controlCharactersNotice);
-    keySeenAfter(viewer.console);
+    keySeenAfter(viewer.console, static_cast<int>(controlCharactersNotice.size()));
+    declined(viewer, command);
     return false;
   }
   if (viewer.options.commands == CommandPolicy::allow) return true;
-  return readerAgrees(viewer, command, interpreter);
+  if (readerAgrees(viewer, command, interpreter)) return true;
+  if (viewer.options.commandGuards) declined(viewer, command);
+  return false;
 }
 
 }  // namespace

@@ -81,6 +81,41 @@ bool confirmThroughLink(Viewer& viewer, const std::string& name, const std::stri
   return confirm(viewer, shownName + std::string(link) + shownTarget + std::string(question));
 }
 
+// Asks what the name calls for and opens the target, or says why not
+// (nothing when the reader declined). The target is opened only as it
+// was when the reader was asked about it: a name that another program
+// changes before the answer is asked about again, as it stands then.
+std::optional<FileHandle> openAsAsked(Viewer& viewer, const std::string& name) {
+  Console& console = viewer.console;
+  constexpr int lookLimit = 8;
+  for (int looks = 0; looks < lookLimit; ++looks) {
+    const FileFacts facts = console.lookUpFile(name);
+    if (facts.identity && facts.identity == viewer.source.file) {
+      showWriteFailure(viewer, name, "it is the document being shown");
+      return std::nullopt;
+    }
+    if (facts.linkTarget) {
+      if (facts.kind != FileFacts::Kind::other &&
+          !confirmThroughLink(viewer, name, *facts.linkTarget, facts.kind == FileFacts::Kind::regular)) {
+        return std::nullopt;
+      }
+    } else if (facts.kind == FileFacts::Kind::regular && !confirmOverwrite(viewer, name)) {
+      return std::nullopt;
+    }
+    const OpenResult created = console.createSeenFile(name, facts);
+    if (created.changed) continue;
+    if (created.handle) return created.handle;
+    const OpenResult opened = console.openSeenFile(name, facts);
+    if (opened.changed) continue;
+    if (opened.handle) return opened.handle;
+    // An empty name is the reader's way of giving up; it stays silent.
+    if (!name.empty()) showWriteFailure(viewer, name, created.reason);
+    return std::nullopt;
+  }
+  showWriteFailure(viewer, name, "it keeps changing");
+  return std::nullopt;
+}
+
 // Ends an output that is still under way when the write-out is left by an
 // exception (the end of the session): a print command does not outlive it.
 class OutputInProgress {
@@ -202,32 +237,10 @@ ReentryPoint writeDocument(Viewer& viewer) {
     showWriteFailure(viewer, name, nameTooLong(image));
     return ReentryPoint::redrawScreen;
   }
-  const FileFacts facts = console.lookUpFile(name);
-  if (facts.identity && facts.identity == viewer.source.file) {
-    showWriteFailure(viewer, name, "it is the document being shown");
-    return ReentryPoint::redrawScreen;
-  }
-  if (facts.linkTarget) {
-    if (facts.kind != FileFacts::Kind::other &&
-        !confirmThroughLink(viewer, name, *facts.linkTarget, facts.kind == FileFacts::Kind::regular)) {
-      return ReentryPoint::redrawScreen;
-    }
-  } else if (facts.kind == FileFacts::Kind::regular && !confirmOverwrite(viewer, name)) {
-    return ReentryPoint::redrawScreen;
-  }
-
-  OpenResult target = console.createFile(name);
-  if (!target.handle) {
-    const OpenResult opened = console.openFile(name);
-    if (!opened.handle) {
-      // An empty name is the reader's way of giving up; it stays silent.
-      if (!name.empty()) showWriteFailure(viewer, name, target.reason);
-      return ReentryPoint::redrawScreen;
-    }
-    target = opened;
-  }
+  const std::optional<FileHandle> target = openAsAsked(viewer, name);
+  if (!target) return ReentryPoint::redrawScreen;
   OutputPieces pieces(viewer);
-  const std::optional<FileStatus> outcome = watchOutput(viewer, *target.handle, pieces, name);
+  const std::optional<FileStatus> outcome = watchOutput(viewer, *target, pieces, name);
   viewer.statusMessage.reset();
   if (outcome && !outcome->ok) showWriteFailure(viewer, name, outcome->reason);
   return ReentryPoint::redrawScreen;

@@ -6,6 +6,7 @@
 #include "image/markup_walk.hpp"
 #include "render/frame.hpp"
 #include "render/line_scroll.hpp"
+#include "render/status_message.hpp"
 #include "core/navigation.hpp"
 
 namespace selfdoc {
@@ -89,6 +90,36 @@ EscapeOutcome scrollDown(CommandCall call) { return scrollThenRedraw(scrollDownO
 
 EscapeOutcome goToTop(CommandCall call) { return EscapeOutcome::leave(gotoTop(call.viewer)); }
 
+// The command characters that runCommand would keep from the braces at the
+// position: up to "}" or CR, at most the tail's limit, cut at a NUL. Empty
+// without a "{".
+std::optional<std::vector<std::uint8_t>> commandAt(const DocumentImage& image, Address position) {
+  if (image.byte(position) != format::argumentOpen) return std::nullopt;
+  std::vector<std::uint8_t> command;
+  bool cut = false;
+  for (std::uint32_t steps = 0; steps < layout::segmentSize; ++steps) {
+    position = after(position, 1);
+    const std::uint8_t b = image.byte(position);
+    if (b == format::argumentClose || b == format::cr) break;
+    if (b == 0) cut = true;
+    if (!cut && command.size() < format::commandLimit) command.push_back(b);
+  }
+  return command;
+}
+
+// With the host's guards a "~/X" command that the reader declined earlier
+// is not asked again, however its line comes to be painted: the paint goes
+// on past it, and the status row says that it did not run. True when the
+// command at the position (after the X) was such a one, now consumed.
+bool passDeclinedCommand(Viewer& viewer, Address& position) {
+  if (!viewer.options.commandGuards || viewer.declinedCommands.empty()) return false;
+  const auto command = commandAt(viewer.image, position);
+  if (!command || !viewer.declinedCommands.contains(*command)) return false;
+  skipBracedArgument(viewer, position);
+  showCommandDeclined(viewer, *command);
+  return true;
+}
+
 // "X": the paint is left, and the cycle runs the command (output/run_command.hpp)
 // and goes on at the top.
 EscapeOutcome runProgram(CommandCall call) {
@@ -168,6 +199,9 @@ EscapeOutcome runPresentationCommand(Viewer& viewer, layout::Address& position) 
 
   // Up on the first line has nothing to scroll: the command does nothing.
   if (row->action == CommandAction::scrollUp && image.topLine() == 0) {
+    return EscapeOutcome::nothingToPaint();
+  }
+  if (row->action == CommandAction::runProgram && passDeclinedCommand(viewer, position)) {
     return EscapeOutcome::nothingToPaint();
   }
   if (row->repeats && !viewer.guard.allow(at, image.topLine(), image.columnOffset())) {

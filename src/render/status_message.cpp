@@ -54,6 +54,14 @@ void showStartNote(Viewer& viewer, std::string_view text) {
   showStatusMessage(viewer, text);
 }
 
+void showCommandDeclined(Viewer& viewer, std::span<const std::uint8_t> command) {
+  std::string text(commandDeclined);
+  // Only the command's printable ASCII: the rest as dots, so that the row
+  // never shows a control byte's glyph as if it were part of the command.
+  for (const std::uint8_t b : command) text += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
+  showStatusMessage(viewer, text);
+}
+
 void showNotFound(Viewer& viewer, std::string_view text) {
   showStatusMessage(viewer, "Not found: " + std::string(text));
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,11 @@ void showMarkupHint(Viewer& viewer);
 // A note at start (text: code page 437): shown unless another message is
 // already on show; nothing for an empty text.
 void showStartNote(Viewer& viewer, std::string_view text);
+
+// A document command that the reader declined earlier in this run, painted
+// again: "The document's command was declined and is not run: TEXT".
+inline constexpr std::string_view commandDeclined = "The document's command was declined and is not run: ";
+void showCommandDeclined(Viewer& viewer, std::span<const std::uint8_t> command);
 
 // "Not found: TEXT", after a find or continue that found nothing.
 void showNotFound(Viewer& viewer, std::string_view text);

@@ -167,6 +167,28 @@ TEST(ScreenFormat, HtmlIsAStandalonePageWithPaletteAndBlinkingCells) {
   EXPECT_NE(html.find("</html>"), std::string::npos);
 }
 
+// The title is a file's name, which may hold any bytes: its control bytes
+// and broken UTF-8 are shown as escapes, so that a page written to a
+// terminal sends it nothing, and a page in a file is valid UTF-8.
+TEST(ScreenFormat, HtmlTitleShowsControlBytesAndBrokenUtf8AsEscapes) {
+  const ScreenGrid grid = gridOfCells({{'x', 0x1F}});
+  const struct {
+    std::string name;
+    std::string title;
+  } cases[] = {
+      {"caf\xC3\xA9 notes.ans", "caf\xC3\xA9 notes.ans"},
+      {"\x1b]2;owned\x07<b>.ans", "$'\\e]2;owned\\a&lt;b&gt;.ans'"},
+      {"broken\xFF.ans", "$'broken\\xff.ans'"},
+  };
+  for (const auto& k : cases) {
+    const std::string html = formatScreen(grid, ScreenFormat::html, false, k.name);
+    EXPECT_NE(html.find("<title>" + k.title + "</title>"), std::string::npos) << html.substr(0, 120);
+    EXPECT_EQ(html.find('\x1b'), std::string::npos);
+    EXPECT_EQ(html.find('\x07'), std::string::npos);
+    EXPECT_EQ(html.find('\xFF'), std::string::npos);
+  }
+}
+
 TEST(ScreenFormat, IceReadsBitSevenAsABrightBackground) {
   const ScreenGrid grid = gridOfCells({{'i', 0xCE}});
   struct Case {

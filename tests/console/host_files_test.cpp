@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <thread>
@@ -152,6 +153,57 @@ TEST(HostFiles, AFullDiskLeavesTheOldFileAndNoPartOfANewOne) {
   EXPECT_EQ(namesIn(disk.path), std::vector<std::string>{"precious.txt"});
 }
 
+// A file mounted on its own name cannot be replaced (the rename meets
+// EBUSY): it is written where it stands, and only once room for all of the
+// new text is reserved, so that a full disk leaves the old text whole.
+TEST(HostFiles, AFileThatCannotBeReplacedIsWrittenInPlaceOnlyWithRoomForAll) {
+  SmallDisk disk;
+  if (!disk.mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+  std::string old;
+  for (int i = 0; old.size() < 24 * 1024; ++i) old += "old line " + std::to_string(i) + "\n";
+  old.resize(24 * 1024);
+  disk.put("mounted.txt", old);
+  const std::string mounted = (disk.path / "mounted.txt").string();
+  if (std::system(("mount --bind '" + mounted + "' '" + mounted + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no file can be bind-mounted here";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { [[maybe_unused]] const int status = std::system(("umount '" + path + "'").c_str()); }
+  } unmount{mounted};
+  HostFiles files(disk.path);
+  // The new text fits beside the old (24 + 36 of 64 KiB), but written in
+  // place it needs 12 KiB more than the disk has left while it is held.
+  const std::string large(36 * 1024, 'n');
+  for (const bool create : {true, false}) {
+    SCOPED_TRACE(create ? "create" : "open");
+    const OpenResult target = create ? files.create("mounted.txt") : files.open("mounted.txt");
+    ASSERT_TRUE(target.handle) << target.reason;
+    const FileStatus status = writeAll(files, *target.handle, large);
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.reason, "No space left on device");
+    EXPECT_EQ(disk.get("mounted.txt"), old);
+    EXPECT_EQ(namesIn(disk.path), std::vector<std::string>{"mounted.txt"});
+  }
+  // With room, the new text takes its place: shorter, and over its start.
+  const struct {
+    bool create;
+    std::string text;
+    std::string after;
+  } fits[] = {
+      {false, "short", "short" + old.substr(5)},
+      {true, "short", "short"},
+      {true, std::string(30 * 1024, 'm'), std::string(30 * 1024, 'm')},
+  };
+  for (const auto& k : fits) {
+    const OpenResult target = k.create ? files.create("mounted.txt") : files.open("mounted.txt");
+    ASSERT_TRUE(target.handle) << target.reason;
+    EXPECT_TRUE(writeAll(files, *target.handle, k.text).ok);
+    EXPECT_EQ(disk.get("mounted.txt"), k.after);
+  }
+  EXPECT_EQ(namesIn(disk.path), std::vector<std::string>{"mounted.txt"});
+}
+
 TEST(HostFiles, AnAbandonedOrFailedFileLeavesTheTargetAsItWas) {
   Scratch scratch;
   scratch.put("old", "old content");
@@ -228,6 +280,88 @@ TEST(HostFiles, ALinkIsFollowedAndStaysALink) {
   HostFiles confined(scratch.path / "inner", true);
   EXPECT_EQ(confined.create("out.txt").reason, "outside the scratch folder");
   EXPECT_EQ(scratch.get("real/target.txt"), "link-of-link.txt");
+}
+
+// Another program changes the name after it was looked up: only what was
+// looked at is written, and a file outside the folder is never reached.
+TEST(HostFiles, ANameChangedSinceItWasLookedUpIsNotTaken) {
+  Scratch scratch;
+  const fs::path work = scratch.path / "work";
+  fs::create_directories(work);
+  fs::create_directories(scratch.path / "outside");
+  const auto linkTo = [&](const char* target) {
+    fs::remove(work / "t.txt");
+    fs::create_symlink(target, work / "t.txt");
+  };
+  const struct {
+    const char* name;
+    std::function<void()> before;
+    std::function<void()> swap;
+    // Changed after the open: what was asked about is written all the same.
+    bool askedAboutStays = false;
+  } cases[] = {
+      {"a file replaced by a link", [&] { std::ofstream(work / "t.txt") << "old"; },
+       [&] { linkTo("../outside/victim"); }},
+      {"a link re-pointed", [&] { linkTo("a.txt"); }, [&] { linkTo("../outside/victim"); }, true},
+      {"a link made in place of nothing", [] {}, [&] { linkTo("../outside/victim"); }},
+      {"a file made in place of nothing", [] {}, [&] { std::ofstream(work / "t.txt") << "made"; }},
+      {"a file replaced by another", [&] { std::ofstream(work / "t.txt") << "old"; },
+       [&] {
+         std::ofstream(work / "other") << "other";
+         fs::rename(work / "other", work / "t.txt");
+       }},
+  };
+  HostFiles files(work);
+  for (const auto& k : cases) {
+    for (const bool create : {true, false}) {
+      SCOPED_TRACE(std::string(k.name) + (create ? ", create" : ", open"));
+      fs::remove(work / "t.txt");
+      std::ofstream(work / "a.txt") << "a";
+      std::ofstream(scratch.path / "outside/victim") << "victim";
+      k.before();
+      const FileFacts seen = files.lookUp("t.txt");
+      k.swap();
+      const OpenResult opened = create ? files.create("t.txt", &seen) : files.open("t.txt", &seen);
+      EXPECT_FALSE(opened.handle);
+      EXPECT_TRUE(opened.changed);
+      EXPECT_EQ(scratch.get("outside/victim"), "victim");
+      EXPECT_EQ(scratch.get("work/a.txt"), "a");
+      // Looked up again, the name is taken as it stands now.
+      const FileFacts now = files.lookUp("t.txt");
+      const OpenResult again = files.create("t.txt", &now);
+      ASSERT_TRUE(again.handle) << again.reason;
+      EXPECT_FALSE(again.changed);
+      files.cancelOutput(*again.handle);
+    }
+  }
+  // Changed after the open, before the close: the close replaces nothing.
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.name) + ", before the close");
+    fs::remove(work / "t.txt");
+    std::ofstream(work / "a.txt") << "a";
+    std::ofstream(scratch.path / "outside/victim") << "victim";
+    k.before();
+    const FileFacts seen = files.lookUp("t.txt");
+    const OpenResult opened = files.create("t.txt", &seen);
+    ASSERT_TRUE(opened.handle) << opened.reason;
+    k.swap();
+    const FileStatus status = writeAll(files, *opened.handle, "new");
+    EXPECT_EQ(status.ok, k.askedAboutStays);
+    EXPECT_EQ(status.reason, k.askedAboutStays ? "" : "another program changed it meanwhile");
+    EXPECT_EQ(scratch.get("outside/victim"), "victim");
+    EXPECT_EQ(scratch.get("work/a.txt"), k.askedAboutStays ? "new" : "a");
+    if (!k.askedAboutStays) {
+      EXPECT_NE(scratch.get("work/t.txt"), "new");
+    }
+    EXPECT_EQ(namesIn(scratch.path / "outside"), std::vector<std::string>{"victim"});
+  }
+  // Unchanged, it is written as before.
+  std::ofstream(work / "t.txt") << "old";
+  const FileFacts seen = files.lookUp("t.txt");
+  const OpenResult opened = files.open("t.txt", &seen);
+  ASSERT_TRUE(opened.handle);
+  EXPECT_TRUE(writeAll(files, *opened.handle, "n").ok);
+  EXPECT_EQ(scratch.get("work/t.txt"), "nld");
 }
 
 std::atomic<int> alarms{0};

@@ -107,7 +107,8 @@ TEST(ArrivingStream, AStreamStillOpenIsShownAtOnceOneThatEndsIsReadWhole) {
 TEST(ArrivingStream, TheSpoolStopsAtItsLimitAndSaysSo) {
   Pipe pipe;
   SpoolLimits limits;
-  limits.maxBytes = 10;
+  limits.maxBytes = 10;  // as --max-input 10 sets it
+  limits.maxChosen = true;
   auto spool = SpooledTextSource::open(pipe.read, {}, limits);
   ASSERT_TRUE(spool) << spool.error();
   (*spool)->goLive();
@@ -125,6 +126,31 @@ TEST(ArrivingStream, TheSpoolStopsAtItsLimitAndSaysSo) {
   EXPECT_EQ(::write(pipe.write, "x", 1), -1);
   EXPECT_EQ(errno, EPIPE);
   ::signal(SIGPIPE, before);
+}
+
+// Without --max-input a stream that never ends stops at a limit of its
+// own, which the status row names with the option that raises it; the bytes
+// read before the spool opened count too.
+TEST(ArrivingStream, WithoutMaxInputTheSpoolStopsAtItsOwnLimit) {
+  EXPECT_EQ(SpoolLimits{}.maxBytes, std::uint64_t{1} << 30);
+  EXPECT_FALSE(SpoolLimits{}.maxChosen);
+  for (const bool inHead : {false, true}) {
+    SCOPED_TRACE(inHead ? "in the bytes read first" : "in the stream");
+    Pipe pipe;
+    SpoolLimits limits;
+    limits.maxBytes = 2048;
+    const std::vector<std::uint8_t> head(inHead ? 3000 : 100, 'h');
+    auto spool = SpooledTextSource::open(pipe.read, head, limits);
+    ASSERT_TRUE(spool) << spool.error();
+    (*spool)->goLive();
+    if (!inHead) {
+      pipe.put(std::string(4000, 'x'));
+      EXPECT_TRUE((*spool)->takeInput());
+    }
+    EXPECT_EQ((*spool)->spooled(), 2048u);
+    EXPECT_FALSE((*spool)->open());
+    EXPECT_EQ((*spool)->cutNote(), "Input stopped at 2 KiB: the limit of 2 KiB (--max-input raises it)");
+  }
 }
 
 TEST(ArrivingStream, StoppedByTheReaderWhatCameStays) {

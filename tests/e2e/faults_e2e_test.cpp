@@ -132,9 +132,9 @@ TEST(FaultsEndToEnd, AViewerThatEndsItselfLeavesItsWatcherNothingToDo) {
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
-  pty.settle();
   const std::size_t mark = pty.bytesWritten();
-  pty.settle();
+  // Until the watcher, the last on the terminal, is gone too.
+  ASSERT_TRUE(pty.waitForHangUp());
   EXPECT_EQ(pty.outputSince(mark), "");
   expectShellTerminal(pty);
 }
@@ -157,7 +157,8 @@ TEST(FaultsEndToEnd, ASignalIgnoredAtStartStaysIgnored) {
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
   pty.signal(SIGUSR1);
   pty.signal(SIGHUP);
-  pty.settle();  // the signals have nothing to show: a moment for them to arrive
+  // Both are pending before the key is sent, so the viewer meets them
+  // before it reads the key: Down still acting shows they were ignored.
   pty.press(VTERM_KEY_DOWN);
   EXPECT_TRUE(pty.waitForRow(24, "Row=0002")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
@@ -313,10 +314,10 @@ TEST(FaultsEndToEnd, CtrlZWhereNoJobControlCouldResumeItCarriesOn) {
   PtySession pty(SELFDOC_BINARY, {file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
   pty.send("\x1a");
-  pty.settle();  // a stop would come in this moment, and must not
-  EXPECT_FALSE(pty.stopped());
+  // Down after it acts: the viewer is not stopped.
   pty.press(VTERM_KEY_DOWN);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0002")) << pty.screenText();
+  EXPECT_FALSE(pty.stopped());
   EXPECT_TRUE(waitForRowIs(pty, 1, line(2)));
   EXPECT_TRUE(pty.alternateScreen());
   pty.press(VTERM_KEY_ESCAPE);
@@ -501,8 +502,8 @@ TEST(FaultsEndToEnd, ResizeDuringAKeyPauseKeepsThePauseAndThePartPainted) {
   for (int n = 3; n <= 30; ++n) text += "Line " + std::to_string(n) + "\r\n";
   const TempFile file(imageOfText(text), ".exe");
   PtySession pty(SELFDOC_BINARY, {file.path()});
+  // The frame goes out when the paint waits at the pause: nothing below it.
   ASSERT_TRUE(pty.waitForRow(2, "Second line")) << pty.screenText();
-  pty.settle();  // the pause holds: nothing is painted below it meanwhile
   EXPECT_EQ(pty.trimmedRow(3), "");
   resizeAround(pty);
   EXPECT_TRUE(waitForRowIs(pty, 1, "First line"));

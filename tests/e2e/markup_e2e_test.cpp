@@ -2,6 +2,7 @@
 // codes, a title command, and an auto-scroll run that a key stops.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,11 +75,21 @@ TEST(MarkupEndToEnd, PresentationWithColoursTitleAndAnAutoScrollRunStoppedByAKey
 
   // Any other key ends the run; the status row then shows where it stopped.
   pty.send("x");
-  pty.settle(1s);  // more than two periods: a run that went on would move the text
+  // The find prompt opening shows that the run has ended; Esc takes it away.
+  pty.send("f");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=")) << pty.screenText();
   const std::string status = pty.trimmedRow(24);
   const int top = std::stoi(status.substr(status.find("Row=") + 4, 4));
   EXPECT_GE(top, 4);
-  EXPECT_EQ(pty.trimmedRow(1), slide(top));
+  // Down moves on one line from there: a run that went on would have moved
+  // the text further first.
+  pty.press(VTERM_KEY_DOWN);
+  char row[16];
+  std::snprintf(row, sizeof row, "Row=%04d", top + 1);
+  ASSERT_TRUE(waitForRow(pty, 24, row));
+  EXPECT_EQ(pty.trimmedRow(1), slide(top + 1));
   expectColours(pty, 1, 0, white, red);
 
   pty.press(VTERM_KEY_ESCAPE);

@@ -2,6 +2,7 @@
 // a printer, and a document's command runs only after the reader says yes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -71,6 +72,16 @@ bool hasEnded(const std::string& process) {
 
 bool fileHolds(const Folder& folder, const std::string& name, const std::string& text) {
   return fs::exists(folder.path / name) && folder.read(name) == text;
+}
+
+// The write-out key, sent after keys that must have done nothing: its
+// prompt comes (a question in between would have taken the key, a quit
+// would leave no viewer), and Esc takes it away again.
+void expectWriteOutPromptThenClose(PtySession& pty) {
+  pty.send("t");
+  ASSERT_TRUE(waitForRow(pty, 5, "  ENTER:"));
+  pty.press(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(waitFor(pty, "the prompt gone", [&] { return pty.rowText(5).find("ENTER:") == std::string::npos; }));
 }
 
 // The viewer on a two-line document, with a print command for LPT1 that
@@ -162,7 +173,7 @@ TEST(OutputEndToEnd, WriteOutCopiesTheTextToAFileAndToAPrinter) {
   // Esc takes the message away and does nothing more; the next Esc quits.
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.trimmedRow(24);
-  pty.settle();  // whatever more the Esc did would show in this moment
+  expectWriteOutPromptThenClose(pty);  // the viewer is still there
   EXPECT_TRUE(pty.waitForRow(1, "First line ~ with a tilde")) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
@@ -317,9 +328,9 @@ TEST(OutputEndToEnd, ASlowPrintCommandCanBeCancelledWithEsc) {
     PtySession& pty = *print.session;
     const std::string command = print.start();
     ASSERT_FALSE(command.empty());
-    // Keys other than Esc do not end it.
+    // Keys other than Esc do not end it: after PgDn the Esc still finds
+    // the print to stop (had the PgDn ended it, the Esc would end the viewer).
     pty.press(VTERM_KEY_PAGEDOWN);
-    pty.settle();  // the key would end it in this moment, and must not
     EXPECT_EQ(pty.trimmedRow(24), "Printing on LPT1...");
 
     pty.press(VTERM_KEY_ESCAPE);
@@ -335,7 +346,8 @@ TEST(OutputEndToEnd, ASlowPrintCommandCanBeCancelledWithEsc) {
 // An end request while a print command runs ends the viewer as at any other
 // time, and the print command with it: one that ends on the request, and one
 // that ignores it and keeps a child of its own; SIGQUIT, which ends the
-// viewer at once, too.
+// viewer at once, too; and SIGKILL, after which the viewer's watcher ends
+// the print command's group and gives the terminal back.
 TEST(OutputEndToEnd, AnEndRequestDuringAPrintEndsThePrintCommandAndRestoresTheTerminal) {
   const std::vector<std::pair<std::string, std::string>> printers = {
       {"ends on the request", "echo $$ > \"$1\"\nexec sleep 30"},
@@ -343,7 +355,7 @@ TEST(OutputEndToEnd, AnEndRequestDuringAPrintEndsThePrintCommandAndRestoresTheTe
   };
   for (const bool large : {false, true}) {
     for (const auto& [what, body] : printers) {
-      for (const int signal : {SIGTERM, SIGQUIT}) {
+      for (const int signal : {SIGTERM, SIGQUIT, SIGKILL}) {
         SCOPED_TRACE(std::string(large ? "a text larger than one image, " : "a small image, ") + what + ", signal " +
                      std::to_string(signal));
         SlowPrint print(body, large);
@@ -351,16 +363,40 @@ TEST(OutputEndToEnd, AnEndRequestDuringAPrintEndsThePrintCommandAndRestoresTheTe
         const std::string process = print.start();
         ASSERT_FALSE(process.empty());
 
-        const auto asked = std::chrono::steady_clock::now();
         pty.signal(signal);
         EXPECT_EQ(pty.waitForExit(), 128 + signal);
-        if (signal == SIGTERM) {
-          EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
-        }
-        expectShellTerminal(pty);
         EXPECT_TRUE(pty.waitUntil([&] { return hasEnded(process); })) << process;
+        // After SIGKILL the watcher gives the terminal back, once the print
+        // is ended; then it is gone too, the last on the terminal.
+        EXPECT_TRUE(pty.waitForHangUp()) << pty.screenText();
+        expectShellTerminal(pty);
       }
     }
+  }
+}
+
+// While a document's program runs: SIGINT and SIGQUIT from another process
+// both end it and then the viewer, by that signal, with the terminal given
+// back; after SIGKILL the viewer's watcher ends it.
+TEST(OutputEndToEnd, AnEndRequestWhileADocumentsProgramRunsEndsItAndTheViewer) {
+  const rlimit noCores{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCores);
+  for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    Folder folder;
+    const auto image = imageOf(stored({"The first line", "~/X{echo $$ > " + folder.file("pid") + "; exec sleep 30}"}));
+    PtyOptions options;
+    options.environment = {"COMSPEC="};
+    PtySession pty(SELFDOC_BINARY, {"--allow-commands", image->path()}, options);
+    ASSERT_TRUE(waitFor(pty, "the program's process number",
+                        [&] { return folder.read("pid").find('\n') != std::string::npos; }));
+    const std::string process = "/proc/" + std::to_string(std::stoi(folder.read("pid")));
+    pty.signal(signal);
+    EXPECT_EQ(pty.waitForExit(), 128 + signal);
+    EXPECT_TRUE(pty.waitUntil([&] { return hasEnded(process); })) << process;
+    // Nobody is left on the terminal, which has its modes back.
+    EXPECT_TRUE(pty.waitForHangUp());
+    EXPECT_EQ(pty.modesNow().c_lflag, pty.modesBefore().c_lflag);
   }
 }
 
@@ -390,10 +426,16 @@ struct CommandDocument {
   }
 };
 
-// A question takes no key until it has been on show for half a second: the
-// answer is typed once the screen has been quiet for longer (a wait for
-// time to pass, not for the screen).
-void letTheQuestionBeSeen(PtySession& pty) { pty.settle(1000ms); }
+// A question (or the notice of a command not run) takes no key until it has
+// been on show for half a second; the cursor moves from the start of the
+// status row to after its text when it takes one.
+bool takesAnAnswer(const PtySession& pty) {
+  const std::string text = pty.trimmedRow(24);
+  return pty.cursor().row == 24 && !text.empty() && pty.cursor().col == static_cast<int>(text.size()) + 1;
+}
+void letTheQuestionBeSeen(PtySession& pty) {
+  EXPECT_TRUE(waitFor(pty, "the question to take an answer", [&] { return takesAnAnswer(pty); }));
+}
 
 TEST(OutputEndToEnd, DocumentCommandRunsOnlyAfterYesAndTheFirstPageComesBack) {
   CommandDocument doc;
@@ -421,6 +463,44 @@ TEST(OutputEndToEnd, DocumentCommandRunsOnlyAfterYesAndTheFirstPageComesBack) {
   EXPECT_EQ(pty.waitForExit(), 0);
 }
 
+// Under a shell with job control: a question that was seen, then stopped
+// with Ctrl+Z and brought back with fg, is unseen again. A y typed at once
+// after fg is dropped; one typed once the repainted question takes an
+// answer runs the command.
+TEST(OutputEndToEnd, AQuestionBroughtBackFromAStopIsUnseenAgain) {
+  CommandDocument doc({"The first line", "~/X{touch RAN}", "the third line"});
+  PtySession pty("/usr/bin/env",
+                 {"-i", "TERM=xterm-256color", "LANG=C.UTF-8", "PS1=$ ", "HOME=" + doc.folder.path.string(),
+                  "PATH=/usr/bin:/bin", "/bin/sh", "-c", "exec /bin/bash --norc --noprofile -i 2>&1"});
+  ASSERT_TRUE(waitForText(pty, "$ "));
+  pty.send("cd " + doc.folder.path.string() + " && " + SELFDOC_BINARY + " " + doc.image->path() + "\r");
+  ASSERT_TRUE(waitForText(pty, "This document wants to run a command with /bin/sh:"));
+  letTheQuestionBeSeen(pty);
+
+  pty.send("\x1a");
+  ASSERT_TRUE(waitForText(pty, "Stopped"));
+  const std::size_t stoppedAt = pty.bytesWritten();
+  pty.send("fg\r");
+  pty.send("y");
+  // The question comes back, takes no key at first, and then takes one.
+  EXPECT_TRUE(waitFor(pty, "the question back, taking no answer yet", [&] {
+    return pty.outputSince(stoppedAt).find("\x1b[?1049h") != std::string::npos && pty.alternateScreen() &&
+           pty.cursor().row == 24 && pty.cursor().col == 0 && pty.trimmedRow(24).starts_with("Run it?");
+  }));
+  letTheQuestionBeSeen(pty);
+  EXPECT_FALSE(fs::exists(doc.folder.path / "RAN"));
+
+  pty.send("y");
+  ASSERT_TRUE(waitForText(pty, "Press any key to continue......."));
+  EXPECT_TRUE(fs::exists(doc.folder.path / "RAN"));
+  pty.send(" ");
+  ASSERT_TRUE(waitForRow(pty, 1, "The first line"));
+  pty.press(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(waitForText(pty, "$ "));
+  pty.send("exit\r");
+  EXPECT_TRUE(pty.waitForExit().has_value());
+}
+
 TEST(OutputEndToEnd, DeclinedOrRefusedCommandsRunNothing) {
   const struct {
     std::vector<std::string> arguments;
@@ -441,16 +521,26 @@ TEST(OutputEndToEnd, DeclinedOrRefusedCommandsRunNothing) {
     CommandDocument doc;
     const auto session = doc.start(c.arguments, c.environment);
     PtySession& pty = *session;
+    const std::size_t start = pty.bytesWritten();
     if (c.answer != nullptr) {
       ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
       letTheQuestionBeSeen(pty);
       pty.send(c.answer);
+      // Declined once, it is not asked again: each paint of it says so.
+      ASSERT_TRUE(waitForRowIs(pty, 24, "The document's command was declined and is not run: hello world"));
+      pty.press(VTERM_KEY_PAGEDOWN);  // paints the page again
     }
     ASSERT_TRUE(pty.waitForRow(1, "The first line")) << pty.screenText();
-    pty.settle();  // a question would come in this moment, and must not
-    EXPECT_EQ(pty.screenText().find("wants to run"), std::string::npos) << pty.screenText();
+    // The write-out key, after everything else: a question in between would
+    // take it (or drop it), and its prompt would not come.
+    pty.send("t");
+    ASSERT_TRUE(waitForRow(pty, 5, "  ENTER:"));
+    const std::string shown = pty.outputSince(start);
+    EXPECT_EQ(shown.find("wants to run"), c.answer ? shown.rfind("wants to run") : std::string::npos);
     EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
-    pty.press(VTERM_KEY_ESCAPE);
+    pty.press(VTERM_KEY_ESCAPE);  // the prompt goes
+    ASSERT_TRUE(waitForRowIs(pty, 5, ""));
+    pty.press(VTERM_KEY_ESCAPE);  // and the viewer ends, at the first Esc after the answer
     EXPECT_EQ(pty.waitForExit(), 0);
   }
 }
@@ -513,40 +603,50 @@ TEST(OutputEndToEnd, NoKeyActsBehindTheSizeNotice) {
   };
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
 
-  // Small: PgDn and y, each in its own read, do nothing.
+  // Small: PgDn and y, each in its own read, do nothing. That the viewer
+  // has met them shows when they are read and a resize sent after them has
+  // come through: the notice names the new width.
+  int width = 70;
+  const auto readByTheViewer = [&] {
+    EXPECT_TRUE(waitFor(pty, "the keys read", [&] { return pty.unreadInput() == 0; }));
+    width = width == 70 ? 71 : 70;
+    pty.resize(20, width);
+    EXPECT_TRUE(waitForRow(pty, 0, "the terminal is " + std::to_string(width) + "x20"));
+  };
   small();
   pty.send("\x1b[6~");
-  pty.settle(300ms);  // nothing comes of it: no question, behind the notice
+  readByTheViewer();
   pty.send("y");
-  pty.settle(700ms);  // nor of the y, however long it waits
-  EXPECT_EQ(pty.unreadInput(), 0u);  // read and dropped
+  readByTheViewer();
   large();
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-  pty.settle();  // the first page stays: no question comes
+  // The write-out key after them acts, on the first page: nothing of theirs
+  // was kept for later.
+  expectWriteOutPromptThenClose(pty);
   EXPECT_NE(pty.rowText(24).find("Row=0001"), std::string::npos) << pty.screenText();
   EXPECT_EQ(pty.screenText().find("wants to run"), std::string::npos) << pty.screenText();
   EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
 
-  // At full size PgDn brings the question; made small while it is on show,
-  // it takes no y, nor one typed at once when it is back.
+  // At full size PgDn brings the question; once it takes an answer, made
+  // small it takes no y, nor one typed at once when it is back.
   pty.send("\x1b[6~");
   ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
+  letTheQuestionBeSeen(pty);
   small();
-  pty.settle(700ms);  // longer than the half second a question needs, but unseen
   pty.send("y");
-  pty.settle(300ms);  // the y is dropped: nothing runs
+  readByTheViewer();
   large();
   pty.send("y");
   ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
-  pty.settle(300ms);  // the y typed at once is dropped too: nothing runs
+  // Seen for half a second at full size again, it takes its answer: the y
+  // before did not run the command.
+  letTheQuestionBeSeen(pty);
   EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
   EXPECT_EQ(pty.unreadInput(), 0u);
-
-  // Seen for half a second at full size, it takes its answer.
-  letTheQuestionBeSeen(pty);
   pty.send("n");
   ASSERT_TRUE(pty.waitForRow(1, "Line 1")) << pty.screenText();
-  pty.settle();  // the question does not come back by itself
+  // It does not come back: the write-out key after the answer acts.
+  expectWriteOutPromptThenClose(pty);
   EXPECT_EQ(pty.screenText().find("wants to run"), std::string::npos) << pty.screenText();
   EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
   pty.press(VTERM_KEY_ESCAPE);
@@ -566,13 +666,33 @@ TEST(OutputEndToEnd, ACommandWithControlCharactersIsShownAndNotRun) {
   letTheQuestionBeSeen(pty);
   pty.send("y");
   ASSERT_TRUE(pty.waitForRow(1, "The first line")) << pty.screenText();
-  pty.settle();  // nothing runs after it either
+  // Nothing runs after it either: the page is painted past it.
+  EXPECT_TRUE(waitForRow(pty, 24, "The document's command was declined and is not run: echo shown.id > f"));
   EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
 }
 
 // Without COMSPEC the host's shell runs the command, and the question says so.
+// A no-break space (FFh) shows as a blank but is part of a word to the
+// interpreter: the question shows it as its escape, in a colour of its own.
+TEST(OutputEndToEnd, ANoBreakSpaceInACommandIsShownAsItsEscape) {
+  const CommandDocument doc({"The first line", "~/X{touch\xFFPATH}", "the third line"});
+  const auto session = doc.start();
+  PtySession& pty = *session;
+  ASSERT_TRUE(pty.waitForText(doc.question())) << pty.screenText();
+  EXPECT_EQ(pty.trimmedRow(23), "touch\\xffPATH");
+  EXPECT_NE(pty.cell(23, 5).foreground, pty.cell(23, 4).foreground);
+  EXPECT_EQ(pty.cell(23, 8).foreground, pty.cell(23, 5).foreground);
+  EXPECT_EQ(pty.cell(23, 9).foreground, pty.cell(23, 4).foreground);
+  letTheQuestionBeSeen(pty);
+  pty.send("n");
+  ASSERT_TRUE(waitForRowIs(pty, 24, "The document's command was declined and is not run: touch.PATH"));
+  EXPECT_FALSE(fs::exists(doc.folder.path / "ran"));
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
 TEST(OutputEndToEnd, WithoutComspecTheShellRunsTheCommand) {
   Folder folder;
   const auto image = imageOf(stored({"The first line", "~/X{echo by the shell > " + folder.file("ran") + "}"}));

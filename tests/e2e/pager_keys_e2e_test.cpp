@@ -68,11 +68,15 @@ TEST(PagerKeysEndToEnd, PcKeysLeavesThemWithoutEffect) {
   PtySession pty(SELFDOC_BINARY, {"--pc-keys", file.path()});
   expectStatus(pty, "Row=0001,Col=001");
   ASSERT_TRUE(waitForRowIs(pty, 23, "Line 23"));
-  const std::string before = pty.screenText();
   pty.send(" bjGq?/");
-  pty.settle(300ms);  // the keys would act in this moment, and must not
-  EXPECT_EQ(pty.screenText(), before);
-  EXPECT_FALSE(pty.waitForExit(100ms));
+  // Down after them, which acts: it finds the view where it was (one line
+  // on from the top, not from a page, the end or a prompt) and the viewer
+  // still running.
+  pty.press(VTERM_KEY_DOWN);
+  expectStatus(pty, "Row=0002,Col=001");
+  EXPECT_TRUE(waitForRowIs(pty, 1, "Line 2"));
+  EXPECT_TRUE(waitForRowIs(pty, 23, "Line 24"));
+  EXPECT_EQ(pty.screenText().find("Enter string:"), std::string::npos) << pty.screenText();
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
   expectShellTerminal(pty);

@@ -10,7 +10,6 @@
 #include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/pty_harness.hpp"
@@ -74,21 +73,25 @@ TEST(PasteEndToEnd, APasteInTheCommandLoopDoesNothingAndInThePromptTypesItsText)
 
   pty.paste("t" + notes + "\r");
   pty.paste("\x1b[6~");  // PgDn, as pasted bytes
-  pty.settle(300ms);  // taken as keys, the paste would act in this moment
+  // Down, typed after them, acts on the first page: they did nothing.
+  pty.press(VTERM_KEY_DOWN);
+  ASSERT_TRUE(waitForRow(pty, 24, "Row=0002"));
   EXPECT_EQ(pty.screenText().find("ENTER:"), std::string::npos) << pty.screenText();
-  EXPECT_NE(pty.rowText(24).find("Row=0001"), std::string::npos) << pty.rowText(24);
   EXPECT_FALSE(fs::exists(notes));
 
   pty.send("t");
   ASSERT_TRUE(pty.waitForRow(5, "  ENTER:")) << pty.screenText();
   pty.paste(notes + "\r\x1b\t\x01");
-  ASSERT_TRUE(pty.waitForRow(5, "  ENTER: " + notes)) << pty.screenText();
-  pty.settle(300ms);  // a pasted Enter taken as typed would write in this moment
+  // A letter typed after the paste joins the field: the pasted Enter did
+  // not end the prompt.
+  pty.send("x");
+  ASSERT_TRUE(waitForRowIs(pty, 5, "  ENTER: " + notes + "x"));
   EXPECT_FALSE(fs::exists(notes));
-  EXPECT_EQ(pty.trimmedRow(5), "  ENTER: " + notes);
+  pty.press(VTERM_KEY_BACKSPACE);
+  ASSERT_TRUE(waitForRowIs(pty, 5, "  ENTER: " + notes));
   pty.send("\r");
   ASSERT_TRUE(pty.waitUntil([&] { return fs::exists(notes) && fs::file_size(notes) > 0; }));
-  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0002")) << pty.screenText();
 
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
@@ -126,7 +129,11 @@ TEST(PasteEndToEnd, APasteNeverEndsAPauseAnsweredTheQuestionOrStopsAutoScroll) {
        [](const PtySession& p) { return p.trimmedRow(2) == "Wait here and go on" && p.trimmedRow(3) == "Line C"; }},
       {"the question before a command",
        {"Line A", "~/X{touch " + ran + "}", "Line C"}, {}, "",
-       [](const PtySession& p) { return p.screenText().find("Run it?") != std::string::npos; },
+       // Once it takes an answer (half a second on show): the cursor
+       // stands after it.
+       [](const PtySession& p) {
+         return p.screenText().find("Run it?") != std::string::npos && p.cursor().row == 24 && p.cursor().col == 62;
+       },
        "yY",
        [&](const PtySession& p) { return p.screenText().find("Run it?") != std::string::npos && !fs::exists(ran); },
        "n",
@@ -159,9 +166,8 @@ TEST(PasteEndToEnd, APasteNeverEndsAPauseAnsweredTheQuestionOrStopsAutoScroll) {
     ASSERT_TRUE(pty.waitUntil([&] { return c.waiting(pty); })) << pty.screenText();
     pty.paste(c.pasted);
     ASSERT_TRUE(pty.waitUntil([&] { return c.stillWaiting(pty); })) << pty.screenText();
-    // The question takes no key until it has been on show for half a second
-    // (ten whole ticks); a second leaves room for a loaded machine.
-    std::this_thread::sleep_for(1000ms);
+    // The typed key comes after the paste: what it does shows that the
+    // paste before it did nothing.
     pty.send(c.typed);
     EXPECT_TRUE(pty.waitUntil([&] { return c.after(pty); })) << pty.screenText();
     pty.press(VTERM_KEY_ESCAPE);
@@ -192,12 +198,17 @@ TEST(PasteEndToEnd, BracketedPasteIsOffWhileADocumentsProgramRuns) {
   EXPECT_TRUE(waitForText(pty, "h   e   l   l   o"));
   EXPECT_TRUE(waitFor(pty, "bracketed paste on again", [&] { return pty.outputSince(lent).find(pasteOn) != std::string::npos; }));
   pty.paste("xt" + notes + "\r");
-  pty.settle(300ms);  // taken as keys, the paste would end the wait in this moment
   EXPECT_NE(pty.screenText().find("Press any key to continue"), std::string::npos) << pty.screenText();
+  // The typed x ends the wait; the write-out key typed after it opens an
+  // empty prompt. Taken as keys, the paste would have ended the wait and
+  // written the document to notes first.
   pty.send("x");
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
-  pty.settle();  // a write-out prompt from the paste would come in this moment, and must not
-  EXPECT_EQ(pty.screenText().find("ENTER:"), std::string::npos) << pty.screenText();
+  pty.send("t");
+  ASSERT_TRUE(waitForRowIs(pty, 5, "  ENTER:"));
+  EXPECT_FALSE(fs::exists(notes));
+  pty.press(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(waitFor(pty, "the prompt gone", [&] { return pty.rowText(5).find("ENTER:") == std::string::npos; }));
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
   EXPECT_FALSE(fs::exists(notes));

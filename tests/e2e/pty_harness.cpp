@@ -409,6 +409,26 @@ void PtySession::settle(std::chrono::milliseconds quiet, std::chrono::millisecon
   }
 }
 
+bool PtySession::waitForHangUp(std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left <= 0ms) return false;
+    pollfd fd{master_, POLLIN, 0};
+    if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[8192];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      output_.append(buffer, static_cast<std::size_t>(n));
+      feedTerminal(std::string_view(buffer, static_cast<std::size_t>(n)));
+      continue;
+    }
+    // With no process left on the terminal's side, the master reads EIO.
+    if (n == 0 || errno == EIO) return true;
+  }
+}
+
 std::optional<int> PtySession::waitForExit(std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (!status_) {

@@ -100,6 +100,10 @@ class PtySession {
   // Waits for the program to end, reading all it wrote; its exit status (or
   // 128 + signal), empty when it has not ended in time.
   std::optional<int> waitForExit(std::chrono::milliseconds timeout = 5s);
+  // Reads all that is written until no process holds the terminal any more
+  // (the program and whatever it left running, its watcher included, are
+  // gone); false when one still does when the time is up.
+  bool waitForHangUp(std::chrono::milliseconds timeout = 5s);
   // After waitForExit: the signal that ended the program, 0 when it exited
   // (with jobControl the stand-in shell exits with the status).
   int endSignal() const { return endSignal_; }

@@ -217,7 +217,8 @@ TEST(TerminalsEndToEnd, EscDuringTheSlowestAutoScrollWaitLeavesAtOnce) {
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
   pty.send("\x13");  // Ctrl+S: a forward run
   pty.send("\x1b[3~\x1b[3~\x1b[3~\x1b[3~\x1b[3~");  // Del five times: 256 ticks
-  pty.settle(300ms);  // the keys show nothing: a moment for the run to take them and wait
+  // The keys show nothing: the run has them once they are read.
+  ASSERT_TRUE(waitFor(pty, "the keys read", [&] { return pty.unreadInput() == 0; }));
   pty.send("\x1b");
   EXPECT_EQ(pty.waitForExit(3s), 0);
   expectShellTerminal(pty);

@@ -6,6 +6,7 @@
 
 #include <variant>
 
+#include "console/pc_keyboard.hpp"
 #include "support/test_support.hpp"
 
 namespace selfdoc {
@@ -255,7 +256,16 @@ TEST(RunCommand, AsksBeforeRunningAndShowsTheWholeCommand) {
   EXPECT_EQ(trimmedRow(s, 23), command123.substr(80));
   EXPECT_EQ(trimmedRow(s, 24), "Run it? Press Y to run it, any other key to go on without it.");
   for (int row = 21; row <= 24; ++row) EXPECT_EQ(rowAttributes(s, row, legend), std::string(80, 'T'));
-  EXPECT_EQ(s.cursor().row, 24);
+  // The cursor comes after the question only once a key answers it.
+  EXPECT_EQ(s.cursor(), (Position{24, 0}));
+  Command seen("{dir}", CommandPolicy::ask);
+  seen.console.pushTicks(questionSeenTicks);
+  EXPECT_FALSE(seen.run());
+  EXPECT_EQ(seen.console.screen().cursor(), (Position{24, 0}));
+  Command answered("{dir}", CommandPolicy::ask);
+  answered.console.pushTicks(questionSeenTicks + 1);
+  EXPECT_FALSE(answered.run());
+  EXPECT_EQ(answered.console.screen().cursor(), (Position{24, 62}));
   // The screen above the question is untouched until the reader agrees.
   EXPECT_EQ(command.console.log[1], "clear 21,0,24,79 112");
 
@@ -363,6 +373,11 @@ TEST(RunCommand, AQuestionOutOfViewIsNotAnswered) {
       {"hidden while asked, y on return", {seen, hidden, 5u, shown, yes, seen, no}, false, 0},
       {"hidden while asked, y half a second after", {5u, hidden, yes, 20u, shown, seen, yes, 1u, keys::space}, true, 1},
       {"out of view and back before the question", {hidden, shown, seen, yes, 1u, keys::space}, true, 0},
+      // A stop and its continue: out of view and back within one wait, the
+      // key typed straight after the continue.
+      {"stopped and continued, y at once, n after", {seen, hidden, shown, yes, seen, no}, false, 0},
+      {"stopped and continued, y half a second after", {seen, hidden, shown, seen, yes, 1u, keys::space}, true, 0},
+      {"stopped twice, y at once after the second", {seen, hidden, shown, seen, hidden, shown, yes, seen, no}, false, 0},
   };
   for (const auto& c : cases) {
     Command command("{dir}", CommandPolicy::ask);
@@ -426,15 +441,37 @@ TEST(RunCommand, ACommandWithControlCharactersIsShownAndNotRun) {
   EXPECT_EQ(denied.console.keysRead(), 0u);
   EXPECT_EQ(trimmedRow(denied.console.screen(), 24), "");
 
-  // The code page's characters from 80h up are letters and signs to the
-  // host (UTF-8), never C1 controls: such a command is asked about as usual.
-  Command cents("{echo \x9B\x80}", CommandPolicy::ask);
-  cents.console.pushTicks(questionSeenTicks + 1);
-  cents.console.pushKey(Key{'y', 0x15});
-  cents.console.pushKey(keys::space);
-  ASSERT_TRUE(cents.run());
-  ASSERT_EQ(cents.console.programCalls().size(), 1u);
-  EXPECT_EQ(cents.console.programCalls()[0].arguments[1], "echo \u00A2\u00C7");
+  // A no-break space (FFh) looks like a space but is part of a word to the
+  // interpreter: it is shown as its escape, and runs as it is only after a y.
+  Command blank("{touch\xFFPATH}", CommandPolicy::ask);
+  EXPECT_FALSE(blank.run());
+  EXPECT_EQ(trimmedRow(blank.console.screen(), 23), "touch\\xffPATH");
+  EXPECT_EQ(blank.console.screen().cell(23, 5).attribute, 0x74);
+  EXPECT_EQ(blank.console.screen().cell(23, 8).attribute, 0x74);
+  EXPECT_EQ(blank.console.screen().cell(23, 9).attribute, 0x70);
+  EXPECT_EQ(trimmedRow(blank.console.screen(), 24), "Run it? Press Y to run it, any other key to go on without it.");
+  // What the interpreter is handed once the reader says y.
+  const auto runAfterYes = [](const std::string& braced) {
+    Command command(braced, CommandPolicy::ask);
+    command.console.pushTicks(questionSeenTicks + 1);
+    command.console.pushKey(Key{'y', 0x15});
+    command.console.pushKey(keys::space);
+    EXPECT_TRUE(command.run()) << braced;
+    const auto& calls = command.console.programCalls();
+    return calls.size() == 1 && calls[0].arguments.size() == 2 ? calls[0].arguments[1] : std::string("(not run)");
+  };
+  EXPECT_EQ(runAfterYes("{touch\xFFPATH}"), "touch\u00A0PATH");
+
+  // The code page's other characters from 80h up are letters and signs to
+  // the host (UTF-8), never C1 controls: such a command is asked about as
+  // usual, and shown as it is.
+  EXPECT_EQ(runAfterYes("{echo \x9B\x80}"), "echo \u00A2\u00C7");
+  for (int b = 0x80; b < 0xFF; ++b) {
+    Command letter("{a" + std::string(1, static_cast<char>(b)) + "b}", CommandPolicy::ask);
+    EXPECT_FALSE(letter.run());
+    EXPECT_EQ(letter.console.screen().cell(23, 1).character, b) << b;
+    EXPECT_EQ(letter.console.screen().cell(23, 2).character, 'b') << b;
+  }
 }
 
 TEST(RunCommand, OnlyYesRunsAndThePolicyDecidesWithoutAsking) {
@@ -462,7 +499,10 @@ TEST(RunCommand, OnlyYesRunsAndThePolicyDecidesWithoutAsking) {
                               std::to_string(c.answer ? c.answer->ascii : -1);
     ASSERT_TRUE(command.run()) << label;
     EXPECT_EQ(command.console.programCalls().size(), c.runs ? 1u : 0u) << label;
-    EXPECT_EQ(command.console.keysRead(), (c.answer ? 1u : 0u) + (c.runs ? 1u : 0u)) << label;
+    // After an answer the space is read too: by the wait after the run, or
+    // dropped with a declining answer, so that nothing is left to act.
+    EXPECT_EQ(command.console.keysRead(), (c.answer ? 1u : 0u) + (c.runs || c.answer ? 1u : 0u)) << label;
+    EXPECT_TRUE(command.console.scriptEmpty() || !c.answer) << label;
     // The tail is filled either way; a declined command leaves the page.
     EXPECT_EQ(command.image.byte(layout::commandTail), 6) << label;
     EXPECT_EQ(command.console.screen().cell(5, 0).character, c.runs ? ' ' : 'P') << label;
@@ -476,6 +516,19 @@ TEST(RunCommand, OnlyYesRunsAndThePolicyDecidesWithoutAsking) {
 namespace selfdoc {
 namespace {
 
+// "Line 1" to "Line 60", the one at index given in its place.
+std::vector<std::string> sixtyLinesWith(std::size_t index, const std::string& line) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 60; ++i) lines.push_back("Line " + std::to_string(i));
+  lines[index] = line;
+  return lines;
+}
+
+// How often a one-row command's question was drawn.
+long questionsDrawn(const RecordingConsole& console) {
+  return std::count(console.log.begin(), console.log.end(), "clear 22,0,24,79 112");
+}
+
 // Through the viewer: the question interrupts the paint of the first page;
 // whatever the answer, the first page comes back and waits for a key, and
 // the command asks again only when a later key repaints its line.
@@ -487,18 +540,22 @@ TEST(RunCommand, FromTheDocumentTheFirstPageComesBackAfterTheAnswer) {
     std::vector<Key> keys;
     std::size_t runs;
     int questions;  // how often the question was drawn
+    bool declinedSaid;  // the status row says the command was declined
   } cases[] = {
-      {"yes", {yes, keys::space}, 1, 1},
-      {"no", {no}, 0, 1},
-      {"no, then a scroll", {no, keys::down}, 0, 1},
-      {"no, then a repaint", {no, keys::pageDown, keys::pageUp, no}, 0, 2},
-      {"yes, then a repaint", {yes, keys::escape, keys::pageDown, keys::pageUp, yes, keys::space}, 2, 2},
+      {"yes", {yes, keys::space}, 1, 1, false},
+      {"no", {no}, 0, 1, true},
+      {"no, then a scroll", {no, keys::down}, 0, 1, false},
+      // Declined once, it is not asked again: each paint of it says so.
+      {"no, then a repaint", {no, keys::pageDown, keys::pageUp}, 0, 1, true},
+      {"no, then a repaint from below", {no, keys::pageDown, keys::pageDown, keys::up, keys::home}, 0, 1, true},
+      {"Esc, then a repaint", {keys::escape, keys::pageDown, keys::pageUp}, 0, 1, true},
+      {"no, then a find that lands on it",
+       {no, keyForCharacter('f'), keyForCharacter('r'), keyForCharacter('u'), keyForCharacter('n'), keys::enter},
+       0, 1, true},
+      {"yes, then a repaint", {yes, keys::escape, keys::pageDown, keys::pageUp, yes, keys::space}, 2, 2, false},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 60; ++i) lines.push_back("Line " + std::to_string(i));
-    lines[9] = "run ~/X{echo hi} here";
-    DocumentImage image = test::makeImage(lines);
+    DocumentImage image = test::makeImage(sixtyLinesWith(9, "run ~/X{echo hi} here"));
     RecordingConsole console;
     Viewer viewer(image, console, ViewerOptions{CommandPolicy::ask});
     // Each key comes well after the one before: none is typed ahead.
@@ -509,17 +566,53 @@ TEST(RunCommand, FromTheDocumentTheFirstPageComesBackAfterTheAnswer) {
     EXPECT_EQ(test::runViewer(viewer), -1) << c.label;
 
     EXPECT_EQ(console.programCalls().size(), c.runs) << c.label;
-    EXPECT_EQ(std::count(console.log.begin(), console.log.end(), "clear 22,0,24,79 112"), c.questions)
-        << c.label;
+    EXPECT_EQ(questionsDrawn(console), c.questions) << c.label;
     const PcScreen& s = console.screen();
     const int top = image.topLine();
-    EXPECT_EQ(trimmedRow(s, 1), "Line " + std::to_string(top + 1)) << c.label;
+    if (top != 9) {
+      EXPECT_EQ(trimmedRow(s, 1), "Line " + std::to_string(top + 1)) << c.label;
+    }
     EXPECT_EQ(trimmedRow(s, 10 - top), "run  here") << c.label;
     EXPECT_EQ(rowAttributes(s, 23, legend), std::string(80, '.')) << c.label << test::screenText(s);
-    EXPECT_NE(test::rowText(s, 24).find("Row=000" + std::to_string(top + 1)), std::string::npos)
-        << c.label;
+    if (c.declinedSaid) {
+      EXPECT_EQ(trimmedRow(s, 24), "The document's command was declined and is not run: echo hi") << c.label;
+    } else {
+      EXPECT_NE(test::rowText(s, 24).find("Row=000" + std::to_string(top + 1)), std::string::npos)
+          << c.label;
+    }
     EXPECT_TRUE(console.scriptEmpty()) << c.label;
   }
+}
+
+// Esc at the question declines it and leaves nothing waiting: the next Esc
+// leaves the viewer, and keys typed with the answer do not act.
+TEST(RunCommand, EscAtTheQuestionDeclinesItOnce) {
+  const std::vector<std::string> lines = sixtyLinesWith(2, "~/X{echo hi}");
+  DocumentImage image = test::makeImage(lines);
+  RecordingConsole console;
+  Viewer viewer(image, console, ViewerOptions{CommandPolicy::ask});
+  console.pushTicks(questionSeenTicks + 1);
+  console.pushKeys({keys::escape, keys::pageDown});  // the PgDn comes with the answer: dropped
+  console.pushTicks(1);
+  console.pushKey(keys::escape);
+  EXPECT_EQ(test::runViewer(viewer), 0);
+  EXPECT_TRUE(console.programCalls().empty());
+  EXPECT_EQ(questionsDrawn(console), 1);
+  EXPECT_EQ(image.topLine(), 0);
+  EXPECT_TRUE(console.scriptEmpty());
+
+  // Under the PC's rule every paint asks again, as the PC's viewer does.
+  DocumentImage again = test::makeImage(lines);
+  RecordingConsole pc;
+  ViewerOptions options{CommandPolicy::ask};
+  options.commandGuards = false;
+  Viewer plain(again, pc, options);
+  for (const Key& k : {keys::escape, keys::pageDown, keys::pageUp, keys::escape}) {
+    pc.pushTicks(1);
+    pc.pushKey(k);
+  }
+  EXPECT_EQ(test::runViewer(plain), -1);
+  EXPECT_EQ(questionsDrawn(pc), 2);
 }
 
 }  // namespace

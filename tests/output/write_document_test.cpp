@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <variant>
@@ -268,18 +269,20 @@ class FaultyConsole : public HeadlessConsole {
  public:
   using HeadlessConsole::HeadlessConsole;
   bool createFails = false;
+  bool alwaysChanged = false;  // another program changes the name before every open
   bool writeFails = false;
   bool closeFails = false;
   int opens = 0;
   int closes = 0;
 
-  OpenResult createFile(std::string_view name) override {
+  OpenResult createSeenFile(std::string_view name, const FileFacts& seen) override {
+    if (alwaysChanged) return OpenResult{std::nullopt, "changed", true};
     if (createFails) return OpenResult{std::nullopt, "create refused"};
-    return HeadlessConsole::createFile(name);
+    return HeadlessConsole::createSeenFile(name, seen);
   }
-  OpenResult openFile(std::string_view name) override {
+  OpenResult openSeenFile(std::string_view name, const FileFacts& seen) override {
     ++opens;
-    return HeadlessConsole::openFile(name);
+    return HeadlessConsole::openSeenFile(name, seen);
   }
   FileStatus writeFile(FileHandle handle, std::span<const std::uint8_t> bytes) override {
     if (writeFails) return FileStatus{false, "No space left on device"};
@@ -471,6 +474,90 @@ TEST_F(WriteOut, ALinkIsNamedWithWhereItLeadsAndOnlyYWritesThere) {
       }
     }
   }
+}
+
+// Another program changes the name between the question and the answer:
+// the write goes to what was asked about or nowhere, and the question is
+// asked again about what the name stands for now.
+TEST_F(WriteOut, ANameChangedAfterTheQuestionIsAskedAboutAgain) {
+  const std::string folder = fs::canonical(scratch.path).string();
+  const auto linkTo = [&](const char* target) {
+    fs::remove(scratch.path / "t.txt");
+    fs::create_symlink(target, scratch.path / "t.txt");
+  };
+  // The path cut at its start to fit the row, so that the file's name shows.
+  const std::string exists = ", which exists. Overwrite it? (y/N)";
+  const auto linkQuestion = [&](const std::string& file) {
+    const std::string path = folder + "/" + file;
+    const std::size_t room = 80 - std::string("t.txt is a link to ").size() - exists.size();
+    return "t.txt is a link to " + (path.size() <= room ? path : "..." + path.substr(path.size() - (room - 3))) +
+           exists;
+  };
+  const std::string toVictim = linkQuestion("victim");
+  const struct {
+    const char* name;
+    std::function<void()> before;  // how t.txt stands at the question
+    std::string question;
+    std::function<void()> swap;  // what another program does before the answer
+  } cases[] = {
+      {"a file replaced by a link", [&] { scratch.put("t.txt", "old"); }, "t.txt exists. Overwrite? (y/N)",
+       [&] { linkTo("victim"); }},
+      {"a link re-pointed", [&] { linkTo("a.txt"); }, linkQuestion("a.txt"), [&] { linkTo("victim"); }},
+  };
+  for (const auto& k : cases) {
+    for (const char second : {'n', 'y'}) {
+      SCOPED_TRACE(std::string(k.name) + ", then " + second);
+      fs::remove(scratch.path / "t.txt");
+      scratch.put("a.txt", "a");
+      scratch.put("victim", "victim");
+      k.before();
+      HeadlessConsole c(3, scratch.path);
+      DocumentImage copy = test::makeImage(lines);
+      Viewer v(copy, c);
+      typeWriteOut(c, "t.txt");
+      c.pushTicks(1);
+      c.pushHappening([&] {
+        // The first question is on the status row when the name changes.
+        EXPECT_EQ(trimmedRow(c.screen(), 24), k.question);
+        k.swap();
+      });
+      c.pushText("y");
+      EXPECT_EQ(test::runViewer(v), -1);  // the script ends at the second question
+      EXPECT_EQ(trimmedRow(c.screen(), 24), toVictim);
+      EXPECT_EQ(scratch.get("victim"), "victim");
+      EXPECT_EQ(scratch.get("a.txt"), "a");
+
+      // The answer to the second question is the one that counts.
+      fs::remove(scratch.path / "t.txt");
+      k.before();
+      HeadlessConsole d(3, scratch.path);
+      Viewer w(copy, d);
+      typeWriteOut(d, "t.txt");
+      d.pushTicks(1);
+      d.pushHappening(k.swap);
+      d.pushText("y");
+      d.pushTicks(1);
+      d.pushText(std::string(1, second));
+      test::runViewer(w);
+      EXPECT_EQ(scratch.get("victim"), second == 'y' ? storedText(lines) : "victim");
+      EXPECT_EQ(scratch.get("a.txt"), "a");
+      EXPECT_TRUE(fs::is_symlink(scratch.path / "t.txt"));
+      EXPECT_FALSE(w.statusMessage);
+    }
+  }
+}
+
+// A name that changes before every open is given up after a few looks,
+// with the reason, instead of being looked at for ever.
+TEST_F(WriteOut, ANameThatKeepsChangingIsGivenUp) {
+  FaultyConsole c(3, scratch.path);
+  c.alwaysChanged = true;
+  DocumentImage copy = test::makeImage(lines);
+  Viewer v(copy, c);
+  typeWriteOut(c, "t.txt");
+  test::runViewer(v);
+  EXPECT_EQ(trimmedRow(c.screen(), 24), "Cannot write t.txt: it keeps changing");
+  EXPECT_FALSE(fs::exists(scratch.path / "t.txt"));
 }
 
 TEST_F(WriteOut, AFullDiskLeavesTheOldFileByteForByte) {

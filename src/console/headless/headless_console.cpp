@@ -27,8 +27,15 @@ std::uint8_t HeadlessConsole::readStatusPort(std::uint16_t port) {
 
 void HeadlessConsole::takeViewChanges() {
   while (!script_.empty()) {
-    const Step& front = script_.front();
+    Step& front = script_.front();
+    if (front.happening) {
+      const std::function<void()> happening = std::move(front.happening);
+      script_.pop_front();
+      happening();
+      continue;
+    }
     if (front.inView) {
+      if (*front.inView && !inView_) ++returns_;
       inView_ = *front.inView;
     } else if (front.key && !inView_) {
       ++keysDropped_;
@@ -123,6 +130,18 @@ OpenResult HeadlessConsole::openFile(std::string_view name) {
   if (const auto scripted = scriptedHandle(name)) return OpenResult{scripted, {}};
   if (!filesAllowed_) return OpenResult{std::nullopt, "no files here"};
   return files_.open(name);
+}
+
+OpenResult HeadlessConsole::createSeenFile(std::string_view name, const FileFacts& seen) {
+  if (const auto scripted = scriptedHandle(name)) return OpenResult{scripted, {}};
+  if (!filesAllowed_) return OpenResult{std::nullopt, "no files here"};
+  return files_.create(name, &seen);
+}
+
+OpenResult HeadlessConsole::openSeenFile(std::string_view name, const FileFacts& seen) {
+  if (const auto scripted = scriptedHandle(name)) return OpenResult{scripted, {}};
+  if (!filesAllowed_) return OpenResult{std::nullopt, "no files here"};
+  return files_.open(name, &seen);
 }
 
 FileFacts HeadlessConsole::lookUpFile(std::string_view name) {

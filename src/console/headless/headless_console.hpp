@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,20 +36,29 @@ class HeadlessConsole : public Console {
   // Files go to filesFolder (confined to it); an empty path refuses all files.
   explicit HeadlessConsole(int videoMode = 3, std::filesystem::path filesFolder = {});
 
-  void pushKey(Key key) { script_.push_back(Step{key, 0, std::nullopt}); }
+  void pushKey(Key key) { script_.push_back(Step{key, 0, std::nullopt, {}}); }
   void pushKeys(std::initializer_list<Key> keys);
   // Typed text: each character as the US keyboard gives it.
   void pushText(std::string_view text);
   // Lets ticks pass before the next scripted key.
   void pushTicks(std::uint32_t ticks) {
-    if (ticks > 0) script_.push_back(Step{std::nullopt, ticks, std::nullopt});
+    if (ticks > 0) script_.push_back(Step{std::nullopt, ticks, std::nullopt, {}});
   }
   // From here on the screen is out of view (false) or in view again: while
   // it is out of view, the keys that come are dropped, as a terminal too
   // small for the screen drops them.
-  void pushScreenInView(bool inView) { script_.push_back(Step{std::nullopt, 0, inView}); }
+  void pushScreenInView(bool inView) { script_.push_back(Step{std::nullopt, 0, inView, {}}); }
+  // Something that happens in the world outside the viewer (another
+  // program at work on the files) when the script gets here: after the
+  // keys and pauses before it, before the ones after it.
+  void pushHappening(std::function<void()> happening) {
+    script_.push_back(Step{std::nullopt, 0, std::nullopt, std::move(happening)});
+  }
   bool scriptEmpty() const { return script_.empty(); }
   bool screenInView() const override { return inView_; }
+  // Every change back into view counts, also one straight after it went out
+  // of view (a stop and its continue while the viewer waited).
+  std::uint64_t screenReturns() const override { return returns_; }
   // Keys the script gave while the screen was out of view.
   std::uint64_t keysDropped() const { return keysDropped_; }
 
@@ -87,6 +97,8 @@ class HeadlessConsole : public Console {
   std::uint8_t readStatusPort(std::uint16_t port) override;
   OpenResult createFile(std::string_view name) override;
   OpenResult openFile(std::string_view name) override;
+  OpenResult createSeenFile(std::string_view name, const FileFacts& seen) override;
+  OpenResult openSeenFile(std::string_view name, const FileFacts& seen) override;
   FileStatus writeFile(FileHandle handle, std::span<const std::uint8_t> bytes) override;
   FileStatus closeFile(FileHandle handle) override;
   FileFacts lookUpFile(std::string_view name) override;
@@ -105,8 +117,8 @@ class HeadlessConsole : public Console {
   void passOneTick();
   // The key at the front of the script, if a key is next.
   std::optional<Key> nextScriptedKey() const;
-  // Takes the changes of view at the front of the script, and the keys
-  // that come while the screen is out of view.
+  // Takes the changes of view and the happenings at the front of the
+  // script, and the keys that come while the screen is out of view.
   void takeViewChanges();
   // Counts one video operation against the budget.
   void spend();
@@ -127,12 +139,14 @@ class HeadlessConsole : public Console {
 
  private:
 
-  // A step of the script: an event, or a change of whether the screen is
-  // in view (as a terminal made too small for it and then large again).
+  // A step of the script: an event, a change of whether the screen is in
+  // view (as a terminal made too small for it and then large again), or a
+  // happening.
   struct Step {
     std::optional<Key> key;
     std::uint32_t ticks = 0;
     std::optional<bool> inView;
+    std::function<void()> happening;
   };
 
   int videoMode_;
@@ -140,6 +154,7 @@ class HeadlessConsole : public Console {
   std::uint32_t ticks_ = 0;
   std::uint64_t keysRead_ = 0;
   bool inView_ = true;
+  std::uint64_t returns_ = 0;
   std::uint64_t keysDropped_ = 0;
   std::vector<std::string> environment_;
   std::vector<ProgramCall> programCalls_;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -193,21 +194,74 @@ std::optional<std::string> copyBytes(int from, std::uint64_t offset, int fd) {
   }
 }
 
-// Writes the new file's bytes over the target where it stands: for a file
-// that may be written but not replaced (another user's file in a sticky
-// folder such as /tmp, a file mounted on its own).
-std::optional<std::string> copyInPlace(const std::string& from, const std::string& target) {
-  const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source < 0) return std::string(std::strerror(errno));
-  const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    ::close(source);
-    return std::string(std::strerror(error));
+FileIdentity identityOf(const struct stat& status) {
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// Why a write was not put in place: the name was changed by someone else
+// after it was opened.
+const char* const changedMeanwhile = "another program changed it meanwhile";
+
+// A folder held by its descriptor, so that the names in it stay in it.
+int openFolder(const std::filesystem::path& folder) {
+  return retry([&] { return ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+}
+
+// A new file of a name of its own in the folder, for reading and writing.
+int makeTemporary(int folder, const std::string& stem, std::string& name) {
+  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device seed;
+  std::mt19937 pick(seed());
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof letters - 2);
+  for (int tries = 0; tries < 100; ++tries) {
+    name = stem;
+    for (int i = 0; i < 6; ++i) name += letters[letter(pick)];
+    const int fd = retry([&] { return ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  std::optional<std::string> failure = copyBytes(source, 0, fd);
+  return -1;
+}
+
+// A file with no name in the temporary folder (or in memory), for a new
+// text that cannot be made beside its target.
+int makeUnnamed() {
+  const char* folder = std::getenv("TMPDIR");
+  const std::string where = folder != nullptr && *folder != 0 ? folder : "/tmp";
+  const int fd = retry([&] { return ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
+  return fd >= 0 ? fd : ::memfd_create("selfdoc-write-out", MFD_CLOEXEC);
+}
+
+// Writes the new file's bytes (all of `from`) over the target where it
+// stands: for a file that may be written but not replaced. Room for every
+// new byte is reserved before the first is written, so that a full disk
+// refuses the write and leaves the old text whole; where nothing can be
+// reserved, the new text is written only when it fits in the blocks the
+// old file holds. `keepTail`: the old bytes past the new ones stay.
+std::optional<std::string> writeOver(int folder, const std::string& target, const struct stat& old, int from,
+                                     bool keepTail) {
+  struct stat source {};
+  if (::fstat(from, &source) != 0) return std::string(std::strerror(errno));
+  const off_t size = source.st_size;
+  const int fd = retry([&] { return ::openat(folder, target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC); });
+  if (fd < 0) return std::string(std::strerror(errno));
+  std::optional<std::string> failure;
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) {
+    failure = std::strerror(errno);
+  } else if (!S_ISREG(now.st_mode) || identityOf(now) != identityOf(old)) {
+    failure = changedMeanwhile;
+  } else if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
+    const int error = errno;
+    if (error != EOPNOTSUPP) {
+      failure = std::strerror(error);
+    } else if (static_cast<std::uint64_t>(now.st_blocks) * 512 < static_cast<std::uint64_t>(size)) {
+      failure = "it cannot be replaced, and no room can be reserved to write it in place";
+    }
+  }
+  if (!failure) failure = copyBytes(from, 0, fd);
+  if (!failure && !keepTail && ::ftruncate(fd, size) != 0) failure = std::strerror(errno);
+  if (!failure && ::fsync(fd) != 0) failure = std::strerror(errno);
   if (::close(fd) != 0 && !failure) failure = std::strerror(errno);
-  ::close(source);
   return failure;
 }
 
@@ -262,11 +316,13 @@ std::optional<std::filesystem::path> HostFiles::pathOf(std::string_view name, st
   return base_.empty() ? std::filesystem::path(typed) : base_ / typed;
 }
 
-OpenResult HostFiles::openWith(std::string_view name, int flags) {
+OpenResult HostFiles::openWith(std::string_view name, int flags, const FileFacts* seen) {
   if (const int port = printerPort(name); port != 0) return startPrintJob(port);
   std::string refusal;
   const auto path = pathOf(name, refusal);
   if (!path) return OpenResult{std::nullopt, refusal};
+  const OpenResult changed{std::nullopt, "it changed after it was asked about", true};
+  if (seen != nullptr && lookUp(name) != *seen) return changed;
   const std::filesystem::path target = followLinks(*path);
   if (confined_ && target != *path && !isInside(base_, target)) {
     return OpenResult{std::nullopt, "outside the scratch folder"};
@@ -279,9 +335,7 @@ OpenResult HostFiles::openWith(std::string_view name, int flags) {
     if (std::string why = refusalFor(before); !why.empty()) return OpenResult{std::nullopt, why};
   }
   if (!exists && (flags & O_CREAT) == 0) return OpenResult{std::nullopt, std::strerror(ENOENT)};
-  if (!exists || S_ISREG(before.st_mode)) {
-    return openReplacement(target, exists ? &before : nullptr, (flags & O_TRUNC) == 0);
-  }
+  if (!exists || S_ISREG(before.st_mode)) return openReplacement(target, (flags & O_TRUNC) == 0, seen);
   // Opening does not wait: a pipe that nobody reads fails at once.
   const int fd = retry([&] { return ::open(path->c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666); });
   if (fd < 0) {
@@ -296,31 +350,56 @@ OpenResult HostFiles::openWith(std::string_view name, int flags) {
     ::close(fd);
     return OpenResult{std::nullopt, why};
   }
+  if (seen != nullptr && seen->identity != identityOf(opened)) {
+    ::close(fd);
+    return changed;
+  }
   clearNonBlocking(fd);
   return OpenResult{fd, {}};
 }
 
-OpenResult HostFiles::openReplacement(const std::filesystem::path& target, const struct stat* old, bool keepTail) {
-  // A file the user may not write is not replaced either.
-  if (old != nullptr && ::access(target.c_str(), W_OK) != 0) return OpenResult{std::nullopt, std::strerror(errno)};
+OpenResult HostFiles::openReplacement(const std::filesystem::path& target, bool keepTail, const FileFacts* seen) {
+  const int folder = openFolder(target.parent_path());
+  if (folder < 0) return OpenResult{std::nullopt, std::strerror(errno)};
+  const auto refuse = [&](OpenResult result) {
+    ::close(folder);
+    return result;
+  };
   const std::string name = target.filename().string();
+  // What the folder holds under the name now: from here on the folder is
+  // the one held, and the file the one looked at.
+  struct stat entry {};
+  std::optional<struct stat> old;
+  if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISREG(entry.st_mode)) return refuse(OpenResult{std::nullopt, std::strerror(ELOOP)});
+    old = entry;
+  } else if (errno != ENOENT) {
+    return refuse(OpenResult{std::nullopt, std::strerror(errno)});
+  }
+  if (seen != nullptr) {
+    struct stat held {};
+    const bool sameFolder = ::fstat(folder, &held) == 0 && seen->folder == identityOf(held);
+    const std::optional<FileIdentity> now = old ? std::optional(identityOf(*old)) : std::nullopt;
+    if (!sameFolder || now != seen->identity) {
+      return refuse(OpenResult{std::nullopt, "it changed after it was asked about", true});
+    }
+  }
+  // A file the user may not write is not replaced either.
+  if (old && ::faccessat(folder, name.c_str(), W_OK, 0) != 0) return refuse(OpenResult{std::nullopt, std::strerror(errno)});
   // A short name of its own beside a name so long that a longer one would not do.
-  const std::string temporaryName = name.size() > 200 ? ".selfdoc-XXXXXX" : "." + name + ".XXXXXX";
-  std::string temporary = (target.parent_path() / temporaryName).string();
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  std::string temporary;
+  int fd = makeTemporary(folder, name.size() > 200 ? ".selfdoc-" : "." + name + ".", temporary);
   if (fd < 0) {
     const int error = errno;
-    // A file the user may write in a folder they may not: written where it
-    // stands, the one case that a failed write can leave half written.
-    if (error != EACCES || old == nullptr) return OpenResult{std::nullopt, std::strerror(error)};
-    const int inPlace =
-        retry([&] { return ::open(target.c_str(), O_WRONLY | O_CLOEXEC | (keepTail ? 0 : O_TRUNC)); });
-    if (inPlace < 0) return OpenResult{std::nullopt, std::strerror(errno)};
-    return OpenResult{inPlace, {}};
+    // A file the user may write in a folder they may not: the new text is
+    // kept aside, and written over the file at the close.
+    if (error != EACCES || !old) return refuse(OpenResult{std::nullopt, std::strerror(error)});
+    fd = makeUnnamed();
+    if (fd < 0) return refuse(OpenResult{std::nullopt, std::strerror(errno)});
+    temporary.clear();
   }
-  Replacement replacement{temporary, target.string(), std::nullopt, keepTail, std::nullopt};
-  if (old != nullptr) replacement.old = *old;
-  replacements_[fd] = std::move(replacement);
+  const int oldFile = old ? ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+  replacements_[fd] = Replacement{folder, temporary, name, old, oldFile, keepTail, std::nullopt};
   return OpenResult{fd, {}};
 }
 
@@ -342,64 +421,88 @@ FileStatus HostFiles::closeFileHandle(FileHandle handle, bool commit) {
   if (!failure && replacement.keepTail && replacement.old) {
     // The old bytes past the new ones stay, as a write over the start leaves them.
     const off_t written = ::lseek(handle, 0, SEEK_END);
-    const int from = ::open(replacement.target.c_str(), O_RDONLY | O_CLOEXEC);
-    if (written < 0 || from < 0) {
+    const int from =
+        ::openat(replacement.folder, replacement.target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat now {};
+    if (written < 0 || from < 0 || ::fstat(from, &now) != 0) {
       failure = std::strerror(errno);
+    } else if (identityOf(now) != identityOf(*replacement.old)) {
+      failure = changedMeanwhile;
     } else {
       failure = copyBytes(from, static_cast<std::uint64_t>(written), handle);
     }
     if (from >= 0) ::close(from);
   }
-  if (!failure) {
-    const mode_t mode = replacement.old ? replacement.old->st_mode & 07777 : 0666 & ~currentUmask();
-    if (::fchmod(handle, mode) != 0) failure = std::strerror(errno);
-  }
-  // Another user's file keeps its owner where the system allows it.
-  if (!failure && replacement.old) {
-    [[maybe_unused]] const int kept = ::fchown(handle, replacement.old->st_uid, replacement.old->st_gid);
-  }
-  if (!failure && ::fsync(handle) != 0) failure = std::strerror(errno);
+  if (!failure) failure = putInPlace(replacement, handle);
   if (::close(handle) != 0 && !failure) failure = std::strerror(errno);
-  if (!failure && ::rename(replacement.temporary.c_str(), replacement.target.c_str()) != 0) {
-    const int error = errno;
-    if (replacement.old && (error == EPERM || error == EACCES || error == EBUSY)) {
-      failure = copyInPlace(replacement.temporary, replacement.target);
-      ::unlink(replacement.temporary.c_str());
-      if (!failure) return FileStatus{};
-    } else {
-      failure = std::strerror(error);
-    }
-  }
-  if (failure) {
-    ::unlink(replacement.temporary.c_str());
-    return FileStatus{false, *failure};
-  }
+  if (!replacement.temporary.empty()) ::unlinkat(replacement.folder, replacement.temporary.c_str(), 0);
+  ::close(replacement.folder);
+  if (replacement.oldFile >= 0) ::close(replacement.oldFile);
+  if (failure) return FileStatus{false, *failure};
   return FileStatus{};
 }
 
+std::optional<std::string> HostFiles::putInPlace(const Replacement& replacement, int handle) {
+  const int folder = replacement.folder;
+  const char* target = replacement.target.c_str();
+  if (replacement.temporary.empty()) {
+    return writeOver(folder, replacement.target, *replacement.old, handle, replacement.keepTail);
+  }
+  const mode_t mode = replacement.old ? replacement.old->st_mode & 07777 : 0666 & ~currentUmask();
+  if (::fchmod(handle, mode) != 0) return std::string(std::strerror(errno));
+  // Another user's file keeps its owner where the system allows it.
+  if (replacement.old) {
+    [[maybe_unused]] const int kept = ::fchown(handle, replacement.old->st_uid, replacement.old->st_gid);
+  }
+  if (::fsync(handle) != 0) return std::string(std::strerror(errno));
+  // The name is replaced only while it stands for the file it stood for
+  // (or for none): a file or a link put in its place meanwhile stays.
+  struct stat now {};
+  const bool present = ::fstatat(folder, target, &now, AT_SYMLINK_NOFOLLOW) == 0;
+  const auto sameFile = [&] { return S_ISREG(now.st_mode) && identityOf(now) == identityOf(*replacement.old); };
+  if (present != replacement.old.has_value() || (present && !sameFile())) {
+    return std::string(changedMeanwhile);
+  }
+  const char* temporary = replacement.temporary.c_str();
+  int renamed = replacement.old ? ::renameat(folder, temporary, folder, target)
+                                : ::renameat2(folder, temporary, folder, target, RENAME_NOREPLACE);
+  // A file system that cannot promise not to replace gets the plain rename.
+  if (renamed != 0 && errno == EINVAL && !replacement.old) renamed = ::renameat(folder, temporary, folder, target);
+  if (renamed == 0) return std::nullopt;
+  const int error = errno;
+  if (error == EEXIST) return std::string(changedMeanwhile);
+  // A file that may be written but not replaced: a mount point, another
+  // user's file in a sticky folder.
+  if (replacement.old && (error == EPERM || error == EACCES || error == EBUSY)) {
+    return writeOver(folder, replacement.target, *replacement.old, handle, replacement.keepTail);
+  }
+  return std::string(std::strerror(error));
+}
+
 FileFacts HostFiles::lookUp(std::string_view name) const {
-  if (printerPort(name) != 0) return FileFacts{FileFacts::Kind::other, std::nullopt, std::nullopt};
+  if (printerPort(name) != 0) return FileFacts{FileFacts::Kind::other, std::nullopt, std::nullopt, std::nullopt};
   std::string refusal;
   const auto path = pathOf(name, refusal);
   if (!path) return FileFacts{};
   std::optional<std::string> linkTarget;
-  if (const std::filesystem::path target = followLinks(*path); target != *path) linkTarget = target.string();
+  const std::filesystem::path target = followLinks(*path);
+  if (target != *path) linkTarget = target.string();
+  std::optional<FileIdentity> folder;
   struct stat status {};
-  if (::stat(path->c_str(), &status) != 0) return FileFacts{FileFacts::Kind::absent, std::nullopt, linkTarget};
+  if (::stat(target.has_parent_path() ? target.parent_path().c_str() : ".", &status) == 0) folder = identityOf(status);
+  if (::stat(path->c_str(), &status) != 0) return FileFacts{FileFacts::Kind::absent, std::nullopt, linkTarget, folder};
   const auto kind = S_ISREG(status.st_mode) ? FileFacts::Kind::regular : FileFacts::Kind::other;
-  return FileFacts{kind,
-                   FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
-                   linkTarget};
+  return FileFacts{kind, identityOf(status), linkTarget, folder};
 }
 
-OpenResult HostFiles::create(std::string_view name) {
-  return openWith(name, O_WRONLY | O_CREAT | O_TRUNC);
+OpenResult HostFiles::create(std::string_view name, const FileFacts* seen) {
+  return openWith(name, O_WRONLY | O_CREAT | O_TRUNC, seen);
 }
 
 // Opened for writing only: the text goes over the start of the target, and
 // nothing is ever read back (a pipe opened for reading too would never
 // fail for want of a reader).
-OpenResult HostFiles::open(std::string_view name) { return openWith(name, O_WRONLY); }
+OpenResult HostFiles::open(std::string_view name, const FileFacts* seen) { return openWith(name, O_WRONLY, seen); }
 
 OpenResult HostFiles::startPrintJob(int port) {
   const std::string device = port == 1 ? "LPT1" : "LPT2";

@@ -57,8 +57,17 @@ class HostFiles {
   // new one. The replacement keeps the old file's mode; for open, also its
   // bytes past the ones written. A symbolic link is followed: the file it
   // leads to is replaced, the link stays.
-  OpenResult create(std::string_view name);
-  OpenResult open(std::string_view name);
+  // A file that may be written but not replaced (a mount point, another
+  // user's file in a sticky folder, a file in a folder the user may not
+  // write) is written where it stands at the close, and only once room
+  // for all of the new text is reserved: a full disk refuses it and the
+  // old text stays whole.
+  // With `seen` (what lookUp said when the reader was asked), nothing is
+  // opened when the name stands for something else now, and the result
+  // says `changed`; the folder of the file is held from here to the close,
+  // which puts nothing in place of a name that changed meanwhile.
+  OpenResult create(std::string_view name, const FileFacts* seen = nullptr);
+  OpenResult open(std::string_view name, const FileFacts* seen = nullptr);
   // What the name stands for, the way create and open would take it.
   FileFacts lookUp(std::string_view name) const;
   // Writes every byte, however many pieces the system takes them in.
@@ -97,17 +106,23 @@ class HostFiles {
 
   // A regular file being written through a new file beside it.
   struct Replacement {
-    std::string temporary;          // the new file, renamed over the target at the close
-    std::string target;             // the file replaced, links followed
+    int folder = -1;                // the target's folder (links followed), held open
+    std::string temporary;          // the new file in it, renamed over the target at the close;
+                                    // empty: an unnamed file, written over the target
+    std::string target;             // the name of the file replaced, in the folder
     std::optional<struct stat> old;  // the target as it was, if it existed
+    int oldFile = -1;               // and held, so that its identity names no other file meanwhile
     bool keepTail = false;          // the old bytes past the new ones stay (open)
     std::optional<std::string> failure;  // the first write that failed
   };
 
   // The host path of a typed name, or why the name is refused.
   std::optional<std::filesystem::path> pathOf(std::string_view name, std::string& refusal) const;
-  OpenResult openWith(std::string_view name, int flags);
-  OpenResult openReplacement(const std::filesystem::path& target, const struct stat* old, bool keepTail);
+  OpenResult openWith(std::string_view name, int flags, const FileFacts* seen);
+  OpenResult openReplacement(const std::filesystem::path& target, bool keepTail, const FileFacts* seen);
+  // Puts the new file in place of the target: renamed over it, or written
+  // over it where it cannot be replaced. The failure, if any.
+  std::optional<std::string> putInPlace(const Replacement& replacement, int handle);
   // A write on the handle failed: a replacement remembers it and is not made.
   void noteFailure(FileHandle handle, const FileStatus& status);
   // Closes a file handle; a replacement is put in place, or removed when

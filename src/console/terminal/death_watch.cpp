@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/host/child_processes.hpp"
 #include "console/terminal/crash_guard.hpp"
 #include "console/terminal/terminal_write.hpp"
 
@@ -26,11 +27,14 @@ struct Message {
   std::size_t length = 0;
   char bytes[CrashGuard::maxRestore] = {};
   termios modes{};
+  ChildList children{};
 };
 
 // The program's end of the socket, for a crash handler to reach.
 std::atomic<int> programEnd{-1};
 const Message nothingLeft{};
+// The watch that the list of children reports its changes to.
+DeathWatch* listening = nullptr;
 
 void sendMessage(int fd, const Message& message) {
   while (::send(fd, &message, sizeof message, MSG_NOSIGNAL) < 0 && errno == EINTR) {
@@ -79,6 +83,9 @@ void closeAllBut(int a, int b) {
     }
     break;  // the program is gone
   }
+  // The children first, so that none writes to the terminal after it is
+  // given back.
+  endChildren(last.children);
   if (last.armed) {
     sendToTerminal(terminal, std::string_view(last.bytes, std::min(last.length, sizeof last.bytes)));
     ::tcsetattr(terminal, TCSANOW, &last.modes);
@@ -105,31 +112,53 @@ bool DeathWatch::start(int fd) {
   pid_ = child;
   socket_ = ends[0];
   programEnd = socket_;
+  listening = this;
+  setChildrenListener(&DeathWatch::childrenChanged);
+  send();  // children started before the watcher
   return true;
 }
 
 DeathWatch::~DeathWatch() {
   if (pid_ <= 0) return;
-  disarm();
+  if (listening == this) {
+    setChildrenListener(nullptr);
+    listening = nullptr;
+  }
+  // The program ends its children itself on its ordinary ways out.
   programEnd = -1;
+  sendMessage(socket_, nothingLeft);
   ::close(socket_);
   while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
 }
 
 void DeathWatch::arm(std::string_view restore, const termios& modes) {
-  if (socket_ < 0) return;
-  Message message;
-  message.armed = true;
-  message.length = std::min(restore.size(), sizeof message.bytes);
-  std::memcpy(message.bytes, restore.data(), message.length);
-  message.modes = modes;
-  sendMessage(socket_, message);
+  armed_ = true;
+  restore_.assign(restore.substr(0, CrashGuard::maxRestore));
+  modes_ = modes;
+  send();
 }
 
 void DeathWatch::disarm() {
+  armed_ = false;
+  send();
+}
+
+void DeathWatch::send() {
   if (socket_ < 0) return;
-  sendMessage(socket_, Message{});
+  Message message;
+  message.armed = armed_;
+  if (armed_) {
+    message.length = std::min(restore_.size(), sizeof message.bytes);
+    std::memcpy(message.bytes, restore_.data(), message.length);
+    message.modes = modes_;
+  }
+  message.children = childrenNow();
+  sendMessage(socket_, message);
+}
+
+void DeathWatch::childrenChanged() {
+  if (listening != nullptr) listening->send();
 }
 
 void DeathWatch::restoredByHandler() {

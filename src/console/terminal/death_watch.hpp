@@ -4,13 +4,17 @@
 // end of a socket to the program and does nothing but wait on it. The
 // program keeps it told what to write and which modes to set, whenever it
 // arms the crash guard, and that nothing is left to do whenever it gives
-// the terminal back. When the socket closes (the program is gone, however
-// it ended) while something is left to do, the watcher does it and ends.
+// the terminal back. It is told too which children must not outlive the
+// program (print commands' process groups, a document's program once it
+// runs). When the socket closes (the program is gone, however it ended)
+// while something is left to do, the watcher ends those children, as the
+// crash handler does, gives the terminal back, and ends.
 #pragma once
 
 #include <sys/types.h>
 #include <termios.h>
 
+#include <string>
 #include <string_view>
 
 namespace selfdoc {
@@ -30,13 +34,20 @@ class DeathWatch {
   // program die now; a sequence longer than the crash guard's is cut off.
   void arm(std::string_view restore, const termios& modes);
   void disarm();
-  // From a crash handler that has given the terminal back itself: nothing
-  // is left for the watcher. Safe in a signal handler.
+  // From a crash handler that has given the terminal back and ended the
+  // children itself: nothing is left for the watcher. Safe in a signal handler.
   static void restoredByHandler();
 
  private:
+  // Sends what is left to do now: the restore, if armed, and the children.
+  void send();
+  static void childrenChanged();
+
   pid_t pid_ = -1;
   int socket_ = -1;
+  bool armed_ = false;
+  std::string restore_;
+  termios modes_{};
 };
 
 }  // namespace selfdoc

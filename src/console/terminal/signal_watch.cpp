@@ -61,8 +61,9 @@ void onSignal(int signal, siginfo_t* info, void*) {
     errno = savedErrno;
     return;
   }
-  if (signal == SIGINT && keyboardToChild && !sentFromOutside(info)) {
-    // Ctrl+C typed while a child program runs: it interrupts the child.
+  if ((signal == SIGINT || signal == SIGQUIT) && keyboardToChild && !sentFromOutside(info)) {
+    // Ctrl+C or Ctrl+\ typed while a child program runs: it reaches the
+    // child, which is in the foreground with the program.
     errno = savedErrno;
     return;
   }
@@ -181,9 +182,9 @@ void SignalWatch::stopProcessGroup() {
 void SignalWatch::ignoreKeyboardSignals(bool ignore) {
   keyboardToChild = ignore;
   if (ignore) {
-    struct sigaction action {};
-    action.sa_handler = SIG_IGN;
-    sigemptyset(&action.sa_mask);
+    // SIGQUIT that another process sends is a request to end, as SIGINT's
+    // is: the child is ended and the program ends by it.
+    const struct sigaction action = watchingAction();
     sigaction(SIGQUIT, &action, &previousQuit);
     // The suspend key stops the child and this program together, as in any
     // job; the shell's fg continues both.

@@ -42,8 +42,9 @@ class SignalWatch {
   void stopProcessGroup();
 
   // While a child program runs: SIGINT and SIGQUIT from the keyboard belong
-  // to the child, so the parent ignores them (a SIGINT that another process
-  // sends is still a request to end); SIGTSTP stops both.
+  // to the child, so the parent ignores them (either one that another
+  // process sends is still a request to end, which ends the child and then
+  // the program); SIGTSTP stops both.
   void ignoreKeyboardSignals(bool ignore);
   // For a freshly forked child: every watched signal back to what the
   // program was started with.

@@ -286,6 +286,7 @@ void TerminalConsole::printString(std::span<const std::uint8_t> text) {
 void TerminalConsole::takeScreen() {
   if (terminal_.lent()) {
     terminal_.takeBack();
+    ++returns_;
     shownAny_ = false;
     if (sizePending_ || noticeShown_) applySize();
     return;
@@ -425,6 +426,7 @@ void TerminalConsole::applySize() {
     noticeShown_ = true;
     return;
   }
+  if (noticeShown_) ++returns_;
   noticeShown_ = false;
   terminal_.invalidate();
   shownAny_ = false;
@@ -508,6 +510,8 @@ void TerminalConsole::retake() {
 }
 
 void TerminalConsole::afterResume() {
+  // Whatever was on the screen went unseen while the program was stopped.
+  ++returns_;
   if (terminal_.lent()) {
     // After a child program the PC's screen as it lent it, until the viewer draws.
     terminal_.showAgainAfterStop(screen_);

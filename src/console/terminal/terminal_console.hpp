@@ -53,6 +53,7 @@ class TerminalConsole : public Console {
 
   void emptyKeyboardBuffer() override;
   bool screenInView() const override { return !noticeShown_ && !tooSmall(); }
+  std::uint64_t screenReturns() const override { return returns_; }
 
   int getVideoMode() override;
   void teletype(std::uint8_t character) override;
@@ -60,6 +61,10 @@ class TerminalConsole : public Console {
 
   OpenResult createFile(std::string_view name) override { return files_.create(name); }
   OpenResult openFile(std::string_view name) override { return files_.open(name); }
+  OpenResult createSeenFile(std::string_view name, const FileFacts& seen) override {
+    return files_.create(name, &seen);
+  }
+  OpenResult openSeenFile(std::string_view name, const FileFacts& seen) override { return files_.open(name, &seen); }
   FileStatus writeFile(FileHandle handle, std::span<const std::uint8_t> bytes) override {
     return files_.write(handle, bytes);
   }
@@ -160,6 +165,7 @@ class TerminalConsole : public Console {
 
   bool sizePending_ = false;    // a resize came while the screen was not ours
   bool noticeShown_ = false;    // the too-small notice is on show
+  std::uint64_t returns_ = 0;   // the screen taken back after a stop or a child, or its notice gone
   std::uint64_t shownChanges_ = 0;
   std::uint64_t shownOverlays_ = 0;  // overlayChanges() when the last frame was sent
   bool shownAny_ = false;       // a frame has been sent since the screen was taken
