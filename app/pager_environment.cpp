@@ -66,13 +66,15 @@ std::optional<std::string> gitCommandOf(const std::vector<std::string>& argument
 
 std::optional<std::string> standardInputTitle() {
   if (const char* page = std::getenv("MAN_PN"); page != nullptr && *page != '\0') return std::string(page);
-  if (std::getenv("GIT_PAGER_IN_USE") == nullptr) return std::nullopt;
-  // git runs its pager itself or through a shell: the nearest git above.
-  long pid = ::getppid();
-  for (int step = 0; step < 4 && pid > 1; ++step) {
-    if (auto command = gitCommandOf(processArguments(pid))) return command;
-    pid = parentOf(pid);
-  }
+  // git runs its pager as its child, itself or through "sh -c", and takes
+  // GIT_PAGER_IN_USE out of the pager's environment: the parent is asked.
+  // Further up, a git is no pager's (a hook, an alias running a pipe).
+  const long parent = ::getppid();
+  const std::vector<std::string> arguments = processArguments(parent);
+  if (auto command = gitCommandOf(arguments)) return command;
+  const bool shell = !arguments.empty() && (baseName(arguments[0]) == "sh" || baseName(arguments[0]) == "dash" ||
+                                            baseName(arguments[0]) == "bash");
+  if (shell && arguments.size() > 1 && arguments[1] == "-c") return gitCommandOf(processArguments(parentOf(parent)));
   return std::nullopt;
 }
 

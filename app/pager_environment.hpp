@@ -11,8 +11,8 @@ namespace selfdoc {
 
 // The title of a text on standard input where the program writing it can
 // be told: the page under man ("ls(1)", from MAN_PN), the command under git
-// ("git log", from the git among the parent processes when
-// GIT_PAGER_IN_USE is set); none otherwise.
+// ("git log": git is the parent process, or the parent of the "sh -c" that
+// runs its pager); none otherwise.
 std::optional<std::string> standardInputTitle();
 
 // git's command in its arguments (argv[0] on): "git log" for

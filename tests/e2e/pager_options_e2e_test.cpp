@@ -2,6 +2,9 @@
 // text they pipe, in the built binary on a terminal decoded by a terminal
 // emulator.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -92,7 +95,7 @@ TEST(PagerOptionsEndToEnd, ThePcsKeysAloneLeaveTheLastColumnAsThePcDrewIt) {
 
 // Under man the page names the text, and lines wider than 80 (man formats
 // for the terminal's width) bring the note on MANWIDTH, unless it is set;
-// under git, outside a git, the text keeps its name.
+// a git's variable without a git above keeps the text's name.
 TEST(PagerOptionsEndToEnd, ManNamesThePageAndSaysOnceHowToFitIt) {
   const TempFile file(pagerText(), ".txt");
   struct Case {
@@ -120,6 +123,22 @@ TEST(PagerOptionsEndToEnd, ManNamesThePageAndSaysOnceHowToFitIt) {
     pty.send("q");
     EXPECT_EQ(pty.waitForExit(), 0);
   }
+}
+
+// Run by git (here a shell by that name, which runs selfdoc as its child
+// with "log" as its $0), the title is git's command.
+TEST(PagerOptionsEndToEnd, GitsCommandNamesTheTextItPipes) {
+  const TempFile file(pagerText(), ".txt");
+  char folder[] = "/tmp/selfdoc-e2e-git-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::filesystem::path git = std::filesystem::path(folder) / "git";
+  std::filesystem::create_symlink("/bin/sh", git);
+  PtySession pty(git.string(), {"-c", "'" + std::string(SELFDOC_BINARY) + "' < '" + file.path() + "'; true", "log"});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText() << pty.errorText();
+  EXPECT_EQ(title(pty), "git log");
+  pty.send("q");
+  EXPECT_EQ(pty.waitForExit(), 0);
+  std::filesystem::remove_all(folder);
 }
 
 // A standard input that is no terminal is the text, empty or not: /dev/null
