@@ -59,9 +59,11 @@ constexpr std::string_view usageText =
     "\n"
     "A text written for a terminal (git log --color, grep --color, man's\n"
     "overstrike) shows its colours: the 16 as the PC's, 256 and direct colours\n"
-    "as the nearest of them, bold and underline as bright, reverse swapped;\n"
-    "other escape sequences are dropped. +G starts on the last page, +NUMBER at\n"
-    "that line, +/TEXT at the first line that holds TEXT. One file at a time.\n"
+    "as the nearest of them, bold and underline as bright, reverse swapped,\n"
+    "blink as the PC's blink, hidden text in its background's colour; dim,\n"
+    "italic and crossed-out text show plain, other escape sequences are\n"
+    "dropped. +G starts on the last page, +NUMBER at that line, +/TEXT at the\n"
+    "first line that holds TEXT. One file at a time.\n"
     "\n"
     "Sub-commands:\n"
     "  pack SOURCE -o OUT   make a document image from a text (UTF-8 or code page\n"
@@ -359,7 +361,8 @@ int showDocument(const ShowRequest& request) {
   // A plain text's terminal colours are shown, unless --raw asks for its bytes.
   const ColourEnvironment environment = colourEnvironment();
   const bool mono = request.options.mono || environment.refused;
-  if (text.ansi != AnsiMode::raw) text.input.terminalColours = TerminalColours{.base = 0x07, .monoUnderline = mono};
+  if (text.ansi != AnsiMode::raw) text.input.terminalColours =
+        TerminalColours{.base = 0x07, .monoUnderline = mono, .brightBackgrounds = request.options.iceColours};
   if (file && *file == "-" && !isTerminal(STDOUT_FILENO)) return filterStandardInput(text);
   Result<OpenedDocument> document = file ? openDocument(*file, text) : openDefaultDocument();
   if (!document) return documentError(file, document.error());

@@ -65,9 +65,10 @@ int runExport(const std::vector<std::string>& args) {
   if (const auto refused = refuseOverwritingSource(source, *output)) return *refused;
   const auto document = source ? openDocument(*source, settings) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
-  page.nineColumns = page.nineColumns || document->nineColumnFont();
-  page.ice = page.ice || document->iceColours();
-  return writeWebPage(document->image, page, *output);
+  WebPageOptions asked = webPageOptionsFor(*document);
+  asked.nineColumns = asked.nineColumns || page.nineColumns;
+  asked.ice = asked.ice || page.ice;
+  return writeWebPage(document->image, asked, *output);
 }
 
 }  // namespace selfdoc

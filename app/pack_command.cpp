@@ -305,7 +305,7 @@ int runPack(const std::vector<std::string>& args) {
   reportUnmapped(*request->source, document->encoded, request->replace);
   warnAboutCuts(*request);
   // Art's SAUCE record may ask for bright backgrounds or the VGA's columns.
-  const WebPageOptions page{.nineColumns = document->nineColumnFont(), .ice = document->iceColours()};
+  const WebPageOptions page = webPageOptionsFor(*document);
   return writePacked(document->image, *request, *request->output, page);
 }
 

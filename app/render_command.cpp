@@ -166,7 +166,10 @@ int runRender(const std::vector<std::string>& args) {
   if (help) return printHelp(*commandHelp("render"));
   if (const auto refused = refuseOverwritingSource(source, choices.output)) return *refused;
   text.windowed = true;
-  if (text.ansi != AnsiMode::raw) text.input.terminalColours = TerminalColours{.base = 0x07, .monoUnderline = settings.mono};
+  if (text.ansi != AnsiMode::raw) {
+    text.input.terminalColours =
+        TerminalColours{.base = 0x07, .monoUnderline = settings.mono, .brightBackgrounds = choices.picture.ice};
+  }
   auto document = source ? openDocument(*source, text) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
   if (document->origin == DocumentOrigin::text && !document->ansiArt && text.input.plain && text.input.terminalColours) {
@@ -201,7 +204,11 @@ int runRender(const std::vector<std::string>& args) {
     picture.nineColumns = picture.nineColumns || document->nineColumnFont();
     std::vector<TrueColours> exact;
     const ArtFont* font = nullptr;
-    if (document->artCanvas) {
+    // The monochrome screen in its own look, not the colours of its attributes.
+    if (settings.mono) {
+      for (Cell& cell : result.grid.cells) cell.attribute = monoColours(cell.attribute);
+    }
+    if (document->artCanvas && !settings.mono) {
       if (!document->artCanvas->exact.empty()) exact = exactColoursOnGrid(*document, result.grid, choices.whole);
       if (document->artCanvas->font) font = &*document->artCanvas->font;
     }

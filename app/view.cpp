@@ -53,15 +53,20 @@ int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
   viewer.textWindow = options.textWindow;
   viewer.following = options.follow;
   // Counting or searching a large text stops for a key pressed meanwhile,
-  // for as long as this console is there.
+  // and every scan of it for a request to end, for as long as this console
+  // is there.
   struct Interruption {
     TextWindow* window;
     ~Interruption() {
-      if (window != nullptr) window->lines().setInterruption(nullptr);
+      if (window != nullptr) {
+        window->lines().setInterruption(nullptr);
+        window->lines().setEndCheck(nullptr);
+      }
     }
   } interruption{options.textWindow};
   if (options.textWindow != nullptr) {
     options.textWindow->lines().setInterruption([terminal = console.get()] { return terminal->workInterrupted(); });
+    options.textWindow->lines().setEndCheck([terminal = console.get()] { terminal->checkEndRequest(); });
   }
   console->setInputFeed(options.feed);
   int status = 0;

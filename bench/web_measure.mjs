@@ -1,6 +1,7 @@
 // Whole-page measurement of a document's web page in headless Chromium:
 // the size of the guide's page, the time from navigation start to the first
-// full screen, and the time from a PgDn key event to the canvas drawn.
+// full screen, and the time from a PgDn key event to the canvas drawn (the
+// text layer over it brought up to date too), over 10 loads of 10 keys.
 //
 // Run as: node bench/web_measure.mjs BUILD/selfdoc [CHROMIUM]
 import { execFileSync } from "node:child_process";
@@ -36,9 +37,9 @@ try {
   await browser.close();
 }
 const size = fs.statSync(page).size;
-console.log(`the guide's page                 ${(size / 1024).toFixed(1)} KB (budget 400 KB)`);
+console.log(`the guide's page                 ${(size / 1024).toFixed(1)} KB (budget 200 KB)`);
 console.log(`navigation start to first screen ${median(firstScreens).toFixed(1)} ms median, ` +
-            `${Math.max(...firstScreens).toFixed(1)} ms most (budget 150 ms)`);
+            `${Math.max(...firstScreens).toFixed(1)} ms worst of 10 (budget 100 ms median, 200 ms worst)`);
 console.log(`PgDn/PgUp key event to canvas    ${median(pageDowns).toFixed(2)} ms median, ` +
-            `${Math.max(...pageDowns).toFixed(2)} ms most (budget 5 ms)`);
+            `${Math.max(...pageDowns).toFixed(2)} ms worst of ${pageDowns.length} (budget 5 ms median, 16 ms worst)`);
 fs.rmSync(scratch, { recursive: true, force: true });

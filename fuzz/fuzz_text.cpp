@@ -3,15 +3,60 @@
 // the stored text converts back to the same bytes, and the static markup
 // walks stay inside the text; read as written for a terminal, it holds no
 // escape but shown tildes and colour codes, and each line ends in the base
-// colour.
+// colour. Read as the parameters of one SGR sequence, the bytes keep a
+// bounded number of parameters and act as their kept ones alone. Inputs run
+// to a few MiB, so that sequences of a million bytes are tried.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <vector>
 
 #include "image/markup_walk.hpp"
+#include "text/terminal_colours.hpp"
 #include "text/text_encoding.hpp"
+
+namespace {
+
+// The longest input tried unless the run names its own -max_len.
+char longestInput[] = "-max_len=4194304";
+
+void checkSgrReader(std::span<const std::uint8_t> input) {
+  using namespace selfdoc;
+  const SgrParameters kept = readSgrParameters(input);
+  if (kept.count < 1 || kept.count > sgrParametersKept) std::abort();
+  for (std::size_t g = 0; g < kept.count; ++g) {
+    if (kept.sizes[g] < 1 || kept.sizes[g] > sgrValuesKept) std::abort();
+  }
+  // Everything from the separator after the last kept parameter on is read past.
+  std::size_t separators = 0;
+  std::size_t cut = input.size();
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (input[i] == ';' && ++separators == sgrParametersKept) {
+      cut = i;
+      break;
+    }
+  }
+  const SgrState start{.foreground = 2, .background = 5, .underline = true};
+  if (!(applySgr(start, input) == applySgr(start, input.first(cut)))) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  const bool named = std::any_of(*argv, *argv + *argc, [](const char* a) { return std::strncmp(a, "-max_len=", 9) == 0; });
+  if (named) return 0;
+  // libFuzzer keeps the arguments it is given for the whole run.
+  static std::vector<char*> arguments;
+  arguments.assign(*argv, *argv + *argc);
+  arguments.push_back(longestInput);
+  arguments.push_back(nullptr);
+  *argc = static_cast<int>(arguments.size() - 1);
+  *argv = arguments.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace selfdoc;
@@ -64,5 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (attribute != colours.base) std::abort();
   }
   textFileToUtf8(input);
+  checkSgrReader(input);
   return 0;
 }

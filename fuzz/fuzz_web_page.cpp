@@ -3,8 +3,9 @@
 // page's real template. The page is the template with each mark filled in
 // once, in order, and nothing else changed: the title only as text (no
 // tag, no quote, no mark of the template, no control character, valid
-// UTF-8, the same both times), the viewer and the image as base64 that
-// reads back to their bytes, and the display's flags.
+// UTF-8, the same both times), the text shown without scripts only as
+// text, the viewer and the image as base64 that reads back to their bytes,
+// the display's flags, and no art (the document is a text).
 //
 // This target brings the template and a stand-in for the viewer itself,
 // so that it needs no web build: it defines what the build embeds.
@@ -82,6 +83,23 @@ void checkTitle(std::string_view title) {
   }
 }
 
+// The text shown without scripts: text alone (valid UTF-8, no tag, no
+// mark of the template), entities only for HTML's own characters and "@".
+void checkText(std::string_view text) {
+  if (!validUtf8(text)) std::abort();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (b == '<' || b == '>' || b == '@' || (b < 0x20 && b != '\n')) std::abort();
+    if (b == '&') {
+      const std::string_view rest = text.substr(i);
+      if (!rest.starts_with("&lt;") && !rest.starts_with("&gt;") && !rest.starts_with("&amp;") &&
+          !rest.starts_with("&#64;")) {
+        std::abort();
+      }
+    }
+  }
+}
+
 }  // namespace
 
 namespace selfdoc {
@@ -114,8 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The template's pieces stand in the page in order, with one value
   // between each two: the marks, each filled in once.
   const std::string_view shape(reinterpret_cast<const char*>(pageTemplate.data()), pageTemplate.size());
-  const std::string_view marks[] = {"@SELFDOC_TITLE@", "@SELFDOC_TITLE@", "@SELFDOC_WASM@", "@SELFDOC_IMAGE@",
-                                    "@SELFDOC_FLAGS@"};
+  const std::string_view marks[] = {"@SELFDOC_TITLE@", "@SELFDOC_TITLE@", "@SELFDOC_TEXT@", "@SELFDOC_WASM@",
+                                    "@SELFDOC_IMAGE@", "@SELFDOC_FLAGS@", "@SELFDOC_ART@"};
   std::vector<std::string_view> values;
   std::size_t inShape = 0;
   std::size_t inPage = 0;
@@ -139,9 +157,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   checkTitle(values[0]);
   if (values[1] != values[0]) std::abort();
-  if (fromBase64(values[2]) != viewer) std::abort();
-  if (fromBase64(values[3]) != image->fileBytes()) std::abort();
+  checkText(values[2]);
+  if (fromBase64(values[3]) != viewer) std::abort();
+  if (fromBase64(values[4]) != image->fileBytes()) std::abort();
   const int flags = (options.nineColumns ? 1 : 0) | (options.ice ? 2 : 0);
-  if (values[4] != std::to_string(flags)) std::abort();
+  if (values[5] != std::to_string(flags)) std::abort();
+  if (!values[6].empty()) std::abort();
   return 0;
 }

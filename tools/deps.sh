@@ -16,9 +16,10 @@ else
   # zsh and fish check the shell completions; ansilove (whose library's font
   # the glyph table is held to) and chromium check the pictures and the HTML;
   # ncurses-term has the descriptions of terminals the end-to-end tests
-  # stand in for (st); node drives Chromium through the web page's tests.
+  # stand in for (st); node drives Chromium and Firefox through the web
+  # page's tests.
   packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev zsh fish
-            ansilove chromium
+            ansilove chromium firefox-esr
             libunicorn-dev dosbox ncurses-term nodejs)
 fi
 packages+=("$@")

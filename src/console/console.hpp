@@ -164,6 +164,9 @@ class Console {
   // that stops it is taken, any other key stays for the viewer. A request
   // to end ends the session here as in any wait. By default work never stops.
   virtual bool workInterrupted() { return false; }
+  // Not a PC service: ends the session (as any wait does) when a request to
+  // end came, for the host's long work that no key may stop.
+  virtual void checkEndRequest() {}
   // Not a PC service: the feed taken in every wait from now on (null: none).
   void setInputFeed(InputFeed* feed) { feed_ = feed; }
   InputFeed* inputFeed() const { return feed_; }

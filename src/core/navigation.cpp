@@ -37,8 +37,9 @@ ReentryPoint gotoTop(Viewer& viewer) {
 }
 
 ReentryPoint gotoEnd(Viewer& viewer) {
-  // Stopped by a key while the text was counted: the view stays.
-  if (viewer.textWindow && !moveWindowToEnd(viewer)) return ReentryPoint::mainLoop;
+  // Stopped by a key while the text was counted: the view stays, and the
+  // status row says how far the counting got.
+  if (viewer.textWindow && !moveWindowToEnd(viewer)) return ReentryPoint::updateStatus;
   viewer.image.setColumnOffset(0);
   setTop(viewer.image, lastTopLine(viewer.image));
   clampTopLine(viewer);

@@ -2,8 +2,11 @@
 #include "core/text_window.hpp"
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <vector>
 
+#include "image/format.hpp"
 #include "image/image_builder.hpp"
 
 namespace selfdoc {
@@ -35,9 +38,24 @@ void setTop(Viewer& viewer, std::uint64_t line) {
   viewer.image.setTopLine(static_cast<std::int16_t>(line - viewer.textWindow->first()));
 }
 
+// The status row's message when a key stopped the counting: how far it got.
+void noteCountingStopped(Viewer& viewer) {
+  const TextLines& lines = viewer.textWindow->lines();
+  const std::string text = countingStoppedMessage(lines.known(), lines.scanned());
+  std::array<std::uint8_t, screenColumns> cells;
+  cells.fill(format::space);
+  std::copy_n(text.begin(), std::min(text.size(), cells.size()), cells.begin());
+  viewer.statusMessage = cells;
+  viewer.escapeOnlyDismisses = false;
+}
+
 }  // namespace
 
 void TextWindow::load(DocumentImage& image, std::uint64_t first) {
+  // A window holds the lines found within this much more of the text: its
+  // three pages of the longest lines, never the whole of a line too long
+  // for anyone to read through.
+  const TextLines::ScanBound bound(lines_, windowScanAhead);
   std::vector<std::uint8_t> stored;
   stored.reserve(maxTextAndTable);
   std::uint64_t count = 0;
@@ -52,6 +70,19 @@ void TextWindow::load(DocumentImage& image, std::uint64_t first) {
   first_ = first;
   count_ = count;
   placeText(image, stored);
+}
+
+std::string countingStoppedMessage(std::uint64_t lines, std::uint64_t bytes) {
+  // Bytes in the largest unit that leaves a whole number of at least 1.
+  constexpr std::array<const char*, 5> units = {"bytes", "KiB", "MiB", "GiB", "TiB"};
+  std::size_t unit = 0;
+  std::uint64_t amount = bytes;
+  while (unit + 1 < units.size() && amount >= 1024) {
+    amount /= 1024;
+    ++unit;
+  }
+  return "Counting stopped: " + std::to_string(lines) + (lines == 1 ? " line" : " lines") + " in the first " +
+         std::to_string(amount) + " " + units[unit];
 }
 
 std::uint64_t statusRowNumber(const Viewer& viewer) {
@@ -152,7 +183,10 @@ bool moveWindowToEnd(Viewer& viewer, bool stoppable) {
   } else if (stoppable) {
     const TextLines::Interruptible work(window.lines());
     total = window.lines().count();
-    if (window.lines().interrupted()) return false;
+    if (window.lines().interrupted()) {
+      noteCountingStopped(viewer);
+      return false;
+    }
   } else {
     total = window.lines().known();
   }
@@ -183,10 +217,15 @@ TextSource::Change reloadChangedText(Viewer& viewer) {
   if (change != TextSource::Change::written) return change;
   std::uint64_t top = textLineOf(viewer, std::max<int>(viewer.image.topLine(), 0));
   lines.startOver();
-  if (top > 0 && !lines.reach(top + 1)) {
-    const std::uint64_t total = lines.count();
-    top = total > pageLines ? total - pageLines : 0;
+  {
+    // A text that grew past reading through is counted only until a key.
+    const TextLines::Interruptible work(lines);
+    if (top > 0 && !lines.reach(top + 1)) {
+      const std::uint64_t total = lines.count();
+      top = total > pageLines ? total - pageLines : 0;
+    }
   }
+  if (lines.interrupted()) noteCountingStopped(viewer);
   loadAround(*window, viewer.image, top >= windowMargin ? top - windowMargin : 0, top);
   setTop(viewer, top);
   return change;

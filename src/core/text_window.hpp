@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "image/document_image.hpp"
 #include "text/text_lines.hpp"
@@ -38,6 +39,15 @@ class TextWindow {
 // Lines the window keeps before and after the view whenever the text has them,
 // so that any one command moves the view inside the window.
 inline constexpr int windowMargin = pageLines;
+
+// How much more of the text a window's load may read to find its lines:
+// enough for the view and its margins in lines of the longest, so that a
+// text grown to a size no one can read through shows its first lines at once.
+inline constexpr std::uint64_t windowScanAhead = (pageLines + 2 * windowMargin) * std::uint64_t{TextLines::longestLine};
+
+// "Counting stopped: 3 lines in the first 12 GiB": what the status row says
+// when a key stopped End or a reload while the text was counted.
+std::string countingStoppedMessage(std::uint64_t lines, std::uint64_t bytes);
 
 // The number of the top line in the whole text, counted from 1 (the status
 // row shows its last four digits).

@@ -38,6 +38,18 @@ MonoLook monoLook(std::uint8_t a) {
   return look;
 }
 
+}  // namespace
+
+std::uint8_t monoColours(std::uint8_t attribute) {
+  const MonoLook look = monoLook(attribute);
+  const std::uint8_t blink = attribute & 0x80;
+  if (look.invisible) return blink;
+  if (look.reverse) return static_cast<std::uint8_t>(0x70 | blink);
+  return static_cast<std::uint8_t>((look.intense ? 0x0F : 0x07) | blink);
+}
+
+namespace {
+
 std::uint32_t xtermColour(int index) {
   if (index < 232) {
     static constexpr int levels[6] = {0, 95, 135, 175, 215, 255};

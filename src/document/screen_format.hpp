@@ -30,6 +30,12 @@ ScreenGrid gridOf(const PcScreen& screen, int width, int height);
 // The entry of the fixed xterm 256-colour palette (16 to 255) nearest to a colour.
 int nearestXterm256(std::uint32_t rgb);
 
+// The PC colours that show a mode-7 attribute's look, for a picture of the
+// monochrome screen: black (00h) where the cell is invisible, black on light
+// grey for reverse, light grey or (intense) white on black otherwise, the
+// blink bit kept. An underline shows as the plain look beneath it.
+std::uint8_t monoColours(std::uint8_t attribute);
+
 // Every cell shows its code page 437 glyph; no byte of the document reaches
 // the output raw. `mono` renders the monochrome attributes of mode 7;
 // `ice` reads bit 7 of a colour attribute as a bright background, not blink.

@@ -3,6 +3,7 @@
 #include "image/pc_palette.hpp"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -16,77 +17,103 @@ namespace {
 constexpr std::uint8_t backspace = 0x08;
 constexpr std::uint8_t bell = 0x07;
 
-// The parameters of an SGR sequence, each with the sub-parameters that
-// colons join to it ("38:2::255:0:0"); an empty one is 0.
-std::vector<std::vector<int>> splitParameters(std::span<const std::uint8_t> bytes) {
-  std::vector<std::vector<int>> groups(1, std::vector<int>(1, 0));
-  for (const std::uint8_t b : bytes) {
-    if (b == ';') {
-      groups.emplace_back(1, 0);
-    } else if (b == ':') {
-      groups.back().push_back(0);
-    } else if (b >= '0' && b <= '9') {
-      int& v = groups.back().back();
-      v = v > 100000 ? v : v * 10 + (b - '0');
-    }
-  }
-  return groups;
-}
-
-// A colour of the 256-colour palette or a direct colour, from its
-// parameters after the 38 or 48: "5;N" or "2;R;G;B"; how many it used.
-int extendedColour(const std::vector<int>& values, std::size_t at, std::size_t& used) {
+// A colour of the 256-colour palette or a direct colour, from the values
+// after the 38 or 48: "5;N" or "2;R;G;B" (`values[0]` is the 5 or the 2);
+// how many it used (all that follow, for a form it does not know). A
+// background of the cube, the greys or a direct colour stays a direct
+// colour; -2 for none.
+int extendedColour(std::span<const int> values, bool background, std::size_t& used) {
   used = 0;
-  if (at >= values.size()) return -2;
-  if (values[at] == 5 && at + 1 < values.size()) {
+  if (values.empty()) return -2;
+  if (values[0] == 5 && values.size() > 1) {
     used = 2;
-    return pcColourOf256(values[at + 1]);
+    const int index = values[1];
+    if (background && index >= 16 && index <= 255) return directColour(rgbOf256(index));
+    return pcColourOf256(index);
   }
-  if (values[at] == 2 && at + 3 < values.size()) {
+  if (values[0] == 2 && values.size() > 3) {
     used = 4;
-    return nearestPcColour(values[at + 1], values[at + 2], values[at + 3]);
+    const auto channel = [](int v) { return static_cast<std::uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+    const std::uint32_t rgb = channel(values[1]) << 16 | channel(values[2]) << 8 | channel(values[3]);
+    return background ? directColour(rgb) : nearestPcColour(values[1], values[2], values[3]);
   }
-  used = values.size() - at;
+  used = values[0] == 5 || values[0] == 2 ? values.size() : SIZE_MAX;
   return -2;
 }
 
+// A background as one of the PC colours it may take: the eight dark ones,
+// or all 16 when bit 7 is a bright background.
+int backgroundColour(int colour, bool bright) {
+  if (colour & directColourFlag) return nearestPcColour(static_cast<std::uint32_t>(colour) & 0xFFFFFF, bright ? 16 : 8);
+  return bright ? colour : colour & 7;
+}
+
 }  // namespace
+
+SgrParameters readSgrParameters(std::span<const std::uint8_t> bytes) {
+  SgrParameters kept;
+  kept.count = 1;
+  kept.sizes[0] = 1;
+  std::size_t values = 1;  // of the current parameter, kept or not
+  for (const std::uint8_t b : bytes) {
+    if (b == ';') {
+      if (kept.count == sgrParametersKept) break;  // the rest is read past
+      kept.sizes[kept.count++] = 1;
+      values = 1;
+    } else if (b == ':') {
+      if (++values <= sgrValuesKept) ++kept.sizes[kept.count - 1];
+    } else if (b >= '0' && b <= '9' && values <= sgrValuesKept) {
+      int& v = kept.values[kept.count - 1][kept.sizes[kept.count - 1] - 1];
+      v = v > 100000 ? v : v * 10 + (b - '0');
+    }
+  }
+  return kept;
+}
 
 int pcColourOf256(int index) {
   if (index < 0 || index > 255) return -2;
   if (index < 8) return pcOfAnsi[static_cast<std::size_t>(index)];
   if (index < 16) return pcOfAnsi[static_cast<std::size_t>(index - 8)] | 8;
+  return nearestPcColour(rgbOf256(index));
+}
+
+std::uint32_t rgbOf256(int index) {
   if (index < 232) {
-    constexpr std::array<int, 6> level = {0, 95, 135, 175, 215, 255};
+    constexpr std::array<std::uint32_t, 6> level = {0, 95, 135, 175, 215, 255};
     const int cube = index - 16;
-    return nearestPcColour(level[static_cast<std::size_t>(cube / 36)], level[static_cast<std::size_t>(cube / 6 % 6)],
-                           level[static_cast<std::size_t>(cube % 6)]);
+    return level[static_cast<std::size_t>(cube / 36)] << 16 | level[static_cast<std::size_t>(cube / 6 % 6)] << 8 |
+           level[static_cast<std::size_t>(cube % 6)];
   }
-  const int grey = 8 + 10 * (index - 232);
-  return nearestPcColour(grey, grey, grey);
+  const auto grey = static_cast<std::uint32_t>(8 + 10 * (index - 232));
+  return grey << 16 | grey << 8 | grey;
 }
 
 SgrState applySgr(SgrState state, std::span<const std::uint8_t> parameters) {
   // A private sequence ("ESC [ > 4 m" and the like) sets no colour.
   if (!parameters.empty() && parameters[0] >= 0x3C && parameters[0] <= 0x3F) return state;
-  const auto groups = splitParameters(parameters);
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    const std::vector<int>& group = groups[g];
+  const SgrParameters kept = readSgrParameters(parameters);
+  for (std::size_t g = 0; g < kept.count; ++g) {
+    const std::span<const int> group(kept.values[g].data(), kept.sizes[g]);
     const int p = group[0];
     if (p == 38 || p == 48) {
       int colour = -2;
+      std::size_t used = 0;
       if (group.size() > 1) {
         // Colons: "38:5:N", "38:2:R:G:B" or with a colour space, "38:2:S:R:G:B".
-        std::vector<int> values(group.begin() + 1, group.end());
-        if (values.size() == 5 && values[0] == 2) values.erase(values.begin() + 1);
-        std::size_t used = 0;
-        colour = extendedColour(values, 0, used);
+        std::array<int, sgrValuesKept> values{};
+        std::size_t n = 0;
+        for (std::size_t k = 1; k < group.size(); ++k) {
+          if (k == 2 && group.size() == 6 && group[1] == 2) continue;
+          values[n++] = group[k];
+        }
+        colour = extendedColour(std::span<const int>(values.data(), n), p == 48, used);
       } else {
-        std::vector<int> values;
-        for (std::size_t k = g + 1; k < groups.size(); ++k) values.push_back(groups[k][0]);
-        std::size_t used = 0;
-        colour = extendedColour(values, 0, used);
-        g += used;
+        // Semicolons: the values are the parameters after it.
+        std::array<int, 4> values{};
+        std::size_t n = 0;
+        for (std::size_t k = g + 1; k < kept.count && n < values.size(); ++k) values[n++] = kept.values[k][0];
+        colour = extendedColour(std::span<const int>(values.data(), n), p == 48, used);
+        g = used > kept.count ? kept.count : g + used;
       }
       if (colour >= 0) (p == 38 ? state.foreground : state.background) = colour;
       continue;
@@ -97,16 +124,24 @@ SgrState applySgr(SgrState state, std::span<const std::uint8_t> parameters) {
       state.bold = true;
     } else if (p == 4) {
       state.underline = group.size() < 2 || group[1] != 0;  // "4:0" is no underline
+    } else if (p == 5 || p == 6) {
+      state.blink = true;  // slow or rapid: the PC has one
     } else if (p == 7) {
       state.reverse = true;
+    } else if (p == 8) {
+      state.hidden = true;
     } else if (p == 21) {
       state.underline = true;  // double underline
     } else if (p == 22) {
       state.bold = false;
     } else if (p == 24) {
       state.underline = false;
+    } else if (p == 25) {
+      state.blink = false;
     } else if (p == 27) {
       state.reverse = false;
+    } else if (p == 28) {
+      state.hidden = false;
     } else if (p >= 30 && p <= 37) {
       state.foreground = pcOfAnsi[static_cast<std::size_t>(p - 30)];
     } else if (p == 39) {
@@ -120,14 +155,17 @@ SgrState applySgr(SgrState state, std::span<const std::uint8_t> parameters) {
     } else if (p >= 100 && p <= 107) {
       state.background = pcOfAnsi[static_cast<std::size_t>(p - 100)] | 8;
     }
-    // Dim, italic, blinking, hidden, crossed out and the rest: no PC form.
+    // Dim, italic, crossed out and the rest: no PC form.
   }
   return state;
 }
 
 std::uint8_t attributeOf(const SgrState& state, const TerminalColours& colours, bool overBold, bool overUnderline) {
+  const bool bright = colours.brightBackgrounds;
   int foreground = state.foreground < 0 ? colours.base & 0x0F : state.foreground;
   int background = state.background < 0 ? colours.base >> 4 : state.background;
+  // Reversed, a direct background is shown as a foreground: the nearest of all 16.
+  if (background & directColourFlag) background = backgroundColour(background, state.reverse || bright);
   if ((state.bold || overBold) && foreground < 8) foreground |= 8;
   if (state.underline || overUnderline) {
     if (colours.monoUnderline) {
@@ -138,8 +176,12 @@ std::uint8_t attributeOf(const SgrState& state, const TerminalColours& colours, 
     }
   }
   if (state.reverse) std::swap(foreground, background);
-  // Bit 7 is blinking on the PC: a background keeps to the eight dark colours.
-  return static_cast<std::uint8_t>((background & 7) << 4 | foreground);
+  // Bit 7 is blinking on the PC: a background keeps to the eight dark
+  // colours, unless that bit is a bright background.
+  background = backgroundColour(background, bright);
+  if (state.hidden) foreground = background;
+  const int blink = state.blink && !bright ? 0x80 : 0;
+  return static_cast<std::uint8_t>(blink | background << 4 | foreground);
 }
 
 std::size_t escapeSequenceLength(std::span<const std::uint8_t> bytes) {

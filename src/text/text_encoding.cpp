@@ -9,6 +9,8 @@
 #include "image/format.hpp"
 #include "image/image_builder.hpp"
 #include "text/look_alike.hpp"
+#include "text/utf8.hpp"
+#include "text/wide_characters.hpp"
 #include "image/markup_walk.hpp"
 
 namespace selfdoc {
@@ -263,11 +265,20 @@ constexpr std::array<char, 256> everyByte = [] {
 // its look-alike (empty for a character that shows as nothing); no bytes
 // when it has neither. `consumed` counts the input characters the bytes
 // stand for: 2 for a letter and a combining mark that make one of the
-// code page's letters.
+// code page's letters. `wide` for a character that took two cells on the
+// terminal that wrote it: its bytes are padded with spaces to two, so that
+// the columns after it stay where that terminal showed them.
 struct StoredForm {
   std::optional<std::string_view> bytes;
   std::size_t consumed = 1;
+  bool wide = false;
 };
+
+// The spaces after a wide character's `cells` bytes that make up its two cells.
+std::string_view widePadding(const StoredForm& form, std::size_t cells) {
+  constexpr std::string_view twoSpaces = "  ";
+  return form.wide && cells < twoSpaces.size() ? twoSpaces.substr(cells) : std::string_view();
+}
 
 StoredForm storedFormAt(const std::u32string& characters, std::size_t i) {
   char32_t c = characters[i];
@@ -279,7 +290,7 @@ StoredForm storedFormAt(const std::u32string& characters, std::size_t i) {
     }
   }
   if (const auto b = unicodeToCp437(c)) return {std::string_view(&everyByte[*b], 1), consumed};
-  return {lookAlikeOf(c), consumed};
+  return {lookAlikeOf(c), consumed, isWideCharacter(c)};
 }
 
 }  // namespace
@@ -287,35 +298,11 @@ StoredForm storedFormAt(const std::u32string& characters, std::size_t i) {
 std::optional<std::u32string> decodeUtf8(std::span<const std::uint8_t> bytes) {
   std::u32string out;
   out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::uint8_t b = bytes[i];
-    if (b < 0x80) {
-      out += static_cast<char32_t>(b);
-      ++i;
-      continue;
-    }
-    int length = 0;
-    char32_t c = 0;
-    char32_t least = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2, c = b & 0x1F, least = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3, c = b & 0x0F, least = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4, c = b & 0x07, least = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (i + static_cast<std::size_t>(length) > bytes.size()) return std::nullopt;
-    for (int k = 1; k < length; ++k) {
-      const std::uint8_t t = bytes[i + static_cast<std::size_t>(k)];
-      if ((t & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (t & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    out += c;
-    i += static_cast<std::size_t>(length);
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Utf8Step step = decodeUtf8At(bytes.subspan(i));
+    if (step.kind != Utf8Step::Kind::character) return std::nullopt;
+    out += step.character;
+    i += step.length;
   }
   return out;
 }
@@ -378,6 +365,7 @@ EncodedText encodeText(std::span<const std::uint8_t> input, const TextInputOptio
         bytes = "?";
       }
       for (char b : bytes) units.push_back(Unit{static_cast<std::uint8_t>(b), false});
+      for (char b : widePadding(form, bytes.size())) units.push_back(Unit{static_cast<std::uint8_t>(b), false});
     }
   } else {
     appendUnitsFromCp437(input, units, colours);

@@ -7,6 +7,7 @@
 
 #include "image/format.hpp"
 #include "image/markup_walk.hpp"
+#include "text/utf8.hpp"
 
 namespace selfdoc {
 
@@ -56,30 +57,9 @@ bool isValidUtf8(std::span<const std::uint8_t> bytes) {
       i += 8;
       continue;
     }
-    const std::uint8_t b = bytes[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    std::uint32_t c = 0;
-    std::uint32_t least = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2, c = b & 0x1Fu, least = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3, c = b & 0x0Fu, least = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4, c = b & 0x07u, least = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + length > n) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) return false;
-      c = (c << 6) | (bytes[i + k] & 0x3Fu);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    i += length;
+    const Utf8Step step = decodeUtf8At(bytes.subspan(i));
+    if (step.kind != Utf8Step::Kind::character) return false;
+    i += step.length;
   }
   return true;
 }
@@ -416,25 +396,27 @@ void TextLines::startOver() {
 }
 
 bool TextLines::stopWanted() {
-  if (!interruptible_) return false;
-  if (interrupted_) return true;
-  if (!check_) return false;
+  if (interruptible_ && interrupted_) return true;
+  const bool keys = interruptible_ && check_;
+  if (!keys && !endCheck_) return false;
   // A look at the keys costs a system call: one every few milliseconds.
   const auto now = std::chrono::steady_clock::now();
   if (now - lastCheck_ < every_) return false;
   lastCheck_ = now;
+  if (endCheck_) endCheck_();
+  if (!keys) return false;
   interrupted_ = check_();
   return interrupted_;
 }
 
 bool TextLines::reach(std::uint64_t lines) {
-  while (known() < lines && !stopWanted() && indexBlock()) {
+  while (known() < lines && scanned_ < scanLimit_ && !stopWanted() && indexBlock()) {
   }
   return known() >= lines;
 }
 
 std::uint64_t TextLines::count() {
-  while (!stopWanted() && indexBlock()) {
+  while (scanned_ < scanLimit_ && !stopWanted() && indexBlock()) {
   }
   return known();
 }

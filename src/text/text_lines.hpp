@@ -149,6 +149,9 @@ class TextLines {
     every_ = every;
   }
   bool interrupted() const { return interrupted_; }
+  // A request to end the program is looked for as often during every scan,
+  // in a scope or not: `check` ends the program (it throws) when one came.
+  void setEndCheck(std::function<void()> check) { endCheck_ = std::move(check); }
   class Interruptible {
    public:
     explicit Interruptible(TextLines& lines) : lines_(lines) {
@@ -163,6 +166,26 @@ class TextLines {
    private:
     TextLines& lines_;
   };
+
+  // Inside a ScanBound scope the index reads at most `bytes` more of the
+  // source (reach and count then report what they found so far), so that
+  // work that needs a few lines, such as loading a window, never waits on a
+  // line of a size no one can read through.
+  class ScanBound {
+   public:
+    ScanBound(TextLines& lines, std::uint64_t bytes) : lines_(lines), outer_(lines.scanLimit_) {
+      lines_.scanLimit_ = std::min(outer_, lines_.scanned_ + std::min(bytes, UINT64_MAX - lines_.scanned_));
+    }
+    ~ScanBound() { lines_.scanLimit_ = outer_; }
+    ScanBound(const ScanBound&) = delete;
+    ScanBound& operator=(const ScanBound&) = delete;
+
+   private:
+    TextLines& lines_;
+    std::uint64_t outer_;
+  };
+  // The source bytes the index has looked at so far.
+  std::uint64_t scanned() const { return scanned_; }
 
   // The source holds stored text already (drawn art): each line is taken as
   // it stands, its CR LF and all, with no encoding.
@@ -201,6 +224,8 @@ class TextLines {
   // Whether the work should stop now (asked every few milliseconds in a scope).
   bool stopWanted();
   std::function<bool()> check_;
+  std::function<void()> endCheck_;
+  std::uint64_t scanLimit_ = UINT64_MAX;    // see ScanBound
   bool interruptible_ = false;
   bool interrupted_ = false;
   std::chrono::steady_clock::time_point lastCheck_{};
@@ -214,7 +239,8 @@ class TextLines {
 
 template <typename Fn>
 void TextLines::forEachLine(std::uint64_t first, Fn fn) {
-  if (!reach(first + 1)) return;
+  // Under a ScanBound the line's start is enough: its end is found as it is read.
+  if (!reach(first + 1) && !reach(first)) return;
   std::uint64_t line = first;
   std::uint64_t offset = lineOffset(first);
   // Reads start small, for the few lines a window takes, and grow for long lines.
@@ -241,7 +267,7 @@ void TextLines::forEachLine(std::uint64_t first, Fn fn) {
         if (at == 0) {
           if (!fn(line, std::span<const std::uint8_t>(buffer.data(), got))) return;
           ++line;
-          if (!reach(line + 1)) return;
+          if (!reach(line + 1) && !reach(line)) return;
           offset = lineOffset(line);
         } else {
           offset += at;

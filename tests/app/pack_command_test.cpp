@@ -164,7 +164,7 @@ TEST(PackCommand, WarnsWhereACharacterHasNoCodePageForm) {
   EXPECT_EQ(test::lineCount(counted.err), 1) << counted.err;
   EXPECT_NE(counted.err.find("2 characters"), std::string::npos) << counted.err;
   const DocumentImage image = loadImage(scratch / "t.exe");
-  EXPECT_EQ(std::string(image.text().begin(), image.text().end()), "caf\x82 EUR5 -\r\nsmile ? and ?\r\n");
+  EXPECT_EQ(std::string(image.text().begin(), image.text().end()), "caf\x82 EUR5 -\r\nsmile ?  and ? \r\n");
 }
 
 TEST(PackCommand, BadUsageExitsWithTwo) {

@@ -11,6 +11,7 @@
 #include "console/pc_keyboard.hpp"
 #include "support/test_support.hpp"
 #include "support/app_test_support.hpp"
+#include "support/png_pictures.hpp"
 
 namespace selfdoc {
 namespace {
@@ -279,6 +280,63 @@ TEST(RenderCommand, WritesTheChosenFormatAndNeverRunsACommand) {
   EXPECT_NE(refused.out.find("selfdoc needs 80x24"), std::string::npos);
 }
 
+// A coloured text's bright background keeps to the eight dark colours, as
+// bit 7 blinks, unless --ice makes that bit a bright background.
+TEST(RenderCommand, IceGivesATextsBrightBackgroundsTheirOwnColour) {
+  ScratchFolder scratch;
+  test::writeBytes(scratch / "t.txt", "\x1B[102mX\x1B[m \x1B[5mB\x1B[m\n");
+  const auto cellsOf = [&](std::vector<std::string> extra) {
+    std::vector<std::string> arguments = {"render", (scratch / "t.txt").string(), "--format", "ansi"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const auto result = test::runSelfdoc(scratch, arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+  };
+  const std::string blinking = cellsOf({});
+  EXPECT_NE(blinking.find("48;2;0;170;0mX"), std::string::npos) << blinking;
+  EXPECT_NE(blinking.find(";5mB"), std::string::npos) << blinking;
+  const std::string bright = cellsOf({"--ice"});
+  EXPECT_NE(bright.find("48;2;85;255;85mX"), std::string::npos) << bright;
+  EXPECT_EQ(bright.find(";5mB"), std::string::npos) << bright;
+}
+
+// Mode 7's looks as PC colours: invisible, reverse, intense and normal
+// (an underline as its plain look), the blink bit kept.
+TEST(ScreenFormat, MonoColoursShowTheMonochromeLooks) {
+  const std::vector<std::pair<std::uint8_t, std::uint8_t>> cases = {
+      {0x00, 0x00}, {0x88, 0x80}, {0x70, 0x70}, {0xF8, 0xF0}, {0x07, 0x07}, {0x0F, 0x0F},
+      {0x1E, 0x0F}, {0x17, 0x07}, {0x01, 0x07}, {0x09, 0x0F}, {0x8F, 0x8F}, {0x4A, 0x0F},
+  };
+  for (const auto& [attribute, colours] : cases) {
+    EXPECT_EQ(monoColours(attribute), colours) << std::hex << int{attribute};
+  }
+}
+
+// The monochrome screen's picture is in its greys, and the colour one is not.
+TEST(RenderCommand, MonoPictureIsTheMonochromeScreen) {
+  ScratchFolder scratch;
+  test::writeBytes(scratch / "doc.txt", "~1Eyellow on blue ~70reverse~07 ~4Fwhite on red~17\n");
+  for (const bool mono : {true, false}) {
+    const auto out = scratch / "screen.png";
+    std::vector<std::string> args = {"render", (scratch / "doc.txt").string(), "--markup", "--format", "png",
+                                     "-o", out.string()};
+    if (mono) args.push_back("--mono");
+    const auto result = test::runSelfdoc(scratch, args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto picture = test::decodePng(test::readBytes(out));
+    ASSERT_TRUE(picture);
+    std::size_t coloured = 0;
+    for (int y = 0; y < picture->height; ++y) {
+      for (int x = 0; x < picture->width; ++x) {
+        const std::uint32_t rgb = picture->at(x, y);
+        coloured += rgb != 0x000000 && rgb != 0xAAAAAA && rgb != 0xFFFFFF;
+      }
+    }
+    if (mono) EXPECT_EQ(coloured, 0u);
+    else EXPECT_GT(coloured, 1000u);
+  }
+}
+
 TEST(RenderCommand, AUtf8TextShowsLookAlikesAndCountsWhatItCannotShow) {
   ScratchFolder scratch;
   test::writeBytes(scratch / "t.txt", "\xE2\x80\x9C" "five\xE2\x80\x9D \xE2\x80\x94 5 \xE2\x82\xAC \xF0\x9F\x98\x80 \xE4\xB8\xAD\n");
@@ -296,7 +354,7 @@ TEST(RenderCommand, AUtf8TextShowsLookAlikesAndCountsWhatItCannotShow) {
   };
   const auto first = rows("");
   ASSERT_EQ(first.size(), 25u);
-  EXPECT_EQ(first[1], "\"five\" - 5 EUR ? ?");
+  EXPECT_EQ(first[1], "\"five\" - 5 EUR ?  ?");
   EXPECT_EQ(first[24], "2 characters could not be shown in code page 437 and appear as \"?\"");
   // Until the next key, which brings the key help back.
   EXPECT_EQ(rows("Down")[24].substr(0, 16), "Esc=Quit,T=Write");

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <iterator>
 #include <random>
 #include <string>
@@ -354,6 +356,121 @@ TEST(TextWindow, TheGoToLineFieldIsAsWideAsTheLineCountsDigits) {
     s.console.pushText("n");
     s.run();
     EXPECT_EQ(fieldCells(s.console.screen()), ".ffff...............");
+  }
+}
+
+// A text of `size` bytes, its first ones given, the rest zeros (a file
+// grown by truncate), that can grow to such a size while it is shown; it
+// counts the bytes it was asked for.
+class SparseSource final : public TextSource {
+ public:
+  SparseSource(std::string head, std::uint64_t size) : head_(std::move(head)), size_(size) {}
+  std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    if (offset >= size_) return 0;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(into.size(), size_ - offset));
+    std::fill_n(into.begin(), n, std::uint8_t{0});
+    for (std::size_t i = 0; i < n && offset + i < head_.size(); ++i) into[i] = static_cast<std::uint8_t>(head_[offset + i]);
+    read += n;
+    return n;
+  }
+  void growTo(std::uint64_t size) {
+    size_ = size;
+    changed_ = true;
+  }
+  Change lookForChange() override { return std::exchange(changed_, false) ? Change::written : Change::none; }
+  std::uint64_t read = 0;
+
+ private:
+  std::string head_;
+  std::uint64_t size_;
+  bool changed_ = false;
+};
+
+constexpr std::uint64_t tebibyte = std::uint64_t{1} << 40;
+
+// Opened, grown while shown at its end, or asked for its end: a text of 1 TiB
+// whose last line no one can read through shows its first lines at once,
+// reads a bounded part of itself for a window, and End stopped by a key
+// says how far the counting got.
+TEST(TextWindow, ATextTooLargeToReadThroughShowsItsFirstLinesAtOnce) {
+  std::string head;
+  for (int n = 1; n <= 100; ++n) head += "Line " + std::to_string(n) + "\n";
+  {
+    SCOPED_TRACE("opened at that size");
+    SparseSource source(head, tebibyte);
+    TextLines lines(source, TextInputOptions{.plain = true});
+    TextWindow window(lines);
+    DocumentImage image = *buildImage({}, PackOptions{});
+    window.load(image, 0);
+    // The hundred lines and the start of the one of zeros, and no more read
+    // than a window's lines of the longest.
+    EXPECT_EQ(window.lineCount(), 101u);
+    EXPECT_FALSE(window.reachesEnd());
+    // The index's pieces and the line's reads, doubled up to the longest, come on top.
+    EXPECT_LE(source.read, windowScanAhead + 4 * TextLines::longestLine);
+  }
+  {
+    SCOPED_TRACE("grown while shown at its end, then End stopped by a key");
+    SparseSource source(head, head.size());
+    TextLines lines(source, TextInputOptions{.plain = true});
+    TextWindow window(lines);
+    DocumentImage image = *buildImage({}, PackOptions{});
+    HeadlessConsole console;
+    Viewer viewer(image, console, ViewerOptions{});
+    window.load(image, 0);
+    viewer.textWindow = &window;
+    console.pushKey(keys::end);
+    test::runViewer(viewer);
+    ASSERT_EQ(statusRowNumber(viewer), 78u);
+    source.growTo(tebibyte);
+    const std::uint64_t before = source.read;
+    EXPECT_EQ(reloadChangedText(viewer), TextSource::Change::written);
+    EXPECT_EQ(statusRowNumber(viewer), 78u);
+    // The window is loaded at most twice, to keep the view's margins.
+    EXPECT_LE(source.read - before, 2 * (windowScanAhead + 4 * TextLines::longestLine));
+    // End counts until a key: here the third look at the keys.
+    int looks = 0;
+    lines.setInterruption([&] { return ++looks == 3; }, {}, {});
+    console.pushKey(keys::end);
+    try {
+      runCycle(viewer, ReentryPoint::redrawScreen);
+    } catch (const SessionEnd&) {
+    }
+    EXPECT_EQ(looks, 3);
+    EXPECT_EQ(statusRowNumber(viewer), 78u);
+    EXPECT_EQ(rowText(console.screen(), statusRow).substr(0, 33), "Counting stopped: 100 lines in th");
+  }
+}
+
+// A request to end is looked for in every scan, also where no key stops
+// it: the index ends at the first look after the request, however much
+// text is left.
+TEST(TextWindow, EveryScanOfTheWholeTextEndsAtARequestToEnd) {
+  struct Ended {};
+  const std::function<void(TextLines&)> scans[] = {
+      [](TextLines& lines) { lines.count(); },
+      [](TextLines& lines) { lines.reach(UINT64_MAX); },
+      [](TextLines& lines) {
+        const std::vector<std::uint8_t> string = {'Z', 'Z'};
+        lines.find(string, 0, 0);
+      },
+      [](TextLines& lines) {
+        const TextLines::Interruptible work(lines);
+        lines.count();
+      },
+  };
+  for (std::size_t k = 0; k < std::size(scans); ++k) {
+    SCOPED_TRACE(k);
+    SparseSource source(std::string(4096, '\n'), tebibyte);
+    TextLines lines(source, TextInputOptions{.plain = true});
+    int looks = 0;
+    lines.setInterruption([] { return false; }, {}, {});
+    lines.setEndCheck([&] {
+      if (++looks == 4) throw Ended{};
+    });
+    EXPECT_THROW(scans[k](lines), Ended);
+    EXPECT_EQ(looks, 4);
+    EXPECT_LT(source.read, std::uint64_t{64} << 20);
   }
 }
 

@@ -323,7 +323,7 @@ TEST(ArrivingInput, EndFindAndGoToLineStoppedByAKeyLeaveTheViewAsItWas) {
     std::string status;  // the status row's start
   };
   const Case cases[] = {
-      {"End", {keys::end}, "Esc=Quit"},
+      {"End", {keys::end}, "Counting stopped: "},
       {"go to line 15000", {Key{'n', 0x31}, Key{'1', 0x02}, Key{'5', 0x06}, Key{'0', 0x0B}, Key{'0', 0x0B},
                             Key{'0', 0x0B}, keys::enter},
        "Esc=Quit"},

@@ -38,5 +38,27 @@ TEST(WebPage, HoldsTheViewerTheImageAndTheTitleAsText) {
   EXPECT_EQ(count(*page, " src="), 0u);
 }
 
+// Without scripts the page shows what the reader sees of the text, as
+// Unicode and as text: markup taken out, HTML's characters and the
+// template's marks escaped, the code page's characters as they look.
+TEST(WebPage, ShowsTheTextWithoutScriptsAsText) {
+  if (!hasWebViewer()) GTEST_SKIP() << "skipped: this build has no web viewer";
+  PackOptions options;
+  const std::string text = "~1E</pre><script>alert(1)</script>\r\n\xC9\xCD\xBB @SELFDOC_IMAGE@ & ~#1label\r\n";
+  auto image = buildImage({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, options);
+  ASSERT_TRUE(image) << image.error();
+  const auto page = makeWebPage(*image, WebPageOptions{});
+  ASSERT_TRUE(page) << page.error();
+  const std::size_t start = page->find("<noscript><pre>");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = page->find("</pre></noscript>", start);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(page->substr(start + 15, end - start - 15),
+            "&lt;/pre&gt;&lt;script&gt;alert(1)&lt;/script&gt;\n\u2554\u2550\u2557 &#64;SELFDOC_IMAGE&#64; &amp; label\n");
+  EXPECT_EQ(count(*page, "<script>"), 1u);
+  // The page's own policy: its inline script and WebAssembly, nothing from outside.
+  EXPECT_EQ(count(*page, "content=\"default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval';"), 1u);
+}
+
 }  // namespace
 }  // namespace selfdoc

@@ -2,6 +2,7 @@
 // binary on a terminal decoded by a terminal emulator.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,6 +137,44 @@ TEST(LargeTextEndToEnd, AFileCutShortWhileShownIsShownAsItIsNow) {
   EXPECT_EQ(pty.trimmedRow(23), "Line 3");
   pty.press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(pty.waitForExit(), 0);
+}
+
+// A text of 1 TiB of one line (a sparse file): shown at once, End counts
+// until Esc, which says how far it got, and the next Esc ends the viewer; a
+// request to end ends it while End counts. A text shown at its end that
+// grows so far ends at each request too.
+TEST(LargeTextEndToEnd, ATextTooLargeToReadThroughEndsAtAKeyOrARequestToEnd) {
+  constexpr std::uintmax_t tebibyte = std::uintmax_t{1} << 40;
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "End, then SIGTERM" : "End, then Esc and Esc");
+    const TempFile file({}, ".txt");
+    std::filesystem::resize_file(file.path(), tebibyte);
+    PtySession pty(SELFDOC_BINARY, {"--text", file.path()});
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001", 20s)) << pty.screenText() << pty.errorText();
+    pty.press(VTERM_KEY_END);
+    if (bySignal) {
+      pty.signal(SIGTERM);
+      EXPECT_EQ(pty.waitForExit(20s), 128 + SIGTERM);
+      continue;
+    }
+    pty.press(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(pty.waitForRow(24, "Counting stopped: 0 lines in the first ", 20s)) << pty.screenText();
+    pty.press(VTERM_KEY_ESCAPE);
+    EXPECT_EQ(pty.waitForExit(20s), 0);
+  }
+  for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(number);
+    const TempFile file(largeText(), ".txt");
+    PtySession pty(SELFDOC_BINARY, {file.path()});
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
+    pty.press(VTERM_KEY_END);
+    ASSERT_TRUE(pty.waitForRow(24, rowDigits(textLines - 22))) << pty.screenText();
+    std::filesystem::resize_file(file.path(), tebibyte);
+    pty.press(VTERM_KEY_UP);
+    ASSERT_TRUE(pty.waitForRow(24, "The file changed; it is shown as it is now", 20s)) << pty.screenText();
+    pty.signal(number);
+    EXPECT_EQ(pty.waitForExit(20s), 128 + number);
+  }
 }
 
 TEST(LargeTextEndToEnd, StandardInputIsTheTextAndKeysComeFromTheTerminal) {

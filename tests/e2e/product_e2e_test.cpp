@@ -72,7 +72,7 @@ TEST(ProductEndToEnd, UnmappedCharactersAreCountedOnTheStatusRowAndStandardError
   PtySession pty(SELFDOC_BINARY, {text.path()});
   ASSERT_TRUE(pty.waitForRow(24, "2 characters could not be shown in code page 437 and appear as \"?\""))
       << pty.screenText();
-  EXPECT_TRUE(waitForRowIs(pty, 1, "smile ? and ? for EUR5 - ok"));
+  EXPECT_TRUE(waitForRowIs(pty, 1, "smile ?  and ?  for EUR5 - ok"));
   // Once: the next key brings the key help back.
   pty.press(VTERM_KEY_DOWN);
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();

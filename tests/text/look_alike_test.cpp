@@ -39,7 +39,7 @@ TEST(LookAlike, CommonCharactersAreStoredAsWhatLooksLikeThem) {
       // one as the right-pointing triangle (10h), the hyphen bullet as "-".
       {"\u2022 \u25CF \u2219 \u00B7 \u22C5 \u25E6 \u2023 \u2043", "\x07 \x07 \xF9 \xFA \xFA \x09 \x10 -"},
       // Spaces of every width; the no-break space is the code page's FFh.
-      {"a\u2002b\u2003c\u2009d\u200Ae\u202Ff\u205Fg\u3000h\u00A0i", "a b c d e f g h\xFFi"},
+      {"a\u2002b\u2003c\u2009d\u200Ae\u202Ff\u205Fg\u3000h\u00A0i", "a b c d e f g  h\xFFi"},  // U+3000 is wide
       // Zero-width characters, the soft hyphen and a byte order mark inside
       // the text show as nothing.
       {"in\u00ADvis\u200Bi\u200Cb\u200Dl\u2060e\uFEFF!", "invisible!"},
@@ -60,7 +60,7 @@ TEST(LookAlike, CommonCharactersAreStoredAsWhatLooksLikeThem) {
       {"cafe\u0301 nai\u0308ve a\u0303 x\u0301", "caf\x82 na\x8Bve a x"},
       // Box drawing the code page lacks, by its single lines.
       {"\u256D\u2500\u256E \u2503\u2501\u254B", "\xDA\xC4\xBF \xB3\xC4\xC5"},
-      {"\uFF21\uFF42\uFF13\uFF01 \uFB01ne", "Ab3! fine"},
+      {"\uFF21\uFF42\uFF13\uFF01 \uFB01ne", "A b 3 !  fine"},  // full-width: two cells each
       {"\u2713 done \u2605", "\xFB done *"},
   };
   for (const auto& c : cases) {
@@ -75,7 +75,7 @@ TEST(LookAlike, TheRestIsAQuestionMarkCountedWithItsPlace) {
   // escape), a Greek capital delta; a variation selector after the emoji
   // shows as nothing, and look-alikes take their cells before it.
   const EncodedText e = encodeText(bytesOf("\u2014 \U0001F600\uFE0F \u4E2D\n\u20AC\uFF5E\u0394"), {});
-  EXPECT_EQ(stringOf(e.stored), "- ? ?\r\nEUR??\r\n");
+  EXPECT_EQ(stringOf(e.stored), "- ?  ? \r\nEUR? ?\r\n");  // the wide ones in two cells
   ASSERT_EQ(e.unmapped.size(), 4u);
   EXPECT_EQ(e.unmapped[0].character, U'\U0001F600');
   EXPECT_EQ(e.unmapped[0].column, 3u);

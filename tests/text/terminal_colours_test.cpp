@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,14 @@ TEST(TerminalTextColours, SgrSequencesGiveThePcsAttributes) {
       {"\x1B[1;22m", 0x07},          // normal intensity
       {"\x1B[31;0m", 0x07},          // reset
       {"\x1B[31;m", 0x07},           // an empty parameter is 0
-      {"\x1B[2;3;5;9m", 0x07},       // dim, italic, blinking, crossed out: no PC form
+      {"\x1B[2;3;9m", 0x07},         // dim, italic, crossed out: no PC form
+      {"\x1B[5m", 0x87},             // blinking: the PC's blink bit
+      {"\x1B[6;41m", 0xC7},          //   rapid blinking is the same
+      {"\x1B[5;25m", 0x07},
+      {"\x1B[8m", 0x00},             // hidden: the foreground in the background's colour
+      {"\x1B[8;31;44m", 0x11},
+      {"\x1B[8;28;31m", 0x04},
+      {"\x1B[1;8;7m", 0x77},         //   reversed, the foreground it hides in is the new background
       {"\x1B[>4;2m", 0x07},          // a private sequence is no SGR
   };
   for (const Case& c : cases) {
@@ -140,6 +148,66 @@ TEST(TerminalTextColours, HoldsTerminalColoursFindsSgrAndOverstrikeOnly) {
   EXPECT_TRUE(holdsTerminalColours(bytesOf("N\bN")));
   EXPECT_FALSE(holdsTerminalColours(bytesOf("plain\x1B[K text\x1B]0;t\x07")));
   EXPECT_FALSE(holdsTerminalColours(bytesOf("\bat the start")));
+}
+
+// A background in a direct colour or one of the 256 is the nearest of the
+// eight it may take, by the foreground's measure, not its bright colour
+// darkened; with bright backgrounds in force, of all 16.
+TEST(TerminalTextColours, BackgroundsAreTheNearestOfThoseBitSevenAllows) {
+  struct Case {
+    const char* sequence;
+    std::uint8_t attribute;      // bit 7 blinks
+    std::uint8_t iceAttribute;   // bit 7 is a bright background
+  };
+  const Case cases[] = {
+      {"\x1B[48;2;45;242;143m", 0x37, 0xA7},  // nearer cyan than green; bright green among 16
+      {"\x1B[48:2::45:242:143m", 0x37, 0xA7},
+      {"\x1B[48;2;200;30;30m", 0x47, 0x47},   // red either way
+      {"\x1B[48;2;250;250;250m", 0x77, 0xF7},  // white: light grey, or white itself
+      {"\x1B[48;5;231m", 0x77, 0xF7},          // the cube's white
+      {"\x1B[48;5;51m", 0x37, 0xB7},           // the cube's cyan
+      {"\x1B[48;5;10m", 0x27, 0xA7},           // the sixteen: bright green darkened, or itself
+      {"\x1B[102m", 0x27, 0xA7},
+      {"\x1B[5;44m", 0x97, 0x17},              // with bright backgrounds nothing blinks
+      {"\x1B[48;2;45;242;143;7m", 0x7A, 0x7A}, // reversed: the colour as a foreground, of all 16
+  };
+  const TerminalColours ice{.base = 0x07, .brightBackgrounds = true};
+  const auto expected = [](std::uint8_t attribute) {
+    const char digits[] = "0123456789ABCDEF";
+    return std::string{'~', digits[attribute >> 4], digits[attribute & 15]} + "x~07\r\n";
+  };
+  for (const Case& c : cases) {
+    const std::string input = std::string(c.sequence) + "x\n";
+    EXPECT_EQ(stored(input), expected(c.attribute)) << testing::PrintToString(c.sequence);
+    EXPECT_EQ(stored(input, ice), expected(c.iceAttribute)) << testing::PrintToString(c.sequence);
+  }
+}
+
+// A sequence of a million bytes keeps no more parameters than a terminal
+// does, and reading it is one pass: the parameters after the kept ones are
+// read past, whatever colours they would set.
+TEST(TerminalTextColours, LongSequencesKeepABoundedNumberOfParameters) {
+  std::string parameters;
+  while (parameters.size() < (1u << 20)) parameters += "38;5;1;";
+  const std::string last = "48;5;4:7:7:7:7:7:7:7:7";
+  const auto bytes = bytesOf(parameters + last);
+  const SgrParameters kept = readSgrParameters(bytes);
+  EXPECT_EQ(kept.count, sgrParametersKept);
+  constexpr std::array<int, 3> repeated = {38, 5, 1};
+  for (std::size_t g = 0; g < kept.count; ++g) EXPECT_EQ(kept.values[g][0], repeated[g % 3]);
+  // Colons past the values kept are read past too.
+  const SgrParameters colons = readSgrParameters(bytesOf(last));
+  ASSERT_EQ(colons.count, 3u);
+  EXPECT_EQ(colons.sizes[2], sgrValuesKept);
+  // The kept ones act: red from the first 32; the blue background after them does not.
+  const SgrState state = applySgr(SgrState{}, bytes);
+  EXPECT_EQ(state.foreground, 4);
+  EXPECT_EQ(state.background, -1);
+  // The whole text, one line of a sequence of a million parameters.
+  EXPECT_EQ(stored("\x1B[" + parameters + last + "mX\n"), "~04X~07\r\n");
+  std::string many = "\x1B[";
+  for (int i = 0; i < 40000; ++i) many += "38;2;170;0;0;";
+  EXPECT_EQ(stored(many + "7mX\n"), "~04X~07\r\n");  // red, not reversed: the 7 is past the kept ones
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "text/cp437.hpp"
 #include "image/image_builder.hpp"
 #include "image/markup_walk.hpp"
+#include "text/wide_characters.hpp"
 
 namespace selfdoc {
 namespace {
@@ -77,7 +78,7 @@ TEST(TextEncoding, Utf8InputBecomesCodePage437) {
 TEST(TextEncoding, CharactersWithoutAFormBecomeQuestionMarksWithTheirPlace) {
   // The glyphs of CR and LF cannot stand inside a line either.
   const EncodedText e = encodeText(bytesOf("\u00E9\r\nab \U0001F600 \u4E2D\n\u266A\u25D9"), {});
-  EXPECT_EQ(stringOf(e.stored), "\x82\r\nab ? ?\r\n??\r\n");
+  EXPECT_EQ(stringOf(e.stored), "\x82\r\nab ?  ? \r\n??\r\n");  // the wide ones in two cells
   ASSERT_EQ(e.unmapped.size(), 4u);
   EXPECT_EQ(e.unmapped[0].line, 2u);
   EXPECT_EQ(e.unmapped[0].column, 4u);
@@ -189,6 +190,52 @@ TEST(TextEncoding, CommandLineTextsBecomeCodePageBytes) {
   EXPECT_EQ(utf8ToCp437("Caf\u00E9 \u2500 \U0001F600", &unmapped), "Caf\x82 \xC4 ?");
   EXPECT_EQ(unmapped, 1u);
   EXPECT_EQ(utf8ToCp437("plain \x82"), "plain \x82");
+}
+
+// A wide character took two cells on the terminal that wrote the text: it
+// is stored in two (its look-alike or "?", and a space), so that the
+// columns after it are where that terminal showed them.
+TEST(TextEncoding, WideCharactersTakeTheTwoCellsTheirTerminalGaveThem) {
+  struct Case {
+    const char* input;
+    const char* stored;
+  };
+  const Case cases[] = {
+      // A table: the tab stops after the names fall where they did.
+      {"\u540D\u524D\tvalue\nab\tvalue\n", "? ?     value\r\nab      value\r\n"},
+      {"\U0001F600x \uAC00x \u3042x\n", "? x ? x ? x\r\n"},  // emoji, Hangul, kana
+      {"\uFF21\uFF5E|\n", "A ? |\r\n"},                       // full-width forms: a look-alike or "?"
+      // Narrow and ambiguous ones keep one cell: halfwidth katakana, omega, a heart.
+      {"\uFF71\u03A9\u2764|\n", "?\xEA\x03|\r\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(stringOf(encodeText(bytesOf(c.input), {.plain = true}).stored), c.stored) << c.input;
+  }
+  // In a text written for a terminal, the second cell takes the first one's colour.
+  const TextInputOptions coloured{.plain = true, .terminalColours = TerminalColours{}};
+  EXPECT_EQ(stringOf(encodeText(bytesOf("\x1B[31m\u4E2D\x1B[m|\n"), coloured).stored), "~04? ~07|\r\n");
+  // The places of the characters that no form shows stay counted in characters.
+  const EncodedText e = encodeText(bytesOf("\u4E2D\u4E2Dx\u4E2D\n"), {});
+  ASSERT_EQ(e.unmapped.size(), 3u);
+  EXPECT_EQ(e.unmapped[2].column, 4u);
+}
+
+TEST(TextEncoding, WideCharactersAreThoseOfEastAsianWidthWideAndFullwidth) {
+  struct Case {
+    char32_t character;
+    bool wide;
+  };
+  const Case cases[] = {
+      {U'A', false},     {0x10FF, false},  {0x1100, true},   {0x115F, true},   {0x1160, false},
+      {0x2E7F, false},   {0x2E80, true},   {0x3000, true},   {0x303E, true},   {0x303F, false},
+      {0x3400, true},    {0x4DBF, true},   {0x4E00, true},   {0x9FFF, true},   {0xA4D0, false},
+      {0xAC00, true},    {0xD7A3, true},   {0xD7A4, false},  {0xE000, false},  {0xF900, true},
+      {0xFF01, true},    {0xFF60, true},   {0xFF61, false},  {0xFFE0, true},   {0xFFE6, true},
+      {0xFFE7, false},   {0x1F1E6, false}, {0x1F300, true},  {0x1F600, true},  {0x1F64F, true},
+      {0x20000, true},   {0x2FFFD, true},  {0x30000, true},  {0x3FFFD, true},  {0x3FFFE, false},
+      {0xE0001, false},  {0x10FFFF, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isWideCharacter(c.character), c.wide) << std::hex << std::uint32_t{c.character};
 }
 
 }  // namespace

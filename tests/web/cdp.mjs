@@ -68,13 +68,15 @@ export class Browser {
     });
   }
 
-  // A new tab at the address, and a session on it.
-  async open(url) {
+  // A new tab at the address, and a session on it; `before` prepares the
+  // tab (a device to emulate, say) before the address is loaded.
+  async open(url, before = async () => {}) {
     const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
     const page = new Page(this, sessionId);
     await page.send("Page.enable");
     await page.send("Runtime.enable");
+    await before(page);
     await page.navigate(url);
     return page;
   }
@@ -108,13 +110,22 @@ export class Page {
   }
 
   async navigate(url) {
+    await this.untilLoaded(() => this.send("Page.navigate", { url }));
+  }
+
+  // Loads the page again, as the reader's reload does.
+  async reload() {
+    await this.untilLoaded(() => this.send("Page.reload"));
+  }
+
+  async untilLoaded(load) {
     const loaded = new Promise((resolve) => {
       const listener = (message) => {
         if (message.sessionId === this.sessionId && message.method === "Page.loadEventFired") resolve();
       };
       this.browser.listeners.push(listener);
     });
-    await this.send("Page.navigate", { url });
+    await load();
     await loaded;
   }
 

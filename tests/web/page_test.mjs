@@ -11,48 +11,11 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { Browser } from "./cdp.mjs";
+import { check, compare, runChecks, stepsOf } from "./support.mjs";
 
 const [selfdoc, chromium] = process.argv.slice(2);
+const corpus = new URL("../data/corpus/", import.meta.url).pathname;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "selfdoc-web-"));
-
-// Key script items (as render reads them) as the keyboard sends them.
-const namedKeys = {
-  Esc: ["Escape", "Escape", 27], Enter: ["Enter", "Enter", 13, "\r"], Tab: ["Tab", "Tab", 9],
-  Backspace: ["Backspace", "Backspace", 8], Space: [" ", "Space", 32, " "],
-  Up: ["ArrowUp", "ArrowUp", 38], Down: ["ArrowDown", "ArrowDown", 40], Left: ["ArrowLeft", "ArrowLeft", 37],
-  Right: ["ArrowRight", "ArrowRight", 39], Home: ["Home", "Home", 36], End: ["End", "End", 35],
-  PgUp: ["PageUp", "PageUp", 33], PgDn: ["PageDown", "PageDown", 34], Ins: ["Insert", "Insert", 45],
-  Del: ["Delete", "Delete", 46],
-};
-for (let n = 1; n <= 12; ++n) namedKeys[`F${n}`] = [`F${n}`, `F${n}`, 111 + n];
-
-function characterKey(c, modifiers = 0) {
-  let code = "";
-  if (/[a-z]/i.test(c)) code = `Key${c.toUpperCase()}`;
-  else if (/[0-9]/.test(c)) code = `Digit${c}`;
-  else if (c === " ") code = "Space";
-  const shifted = /[A-Z]/.test(c) ? 8 : 0;
-  const keyCode = /[a-z0-9]/i.test(c) ? c.toUpperCase().charCodeAt(0) : 0;
-  const typed = modifiers === 0 ? c : undefined;
-  return { key: c, code, keyCode, text: typed, modifiers: modifiers | shifted };
-}
-
-// The presses one script item makes, or a pause of ticks.
-function stepsOf(item) {
-  const wait = /^wait:(\d+)$/.exec(item);
-  if (wait) return [{ ticks: Number(wait[1]) }];
-  if (item.startsWith('"')) return [...item.slice(1, -1)].map((c) => ({ press: characterKey(c) }));
-  const ctrl = /^Ctrl\+([A-Z])$/i.exec(item);
-  if (ctrl) return [{ press: characterKey(ctrl[1].toLowerCase(), 2) }];
-  const alt = /^Alt\+(.)$/.exec(item);
-  if (alt) return [{ press: characterKey(alt[1].toLowerCase(), 1) }];
-  if (namedKeys[item]) {
-    const [key, code, keyCode, text] = namedKeys[item];
-    return [{ press: { key, code, keyCode, text } }];
-  }
-  if ([...item].length === 1) return [{ press: characterKey(item) }];
-  throw new Error(`no key for ${item}`);
-}
 
 function write(name, text) {
   const file = path.join(scratch, name);
@@ -117,39 +80,6 @@ function pack(document, html, display = []) {
   else if (display.length > 0) execFileSync(selfdoc, ["export", document, "--markup", "-o", html, ...display]);
   else execFileSync(selfdoc, ["pack", document, "--markup", "--web", "-o", html]);
   return document ?? "";
-}
-
-// The canvas's pixels against a PNG: the number of pixels that differ.
-const compare = (png) => `(async () => {
-  const image = new Image();
-  image.src = "data:image/png;base64,${png}";
-  await image.decode();
-  const canvas = document.getElementById("canvas");
-  if (canvas.width !== image.width || canvas.height !== image.height) {
-    return "the canvas is " + canvas.width + "x" + canvas.height + ", the picture " + image.width + "x" + image.height;
-  }
-  const shown = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-  const other = document.createElement("canvas");
-  other.width = image.width;
-  other.height = image.height;
-  const context = other.getContext("2d");
-  context.drawImage(image, 0, 0);
-  const expected = context.getImageData(0, 0, image.width, image.height).data;
-  let differ = 0;
-  for (let i = 0; i < shown.length; i += 4) {
-    if (shown[i] !== expected[i] || shown[i + 1] !== expected[i + 1] || shown[i + 2] !== expected[i + 2]) ++differ;
-  }
-  return differ;
-})()`;
-
-let failures = 0;
-let checks = 0;
-function check(ok, what) {
-  ++checks;
-  if (!ok) {
-    ++failures;
-    console.log(`FAILED: ${what}`);
-  }
 }
 
 async function settle(page) {
@@ -251,17 +181,81 @@ async function checkCommandAndEnd(browser) {
   await page.send("Page.close");
 }
 
-const browser = await Browser.start(chromium);
-try {
+// Art: a page made from art shows it as `selfdoc render ART` does, shifted
+// by cells, in its exact colours, its font and palette, as wide as its SAUCE
+// record says.
+function sauce(width, flags = 0, fileType = 1, dataType = 1) {
+  const record = Buffer.alloc(128, 0);
+  record.write("SAUCE00", 0, "latin1");
+  record.fill(" ", 7, 7 + 35 + 20 + 20);
+  record.write("20270105", 82, "latin1");
+  record[94] = dataType;
+  record[95] = fileType;
+  record.writeUInt16LE(width, 96);
+  record[105] = flags;
+  return Buffer.concat([Buffer.from([0x1a]), record]);
+}
+
+function artFixtures() {
+  // 120 columns of PabloDraw's 24-bit colours, wider than the screen.
+  let wide = "";
+  for (let row = 0; row < 40; ++row) {
+    for (let column = 0; column < 120; column += 6) {
+      const [r, g, b] = [(row * 37 + column) % 256, (column * 5) % 256, (row * 11) % 256];
+      wide += `\x1b[1;${r};${g};${b}t\x1b[0;${255 - r};${b};${g}t${String(column).padStart(3, "0")}\xdb\xb1 `;
+    }
+  }
+  const widePath = path.join(scratch, "wide.ans");
+  fs.writeFileSync(widePath, Buffer.concat([Buffer.from(wide, "latin1"), sauce(120)]));
+  // XBin with a font of its own (8 rows a glyph) and a palette, 100 columns.
+  const width = 100, height = 30, fontHeight = 8;
+  const header = Buffer.from([0x58, 0x42, 0x49, 0x4e, 0x1a, width, 0, height, 0, fontHeight, 0x03]);
+  const palette = Buffer.from(Array.from({ length: 48 }, (_, i) => (i * 7 + 3) % 64));
+  const font = Buffer.from(Array.from({ length: 256 * fontHeight }, (_, i) => (i * 151 + (i >> 3)) & 0xff));
+  const cells = Buffer.from(Array.from({ length: width * height * 2 }, (_, i) =>
+    i % 2 === 0 ? 0x30 + ((i >> 1) % 40) : ((i >> 1) * 13) & 0x7f));
+  const xbinPath = path.join(scratch, "own.xb");
+  fs.writeFileSync(xbinPath, Buffer.concat([header, palette, font, cells]));
+  // Art that asks for bright backgrounds (iCE), packed: the image asks for them.
+  let bright = "";
+  for (let row = 0; row < 30; ++row) bright += `\x1b[0;5;${40 + (row % 8)};${30 + ((row + 3) % 8)}mBright ${row}\x1b[0m\r\n`;
+  const brightPath = path.join(scratch, "bright.ans");
+  fs.writeFileSync(brightPath, Buffer.concat([Buffer.from(bright, "latin1"), sauce(80, 1)]));
+  const brightImage = path.join(scratch, "bright.exe");
+  execFileSync(selfdoc, ["pack", brightPath, "-o", brightImage]);
+  return [
+    brightImage,
+    ...fs.readdirSync(corpus).filter((name) => /\.ans$/i.test(name)).map((name) => path.join(corpus, name)),
+    widePath, xbinPath,
+  ];
+}
+
+async function checkArt(browser) {
+  for (const [index, art] of artFixtures().entries()) {
+    const html = path.join(scratch, `art${index}.html`);
+    // Pages made both ways from art files; an image only by export.
+    const packed = index % 2 === 0 && !art.endsWith(".exe");
+    execFileSync(selfdoc, packed ? ["pack", art, "--web", "-o", html] : ["export", art, "-o", html]);
+    const page = await openDocument(browser, html);
+    const keys = ["Right", "Right", "PgDn", "Down", "Left", "Home"];
+    for (let done = 0; done <= keys.length; ++done) {
+      if (done > 0) {
+        await page.press(stepsOf(keys[done - 1])[0].press);
+        await settle(page);
+      }
+      const args = ["render", art, "--format", "png"];
+      if (done > 0) args.push("--keys", keys.slice(0, done).join(","));
+      const differ = await page.evaluate(compare(execFileSync(selfdoc, args).toString("base64")));
+      check(differ === 0, `${path.basename(art)}, after ${JSON.stringify(keys.slice(0, done))}: ${differ} pixels differ`);
+    }
+    check(page.consoleErrors.length === 0, `${path.basename(art)}: the page threw ${page.consoleErrors.join("; ")}`);
+    await page.send("Page.close");
+  }
+}
+
+await runChecks(scratch, () => Browser.start(chromium), async (browser) => {
   for (let i = 0; i < cases.length; ++i) await runCase(browser, cases[i], i);
   await checkWriteOut(browser);
   await checkCommandAndEnd(browser);
-} catch (error) {
-  ++failures;
-  console.log(`FAILED: ${error.stack}`);
-} finally {
-  await browser.close();
-  fs.rmSync(scratch, { recursive: true, force: true });
-}
-console.log(`${checks - failures} passed, ${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+  await checkArt(browser);
+});

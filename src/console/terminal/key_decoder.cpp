@@ -9,6 +9,7 @@
 
 #include "console/pc_keyboard.hpp"
 #include "text/cp437.hpp"
+#include "text/utf8.hpp"
 
 namespace selfdoc {
 
@@ -563,34 +564,23 @@ Parsed parseEscape(std::span<const std::uint8_t> in, bool settle) {
 }
 
 Parsed parseUtf8(std::span<const std::uint8_t> in, bool settle) {
-  const std::uint8_t lead = in[0];
-  std::size_t length = 0;
-  char32_t c = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    c = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    c = lead & 0x07;
-  } else {
-    return done(1, std::nullopt);  // not a lead byte
+  const Utf8Step step = decodeUtf8At(in);
+  switch (step.kind) {
+    case Utf8Step::Kind::incomplete:
+      // The rest of the character may still be arriving.
+      return settle ? done(step.length, std::nullopt) : incomplete;
+    case Utf8Step::Kind::invalid:
+      // Not a lead byte, a form cut off (its next byte starts anew), an
+      // overlong form, a surrogate or a value past U+10FFFF: dropped, so that
+      // no control byte (Esc among them) comes in disguised.
+      return done(step.length, std::nullopt);
+    case Utf8Step::Kind::character:
+      break;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= in.size()) return settle ? done(i, std::nullopt) : incomplete;
-    if ((in[i] & 0xC0) != 0x80) return done(i, std::nullopt);  // cut off; the byte starts anew
-    c = (c << 6) | (in[i] & 0x3F);
-  }
-  // An overlong form, a surrogate or a value past U+10FFFF is no character:
-  // dropped, so that no control byte (Esc among them) comes in disguised.
-  constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < shortest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return done(length, std::nullopt);
   // A character of the code page comes as the PC's Alt+keypad entry gives it.
-  const auto b = unicodeToCp437(c);
-  if (!b) return done(length, std::nullopt);
-  return done(length, Key{*b, 0x00});
+  const auto b = unicodeToCp437(step.character);
+  if (!b) return done(step.length, std::nullopt);
+  return done(step.length, Key{*b, 0x00});
 }
 
 Parsed parseOne(std::span<const std::uint8_t> in, bool settle) {

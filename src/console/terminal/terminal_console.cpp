@@ -631,6 +631,10 @@ bool TerminalConsole::workInterrupted() {
   return true;
 }
 
+void TerminalConsole::checkEndRequest() {
+  if (const int signal = signals_.endRequest(); signal != 0) throw SessionEnd{128 + signal, signal};
+}
+
 std::optional<Key> TerminalConsole::lookForKey() {
   startInput();
   wait(std::chrono::steady_clock::now());

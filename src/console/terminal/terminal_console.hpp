@@ -81,6 +81,7 @@ class TerminalConsole : public Console {
   void markFound(std::span<const std::uint8_t> text) override;
   void markCutRows(std::span<const int> rows) override;
   bool workInterrupted() override;
+  void checkEndRequest() override;
   void markCells(Position start, int count) override;
   int exitProcess(int code) override;
   int terminateProgram() override;
