@@ -188,7 +188,7 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
   if (a.is("--help")) request.action = ShowRequest::Action::help;
   else if (a.is("--version")) request.action = ShowRequest::Action::version;
   else if (a.is("--mono")) request.options.mono = true;
-  else if (a.is("--ice")) request.options.iceColours = true;
+  else if (a.is("--ice")) request.options.iceColours = request.text.iceColours = true;
   else if (a.is("--keep-screen")) request.options.keepScreen = true;
   else if (a.is("--mouse")) request.options.mouseWheel = true;
   else if (a.is("--pc-keys")) request.options.viewer.pagerKeys = false;
@@ -390,7 +390,9 @@ int showDocument(const ShowRequest& request) {
   }
   // The art's SAUCE record asks for bright backgrounds.
   options.iceColours = options.iceColours || document->iceColours();
-  options.viewer.shiftByCells = document->ansiArt;
+  // Shifted by cells, as the PC cannot: packed art and colour codes are
+  // never shown as text (the DOS viewer keeps the PC's byte shift).
+  options.viewer.shiftByCells = true;
   // The host's additions to the screen, which the PC's keys alone leave out.
   options.viewer.marksCutLines = options.viewer.pagerKeys && document->origin == DocumentOrigin::text &&
                                  (document->ansiArt || text.input.plain);

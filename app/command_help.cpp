@@ -56,6 +56,10 @@ constexpr std::string_view packHelp =
     "                       extension (big.exe: big1.exe...; big01.exe... from 10)\n"
     "  -h, --help           show this help and exit\n"
     "\n"
+    "Art wider than the screen: selfdoc's viewer shifts it sideways by cells; the\n"
+    "image's own viewer on a PC shifts by bytes, as the PC's always did, so a\n"
+    "shifted row there shows some of its colour codes as text.\n"
+    "\n"
     "Exit status: 0 the image is written; 2 bad usage, an unreadable source, a\n"
     "text too large for one image, or an output that cannot be written.\n";
 
@@ -87,7 +91,8 @@ constexpr std::string_view infoHelp =
 constexpr std::string_view renderHelp =
     "Usage: selfdoc render [DOCUMENT] [--keys KEYS] [--size WxH] [--mono]\n"
     "                      [--pc-keys] [--format text|ansi|ansi256|html|png]\n"
-    "                      [--whole] [--vga] [--ice] [-o OUT]\n"
+    "                      [--whole] [--vga] [--ice] [--font NAME]\n"
+    "                      [--aspect square|legacy] [--scale N] [-o OUT]\n"
     "\n"
     "Runs the viewer without a terminal through a key script and prints its last\n"
     "screen. A document's commands never run, and no file is written.\n"
@@ -109,6 +114,13 @@ constexpr std::string_view renderHelp =
     "  --vga                png: the VGA's 9-pixel character columns\n"
     "  --ice                attribute bit 7 as a bright background, not blinking\n"
     "                       (so also when a SAUCE record asks)\n"
+    "  --font NAME          png: art in this font, not the one it carries or names:\n"
+    "                       80x25, 80x50, topaz, topaz+, topaz500, topaz500+,\n"
+    "                       microknight, microknight+, mosoul, pot-noodle,\n"
+    "                       terminus, a code page (850, 866...) or a SAUCE name\n"
+    "  --aspect A           png: square pixels, or legacy (1.35 times as tall, as\n"
+    "                       the art's screen showed it); as its SAUCE record says\n"
+    "  --scale N            png: N device pixels a pixel, across and down (1 to 8)\n"
     "  -o, --output OUT     the file to write (standard output by default)\n"
     "  -h, --help           show this help and exit\n";
 

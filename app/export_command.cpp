@@ -49,7 +49,7 @@ int runExport(const std::vector<std::string>& args) {
     } else if (a.is("--vga")) {
       page.nineColumns = true;
     } else if (a.is("--ice")) {
-      page.ice = true;
+      page.ice = settings.iceColours = true;
     } else if (source) {
       return "export takes one document";
     } else {

@@ -132,6 +132,19 @@ std::optional<int> parseInfoArguments(const std::vector<std::string>& args, Info
   return std::nullopt;
 }
 
+// The font that draws the art in pictures, and what the terminal shows.
+std::string drawingFont(const OpenedDocument& document) {
+  constexpr std::string_view viewer = "; the viewer shows the terminal's glyphs";
+  if (document.artFacts.ownFont) return "its own glyphs in pictures" + std::string(viewer);
+  const std::optional<NamedFont> named = document.namedFont();
+  if (!named) {
+    const std::string& name = document.sauce->fontName;
+    return "\"" + glyphs(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(name.data()), name.size())) +
+           "\", which selfdoc has no font of: pictures draw the PC's (IBM VGA)" + std::string(viewer);
+  }
+  return std::string(named->sauceName) + " in pictures" + std::string(viewer);
+}
+
 // The title row's text that a ~/H of the first page sets as the document
 // opens, and the command's line (from 1); none without one.
 struct SetTitle {
@@ -174,7 +187,10 @@ void describeFile(Report& report, const OpenedDocument& document, const TextSett
     if (document.artColumns > format::screenColumns) canvas += "; shift the view sideways for the columns past 80";
     report.line(canvas);
     if (document.artFacts.ownPalette) report.line("Colours:    its own palette; the viewer shows the nearest PC colours");
-    if (document.artFacts.ownFont) report.line("Font:       its own glyphs; the viewer shows the PC's");
+    report.line("Font:       " + drawingFont(document));
+    if (document.legacyAspect()) {
+      report.line("Aspect:     legacy: pictures are stretched to 1.35 times their height; render --aspect square draws them unstretched");
+    }
     if (const std::size_t uses = document.artTrueColours; uses > 0) {
       report.line("Colours:    24-bit colour, set " + std::to_string(uses) + plural(uses, " time", " times") +
                   (document.artFormat == ArtFormat::ansi ? " (ESC[0;R;G;Bt, ESC[1;R;G;Bt)" : "") +
@@ -246,10 +262,10 @@ std::string quotedField(const std::string& cp437) {
          "\"";
 }
 
-// What the flags byte of a character file says.
+// What the flags byte of a character or BinaryText file says.
 std::string sauceFlags(const SauceRecord& r) {
   std::string text = hexByte(r.flags);
-  if (!r.isCharacterText()) return text;
+  if (!r.hasTextFlags()) return text;
   std::vector<std::string> meanings;
   if (r.flags & sauce::flagIceColours) meanings.emplace_back("iCE colours (bright backgrounds, no blink)");
   switch (r.flags & sauce::letterSpacingMask) {
@@ -277,7 +293,7 @@ void describeSauce(Report& report, const SauceRecord& r) {
   if (r.dataType == sauce::dataTypeCharacter) type += ", " + sauceFileTypeName(r.dataType, r.fileType);
   report.line("  Data type:  " + type);
   report.line("  Flags:      " + sauceFlags(r));
-  if (r.isCharacterText()) {
+  if (r.statesWidth()) {
     std::string width = r.width() > 0 ? std::to_string(r.width()) + plural(r.width(), " column", " columns")
                                       : std::string("not stated");
     if (r.lines() > 0) width += ", " + std::to_string(r.lines()) + plural(r.lines(), " line", " lines");

@@ -49,6 +49,9 @@ constexpr OptionRow renderOptions[] = {
     {.name = "--whole"},
     {.name = "--vga"},
     {.name = "--ice"},
+    {.name = "--font", .valueNeeds = "a font name such as topaz+ or \"IBM VGA 866\""},
+    {.name = "--aspect", .valueNeeds = "square or legacy"},
+    {.name = "--scale", .valueNeeds = "a whole number from 1 to 8"},
 };
 
 // What render makes of the document, beside the viewer's settings.
@@ -58,6 +61,7 @@ struct RenderChoices {
   bool png = false;    // a picture rather than a screen format
   bool whole = false;  // the whole document from its top rather than the final screen
   PngOptions picture;
+  std::optional<bool> legacyAspect;  // --aspect: in place of the SAUCE record's
 };
 
 std::optional<ScreenFormat> parseFormat(std::string_view name) {
@@ -69,7 +73,8 @@ std::optional<ScreenFormat> parseFormat(std::string_view name) {
 }
 
 // One of renderOptions; the message when its value is wrong.
-std::optional<std::string> applyRenderOption(const Argument& a, RenderChoices& choices, RenderSettings& settings) {
+std::optional<std::string> applyRenderOption(const Argument& a, RenderChoices& choices, RenderSettings& settings,
+                                             TextSettings& text) {
   if (a.is("--output")) {
     if (a.value.empty()) return a.needsValue();
     choices.output = a.value;
@@ -96,7 +101,16 @@ std::optional<std::string> applyRenderOption(const Argument& a, RenderChoices& c
   } else if (a.is("--vga")) {
     choices.picture.nineColumns = true;
   } else if (a.is("--ice")) {
-    choices.picture.ice = true;
+    choices.picture.ice = text.iceColours = true;
+  } else if (a.is("--font")) {
+    text.artFont = findFont(a.value);
+    if (!text.artFont) return a.needsValue();
+  } else if (a.is("--aspect")) {
+    if (a.value != "square" && a.value != "legacy") return a.needsValue();
+    choices.legacyAspect = a.value == "legacy";
+  } else if (a.is("--scale")) {
+    if (a.value.size() != 1 || a.value[0] < '1' || a.value[0] > '0' + maxScale) return a.needsValue();
+    choices.picture.scale = a.value[0] - '0';
   }
   return std::nullopt;
 }
@@ -106,7 +120,7 @@ std::optional<std::string> applyRenderOption(const Argument& a, RenderChoices& c
 // rows between the title and the status row, from the view's top line and
 // sideways shift. A cell keeps its attribute's colours where the grid shows
 // something else there (a found string marked, a prompt).
-std::vector<TrueColours> exactColoursOnGrid(const OpenedDocument& document, const ScreenGrid& grid, bool whole) {
+std::vector<TrueColours> exactColoursOnGrid(const OpenedDocument& document, const ScreenGrid& grid, bool whole, bool ice) {
   const AnsiCanvas& canvas = *document.artCanvas;
   std::vector<TrueColours> exact(grid.cells.size());
   const auto canvasCell = [&](std::int64_t row, std::int64_t column) -> std::optional<std::size_t> {
@@ -134,12 +148,44 @@ std::vector<TrueColours> exactColoursOnGrid(const OpenedDocument& document, cons
       TrueColours colours = canvas.exact[*at];
       if (shown.character != drawn.character) continue;
       if ((shown.attribute & 0x0F) != (drawn.attribute & 0x0F)) colours.foreground = noTrueColour;
-      if ((shown.attribute & 0xF0) != (drawn.attribute & 0xF0)) colours.background = noTrueColour;
+      // The blink bit is no part of the background where it blinks: a blank
+      // painted in its neighbour's colour without it shows the same.
+      const std::uint8_t background = ice ? 0xF0 : 0x70;
+      if ((shown.attribute & background) != (drawn.attribute & background)) colours.background = noTrueColour;
       exact[here] = colours;
     }
   }
   return exact;
 }
+
+// A page larger than this is more than a browser shows well.
+constexpr std::size_t htmlPageLimit = std::size_t{64} << 20;
+
+// Pieces of output gathered into writes of 64 KiB; the first failure is kept.
+class BufferedWriter {
+ public:
+  explicit BufferedWriter(int fd) : fd_(fd) {}
+  void write(std::string_view piece) {
+    buffer_.append(piece);
+    if (buffer_.size() >= chunk) flush();
+  }
+  std::optional<std::string> finish() {
+    flush();
+    return failure_;
+  }
+
+ private:
+  static constexpr std::size_t chunk = 64 * 1024;
+  void flush() {
+    if (!failure_ && !buffer_.empty()) {
+      failure_ = writeAll(fd_, std::span(reinterpret_cast<const std::uint8_t*>(buffer_.data()), buffer_.size()));
+    }
+    buffer_.clear();
+  }
+  int fd_;
+  std::string buffer_;
+  std::optional<std::string> failure_;
+};
 
 }  // namespace
 
@@ -155,7 +201,7 @@ int runRender(const std::vector<std::string>& args) {
       return std::nullopt;
     }
     if (a.in(textOptions)) return applyTextOption(a, text);
-    if (a.option) return applyRenderOption(a, choices, settings);
+    if (a.option) return applyRenderOption(a, choices, settings, text);
     if (source) return "render takes one document";
     source = a.spelling;
     return std::nullopt;
@@ -190,9 +236,16 @@ int runRender(const std::vector<std::string>& args) {
     result = renderDocument(document->image, settings);
   }
   const std::string& output = choices.output;
-  std::vector<std::uint8_t> bytes;
+  const std::string outputName = output == "-" ? std::string("standard output") : output;
   // The art's own SAUCE record asks for bright backgrounds.
   const bool ice = choices.picture.ice || document->iceColours();
+  const bool nineColumns = choices.picture.nineColumns || document->nineColumnFont();
+  const bool legacyAspect = choices.legacyAspect.value_or(document->legacyAspect());
+  std::vector<TrueColours> exact;
+  if ((choices.png || choices.format == ScreenFormat::html) && !settings.mono && document->artCanvas &&
+      !document->artCanvas->exact.empty()) {
+    exact = exactColoursOnGrid(*document, result.grid, choices.whole, ice);
+  }
   if (choices.png) {
     // A picture is binary: not for a terminal.
     if (output == "-" && isatty(STDOUT_FILENO)) {
@@ -201,27 +254,36 @@ int runRender(const std::vector<std::string>& args) {
     if (result.grid.cells.empty()) return documentError(source, "the document has no lines to draw");
     PngOptions picture = choices.picture;
     picture.ice = ice;
-    picture.nineColumns = picture.nineColumns || document->nineColumnFont();
-    std::vector<TrueColours> exact;
-    const ArtFont* font = nullptr;
+    picture.nineColumns = nineColumns;
+    picture.legacyAspect = legacyAspect;
     // The monochrome screen in its own look, not the colours of its attributes.
     if (settings.mono) {
       for (Cell& cell : result.grid.cells) cell.attribute = monoColours(cell.attribute);
     }
-    if (document->artCanvas && !settings.mono) {
-      if (!document->artCanvas->exact.empty()) exact = exactColoursOnGrid(*document, result.grid, choices.whole);
-      if (document->artCanvas->font) font = &*document->artCanvas->font;
-    }
+    const ArtFont* font = settings.mono ? nullptr : document->artGlyphs();
     auto drawn = drawCellsAsPng(result.grid.cells, result.grid.width, picture, exact, font);
-    if (!drawn) return fileError(output == "-" ? std::string("standard output") : output, drawn.error());
-    bytes = std::move(*drawn);
-  } else {
-    const std::string formatted =
-        formatScreen(result.grid, choices.format, settings.mono, baseName(document->path), ice);
-    bytes.assign(formatted.begin(), formatted.end());
+    if (!drawn) return fileError(outputName, drawn.error());
+    if (const auto failure = writeWholeFile(output, *drawn)) return fileError(outputName, *failure);
+    return result.status;
   }
-  const auto failure = writeWholeFile(output, bytes);
-  if (failure) return fileError(output == "-" ? std::string("standard output") : output, *failure);
+  if (choices.format == ScreenFormat::html) {
+    if (const std::size_t least = htmlPageLeastSize(result.grid); least > htmlPageLimit) {
+      std::fprintf(stderr, "selfdoc: render: the page will be more than %zu MiB (%zu cells); browsers show pages of over %zu MiB slowly or not at all\n",
+                   least >> 20, result.grid.cells.size(), htmlPageLimit >> 20);
+    }
+    const HtmlArt art{exact, settings.mono ? nullptr : document->artGlyphs(), nineColumns, legacyAspect};
+    const auto failure = writeFileFrom(output, [&](int fd) {
+      BufferedWriter writer(fd);
+      writeHtmlPage(result.grid, settings.mono, ice, baseName(document->path), art,
+                    [&](std::string_view piece) { writer.write(piece); });
+      return writer.finish();
+    });
+    if (failure) return fileError(outputName, *failure);
+    return result.status;
+  }
+  const std::string formatted = formatScreen(result.grid, choices.format, settings.mono, baseName(document->path), ice);
+  const auto failure = writeWholeFile(output, std::span(reinterpret_cast<const std::uint8_t*>(formatted.data()), formatted.size()));
+  if (failure) return fileError(outputName, *failure);
   return result.status;
 }
 

@@ -3,8 +3,10 @@
 // file (plain, --vga and --ice), and on a generated art of 5,000 rows; each
 // a whole process, its wall time, CPU time and peak resident set. Then the
 // steps of selfdoc's own work in process. The budgets: every corpus file in
-// at most half the peer's time, the tall art in at most 0.3 of it, and a
-// peak resident set below the peer's. The pictures are written where TMPDIR
+// at most a quarter of the peer's time and at most the peer's bytes, the
+// tall art in at most 0.3 of its time, a peak resident set below the
+// peer's, and 24-bit TundraDraw art of the tall art's size in at most twice
+// the time of the tall art's 16 colours. The pictures are written where TMPDIR
 // points: selfdoc flushes a file to the disk before it renames it into
 // place and the peer does not, so on a busy disk that flush is part of
 // selfdoc's time; TMPDIR=/dev/shm measures the two without it.
@@ -134,6 +136,36 @@ void printVerdict(const Timing& ours, const Timing& peer, double budget) {
   if (!fast || !small) ++overBudget;
 }
 
+// The sizes of the pictures that the two commands write, against the budget
+// that selfdoc's is at most the peer's.
+void printSizes(const std::vector<std::string>& ours, const std::vector<std::string>& peer, const std::string& out) {
+  timeProgram(ours, 1);
+  const auto oursBytes = std::filesystem::file_size(out);
+  timeProgram(peer, 1);
+  const auto peerBytes = std::filesystem::file_size(out);
+  const bool small = oursBytes <= peerBytes;
+  std::printf("  -> %ju bytes against the peer's %ju (%s)\n", static_cast<std::uintmax_t>(oursBytes),
+              static_cast<std::uintmax_t>(peerBytes), small ? "at most" : "LARGER");
+  if (!small) ++overBudget;
+}
+
+// TundraDraw art of `rows` rows of 80 cells in 24-bit colours, a hundred
+// in front and a hundred behind, as art uses a few colours many times.
+std::string trueColourTundraDraw(int rows) {
+  std::string art = "\x18TUNDRA24";
+  const auto colour = [](std::uint32_t rgb) {
+    return std::string{'\0', static_cast<char>(rgb >> 16), static_cast<char>(rgb >> 8 & 0xFF), static_cast<char>(rgb & 0xFF)};
+  };
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      const auto n = static_cast<std::uint32_t>(r * 80 + c);
+      art += std::string("\x06") + static_cast<char>(c % 3 != 0 ? 0xB0 + (r + c) % 4 : 0xDB) +
+             colour((n % 97) * 2654435761u >> 8) + colour(static_cast<std::uint32_t>(r % 101) * 40503u * 977u & 0xFFFFFF);
+    }
+  }
+  return art;
+}
+
 // An art of `rows` rows of 79 shaded and solid blocks in changing colours.
 std::string tallArt(int rows) {
   std::string art;
@@ -195,7 +227,8 @@ int main() {
         for (const auto& p : mode.peer) joined += (joined.empty() ? "" : " ") + p;
         return joined;
       }(), b);
-      printVerdict(a, b, 0.5);
+      printVerdict(a, b, 0.25);
+      printSizes(ours, peer, out);
       oursTotal += a.medianMs;
       peerTotal += b.medianMs;
     }
@@ -236,6 +269,19 @@ int main() {
   printRow("  in process: the same in 9-pixel columns", drawNine);
   std::printf("the peer takes %.2f ms: drawing the cells alone is %.2f of it\n", b.medianMs,
               draw.medianMs / b.medianMs);
+
+  // 24-bit colours beside the PC's 16: TundraDraw art of the tall art's
+  // size, each cell in colours of its own, against the tall art.
+  const auto tundra = scratch / "colours.tnd";
+  std::ofstream(tundra, std::ios::binary) << trueColourTundraDraw(tallRows);
+  const std::vector<std::string> colours = {SELFDOC_BINARY, "render", tundra.string(), "--format", "png", "--whole",
+                                            "-o", out};
+  timeProgram(colours, 1);
+  const Timing c = timeProgram(colours, tallRuns);
+  printRow("selfdoc: 24-bit TundraDraw of as many cells", c);
+  const double ratio = c.medianMs / a.medianMs;
+  std::printf("  -> %.2f times the 16-colour picture's time (budget 2.00: %s)\n", ratio, ratio <= 2.0 ? "within" : "OVER");
+  if (ratio > 2.0) ++overBudget;
 
   std::filesystem::remove_all(scratch);
   std::printf("%s\n", overBudget == 0 ? "every budget holds" : "some budget does not hold");

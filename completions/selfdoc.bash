@@ -35,7 +35,7 @@ _selfdoc() {
                    --plain --markup --cp437 --tabs --ansi --raw --columns" ;;
     unpack) options="-h --help -o --output --utf8 $text" ;;
     info) options="-h --help $text" ;;
-    render) options="-h --help -o --output --keys --format --size --mono --pc-keys --whole --vga --ice
+    render) options="-h --help -o --output --keys --format --size --mono --pc-keys --whole --vga --ice --font --aspect --scale
                      $text" ;;
     export) options="-h --help -o --output --vga --ice $text" ;;
     help) COMPREPLY=($(compgen -W "pack unpack info render export" -- "$cur")); return ;;

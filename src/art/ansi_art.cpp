@@ -268,20 +268,35 @@ class Painter {
   std::optional<std::pair<int, int>> saved_;
 };
 
-bool isBlankGlyph(std::uint8_t c) { return c == ' ' || c == 0x00 || c == 0xFF; }
+// How the canvas's cells look: which glyphs are blank (NUL, the space and
+// FFh in the PC's font, which the viewer shows, and without a pixel in the
+// art's own, which pictures draw) and whether bit 7 is a bright background.
+struct Look {
+  bool ice = false;
+  std::array<bool, 256> blank{};
+  Look(const AnsiCanvas& canvas, bool brightBackgrounds) : ice(brightBackgrounds) {
+    for (std::size_t c = 0; c < blank.size(); ++c) {
+      blank[c] = c == ' ' || c == 0x00 || c == 0xFF;
+      for (int y = 0; canvas.font && y < canvas.font->height; ++y) {
+        blank[c] = blank[c] && canvas.font->row(static_cast<std::uint8_t>(c), y) == 0;
+      }
+    }
+  }
+  bool isBlankGlyph(std::uint8_t c) const { return blank[c]; }
+};
 
 int backgroundOf(std::uint8_t attribute, bool ice) { return ice ? attribute >> 4 : (attribute >> 4) & 0x07; }
 
 // A cell painted in `attribute` looks as it does in its own: the same
 // attribute, or for a blank glyph the same background.
-bool looksAlike(const ArtCell& cell, std::uint8_t attribute, bool ice) {
+bool looksAlike(const ArtCell& cell, std::uint8_t attribute, const Look& look) {
   if (cell.attribute == attribute) return true;
-  return isBlankGlyph(cell.character) && backgroundOf(cell.attribute, ice) == backgroundOf(attribute, ice);
+  return look.isBlankGlyph(cell.character) && backgroundOf(cell.attribute, look.ice) == backgroundOf(attribute, look.ice);
 }
 
-int lastShownColumn(const AnsiCanvas& canvas, int row, std::uint8_t base, bool ice) {
+int lastShownColumn(const AnsiCanvas& canvas, int row, std::uint8_t base, const Look& look) {
   int last = canvas.width - 1;
-  while (last >= 0 && looksAlike(canvas.at(row, last), base, ice) && isBlankGlyph(canvas.at(row, last).character)) {
+  while (last >= 0 && looksAlike(canvas.at(row, last), base, look) && look.isBlankGlyph(canvas.at(row, last).character)) {
     --last;
   }
   return last;
@@ -295,11 +310,11 @@ struct Known {
   std::uint8_t attribute = ansi::defaultAttribute;
 };
 
-bool showsRight(const ArtCell& cell, const Known& known, std::uint8_t base, bool ice) {
+bool showsRight(const ArtCell& cell, const Known& known, std::uint8_t base, const Look& look) {
   switch (known.kind) {
-    case Known::exact: return looksAlike(cell, known.attribute, ice);
+    case Known::exact: return looksAlike(cell, known.attribute, look);
     case Known::baseBackground:
-      return isBlankGlyph(cell.character) && backgroundOf(cell.attribute, ice) == backgroundOf(base, ice);
+      return look.isBlankGlyph(cell.character) && backgroundOf(cell.attribute, look.ice) == backgroundOf(base, look.ice);
     case Known::nothing: return false;
   }
   return false;
@@ -314,16 +329,16 @@ const ArtCell* lastPaintedCell(const AnsiCanvas& canvas, int row) {
 // What a full row leaves in textAttribute: its 80th cell has to be painted
 // in an attribute that looks right for it, and nothing after the 80th cell
 // is read, so the row cannot return to the base when that cell differs.
-Known::Kind leftByFullRow(const ArtCell& last, std::uint8_t base, bool ice) {
-  if (looksAlike(last, base, ice)) return Known::exact;
-  if (backgroundOf(last.attribute, ice) == backgroundOf(base, ice)) return Known::baseBackground;
+Known::Kind leftByFullRow(const ArtCell& last, std::uint8_t base, const Look& look) {
+  if (looksAlike(last, base, look)) return Known::exact;
+  if (backgroundOf(last.attribute, look.ice) == backgroundOf(base, look.ice)) return Known::baseBackground;
   return Known::nothing;
 }
 
 // The base attribute: one that as few full rows as possible leave with
 // another background, then with another attribute at all; 07h when it does
 // as well as any, else the commonest such attribute.
-std::uint8_t chooseBase(const AnsiCanvas& canvas, bool ice) {
+std::uint8_t chooseBase(const AnsiCanvas& canvas, const Look& look) {
   std::array<int, 256> uses{};
   for (const ArtCell& c : canvas.cells) ++uses[c.attribute];
   // What a row leaves depends on its 80th cell alone: its attribute and
@@ -333,22 +348,25 @@ std::uint8_t chooseBase(const AnsiCanvas& canvas, bool ice) {
     long rows = 0;
   };
   std::array<std::array<long, 2>, 256> counts{};
+  std::array<std::array<std::uint8_t, 2>, 256> characters{};  // one of each kind counted
   for (int r = 0; r < canvas.rows(); ++r) {
     const ArtCell* last = lastPaintedCell(canvas, r);
-    if (last != nullptr) ++counts[last->attribute][isBlankGlyph(last->character) ? 1 : 0];
+    if (last == nullptr) continue;
+    const std::size_t blank = look.isBlankGlyph(last->character) ? 1 : 0;
+    ++counts[last->attribute][blank];
+    characters[last->attribute][blank] = last->character;
   }
   std::vector<LastCell> lastCells;
   for (std::size_t attribute = 0; attribute < counts.size(); ++attribute) {
     for (const std::size_t blank : {0U, 1U}) {
       if (counts[attribute][blank] == 0) continue;
-      const std::uint8_t character = blank != 0 ? ' ' : 'x';
-      lastCells.push_back({ArtCell{character, static_cast<std::uint8_t>(attribute)}, counts[attribute][blank]});
+      lastCells.push_back({ArtCell{characters[attribute][blank], static_cast<std::uint8_t>(attribute)}, counts[attribute][blank]});
     }
   }
   std::array<long, 256> cost{};
   for (std::size_t a = 0; a < cost.size(); ++a) {
     for (const LastCell& last : lastCells) {
-      const Known::Kind left = leftByFullRow(last.cell, static_cast<std::uint8_t>(a), ice);
+      const Known::Kind left = leftByFullRow(last.cell, static_cast<std::uint8_t>(a), look);
       cost[a] += last.rows * (left == Known::nothing ? 1L << 20 : left == Known::baseBackground ? 1 : 0);
     }
   }
@@ -400,7 +418,8 @@ bool hasAnsiExtension(std::string_view path) {
 
 ArtDocument documentOfCanvas(const AnsiCanvas& canvas, bool ice) {
   ArtDocument document;
-  const std::uint8_t base = chooseBase(canvas, ice);
+  const Look look(canvas, ice);
+  const std::uint8_t base = chooseBase(canvas, look);
   document.textAttribute = base;
   // A line can be painted after any other (a page starts anywhere, a
   // scroll brings in a line after the one at the other end): so every line
@@ -409,7 +428,7 @@ ArtDocument documentOfCanvas(const AnsiCanvas& canvas, bool ice) {
   Known::Kind atLineStart = Known::exact;
   for (int r = 0; r < canvas.rows(); ++r) {
     const ArtCell* last = lastPaintedCell(canvas, r);
-    const Known::Kind left = last != nullptr ? leftByFullRow(*last, base, ice) : Known::exact;
+    const Known::Kind left = last != nullptr ? leftByFullRow(*last, base, look) : Known::exact;
     if (left == Known::nothing) document.rowsLeavingColour.push_back(r);
     atLineStart = std::max(atLineStart, left);
   }
@@ -424,11 +443,11 @@ ArtDocument documentOfCanvas(const AnsiCanvas& canvas, bool ice) {
   std::vector<std::uint8_t>& out = document.stored;
   for (int r = 0; r < canvas.rows(); ++r) {
     Known known{atLineStart, base};
-    const int last = writeEveryCell ? canvas.width - 1 : lastShownColumn(canvas, r, base, ice);
+    const int last = writeEveryCell ? canvas.width - 1 : lastShownColumn(canvas, r, base, look);
     for (int c = 0; c <= last; ++c) {
       const ArtCell& cell = canvas.at(r, c);
-      if (!showsRight(cell, known, base, ice)) {
-        const std::uint8_t wanted = looksAlike(cell, base, ice) ? base : cell.attribute;
+      if (!showsRight(cell, known, base, look)) {
+        const std::uint8_t wanted = looksAlike(cell, base, look) ? base : cell.attribute;
         if (out.empty() && wanted != base) {
           // A colour code at the very start of the text is applied before
           // the window is cleared; the base in front keeps the clear in it.
@@ -442,8 +461,9 @@ ArtDocument documentOfCanvas(const AnsiCanvas& canvas, bool ice) {
     }
     const bool endsInBase = known.kind == Known::exact && known.attribute == base;
     // The viewer reads the end of a row that ends before its 80th cell, and
-    // of a wider row when the view is shifted to it.
-    if (!endsInBase && (last < ansi::columns - 1 || canvas.width > ansi::columns)) appendColour(out, base);
+    // of any row when the view is shifted past it by cells: the columns past
+    // the art are then the base's blank, however the row was reached.
+    if (!endsInBase) appendColour(out, base);
     out.push_back(cr);
     out.push_back(lf);
   }

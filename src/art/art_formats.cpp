@@ -14,12 +14,11 @@ namespace {
 using format::cr;
 using format::lf;
 
-// SAUCE data and file types of these formats.
-constexpr std::uint8_t dataTypeBinaryText = 5;
-constexpr std::uint8_t dataTypeXBin = 6;
-constexpr std::uint8_t fileTypePcBoard = 4;
-constexpr std::uint8_t fileTypeAvatar = 5;
-constexpr std::uint8_t fileTypeTundraDraw = 8;
+using sauce::dataTypeBinaryText;
+using sauce::dataTypeXBin;
+using sauce::fileTypeAvatar;
+using sauce::fileTypePcBoard;
+using sauce::fileTypeTundraDraw;
 
 constexpr std::size_t fontSize = 4096;    // 256 glyphs of 16 rows
 constexpr std::size_t paletteSize = 48;   // 16 colours of three 6-bit levels
@@ -344,19 +343,36 @@ std::uint32_t bigEndian(std::span<const std::uint8_t> bytes, std::size_t at) {
          static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
 }
 
-// TundraDraw: 18h and "TUNDRA24", then characters 80 to a row among
-// commands: 01h and a row and column (0-based, 4 bytes each, the high byte
-// first) moves the cursor; 02h, 04h and 06h and a character set the
-// foreground, the background or both (4 bytes each, 00RRGGBB) and draw the
-// character. Its colours are 24-bit: shown as the nearest PC colours, any
-// of the sixteen behind too.
-AnsiCanvas drawTundraDraw(std::span<const std::uint8_t> bytes, ArtFacts& facts) {
+// TundraDraw: 18h and "TUNDRA24", then characters among commands, as wide
+// as its SAUCE record says (80 unless): 01h and a row and column (0-based,
+// 4 bytes each, the high byte first) moves the cursor; 02h, 04h and 06h
+// and a character set the foreground, the background or both (4 bytes
+// each, 00RRGGBB) and draw the character. Its colours are 24-bit: the
+// cells hold the nearest PC colours (any of the sixteen behind too) and
+// `exact` the colours themselves.
+AnsiCanvas drawTundraDraw(std::span<const std::uint8_t> bytes, int width, ArtFacts& facts) {
   constexpr std::size_t header = 9;
   facts.iceColours = true;
-  CellWriter writer(ansi::columns);
+  CellWriter writer(width);
   if (bytes.size() < header) return writer.take(true);
-  std::uint8_t foreground = 0x07;
-  std::uint8_t background = 0x00;
+  std::uint32_t foreground = pcPalette[0x07];
+  std::uint32_t background = pcPalette[0x00];
+  std::vector<TrueColours> exact;
+  // Art uses few colours, each many times: their nearest PC colours are
+  // kept, one for each of 4096 slots.
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> nearest(4096, {noTrueColour, 0});
+  const auto nearestOf = [&](std::uint32_t rgb) {
+    auto& slot = nearest[(rgb ^ rgb >> 12) & 0xFFF];
+    if (slot.first != rgb) slot = {rgb, static_cast<std::uint8_t>(nearestPcColour(rgb, 16))};
+    return slot.second;
+  };
+  const auto put = [&](std::uint8_t character) {
+    const std::size_t at = static_cast<std::size_t>(writer.row()) * static_cast<std::size_t>(writer.width()) +
+                           static_cast<std::size_t>(writer.column());
+    if (exact.size() <= at) exact.resize((at / static_cast<std::size_t>(writer.width()) + 1) * static_cast<std::size_t>(writer.width()));
+    exact[at] = {foreground, background};
+    writer.put(character, static_cast<std::uint8_t>(nearestOf(background) << 4 | nearestOf(foreground)));
+  };
   for (std::size_t i = header; i < bytes.size(); ++i) {
     const std::uint8_t b = bytes[i];
     if (b == 0x01 && i + 8 < bytes.size()) {
@@ -367,20 +383,71 @@ AnsiCanvas drawTundraDraw(std::span<const std::uint8_t> bytes, ArtFacts& facts) 
     const std::size_t colours = b == 0x02 || b == 0x04 ? 1 : b == 0x06 ? 2 : 0;
     if (colours > 0 && i + 1 + 4 * colours < bytes.size()) {
       const std::uint8_t character = bytes[i + 1];
-      if (b == 0x02 || b == 0x06) {
-        foreground = static_cast<std::uint8_t>(nearestPcColour(bigEndian(bytes, i + 2) & 0xFFFFFF, 16));
-      }
-      if (b == 0x04 || b == 0x06) {
-        background = static_cast<std::uint8_t>(nearestPcColour(bigEndian(bytes, i + 2 + 4 * (colours - 1)) & 0xFFFFFF, 16));
-      }
+      if (b == 0x02 || b == 0x06) foreground = bigEndian(bytes, i + 2) & 0xFFFFFF;
+      if (b == 0x04 || b == 0x06) background = bigEndian(bytes, i + 2 + 4 * (colours - 1)) & 0xFFFFFF;
       facts.trueColours += colours;
-      writer.put(character, static_cast<std::uint8_t>(background << 4 | foreground));
+      put(character);
       i += 1 + 4 * colours;
       continue;
     }
-    writer.put(b, static_cast<std::uint8_t>(background << 4 | foreground));
+    put(b);
   }
-  return writer.take(true);
+  AnsiCanvas canvas = writer.take(true);
+  exact.resize(canvas.cells.size(), TrueColours{pcPalette[0x07], pcPalette[0x00]});
+  canvas.exact = std::move(exact);
+  return canvas;
+}
+
+AnsiCanvas drawBinaryText(std::span<const std::uint8_t> bytes, int width, ArtFacts&) {
+  CellWriter writer(width);
+  putPairs(writer, bytes.first(std::min(bytes.size(), 2 * ansi::maxCells)));
+  return writer.take(!bytes.empty());
+}
+
+AnsiCanvas drawAnsiText(std::span<const std::uint8_t> bytes, int width, ArtFacts&) { return drawAnsi(bytes, width); }
+
+AnsiCanvas drawPcBoardText(std::span<const std::uint8_t> bytes, int width, ArtFacts&) { return drawPcBoard(bytes, width); }
+
+AnsiCanvas drawAvatarText(std::span<const std::uint8_t> bytes, int width, ArtFacts&) { return drawAvatar(bytes, width); }
+
+AnsiCanvas drawXBinArt(std::span<const std::uint8_t> bytes, int, ArtFacts& facts) { return drawXBin(bytes, facts); }
+
+AnsiCanvas drawIceDrawArt(std::span<const std::uint8_t> bytes, int, ArtFacts& facts) { return drawIceDraw(bytes, facts); }
+
+AnsiCanvas drawArtWorxArt(std::span<const std::uint8_t> bytes, int, ArtFacts& facts) { return drawArtWorx(bytes, facts); }
+
+// A SAUCE record's data and file types that name a format; anyFileType
+// where the data type alone does.
+constexpr int anyFileType = -1;
+
+// One art format: everything selfdoc knows of it, in one row.
+struct FormatRow {
+  ArtFormat format;
+  std::string_view name;       // as info gives it
+  std::string_view extension;  // lower case, with its dot
+  std::uint8_t dataType;       // SAUCE's
+  int fileType;
+  int defaultWidth;            // where neither the file nor the options say (0: the file always does)
+  AnsiCanvas (*draw)(std::span<const std::uint8_t>, int width, ArtFacts&);
+};
+
+constexpr FormatRow formats[] = {
+    {ArtFormat::ansi, "ANSI", ".ans", sauce::dataTypeCharacter, sauce::fileTypeAnsi, ansi::columns, drawAnsiText},
+    {ArtFormat::xbin, "XBin", ".xb", dataTypeXBin, anyFileType, 0, drawXBinArt},
+    {ArtFormat::binaryText, "BinaryText", ".bin", dataTypeBinaryText, anyFileType, 160, drawBinaryText},
+    {ArtFormat::pcBoard, "PCBoard", ".pcb", sauce::dataTypeCharacter, fileTypePcBoard, ansi::columns, drawPcBoardText},
+    {ArtFormat::avatar, "Avatar", ".avt", sauce::dataTypeCharacter, fileTypeAvatar, ansi::columns, drawAvatarText},
+    {ArtFormat::iceDraw, "iCE Draw", ".idf", 0, anyFileType, 0, drawIceDrawArt},
+    {ArtFormat::artWorx, "ArtWorx", ".adf", 0, anyFileType, 0, drawArtWorxArt},
+    {ArtFormat::tundraDraw, "TundraDraw", ".tnd", sauce::dataTypeCharacter, fileTypeTundraDraw, ansi::columns,
+     drawTundraDraw},
+};
+
+const FormatRow& rowOf(ArtFormat format) {
+  for (const FormatRow& row : formats) {
+    if (row.format == format) return row;
+  }
+  return formats[0];
 }
 
 bool endsWith(std::string_view path, std::string_view extension) {
@@ -392,40 +459,22 @@ bool endsWith(std::string_view path, std::string_view extension) {
 
 }  // namespace
 
-std::string_view artFormatName(ArtFormat format) {
-  switch (format) {
-    case ArtFormat::ansi: return "ANSI";
-    case ArtFormat::xbin: return "XBin";
-    case ArtFormat::binaryText: return "BinaryText";
-    case ArtFormat::pcBoard: return "PCBoard";
-    case ArtFormat::avatar: return "Avatar";
-    case ArtFormat::iceDraw: return "iCE Draw";
-    case ArtFormat::artWorx: return "ArtWorx";
-    case ArtFormat::tundraDraw: return "TundraDraw";
-  }
-  return "";
-}
+std::string_view artFormatName(ArtFormat format) { return rowOf(format).name; }
 
 std::optional<ArtFormat> artFormatOf(std::string_view path, const std::optional<SauceRecord>& record) {
-  struct Extension {
-    std::string_view name;
-    ArtFormat format;
-  };
-  static constexpr Extension extensions[] = {
-      {".ans", ArtFormat::ansi},     {".xb", ArtFormat::xbin},     {".bin", ArtFormat::binaryText},
-      {".pcb", ArtFormat::pcBoard},  {".avt", ArtFormat::avatar},  {".idf", ArtFormat::iceDraw},
-      {".adf", ArtFormat::artWorx},  {".tnd", ArtFormat::tundraDraw},
-  };
-  for (const Extension& e : extensions) {
-    if (endsWith(path, e.name)) return e.format;
+  for (const FormatRow& row : formats) {
+    if (endsWith(path, row.extension)) return row.format;
   }
   if (!record) return std::nullopt;
+  // ANSiMation is drawn as ANSI.
   if (record->isAnsi()) return ArtFormat::ansi;
-  if (record->dataType == dataTypeXBin) return ArtFormat::xbin;
-  if (record->dataType == dataTypeBinaryText) return ArtFormat::binaryText;
-  if (record->dataType == sauce::dataTypeCharacter && record->fileType == fileTypePcBoard) return ArtFormat::pcBoard;
-  if (record->dataType == sauce::dataTypeCharacter && record->fileType == fileTypeAvatar) return ArtFormat::avatar;
-  if (record->dataType == sauce::dataTypeCharacter && record->fileType == fileTypeTundraDraw) return ArtFormat::tundraDraw;
+  for (const FormatRow& row : formats) {
+    // Formats that SAUCE has no type for are known by their name alone.
+    if (row.dataType == 0) continue;
+    if (record->dataType == row.dataType && (row.fileType == anyFileType || record->fileType == row.fileType)) {
+      return row.format;
+    }
+  }
   return std::nullopt;
 }
 
@@ -433,21 +482,8 @@ AnsiCanvas drawArt(ArtFormat format, std::span<const std::uint8_t> content, int 
   ArtFacts own;
   ArtFacts& f = facts != nullptr ? *facts : own;
   f = ArtFacts{};
-  switch (format) {
-    case ArtFormat::ansi: return drawAnsi(content, width > 0 ? width : ansi::columns);
-    case ArtFormat::xbin: return drawXBin(content, f);
-    case ArtFormat::binaryText: {
-      CellWriter writer(width > 0 ? width : 160);
-      putPairs(writer, content.first(std::min(content.size(), 2 * ansi::maxCells)));
-      return writer.take(!content.empty());
-    }
-    case ArtFormat::pcBoard: return drawPcBoard(content, width > 0 ? width : ansi::columns);
-    case ArtFormat::avatar: return drawAvatar(content, width > 0 ? width : ansi::columns);
-    case ArtFormat::iceDraw: return drawIceDraw(content, f);
-    case ArtFormat::artWorx: return drawArtWorx(content, f);
-    case ArtFormat::tundraDraw: return drawTundraDraw(content, f);
-  }
-  return drawAnsi(content, ansi::columns);
+  const FormatRow& row = rowOf(format);
+  return row.draw(content, width > 0 ? width : row.defaultWidth, f);
 }
 
 }  // namespace selfdoc

@@ -38,9 +38,14 @@ inline constexpr std::size_t fontNameOffset = 106, fontNameSize = 22;
 
 // Data types and the character file types that are text for the screen.
 inline constexpr std::uint8_t dataTypeCharacter = 1;
+inline constexpr std::uint8_t dataTypeBinaryText = 5;
 inline constexpr std::uint8_t fileTypeAscii = 0;
 inline constexpr std::uint8_t fileTypeAnsi = 1;
 inline constexpr std::uint8_t fileTypeAnsimation = 2;
+inline constexpr std::uint8_t fileTypePcBoard = 4;
+inline constexpr std::uint8_t fileTypeAvatar = 5;
+inline constexpr std::uint8_t fileTypeTundraDraw = 8;
+inline constexpr std::uint8_t dataTypeXBin = 6;
 
 // Flags of character files.
 inline constexpr std::uint8_t flagIceColours = 0x01;       // bit 7 of an attribute: bright background
@@ -73,16 +78,31 @@ struct SauceRecord {
     return dataType == sauce::dataTypeCharacter &&
            (fileType == sauce::fileTypeAnsi || fileType == sauce::fileTypeAnsimation);
   }
-  bool iceColours() const { return isCharacterText() && (flags & sauce::flagIceColours) != 0; }
+  // Character and BinaryText files carry flags for the screen they were
+  // drawn on (iCE colours, letter spacing, aspect ratio) and a font name.
+  bool hasTextFlags() const {
+    return dataType == sauce::dataTypeCharacter || dataType == sauce::dataTypeBinaryText;
+  }
+  bool iceColours() const { return hasTextFlags() && (flags & sauce::flagIceColours) != 0; }
   bool nineColumnFont() const {
-    return isCharacterText() && (flags & sauce::letterSpacingMask) == sauce::letterSpacingNine;
+    return hasTextFlags() && (flags & sauce::letterSpacingMask) == sauce::letterSpacingNine;
+  }
+  bool legacyAspect() const {
+    return hasTextFlags() && (flags & sauce::aspectRatioMask) == sauce::aspectRatioLegacy;
   }
   bool isCharacterText() const {
     return dataType == sauce::dataTypeCharacter && fileType <= sauce::fileTypeAnsimation;
   }
-  // Width in characters for character files, 0 when not stated.
-  int width() const { return isCharacterText() ? typeInfo[0] : 0; }
-  int lines() const { return isCharacterText() ? typeInfo[1] : 0; }
+  // Character files whose first two type words are their width and lines:
+  // ASCII, ANSi, ANSiMation, PCBoard, Avatar and TundraDraw.
+  bool statesWidth() const {
+    return dataType == sauce::dataTypeCharacter && (fileType <= sauce::fileTypeAnsimation || fileType == sauce::fileTypePcBoard ||
+                                                    fileType == sauce::fileTypeAvatar ||
+                                                    fileType == sauce::fileTypeTundraDraw);
+  }
+  // Width in characters, 0 when not stated.
+  int width() const { return statesWidth() ? typeInfo[0] : 0; }
+  int lines() const { return statesWidth() ? typeInfo[1] : 0; }
 };
 
 // A file split into its content and its SAUCE record.

@@ -93,10 +93,10 @@ mode_t replacementMode(const struct stat* existing, std::optional<unsigned> mode
   return 0666 & ~currentUmask();
 }
 
-std::optional<std::string> writeInPlace(const std::string& path, std::span<const std::uint8_t> bytes) {
+std::optional<std::string> writeInPlace(const std::string& path, const FileContent& content) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return reason();
-  std::optional<std::string> failure = writeAll(fd, bytes);
+  std::optional<std::string> failure = content(fd);
   if (::close(fd) != 0 && !failure) failure = reason();
   return failure;
 }
@@ -105,13 +105,18 @@ std::optional<std::string> writeInPlace(const std::string& path, std::span<const
 
 std::optional<std::string> writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
                                           std::optional<unsigned> mode) {
-  if (path == "-") return writeAll(STDOUT_FILENO, bytes);
+  return writeFileFrom(path, [bytes](int fd) { return writeAll(fd, bytes); }, mode);
+}
+
+std::optional<std::string> writeFileFrom(const std::string& path, const FileContent& content,
+                                         std::optional<unsigned> mode) {
+  if (path == "-") return content(STDOUT_FILENO);
   const std::string target = resolvedTarget(path);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return std::string(std::strerror(EISDIR));
   // A device or a pipe is written to as it is: there is no file to replace.
-  if (exists && !S_ISREG(existing.st_mode)) return writeInPlace(target, bytes);
+  if (exists && !S_ISREG(existing.st_mode)) return writeInPlace(target, content);
   // A file the user may not write is not replaced either.
   if (exists && ::access(target.c_str(), W_OK) != 0) return reason();
 
@@ -123,9 +128,9 @@ std::optional<std::string> writeWholeFile(const std::string& path, std::span<con
   std::string temporary = folder + "." + name + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   // A file the user may write in a folder they may not: written in place.
-  if (fd < 0 && errno == EACCES && exists) return writeInPlace(target, bytes);
+  if (fd < 0 && errno == EACCES && exists) return writeInPlace(target, content);
   if (fd < 0) return reason();
-  std::optional<std::string> failure = writeAll(fd, bytes);
+  std::optional<std::string> failure = content(fd);
   if (!failure && ::fchmod(fd, replacementMode(exists ? &existing : nullptr, mode)) != 0) failure = reason();
   if (!failure && ::fsync(fd) != 0) failure = reason();
   if (::close(fd) != 0 && !failure) failure = reason();
@@ -135,7 +140,7 @@ std::optional<std::string> writeWholeFile(const std::string& path, std::span<con
     // A file that may be written but not replaced (another user's file in a
     // sticky folder such as /tmp, a file mounted on its own): in place.
     if (exists && (renameError == EPERM || renameError == EACCES || renameError == EBUSY)) {
-      return writeInPlace(target, bytes);
+      return writeInPlace(target, content);
     }
     return std::string(std::strerror(renameError));
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,6 +29,16 @@ Result<std::vector<std::uint8_t>> readWholeFile(const std::string& path);
 // device or a pipe is written as it is. Empty on success, else the reason.
 std::optional<std::string> writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
                                           std::optional<unsigned> mode = std::nullopt);
+
+// What a file is written from: a function that writes it to a file
+// descriptor (perhaps more than once, from the start each time); empty on
+// success, else the reason.
+using FileContent = std::function<std::optional<std::string>(int fd)>;
+
+// Writes the file as writeWholeFile does, its bytes written by `content`
+// as they are made.
+std::optional<std::string> writeFileFrom(const std::string& path, const FileContent& content,
+                                         std::optional<unsigned> mode = std::nullopt);
 
 // Whether two names are the same existing file (same device and inode).
 bool sameFile(const std::string& a, const std::string& b);

@@ -16,14 +16,24 @@ namespace selfdoc {
 
 namespace {
 
-// Font units: 128 to the em, 8 to a glyph pixel, so that every step along
-// an outline fits a byte; the baseline is 12 pixels down the cell, so the
-// cell is 12 pixels of ascent and 4 of descent.
-constexpr int unitsPerEm = 128;
-constexpr int pixel = unitsPerEm / glyphFontPixels;
-constexpr int advance = glyphWidth * pixel;
-constexpr int ascent = 12 * pixel;
-constexpr int descent = (glyphHeight - 12) * pixel;
+// Font units: a whole number to a glyph pixel, so that the em is the
+// glyph's height and every step along an outline fits a byte; the baseline
+// is three quarters down the cell (12 of 16 pixels).
+struct Metrics {
+  int pixel;        // units a glyph pixel
+  int unitsPerEm;   // the glyph's height
+  int advance;      // the cell's width
+  int ascent;
+  int descent;
+  explicit Metrics(const GlyphShapes& shapes) {
+    const int h = shapes.height();
+    pixel = std::max(128 / std::max(h, vgaCellWidth), (16 + h - 1) / h);
+    unitsPerEm = pixel * h;
+    advance = shapes.width() * pixel;
+    ascent = h * 3 / 4 * pixel;
+    descent = unitsPerEm - ascent;
+  }
+};
 
 class Bytes {
  public:
@@ -55,20 +65,23 @@ struct Rect {
 };
 
 // The glyph's set pixels as rectangles that do not overlap.
-std::vector<Rect> rectanglesOf(const PcGlyph& glyph) {
+std::vector<Rect> rectanglesOf(const GlyphShapes& shapes, std::uint8_t character) {
+  const int width = shapes.width();
+  const int height = shapes.height();
   std::vector<Rect> done;
   std::vector<Rect> open;  // runs of the row above, still growing downwards
-  for (int y = 0; y <= glyphHeight; ++y) {
+  for (int y = 0; y <= height; ++y) {
     std::vector<Rect> runs;
-    if (y < glyphHeight) {
-      const int bits = glyph[static_cast<std::size_t>(y)];
-      for (int x = 0; x < glyphWidth;) {
-        if ((bits & (0x80 >> x)) == 0) {
+    if (y < height) {
+      const unsigned bits = shapes.row(character, y);
+      const auto set = [&](int x) { return (bits & (0x100u >> x)) != 0; };
+      for (int x = 0; x < width;) {
+        if (!set(x)) {
           ++x;
           continue;
         }
         int end = x;
-        while (end < glyphWidth && (bits & (0x80 >> end)) != 0) ++end;
+        while (end < width && set(end)) ++end;
         runs.push_back({x, y, end, y + 1});
         x = end;
       }
@@ -96,9 +109,11 @@ struct Outline {
 };
 
 // One contour a rectangle, clockwise as TrueType fills, all points on the curve.
-Outline outlineOf(const PcGlyph& glyph) {
+Outline outlineOf(const GlyphShapes& shapes, std::uint8_t character, const Metrics& m) {
+  const int pixel = m.pixel;
+  const int ascent = m.ascent;
   Outline o;
-  const std::vector<Rect> rects = rectanglesOf(glyph);
+  const std::vector<Rect> rects = rectanglesOf(shapes, character);
   if (rects.empty()) return o;
   o.xMin = o.yMin = 1 << 20;
   o.xMax = o.yMax = -(1 << 20);
@@ -214,94 +229,102 @@ std::uint32_t checksum(const std::vector<std::uint8_t>& data, std::size_t from, 
   return sum;
 }
 
-}  // namespace
+// The outlines of the blank and the used bytes, and their bounds.
+struct FontOutlines {
+  std::vector<Outline> outlines;  // glyph 0 the empty .notdef, glyph 1 the blank, then the used bytes
+  std::map<char32_t, int> glyphOfCharacter;
+  int xMin = 0, yMin = 0, xMax = 0, yMax = 0, maxPoints = 0, maxContours = 0;
+  int glyphs() const { return static_cast<int>(outlines.size()); }
+};
 
-std::vector<std::uint8_t> glyphFont(const std::array<bool, 256>& used) {
-  // Glyph 0 is the empty .notdef, glyph 1 the blank; then the used bytes.
-  std::vector<Outline> outlines = {Outline{}, Outline{}};
-  std::map<char32_t, int> glyphOfCharacter = {{U' ', 1}};
+FontOutlines collectOutlines(const std::array<bool, 256>& used, const GlyphShapes& shapes, const Metrics& m) {
+  FontOutlines f;
+  // The blank is the space's glyph: blank in the PC's font, not always in art's own.
+  f.outlines = {Outline{}, shapes.font != nullptr ? outlineOf(shapes, ' ', m) : Outline{}};
+  f.glyphOfCharacter = {{U' ', 1}};
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
-    const char32_t character = cp437Glyph(byte);
-    if (!used[static_cast<std::size_t>(b)] || glyphOfCharacter.contains(character)) continue;
-    glyphOfCharacter[character] = static_cast<int>(outlines.size());
-    outlines.push_back(outlineOf(pcGlyphs[byte]));
+    const char32_t character = shapes.characterOf(byte);
+    if (!used[static_cast<std::size_t>(b)] || f.glyphOfCharacter.contains(character)) continue;
+    f.glyphOfCharacter[character] = f.glyphs();
+    f.outlines.push_back(outlineOf(shapes, byte, m));
   }
-  const int glyphs = static_cast<int>(outlines.size());
-  int xMin = 0, yMin = 0, xMax = 0, yMax = 0, maxPoints = 0, maxContours = 0;
-  for (const Outline& o : outlines) {
+  for (const Outline& o : f.outlines) {
     if (o.glyf.empty()) continue;
-    xMin = std::min(xMin, o.xMin);
-    yMin = std::min(yMin, o.yMin);
-    xMax = std::max(xMax, o.xMax);
-    yMax = std::max(yMax, o.yMax);
-    maxPoints = std::max(maxPoints, o.points);
-    maxContours = std::max(maxContours, o.contours);
+    f.xMin = std::min(f.xMin, o.xMin);
+    f.yMin = std::min(f.yMin, o.yMin);
+    f.xMax = std::max(f.xMax, o.xMax);
+    f.yMax = std::max(f.yMax, o.yMax);
+    f.maxPoints = std::max(f.maxPoints, o.points);
+    f.maxContours = std::max(f.maxContours, o.contours);
   }
+  return f;
+}
 
-  Bytes glyf, loca, hmtx;
-  for (const Outline& o : outlines) {
-    loca.u32(static_cast<std::uint32_t>(glyf.size()));
-    glyf.data.insert(glyf.data.end(), o.glyf.begin(), o.glyf.end());
-    glyf.pad4();
-    hmtx.u16(advance);
-    hmtx.u16(o.xMin);
-  }
-  loca.u32(static_cast<std::uint32_t>(glyf.size()));
-
+Bytes headTable(const FontOutlines& f, const Metrics& m) {
   Bytes head;
   head.u32(0x00010000);
   head.u32(0x00010000);  // font revision
-  head.u32(0);           // the whole file's checksum adjustment, set below
+  head.u32(0);           // the whole file's checksum adjustment, set when the font is put together
   head.u32(0x5F0F3CF5);
   head.u16(0x000B);  // baseline and left side bearing at 0, integer scaling
-  head.u16(unitsPerEm);
+  head.u16(m.unitsPerEm);
   head.zeros(16);  // created, modified
-  head.u16(xMin);
-  head.u16(yMin);
-  head.u16(xMax);
-  head.u16(yMax);
+  head.u16(f.xMin);
+  head.u16(f.yMin);
+  head.u16(f.xMax);
+  head.u16(f.yMax);
   head.u16(0);  // regular
   head.u16(8);  // smallest readable size
   head.u16(2);
   head.u16(1);  // long loca offsets
   head.u16(0);
+  return head;
+}
 
+Bytes hheaTable(const FontOutlines& f, const Metrics& m) {
   Bytes hhea;
   hhea.u32(0x00010000);
-  hhea.u16(ascent);
-  hhea.u16(-descent);
+  hhea.u16(m.ascent);
+  hhea.u16(-m.descent);
   hhea.u16(0);
-  hhea.u16(advance);
-  hhea.u16(0);                // smallest left side bearing
-  hhea.u16(advance - xMax);   // smallest right side bearing
-  hhea.u16(xMax);
+  hhea.u16(m.advance);
+  hhea.u16(0);                   // smallest left side bearing
+  hhea.u16(m.advance - f.xMax);  // smallest right side bearing
+  hhea.u16(f.xMax);
   hhea.u16(1);  // upright caret
   hhea.u16(0);
   hhea.u16(0);
   hhea.zeros(8);
   hhea.u16(0);
-  hhea.u16(glyphs);
+  hhea.u16(f.glyphs());
+  return hhea;
+}
 
+Bytes maxpTable(const FontOutlines& f) {
   Bytes maxp;
   maxp.u32(0x00010000);
-  maxp.u16(glyphs);
-  maxp.u16(maxPoints);
-  maxp.u16(maxContours);
+  maxp.u16(f.glyphs());
+  maxp.u16(f.maxPoints);
+  maxp.u16(f.maxContours);
   maxp.u16(0);
   maxp.u16(0);
   maxp.u16(2);  // zones
   maxp.zeros(18);
+  return maxp;
+}
 
+Bytes os2Table(const FontOutlines& f, const Metrics& m) {
+  const int pixel = m.pixel;
   Bytes os2;
   os2.u16(4);
-  os2.u16(advance);  // average width
-  os2.u16(400);      // regular weight
-  os2.u16(5);        // normal width
-  os2.u16(0);        // embedding allowed
+  os2.u16(m.advance);  // average width
+  os2.u16(400);        // regular weight
+  os2.u16(5);          // normal width
+  os2.u16(0);          // embedding allowed
   for (const int offset : {pixel, 6 * pixel}) {  // subscript (down), then superscript (up): size and offset
-    os2.u16(unitsPerEm / 2);
-    os2.u16(unitsPerEm / 2);
+    os2.u16(m.unitsPerEm / 2);
+    os2.u16(m.unitsPerEm / 2);
     os2.u16(0);
     os2.u16(offset);
   }
@@ -312,13 +335,13 @@ std::vector<std::uint8_t> glyphFont(const std::array<bool, 256>& used) {
   os2.zeros(16);       // Unicode ranges
   os2.tag("SDOC");
   os2.u16(0x00C0);  // regular, with the typographic metrics used for lines
-  os2.u16(static_cast<int>(glyphOfCharacter.begin()->first));
-  os2.u16(static_cast<int>(std::min<char32_t>(glyphOfCharacter.rbegin()->first, 0xFFFF)));
-  os2.u16(ascent);
-  os2.u16(-descent);
+  os2.u16(static_cast<int>(f.glyphOfCharacter.begin()->first));
+  os2.u16(static_cast<int>(std::min<char32_t>(f.glyphOfCharacter.rbegin()->first, 0xFFFF)));
+  os2.u16(m.ascent);
+  os2.u16(-m.descent);
   os2.u16(0);
-  os2.u16(ascent);
-  os2.u16(descent);
+  os2.u16(m.ascent);
+  os2.u16(m.descent);
   os2.u32(0x00000001);  // code pages: Latin 1
   os2.u32(0x80000000);  // and IBM PC code page 437
   os2.u16(8 * pixel);   // x height
@@ -326,21 +349,23 @@ std::vector<std::uint8_t> glyphFont(const std::array<bool, 256>& used) {
   os2.u16(0);
   os2.u16(' ');
   os2.u16(1);
+  return os2;
+}
 
+Bytes postTable(const Metrics& m) {
   Bytes post;
   post.u32(0x00030000);
   post.u32(0);
-  post.u16(-2 * pixel);  // underline position
-  post.u16(pixel);       // and thickness
-  post.u32(1);           // fixed pitch
+  post.u16(-2 * m.pixel);  // underline position
+  post.u16(m.pixel);       // and thickness
+  post.u32(1);             // fixed pitch
   post.zeros(16);
+  return post;
+}
 
-  const Bytes cmap = cmapTable(glyphOfCharacter);
-  const Bytes name = nameTable();
-  // In the order of their tags, as the table directory lists them.
-  const std::vector<std::pair<std::string_view, const Bytes*>> tables = {
-      {"OS/2", &os2}, {"cmap", &cmap}, {"glyf", &glyf}, {"head", &head}, {"hhea", &hhea},
-      {"hmtx", &hmtx}, {"loca", &loca}, {"maxp", &maxp}, {"name", &name}, {"post", &post}};
+// The table directory and the tables, in the order of their tags, with
+// the whole file's checksum in head.
+std::vector<std::uint8_t> assembleFont(const std::vector<std::pair<std::string_view, const Bytes*>>& tables) {
   const int count = static_cast<int>(tables.size());
   int power = 1, log = 0;
   while (power * 2 <= count) power *= 2, ++log;
@@ -367,6 +392,50 @@ std::vector<std::uint8_t> glyphFont(const std::array<bool, 256>& used) {
   }
   font.put32(headAt + 8, 0xB1B0AFBA - checksum(font.data, 0, font.size()));
   return font.data;
+}
+
+}  // namespace
+
+int GlyphShapes::height() const { return font != nullptr ? font->height : glyphHeight; }
+
+int GlyphShapes::width() const { return nineColumns ? vgaCellWidth : glyphWidth; }
+
+unsigned GlyphShapes::row(std::uint8_t character, int y) const {
+  const unsigned bits = font != nullptr ? font->row(character, y) : pcGlyphs[character][static_cast<std::size_t>(y)];
+  const bool ninth = nineColumns && repeatsEighthColumn(character) && (bits & 0x01) != 0;
+  return bits << 1 | (ninth ? 1u : 0u);
+}
+
+char32_t GlyphShapes::characterOf(std::uint8_t b) const {
+  constexpr char32_t privateUse = 0xE000;
+  if (font == nullptr || (b != 0x00 && b != 0xFF)) return cp437Glyph(b);
+  for (int y = 0; y < font->height; ++y) {
+    if (font->row(b, y) != font->row(' ', y)) return privateUse + b;
+  }
+  return U' ';
+}
+
+std::vector<std::uint8_t> glyphFont(const std::array<bool, 256>& used, const GlyphShapes& shapes) {
+  const Metrics m(shapes);
+  const FontOutlines f = collectOutlines(used, shapes, m);
+  Bytes glyf, loca, hmtx;
+  for (const Outline& o : f.outlines) {
+    loca.u32(static_cast<std::uint32_t>(glyf.size()));
+    glyf.data.insert(glyf.data.end(), o.glyf.begin(), o.glyf.end());
+    glyf.pad4();
+    hmtx.u16(m.advance);
+    hmtx.u16(o.xMin);
+  }
+  loca.u32(static_cast<std::uint32_t>(glyf.size()));
+  const Bytes head = headTable(f, m);
+  const Bytes hhea = hheaTable(f, m);
+  const Bytes maxp = maxpTable(f);
+  const Bytes os2 = os2Table(f, m);
+  const Bytes post = postTable(m);
+  const Bytes cmap = cmapTable(f.glyphOfCharacter);
+  const Bytes name = nameTable();
+  return assembleFont({{"OS/2", &os2}, {"cmap", &cmap}, {"glyf", &glyf}, {"head", &head}, {"hhea", &hhea},
+                       {"hmtx", &hmtx}, {"loca", &loca}, {"maxp", &maxp}, {"name", &name}, {"post", &post}});
 }
 
 }  // namespace selfdoc

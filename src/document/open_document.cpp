@@ -35,6 +35,16 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
 
 }  // namespace
 
+std::optional<NamedFont> OpenedDocument::namedFont() const {
+  if (!ansiArt || !sauce || !sauce->hasTextFlags() || sauce->fontName.empty()) return pcFont;
+  return findSauceFont(sauce->fontName);
+}
+
+std::optional<ArtFont> fontGlyphs(const NamedFont& font) {
+  if (isPcFont(font)) return std::nullopt;
+  return glyphsOf(font);
+}
+
 DocumentSource sourceOf(const OpenedDocument& document) {
   DocumentSource source;
   source.file = document.file;
@@ -207,11 +217,22 @@ bool takenAsAnsiArt(const SaucedFile& sauced, const std::string& path, const Tex
 // says (BinaryText: in pairs of columns), else as --columns says, else the
 // format's own width.
 int artWidth(const SaucedFile& sauced, const TextSettings& settings) {
-  if (sauced.record && sauced.record->dataType == 5 && sauced.record->fileType > 0) {
+  if (sauced.record && sauced.record->dataType == sauce::dataTypeBinaryText && sauced.record->fileType > 0) {
     return 2 * sauced.record->fileType;
   }
   if (sauced.record && sauced.record->width() > 0) return sauced.record->width();
   return settings.artColumns;
+}
+
+// The font that draws the art: --font's, else the one its file carries,
+// else the one its SAUCE record names (the PC's when none).
+void giveFont(AnsiCanvas& canvas, const std::optional<SauceRecord>& record, const TextSettings& settings) {
+  if (settings.artFont) {
+    canvas.font = fontGlyphs(*settings.artFont);
+    return;
+  }
+  if (canvas.font || !record || !record->hasTextFlags() || record->fontName.empty()) return;
+  if (const std::optional<NamedFont> named = findSauceFont(record->fontName)) canvas.font = fontGlyphs(*named);
 }
 
 // Art larger than one image: its stored form read through a window, its
@@ -237,6 +258,7 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
   document.origin = DocumentOrigin::text;
   const SaucedFile sauced = splitSauce(bytes);
   document.sauce = sauced.record;
+  document.iceAsked = given.iceColours;
   const std::optional<ArtFormat> format = artFormatFor(sauced, path, given);
   document.ansiArt = format.has_value();
   document.artFormat = format.value_or(ArtFormat::ansi);
@@ -246,6 +268,7 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
     ArtDocument art;
     {
       AnsiCanvas canvas = drawArt(document.artFormat, sauced.content, artWidth(sauced, settings), &document.artFacts);
+      giveFont(canvas, sauced.record, settings);
       document.artColumns = canvas.width;
       document.artRows = canvas.rows();
       document.artTrueColours = canvas.trueColours + document.artFacts.trueColours;
@@ -304,8 +327,9 @@ StoredFile storedFormOf(std::span<const std::uint8_t> bytes, const std::string& 
     return file;
   }
   ArtFacts facts;
-  const AnsiCanvas canvas = drawArt(*format, sauced.content, artWidth(sauced, settings), &facts);
-  file.brightBackgrounds = (sauced.record && sauced.record->iceColours()) || facts.iceColours;
+  AnsiCanvas canvas = drawArt(*format, sauced.content, artWidth(sauced, settings), &facts);
+  giveFont(canvas, sauced.record, settings);
+  file.brightBackgrounds = settings.iceColours || (sauced.record && sauced.record->iceColours()) || facts.iceColours;
   ArtDocument art = documentOfCanvas(canvas, file.brightBackgrounds);
   file.attribute = art.textAttribute;
   file.encoded.stored = std::move(art.stored);

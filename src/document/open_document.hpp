@@ -13,6 +13,7 @@
 
 #include "console/console.hpp"
 #include "art/ansi_art.hpp"
+#include "art/art_fonts.hpp"
 #include "art/art_formats.hpp"
 #include "image/document_image.hpp"
 #include "image/image_builder.hpp"
@@ -43,6 +44,12 @@ struct TextSettings {
   AnsiMode ansi = AnsiMode::automatic;
   // --columns: how wide ANSI art without a SAUCE width is drawn (0: 80).
   int artColumns = 0;
+  // --font: the font that draws art in pictures, in place of the one its
+  // file carries or names.
+  std::optional<NamedFont> artFont;
+  // --ice: bit 7 of art's attributes is a bright background, whatever its
+  // file says, so that the document keeps a blank's bright background.
+  bool iceColours = false;
   // A plain text too large for one image is opened as a window of it
   // (showing it); otherwise it is refused as too large.
   bool windowed = false;
@@ -106,12 +113,21 @@ struct OpenedDocument {
   // carries its own font: its canvas, for the pictures that draw them; else null.
   std::shared_ptr<const AnsiCanvas> artCanvas;
   // Bit 7 of an attribute gives a bright background: the art's SAUCE record
-  // or its format says so, or the image asks for it.
+  // or its format says so, the image asks for it, or --ice does.
   bool iceColours() const {
-    return (sauce && sauce->iceColours()) || artFacts.iceColours || image.asksBrightBackgrounds();
+    return iceAsked || (sauce && sauce->iceColours()) || artFacts.iceColours || image.asksBrightBackgrounds();
   }
+  bool iceAsked = false;  // TextSettings::iceColours
   // 9-pixel character columns: the SAUCE record asks for them.
   bool nineColumnFont() const { return sauce && sauce->nineColumnFont(); }
+  // Pixels taller than wide, as on the screens of the art's time: the SAUCE record says so.
+  bool legacyAspect() const { return sauce && sauce->legacyAspect(); }
+  // The font that the art's SAUCE record names, when selfdoc has it; the
+  // PC's own when it names none.
+  std::optional<NamedFont> namedFont() const;
+  // The glyphs that draw the art in pictures (the font it was opened with,
+  // see drawnFont); none for the PC's own.
+  const ArtFont* artGlyphs() const { return artCanvas && artCanvas->font ? &*artCanvas->font : nullptr; }
   // Set when the image holds a window of a larger plain text (then `source`
   // and `encoded` are empty) or of larger art (then `source` holds the art's
   // own bytes).
@@ -122,6 +138,10 @@ struct OpenedDocument {
 // whose tildes read as markup (image/markup_walk.hpp, looksLikeMarkup); a
 // window of a larger text is never one.
 bool plainTextLooksLikeMarkup(const OpenedDocument& document, const TextSettings& settings);
+
+// The glyphs of a font for pictures; none for the PC's own, which the PC
+// glyph table draws.
+std::optional<ArtFont> fontGlyphs(const NamedFont& font);
 
 // What the write-out needs to know of the document: the file it came from,
 // and for a text file its own bytes, which T writes instead of the stored form.

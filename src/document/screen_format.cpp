@@ -143,41 +143,50 @@ std::string base64(const std::vector<std::uint8_t>& bytes) {
   return out;
 }
 
-// The page draws the PC's own glyphs, from a font of them embedded in it
-// (only the glyphs the screen shows): a cell is 8 by 16 CSS pixels, each
-// glyph pixel a square of the outline. Rows are blocks 16 pixels high, and
-// each run of one attribute is a block inside its row that carries its own
-// background. At a zoom that makes 8 CSS pixels a whole number of device
-// pixels (1, 1.25, 1.5, 2) every cell's edges fall on device pixels: no
-// seam between cells or rows, and a solid block is one flat colour; at
-// zoom 1 the page is the PNG picture, pixel for pixel.
-std::string htmlPage(const ScreenGrid& grid, bool mono, bool ice, const std::string& title) {
+// The page draws the PC's own glyphs (or the art's), from a font of them
+// embedded in it (only the glyphs the screen shows): a cell is 8 (or 9) by
+// 16 CSS pixels (the font's height), each glyph pixel a square of the
+// outline. Rows are blocks one cell high, and each run of one look is a
+// block inside its row that carries its own background. At a zoom that
+// makes 8 CSS pixels a whole number of device pixels (1, 1.25, 1.5, 2)
+// every cell's edges fall on device pixels: no seam between cells or rows,
+// and a solid block is one flat colour; at zoom 1 the page is the PNG
+// picture, pixel for pixel.
+void writeHead(const ScreenGrid& grid, bool ice, const std::string& title, const HtmlArt& art,
+               const GlyphShapes& shapes, const std::function<void(std::string_view)>& out) {
   std::array<bool, 256> used{};
   for (const Cell& cell : grid.cells) used[cell.character] = true;
-  std::string out =
+  const std::string height = std::to_string(shapes.height()) + "px";
+  std::string head =
       // The title is a file's name: its control bytes and broken UTF-8 shown as escapes, never written.
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + htmlEscaped(quoteOutsideText(title)) +
       "</title>\n<style>\n"
       "@font-face { font-family: \"selfdoc PC\"; font-display: block; src: url(data:font/ttf;base64," +
-      base64(glyphFont(used)) +
+      base64(glyphFont(used, shapes)) +
       ") format(\"truetype\"); }\n"
       "body { background: #000000; margin: 0; padding: 16px; }\n"
-      ".screen { display: inline-block; font-family: \"selfdoc PC\", monospace; font-size: 16px;"
-      " line-height: 16px; font-kerning: none; font-variant-ligatures: none; }\n"
-      ".r { display: flex; height: 16px; overflow: hidden; }\n"
-      ".r span { display: block; flex: none; height: 16px; white-space: pre; }\n";
+      ".screen { display: inline-block; font-family: \"selfdoc PC\", monospace; font-size: " + height + ";"
+      " line-height: " + height + "; font-kerning: none; font-variant-ligatures: none; }\n"
+      ".r { display: flex; height: " + height + "; overflow: hidden; }\n"
+      ".r span { display: block; flex: none; height: " + height + "; white-space: pre; }\n";
+  if (art.legacyAspect) {
+    // Stretched as the art's screen showed it; the box keeps the stretched height.
+    const auto stretched = static_cast<long>(static_cast<double>(grid.height * shapes.height()) * 1.35);
+    head += ".stretch { height: " + std::to_string(stretched) + "px; }\n"
+            ".stretch .screen { transform: scale(1, 1.35); transform-origin: 0 0; }\n";
+  }
   for (int i = 0; i < 16; ++i) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, ".f%X { color: %s; }\n", i, hexColour(pcPalette[static_cast<std::size_t>(i)]).c_str());
-    out += buffer;
+    head += buffer;
   }
   for (int i = 0; i < (ice ? 16 : 8); ++i) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, ".b%X { background: %s; }\n", i,
                   hexColour(pcPalette[static_cast<std::size_t>(i)]).c_str());
-    out += buffer;
+    head += buffer;
   }
-  out +=
+  head +=
       ".mn { color: #AAAAAA; background: #000000; }\n"
       ".mi { color: #FFFFFF; background: #000000; }\n"
       ".mr { color: #000000; background: #AAAAAA; }\n"
@@ -188,21 +197,62 @@ std::string htmlPage(const ScreenGrid& grid, bool mono, bool ice, const std::str
       "@keyframes blink { 50% { color: transparent; } }\n"
       "/* Where the reader asks for less motion, they stay in their visible phase, as pictures show them. */\n"
       "@media (prefers-reduced-motion: reduce) { .k { animation: none; } }\n"
-      "</style>\n</head>\n<body>\n<div class=\"screen\">\n";
+      "</style>\n</head>\n<body>\n";
+  head += art.legacyAspect ? "<div class=\"stretch\"><div class=\"screen\">\n" : "<div class=\"screen\">\n";
+  out(head);
+}
+
+// What a cell looks like: its attribute and the exact colours that stand
+// in for its attribute's.
+struct CellLook {
+  std::uint8_t attribute;
+  TrueColours exact;
+  bool operator==(const CellLook&) const = default;
+};
+
+std::string spanOpening(const CellLook& look, bool mono, bool ice) {
+  std::string opening = "<span class=\"" + htmlClasses(look.attribute, mono, ice) + "\"";
+  if (look.exact.foreground != noTrueColour || look.exact.background != noTrueColour) {
+    opening += " style=\"";
+    if (look.exact.foreground != noTrueColour) opening += "color: " + hexColour(look.exact.foreground) + ";";
+    if (look.exact.background != noTrueColour) opening += "background: " + hexColour(look.exact.background) + ";";
+    opening += "\"";
+  }
+  return opening + ">";
+}
+
+}  // namespace
+
+std::size_t htmlPageLeastSize(const ScreenGrid& grid) {
+  // A glyph is at least one byte; a row at least its opening and closing.
+  return grid.cells.size() + static_cast<std::size_t>(grid.height) * 22;
+}
+
+void writeHtmlPage(const ScreenGrid& grid, bool mono, bool ice, const std::string& title, const HtmlArt& art,
+                   const std::function<void(std::string_view)>& out) {
+  const GlyphShapes shapes{art.font, art.nineColumns};
+  writeHead(grid, ice, title, art, shapes, out);
+  const auto lookAt = [&](int r, int c) {
+    const std::size_t k = static_cast<std::size_t>(r) * static_cast<std::size_t>(grid.width) + static_cast<std::size_t>(c);
+    return CellLook{grid.cells[k].attribute, art.exact.empty() ? TrueColours{} : art.exact[k]};
+  };
+  std::string row;
   for (int r = 0; r < grid.height; ++r) {
-    out += "<div class=\"r\">";
+    row = "<div class=\"r\">";
     int c = 0;
     while (c < grid.width) {
-      const std::uint8_t a = grid.at(r, c).attribute;
+      const CellLook look = lookAt(r, c);
       std::string run;
-      while (c < grid.width && grid.at(r, c).attribute == a) run += glyphOf(grid.at(r, c++).character);
-      out += "<span class=\"" + htmlClasses(a, mono, ice) + "\">" + htmlEscaped(run) + "</span>";
+      while (c < grid.width && lookAt(r, c) == look) appendUtf8(run, shapes.characterOf(grid.at(r, c++).character));
+      row += spanOpening(look, mono, ice) + htmlEscaped(run) + "</span>";
     }
-    out += "</div>\n";
+    row += "</div>\n";
+    out(row);
   }
-  out += "</div>\n</body>\n</html>\n";
-  return out;
+  out(art.legacyAspect ? "</div></div>\n</body>\n</html>\n" : "</div>\n</body>\n</html>\n");
 }
+
+namespace {
 
 }  // namespace
 
@@ -236,7 +286,11 @@ ScreenGrid gridOf(const PcScreen& screen, int width, int height) {
 }
 
 std::string formatScreen(const ScreenGrid& grid, ScreenFormat format, bool mono, const std::string& title, bool ice) {
-  if (format == ScreenFormat::html) return htmlPage(grid, mono, ice, title);
+  if (format == ScreenFormat::html) {
+    std::string page;
+    writeHtmlPage(grid, mono, ice, title, HtmlArt{}, [&](std::string_view piece) { page += piece; });
+    return page;
+  }
   std::string out;
   for (int r = 0; r < grid.height; ++r) {
     std::string row;

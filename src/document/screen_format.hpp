@@ -4,9 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "art/ansi_art.hpp"
 #include "console/pc_screen.hpp"
 #include "image/pc_palette.hpp"
 
@@ -41,5 +45,24 @@ std::uint8_t monoColours(std::uint8_t attribute);
 // `ice` reads bit 7 of a colour attribute as a bright background, not blink.
 std::string formatScreen(const ScreenGrid& grid, ScreenFormat format, bool mono, const std::string& title,
                          bool ice = false);
+
+// What the HTML page of art draws beside its cells' attributes, as the PNG
+// picture does.
+struct HtmlArt {
+  std::span<const TrueColours> exact;  // empty, or one a grid cell: its exact colours
+  const ArtFont* font = nullptr;       // the art's glyphs, in place of the PC's
+  bool nineColumns = false;            // the VGA's 9-pixel columns
+  bool legacyAspect = false;           // stretched to legacyAspectRatio times its height
+};
+
+// The HTML page, handed to `out` a piece at a time: its head and font, then
+// one row of cells after another, so that a page of any size is never held
+// whole.
+void writeHtmlPage(const ScreenGrid& grid, bool mono, bool ice, const std::string& title, const HtmlArt& art,
+                   const std::function<void(std::string_view)>& out);
+
+// The least number of bytes the page of a grid takes: more than a browser
+// shows well past some tens of megabytes.
+std::size_t htmlPageLeastSize(const ScreenGrid& grid);
 
 }  // namespace selfdoc

@@ -263,7 +263,15 @@ PaintOutcome paintLine(Viewer& viewer, Address position, int from) {
   while (column < screenColumns) {
     videoCall(viewer, SetCursorRequest{row, column});
     std::uint8_t b = image.byte(position++);
-    if (b == cr || b == lf) return PaintOutcome::finished();
+    if (b == cr || b == lf) {
+      // A view shifted by cells: past its row the blank that the row ends
+      // in (art's base, as its dropped blanks), whatever the window was
+      // cleared in, which a row shifted out of view cannot set.
+      if (viewer.options.shiftByCells && image.columnOffset() > 0 && image.outputHidden() == 0) {
+        videoCall(viewer, WriteCellsRequest{' ', image.textAttribute(), screenColumns - column});
+      }
+      return PaintOutcome::finished();
+    }
     if (b == format::tilde) {
       const EscapeOutcome escape = interpretEscape(viewer, position);
       switch (escape.kind()) {

@@ -332,6 +332,57 @@ TEST(InfoCommand, SauceFlagsAndDatesAsTheyStand) {
   }
 }
 
+// A SAUCE record of data type `dataType` and file type `fileType`, with
+// its width, flags and font name.
+std::string sauceRecord(int dataType, int fileType, int width, int flags, std::string font) {
+  std::string r = "\x1a" "SAUCE00" + std::string(75, ' ') + "20240101" + std::string(4, '\0');
+  r += static_cast<char>(dataType);
+  r += static_cast<char>(fileType);
+  for (const int v : {width, 0, 0, 0}) {
+    r += static_cast<char>(v & 0xFF);
+    r += static_cast<char>(v >> 8);
+  }
+  r += '\0';
+  r += static_cast<char>(flags);
+  font.resize(22, '\0');
+  return r + font;
+}
+
+// Which font draws the art in pictures, its shape, its width and its flags,
+// in every format whose record has them.
+TEST(InfoCommand, SaysWhichFontAndShapeDrawTheArt) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::string tnd = "\x18TUNDRA24\x06" "A" + std::string("\0\xff\0\0\0\0\0\xff", 8);
+  const Case cases[] = {
+      {"topaz.ans", "hi" + sauceRecord(1, 1, 80, 0, "Amiga Topaz 2+"),
+       {"Font:       Amiga Topaz 2+ in pictures; the viewer shows the terminal's glyphs\n"}},
+      {"ega.ans", "hi" + sauceRecord(1, 1, 80, 0x08, "IBM EGA43"),
+       {"Font:       \"IBM EGA43\", which selfdoc has no font of: pictures draw the PC's (IBM VGA); the viewer shows "
+        "the terminal's glyphs\n",
+        "Aspect:     legacy: pictures are stretched to 1.35 times their height; render --aspect square draws them unstretched\n"}},
+      {"plain.ans", "hi", {"Font:       IBM VGA in pictures; the viewer shows the terminal's glyphs\n"}},
+      {"wide.tnd", tnd + sauceRecord(1, 8, 200, 0x13, ""),
+       {"Canvas:     200 columns, 1 row; shift", "  Data type:  Character, TundraDraw\n",
+        "  Flags:      13h: iCE colours (bright backgrounds, no blink), 8-pixel columns, square pixels\n",
+        "  Width:      200 columns\n"}},
+      {"bright.bin", std::string(" \x9f", 2) + sauceRecord(5, 1, 0, 0x01, "IBM VGA 866"),
+       {"Attribute:  ", "  Flags:      01h: iCE colours (bright backgrounds, no blink)\n",
+        "Font:       IBM VGA 866 in pictures; the viewer shows the terminal's glyphs\n"}},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder scratch;
+    writeBytes(scratch / c.name, c.bytes);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runInfo({(scratch / c.name).string()}), 0) << c.name;
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (const std::string& line : c.lines) EXPECT_TRUE(has(out, line)) << c.name << ": " << line << "\n" << out;
+  }
+}
+
 // Attribute bit 7 of iCE art is the background's bright half, not a blink.
 TEST(InfoCommand, AttributesOfIceArtHaveBrightBackgrounds) {
   for (const auto& [flags, shown] : {std::pair<std::uint8_t, const char*>{0x00, "light grey on blue, blinking)"},

@@ -168,6 +168,31 @@ TEST(ScreenFormat, HtmlIsAStandalonePageWithPaletteAndBlinkingCells) {
   EXPECT_NE(html.find("</html>"), std::string::npos);
 }
 
+// The page of a canvas of any height is handed out a row at a time: no
+// piece after the head grows with the rows, and the pieces are the page
+// that formatScreen makes whole.
+TEST(ScreenFormat, HtmlIsWrittenARowAtATime) {
+  for (const int rows : {1, 100, 20000}) {
+    ScreenGrid grid;
+    grid.width = 3;
+    grid.height = rows;
+    for (int k = 0; k < 3 * rows; ++k) grid.cells.push_back(Cell{static_cast<std::uint8_t>('a' + k % 26), static_cast<std::uint8_t>(k % 200)});
+    std::vector<TrueColours> exact(grid.cells.size(), TrueColours{0x123456, noTrueColour});
+    std::size_t pieces = 0;
+    std::size_t largestRow = 0;
+    std::string page;
+    writeHtmlPage(grid, false, false, "t", HtmlArt{.exact = exact}, [&](std::string_view piece) {
+      if (pieces++ > 0) largestRow = std::max(largestRow, piece.size());
+      page += piece;
+    });
+    EXPECT_EQ(pieces, static_cast<std::size_t>(rows) + 2) << rows;
+    // Three cells in three looks: three spans of one glyph each.
+    EXPECT_LT(largestRow, 300u) << rows;
+    EXPECT_NE(page.find("<span class=\"f0 b0\" style=\"color: #123456;\">a</span>"), std::string::npos);
+    EXPECT_GE(page.size(), htmlPageLeastSize(grid));
+  }
+}
+
 // The title is a file's name, which may hold any bytes: its control bytes
 // and broken UTF-8 are shown as escapes, so that a page written to a
 // terminal sends it nothing, and a page in a file is valid UTF-8.

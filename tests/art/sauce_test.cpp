@@ -95,12 +95,19 @@ TEST(Sauce, NoRecordLeavesTheBytes) {
 }
 
 TEST(Sauce, FlagsOfOtherDataTypesMeanNothing) {
-  const auto bytes = record("", 5, 0, 0x01, 0, 160);  // binary text: flags and width differ in meaning
+  // BinaryText's flags are a character file's; its width is its file type.
+  const auto bytes = record("", 5, 0, 0x01 | 0x08, 0, 160);
   const SaucedFile file = splitSauce(bytes);
   ASSERT_TRUE(file.record);
   EXPECT_FALSE(file.record->isAnsi());
-  EXPECT_FALSE(file.record->iceColours());
+  EXPECT_TRUE(file.record->iceColours());
+  EXPECT_TRUE(file.record->legacyAspect());
   EXPECT_EQ(file.record->width(), 0);
+  // XBin carries its own flags in its header.
+  const SaucedFile xbin = splitSauce(record("", 6, 0, 0x01 | 0x08, 0, 160));
+  ASSERT_TRUE(xbin.record);
+  EXPECT_FALSE(xbin.record->iceColours());
+  EXPECT_FALSE(xbin.record->legacyAspect());
   EXPECT_EQ(sauceDataTypeName(5), "BinaryText");
   EXPECT_EQ(sauceDataTypeName(42), "42");
 }

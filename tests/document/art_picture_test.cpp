@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "support/app_test_support.hpp"
 #include "support/png_pictures.hpp"
@@ -152,6 +153,169 @@ TEST(ArtPicture, TwentyFourBitColoursAreThePeersOnTheWholeArtAndOnAScreen) {
     ASSERT_TRUE(picture);
     const Picture textRows = cropped(*picture, 0, 16, 640, 23 * 16);
     EXPECT_EQ(firstDifference(textRows, cropped(*peer, (column - 1) * 8, (row - 1) * 16, 640, 23 * 16)), "") << keys;
+  }
+}
+
+// A SAUCE record of a character file of type `fileType`, `width` columns
+// wide, with its flags and font name.
+std::string sauceNaming(std::string_view font, int flags, int width, int fileType = 1) {
+  std::string r = "\x1a" "SAUCE00" + std::string(75, ' ') + "20240101" + std::string(4, '\0') + "\x01" +
+                  static_cast<char>(fileType);
+  for (const int v : {width, 0, 0, 0}) {
+    r += static_cast<char>(v & 0xFF);
+    r += static_cast<char>(v >> 8);
+  }
+  r += '\0';
+  r += static_cast<char>(flags);
+  std::string name(font);
+  name.resize(22, '\0');
+  return r + name;
+}
+
+// Every glyph in colours, bold and not; rows that end on FFh, which the
+// PC's font leaves blank and others do not.
+std::string everyGlyph() {
+  std::string art;
+  for (int g = 1; g < 256; ++g) {
+    if (g == 0x1A || g == 0x1B || g == '\r' || g == '\n' || g == '\t') continue;
+    if (g % 16 == 1) art += "\x1b[" + std::to_string(g / 16 % 2) + ";3" + std::to_string(g / 16 % 8) + ";4" + std::to_string((g / 32 + 1) % 8) + "m";
+    art += static_cast<char>(g);
+    if (g % 50 == 0) art += "\xff\r\n";
+  }
+  return art + "\x1b[0m\r\n";
+}
+
+Picture pictureOf(const test::RunResult& run, const std::filesystem::path& file) {
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto picture = decodePng(readBytes(file));
+  EXPECT_TRUE(picture) << file;
+  return picture.value_or(Picture{});
+}
+
+// The font and the shape that the SAUCE record asks for: each as the peer
+// draws it, and --font, --aspect and --scale as the peer's own options.
+TEST(ArtPicture, TheFontAndAspectThatTheRecordNamesAreThePeers) {
+  if (const auto why = test::missingTool("ansilove", SELFDOC_ANSILOVE)) GTEST_SKIP() << *why;
+  ScratchFolder scratch;
+  struct Case {
+    std::string_view font;
+    int flags;
+    std::vector<std::string> ours;   // render's options beside --whole
+    std::vector<std::string> peers;  // the peer's
+  };
+  const Case cases[] = {
+      {"Amiga Topaz 2+", 0, {}, {}},
+      {"Amiga MicroKnight+", 0, {}, {}},
+      {"Amiga P0T-NOoDLE", 0, {}, {}},
+      {"Amiga mOsOul", 0x04, {}, {}},  // 9-pixel columns in an Amiga font
+      {"IBM VGA50", 0x08, {}, {}},     // 8x8 glyphs, stretched
+      {"IBM VGA 866", 0, {}, {}},
+      {"IBM VGA", 0x08, {}, {}},       // legacy aspect: 1.35 times as tall, rows blended
+      {"IBM VGA", 0x08 | 0x04, {"--scale", "2"}, {"-R", "2"}},
+      {"", 0, {"--font", "topaz500+"}, {"-f", "topaz500+"}},
+      {"Amiga Topaz 2+", 0x08, {}, {}},
+      {"", 0, {"--font", "IBM VGA 852", "--scale", "3"}, {"-f", "latin2", "-R", "3"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.font) + " flags " + std::to_string(c.flags) + " case " + std::to_string(n);
+    const auto art = scratch / ("art" + std::to_string(n++) + ".ans");
+    writeBytes(art, everyGlyph() + sauceNaming(c.font, c.flags, 80));
+    std::vector<std::string> ours = {"render", art.string(), "--whole", "--format", "png", "-o", (scratch / "ours.png").string()};
+    ours.insert(ours.end(), c.ours.begin(), c.ours.end());
+    std::vector<std::string> peers = {"-S", "-q", "-o", (scratch / "peer.png").string()};
+    peers.insert(peers.end(), c.peers.begin(), c.peers.end());
+    peers.push_back(art.string());
+    const Picture a = pictureOf(runSelfdoc(scratch, ours), scratch / "ours.png");
+    const Picture b = pictureOf(runProgram(scratch, SELFDOC_ANSILOVE, peers), scratch / "peer.png");
+    EXPECT_EQ(firstDifference(a, b), "") << label;
+  }
+  // Tall art stretched: the blend of every row as the peer's, far down.
+  {
+    const auto art = scratch / "tall.ans";
+    writeBytes(art, tallArt(900) + sauceNaming("IBM VGA", 0x08, 80));
+    const Picture a = pictureOf(runSelfdoc(scratch, {"render", art.string(), "--whole", "--format", "png", "-o", (scratch / "ours.png").string()}),
+                                scratch / "ours.png");
+    const Picture b = pictureOf(runProgram(scratch, SELFDOC_ANSILOVE, {"-S", "-q", "-o", (scratch / "peer.png").string(), art.string()}),
+                                scratch / "peer.png");
+    EXPECT_EQ(a.height, 900 * 16 * 135 / 100);
+    EXPECT_EQ(firstDifference(a, b), "") << "tall";
+    // --aspect square draws it as it is.
+    const Picture square = pictureOf(runSelfdoc(scratch, {"render", art.string(), "--whole", "--format", "png", "--aspect", "square",
+                                                          "-o", (scratch / "square.png").string()}),
+                                     scratch / "square.png");
+    EXPECT_EQ(square.height, 900 * 16);
+  }
+  // A name selfdoc has no font of is refused.
+  const auto refused = runSelfdoc(scratch, {"render", (scratch / "art0.ans").string(), "--format", "png", "--font", "Amiga Topaz 9",
+                                            "-o", (scratch / "x.png").string()});
+  EXPECT_EQ(refused.status, 2);
+}
+
+// TundraDraw as wide as its record says (and as --columns says without
+// one), in its exact 24-bit colours.
+TEST(ArtPicture, TundraDrawInItsWidthAndItsOwnColoursIsThePeers) {
+  if (const auto why = test::missingTool("ansilove", SELFDOC_ANSILOVE)) GTEST_SKIP() << *why;
+  ScratchFolder scratch;
+  std::string tnd = "\x18TUNDRA24";
+  const auto colour = [](std::uint32_t rgb) {
+    return std::string{'\0', static_cast<char>(rgb >> 16), static_cast<char>(rgb >> 8 & 0xFF), static_cast<char>(rgb & 0xFF)};
+  };
+  std::uint32_t seed = 12345;
+  for (int k = 0; k < 200 * 3 + 17; ++k) {
+    seed = seed * 1103515245 + 12345;
+    tnd += std::string("\x06") + "AB\xdb\xb1 xyz"[seed % 8] + colour(seed >> 8 & 0xFFFFFF) + colour((seed * 7) >> 8 & 0xFFFFFF);
+  }
+  tnd += "plain";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> options;
+    int columns;
+  } files[] = {{"wide.tnd", tnd + sauceNaming("", 0, 200, 8), {}, 200}, {"plain.tnd", tnd, {}, 80}, {"given.tnd", tnd, {"--columns", "200"}, 200}};
+  for (const auto& f : files) {
+    writeBytes(scratch / f.name, f.bytes);
+    std::vector<std::string> ours = {"render", (scratch / f.name).string(), "--whole", "--format", "png", "-o", (scratch / "ours.png").string()};
+    ours.insert(ours.end(), f.options.begin(), f.options.end());
+    const Picture a = pictureOf(runSelfdoc(scratch, ours), scratch / "ours.png");
+    EXPECT_EQ(a.width, f.columns * 8) << f.name;
+    if (f.options.empty()) {
+      const Picture b = pictureOf(runProgram(scratch, SELFDOC_ANSILOVE, {"-S", "-q", "-o", (scratch / "peer.png").string(), (scratch / f.name).string()}),
+                                  scratch / "peer.png");
+      EXPECT_EQ(firstDifference(a, b), "") << f.name;
+    }
+  }
+}
+
+// A blank cell shows the background its sequences set, whatever bit 7 of
+// its neighbours: the 24-bit one beside a change of blink, and with --ice
+// the bright one of art whose file asks for no bright backgrounds.
+TEST(ArtPicture, ABlankKeepsItsBackgroundBesideAChangeOfBlink) {
+  ScratchFolder scratch;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> options;
+    std::vector<std::uint32_t> backgrounds;  // of the first cells
+  } cases[] = {
+      {"blink.ans", "\x1b[0;163;56;61tX\x1b[5m\x1b[0;163;56;61t \r\n", {}, {0xA3383D, 0xA3383D}},
+      {"unblink.ans", "\x1b[5m\x1b[0;9;8;7tX\x1b[0m\x1b[0;9;8;7t  \x1b[5m\x1b[0;9;8;7t \r\n", {}, {0x090807, 0x090807, 0x090807, 0x090807}},
+      {"bright.bin", std::string(" \x1f \x9f \x1f" "A\x9f", 8), {"--ice", "--columns", "4"}, {0x0000AA, 0x5555FF, 0x0000AA, 0x5555FF}},
+  };
+  for (const auto& c : cases) {
+    writeBytes(scratch / c.name, c.bytes);
+    std::vector<std::string> args = {"render", (scratch / c.name).string(), "--whole", "--format", "png", "-o", (scratch / "ours.png").string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Picture picture = pictureOf(runSelfdoc(scratch, args), scratch / "ours.png");
+    for (std::size_t k = 0; k < c.backgrounds.size() && picture.width > 0; ++k) {
+      // A pixel that no glyph here sets: the top left of the cell.
+      EXPECT_EQ(picture.at(static_cast<int>(k) * 8, 0), c.backgrounds[k]) << c.name << " cell " << k;
+    }
+    if (c.options.empty() && !test::missingTool("ansilove", SELFDOC_ANSILOVE)) {
+      const Picture peer = pictureOf(runProgram(scratch, SELFDOC_ANSILOVE, {"-S", "-q", "-o", (scratch / "peer.png").string(), (scratch / c.name).string()}),
+                                     scratch / "peer.png");
+      EXPECT_EQ(firstDifference(picture, peer), "") << c.name;
+    }
   }
 }
 

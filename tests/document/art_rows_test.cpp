@@ -92,9 +92,30 @@ std::vector<Art> artFiles(const ScratchFolder& scratch) {
   }
   wide += std::string("\x1a" "SAUCE00") + std::string(75, ' ') + "20240101" + std::string(4, '\0') + "\x01\x01\x84" +
           std::string(7, '\0') + std::string(24, '\0');
+  // Cells 80 to a row in the formats that store them (XBin, ArtWorx, iCE
+  // Draw): full rows whose last cells are on backgrounds bright and dark,
+  // blank and not, as the view is shifted past them.
+  std::string pairs;
+  constexpr int pairRows = 30;
+  for (int k = 0; k < pairRows; ++k) {
+    for (int c = 0; c < 80; ++c) {
+      const bool blank = (k + c) % 3 == 0;
+      pairs += static_cast<char>(blank ? ' ' : 'a' + (k + c) % 26);
+      pairs += static_cast<char>((c >= 70 ? (k * 5 + c) % 16 : k % 8) << 4 | (k + c) % 16);
+    }
+  }
+  const auto word = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  std::string palette;
+  for (int i = 0; i < 48; ++i) palette += static_cast<char>((i * 21) % 64);
+  std::string font;
+  for (int g = 0; g < 256; ++g) font += std::string(16, static_cast<char>(g == ' ' ? 0 : 0x3C));
+  const std::string xbin = std::string("XBIN\x1a") + word(80) + word(pairRows) + '\x10' + '\x08' + pairs;
+  const std::string adf = "\x01" + std::string(192, '\x15') + font + pairs;
+  const std::string idf = std::string("\x04" "1.4") + word(0) + word(0) + word(79) + word(pairRows - 1) + pairs + font + palette;
   for (const auto& [name, bytes] : {std::pair{"grey-rows.ans", grey}, std::pair{"menu.ans", menu},
                                     std::pair{"bars.ans", bars}, std::pair{"tall.ans", tall},
-                                    std::pair{"wide.ans", wide}}) {
+                                    std::pair{"wide.ans", wide}, std::pair{"cells.xb", xbin},
+                                    std::pair{"cells.adf", adf}, std::pair{"cells.idf", idf}}) {
     writeBytes(scratch / name, bytes);
     files.push_back({name, scratch / name});
   }
@@ -170,7 +191,7 @@ TEST(ArtRows, EveryRowShowsAsTheCanvasHasItHoweverReached) {
     const bool ice = document->iceColours();
     const auto bytes = test::readBytes(art.path);
     const SaucedFile sauced = splitSauce(bytes);
-    const AnsiCanvas canvas = drawAnsi(sauced.content, sauced.record ? sauced.record->width() : ansi::columns);
+    const AnsiCanvas canvas = drawArt(document->artFormat, sauced.content, sauced.record ? sauced.record->width() : 0);
     ASSERT_EQ(canvas.width, document->artColumns) << art.name;
     const auto script = parseKeyScript(walkScript(canvas.rows(), canvas.width, findableWords(canvas)));
     ASSERT_TRUE(script) << script.error();
@@ -194,10 +215,17 @@ TEST(ArtRows, EveryRowShowsAsTheCanvasHasItHoweverReached) {
         const std::uint64_t line = top + static_cast<std::uint64_t>(row - 1);
         if (line >= static_cast<std::uint64_t>(canvas.rows())) break;
         const int shift = image.columnOffset();
-        for (int c = 0; c < ansi::columns && shift + c < canvas.width; ++c) {
-          if (!showsAs(console.screen().cell(row, c), canvas.at(static_cast<int>(line), shift + c), ice)) {
+        // Past the art's columns: the art's blank, in the document's base.
+        const ArtCell pastArt{' ', image.textAttribute()};
+        for (int c = 0; c < ansi::columns; ++c) {
+          const ArtCell& wanted = shift + c < canvas.width ? canvas.at(static_cast<int>(line), shift + c) : pastArt;
+          if (!showsAs(console.screen().cell(row, c), wanted, ice)) {
+            const Cell shown = console.screen().cell(row, c);
+            char cells[64];
+            std::snprintf(cells, sizeof cells, ": %02X in %02X, not %02X in %02X", shown.character, shown.attribute,
+                          wanted.character, wanted.attribute);
             failure = "row " + std::to_string(line + 1) + " column " + std::to_string(shift + c + 1) + " after key " +
-                      std::to_string(checks) + " (top line " + std::to_string(top + 1) + ")";
+                      std::to_string(checks) + " (top line " + std::to_string(top + 1) + ")" + cells;
             break;
           }
         }

@@ -278,5 +278,76 @@ TEST(HtmlInChromium, ArtIsItsPngPicturePixelForPixel) {
   }
 }
 
+// The SAUCE record of an ANSi file 80 columns wide, with its flags and font.
+std::string sauceNaming(std::string font, int flags) {
+  std::string r = "\x1a" "SAUCE00" + std::string(75, ' ') + "20240101" + std::string(4, '\0') + "\x01\x01";
+  r += std::string("\x50\0\0\0\0\0\0\0", 8) + '\0' + static_cast<char>(flags);
+  font.resize(22, '\0');
+  return r + font;
+}
+
+std::string word(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+
+// Art in its own colours, font and columns: the page that render writes of
+// it is the picture that render draws, pixel for pixel, at zoom 1.
+TEST(HtmlInChromium, ArtInItsOwnColoursFontAndColumnsIsItsPicture) {
+  if (const auto why = test::missingTool("chromium", SELFDOC_CHROMIUM)) GTEST_SKIP() << *why;
+  ScratchFolder scratch;
+  std::string trueColour;
+  std::string glyphs;
+  for (int k = 0; k < 6 * 79; ++k) {
+    const auto level = [](int n) { return std::to_string(1 + n % 254); };
+    if (k % 3 == 0) trueColour += "\x1b[1;" + level(k * 7) + ";" + level(k * 13) + ";" + level(k * 3) + "t";
+    if (k % 5 == 0) trueColour += "\x1b[0;" + level(k * 11) + ";" + level(k * 5) + ";" + level(k * 17) + "t";
+    if (k % 11 == 0) trueColour += k % 2 == 0 ? "\x1b[5m" : "\x1b[0m";
+    trueColour += static_cast<char>(k % 2 == 0 ? 0xDB : 'A' + k % 26);
+    if (k % 79 == 78) trueColour += "\r\n";
+    const int g = 1 + k % 254;
+    if (k % 16 == 0) glyphs += "\x1b[" + std::to_string(k / 16 % 2) + ";3" + std::to_string(k % 8) + ";4" + std::to_string(k / 8 % 8) + "m";
+    glyphs += g == 0x1A || g == 0x1B || g == '\r' || g == '\n' || g == '\t' ? 'x' : static_cast<char>(g);
+  }
+  // An XBin of its own palette and a font whose glyph rows are their bytes.
+  std::string palette;
+  for (int i = 0; i < 48; ++i) palette += static_cast<char>((i * 23) % 64);
+  std::string font;
+  for (int g = 0; g < 256; ++g) {
+    for (int y = 0; y < 16; ++y) font += static_cast<char>(y % 4 == 0 ? g : y % 4 == 1 ? ~g : (g * y) & 0xFF);
+  }
+  std::string cells;
+  for (int k = 0; k < 80 * 5; ++k) cells += std::string{static_cast<char>(k % 256), static_cast<char>((k * 7) % 256)};
+  const std::pair<const char*, std::string> files[] = {
+      {"true.ans", trueColour},
+      {"nine.ans", glyphs + sauceNaming("IBM VGA", 0x04)},
+      {"topaz.ans", glyphs + sauceNaming("Amiga Topaz 2+", 0)},
+      {"eight.ans", glyphs + sauceNaming("IBM VGA50", 0)},
+      {"own.xb", std::string("XBIN\x1a") + word(80) + word(5) + '\x10' + '\x0B' + palette + font + cells},
+  };
+  for (const auto& [name, bytes] : files) {
+    test::writeBytes(scratch / name, bytes);
+    const auto page = scratch / "art.html";
+    const auto picture = scratch / "art.png";
+    for (const auto& [format, out] : {std::pair{"html", page}, std::pair{"png", picture}}) {
+      const auto run = test::runSelfdoc(scratch, {"render", (scratch / name).string(), "--whole", "--format", format, "-o", out.string()});
+      ASSERT_EQ(run.status, 0) << name << " " << format << ": " << run.err;
+    }
+    const auto png = decodePng(readBytes(picture));
+    ASSERT_TRUE(png) << name;
+    // A window well taller than the page: a fresh profile's window of the
+    // page's own height leaves its lower rows unpainted.
+    const auto shot = screenshot(scratch, page, 1.0, png->width + 32, png->height + 232);
+    ASSERT_TRUE(shot) << name;
+    std::string first;
+    for (int y = 0; y < png->height && first.empty(); ++y) {
+      for (int x = 0; x < png->width; ++x) {
+        if (shot->at(16 + x, 16 + y) != png->at(x, y)) {
+          first = std::to_string(x) + "," + std::to_string(y) + " is " + hex(shot->at(16 + x, 16 + y)) + ", not " + hex(png->at(x, y));
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(first, "") << name;
+  }
+}
+
 }  // namespace
 }  // namespace selfdoc

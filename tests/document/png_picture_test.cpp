@@ -212,6 +212,56 @@ TEST(PngPicture, ArtTallerThanAMillionPixelRowsIsOnePicture) {
   EXPECT_EQ((*png)[25], 3);  // indexed colour
 }
 
+// A picture holds as few bits a pixel as its colours need, and its exact
+// colours whatever the depth; --scale repeats each pixel across and down.
+TEST(PngPicture, BitsAPixelAsTheColoursNeedAndScaledPixelsRepeated) {
+  struct Case {
+    int colours;  // distinct exact background colours, one a cell
+    int depth;
+    int type;     // 3 indexed, 2 RGB
+  };
+  for (const Case c : {Case{14, 4, 3}, Case{200, 8, 3}, Case{300, 8, 2}}) {
+    std::vector<Cell> cells;
+    std::vector<TrueColours> exact;
+    for (int k = 0; k < 300; ++k) {
+      // Blank glyphs: their foreground takes no place in the palette.
+      cells.push_back(Cell{static_cast<std::uint8_t>(k % 2 == 0 ? ' ' : 0xDB), 0x1E});
+      const auto rgb = static_cast<std::uint32_t>(k % c.colours) * 0x000103u + 0x102030u;
+      exact.push_back(k % 2 == 0 ? TrueColours{noTrueColour, rgb} : TrueColours{rgb, noTrueColour});
+    }
+    const auto png = drawCellsAsPng(cells, 20, PngOptions{}, exact);
+    ASSERT_TRUE(png) << png.error();
+    EXPECT_EQ((*png)[24], c.depth) << c.colours;
+    EXPECT_EQ((*png)[25], c.type) << c.colours;
+    const auto picture = decodePng(*png);
+    ASSERT_TRUE(picture);
+    for (int k = 0; k < 300; k += 37) {
+      const int x = k % 20 * 8 + 3;
+      const int y = k / 20 * 16 + 5;
+      EXPECT_EQ(picture->at(x, y), k % 2 == 0 ? exact[static_cast<std::size_t>(k)].background
+                                              : exact[static_cast<std::size_t>(k)].foreground)
+          << c.colours << " colours, cell " << k;
+    }
+    for (const int scale : {2, 3}) {
+      const auto scaled = decodePng(*drawCellsAsPng(cells, 20, PngOptions{.scale = scale}, exact));
+      ASSERT_TRUE(scaled);
+      ASSERT_EQ(scaled->width, picture->width * scale);
+      ASSERT_EQ(scaled->height, picture->height * scale);
+      std::string differing;
+      for (int y = 0; y < scaled->height && differing.empty(); ++y) {
+        for (int x = 0; x < scaled->width; ++x) {
+          if (scaled->at(x, y) != picture->at(x / scale, y / scale)) {
+            differing = std::to_string(x) + "," + std::to_string(y);
+            break;
+          }
+        }
+      }
+      EXPECT_EQ(differing, "") << "scale " << scale;
+    }
+  }
+  EXPECT_FALSE(drawCellsAsPng(std::vector<Cell>(4), 2, PngOptions{.scale = 9}));
+}
+
 TEST(PngPicture, NoPictureToATerminalAndNoneOfAnEmptyWhole) {
   ScratchFolder scratch;
   test::writeBytes(scratch / "empty.ans", "");

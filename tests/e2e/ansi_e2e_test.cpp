@@ -87,6 +87,29 @@ TEST(AnsiEndToEnd, TheArtShowsCellByCellAndNoneOfItsBytesReachTheTerminal) {
   EXPECT_EQ(pty.waitForExit(), 0);
 }
 
+// Packed art shifted sideways in the host viewer: the art's columns from
+// the shift on, in their colours, and none of its colour codes as text.
+TEST(AnsiEndToEnd, PackedArtShiftsByCells) {
+  const auto bytes = corpusBytes("enigma-MATRIX.ANS");
+  const SaucedFile sauced = splitSauce(bytes);
+  const AnsiCanvas canvas = drawAnsi(sauced.content);
+  const bool ice = sauced.record && sauced.record->iceColours();
+  const TempFile file(bytes, ".ANS");
+  const TempFile image({}, ".exe");
+  {
+    PtySession pack(SELFDOC_BINARY, {"pack", file.path(), "-o", image.path()});
+    ASSERT_EQ(pack.waitForExit(), 0) << pack.screenText();
+  }
+  PtySession pty(SELFDOC_BINARY, {image.path()});
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
+  pty.press(VTERM_KEY_RIGHT);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=021")) << pty.screenText();
+  EXPECT_TRUE(waitFor(pty, "the art from its 21st column", [&] { return firstWrongCell(pty, canvas, 0, ice, 20).empty(); }))
+      << firstWrongCell(pty, canvas, 0, ice, 20) << "\n" << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(pty.waitForExit(), 0);
+}
+
 // Art 132 columns wide (its SAUCE record says so) and 3,000 rows tall: the
 // end of it through the window, and its columns past 80 shifted into view,
 // each cell in its colours.
