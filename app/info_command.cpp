@@ -213,6 +213,14 @@ void describeDosViewer(Report& report, const DocumentImage& image) {
   }
 }
 
+// What shows the document when the file is started on Windows.
+void describeWindowsViewer(Report& report, const WindowsPart& part) {
+  const bool console = part.machine == pe::machineAmd64 && part.subsystem == pe::consoleSubsystem;
+  report.line(std::string("Windows:    ") +
+              (console ? "selfdoc's Windows viewer, a console program for x86-64" : "a Windows program") + ", " +
+              std::to_string(part.size) + " bytes at offset " + std::to_string(part.offset));
+}
+
 // The notice as a PC shows it: its owner lines (those after its two fixed
 // lines), then the closing line that ends their sentence ("To read it with
 // its viewer," / "enter the name of the file..."), right after them.
@@ -543,6 +551,7 @@ int runInfo(const std::vector<std::string>& args) {
   Report report;
   describeFile(report, *document, parsed.settings, setTitle);
   describeDosViewer(report, image);
+  if (const auto& part = document->windowsPart) describeWindowsViewer(report, *part);
   if (document->sauce) describeSauce(report, *document->sauce);
   describeNotice(report, image);
   if (document->windowed) {

@@ -59,6 +59,16 @@ void updateStatus(Viewer& viewer) {
   drawStatusRow(viewer);
 }
 
+namespace {
+
+// The keys of a text read as a pager reads it, in the room of the PC's
+// before the arrows.
+constexpr std::string_view textStatusKeys = "q=Quit,/=Find,n=Next,h=Help,T=Write,";
+constexpr std::string_view pcStatusKeys = statusKeyHelp.substr(0, textStatusKeys.size());
+static_assert(pcStatusKeys == "Esc=Quit,T=Write,F=Find,C=Cont,Keys=", "the text's keys take the room of the PC's");
+
+}  // namespace
+
 void drawStatusRow(Viewer& viewer) {
   // This placement always moves the hardware cursor, also with direct video.
   viewer.console.setCursor(textWindowBottom, 0);
@@ -79,10 +89,23 @@ void drawStatusRow(Viewer& viewer) {
           static_cast<std::uint8_t>(statusRowLabel[static_cast<std::size_t>(column - wideFrom)]);
     }
   }
-  // The key help before it loses whole items ("End,"), not part of one.
+  // A text read with a pager's keys names them where the built image names
+  // the PC's (a footer the document set stays as it is).
+  const bool textKeyHelp = viewer.options.textKeys && viewer.options.pagerKeys && !viewer.statusMessage &&
+                           std::equal(pcStatusKeys.begin(), pcStatusKeys.end(),
+                                      viewer.image.bytes(layout::statusTemplate, pcStatusKeys.size()).begin());
+  // What the key help shows in a column: a text's keys, or the image's own.
+  const auto keyHelpByte = [&](int column) {
+    if (textKeyHelp && column < static_cast<int>(textStatusKeys.size())) {
+      return static_cast<std::uint8_t>(textStatusKeys[static_cast<std::size_t>(column)]);
+    }
+    return viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
+  };
+  // The key help before a wider row number loses whole items ("End,"), not
+  // part of one.
   int itemsFrom = wideFrom;
   const auto endsItem = [&](int column) {
-    const std::uint8_t b = viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
+    const std::uint8_t b = keyHelpByte(column);
     return b == ',' || b == format::space;
   };
   while (extra > 0 && itemsFrom > 0 && !endsItem(itemsFrom - 1)) --itemsFrom;
@@ -90,9 +113,8 @@ void drawStatusRow(Viewer& viewer) {
     const std::uint8_t b =
         viewer.statusMessage ? (*viewer.statusMessage)[column]
         : extra > 0 && column >= itemsFrom && column < wideFrom ? format::space
-        : extra > 0 && column >= wideFrom && column < digitsEnd
-            ? wide[static_cast<std::size_t>(column)]
-            : viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
+        : extra > 0 && column >= wideFrom && column < digitsEnd ? wide[static_cast<std::size_t>(column)]
+                                                                : keyHelpByte(column);
     videoCall(viewer, SetCursorRequest{statusRow, column});
     videoCall(viewer, WriteCellsRequest{b, frameAttribute, 1});
   }

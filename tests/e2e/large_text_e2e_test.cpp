@@ -30,13 +30,11 @@ std::vector<std::uint8_t> largeText() {
 }
 
 // The 23 rows of the text window come to show lines from `first` (1-based)
-// on; a line cut at the right edge ends in the terminal's ">".
+// on, as the PC's keys alone show them (no mark of a cut line).
 void expectPageFrom(PtySession& pty, int first) {
   const auto shown = [first](int k) {
     const int n = first + k;
-    if (n > textLines) return std::string();
-    const std::string line = lineText(n);
-    return line.size() > 80 ? line.substr(0, 79) + ">" : line;
+    return n <= textLines ? lineText(n).substr(0, 80) : "";
   };
   EXPECT_TRUE(waitFor(pty, "the page from line " + std::to_string(first), [&] {
     for (int k = 0; k < 23; ++k) {
@@ -57,7 +55,7 @@ std::string rowDigits(int line) {
 
 TEST(LargeTextEndToEnd, EndGoToLineFindAndContinueAcrossTheWindowsEdges) {
   const TempFile file(largeText(), ".txt");
-  PtySession pty(SELFDOC_BINARY, {file.path()});
+  PtySession pty(SELFDOC_BINARY, {"--pc-keys", file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
   expectPageFrom(pty, 1);
 
@@ -112,7 +110,7 @@ TEST(LargeTextEndToEnd, AFileCutShortWhileShownIsShownAsItIsNow) {
     text.insert(text.end(), more.begin(), more.end());
   }
   const TempFile file(text, ".txt");
-  PtySession pty(SELFDOC_BINARY, {file.path()});
+  PtySession pty(SELFDOC_BINARY, {"--pc-keys", file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
   pty.press(VTERM_KEY_END);
   ASSERT_TRUE(pty.waitForText("Line 29999", 20s)) << pty.screenText();
@@ -149,7 +147,7 @@ TEST(LargeTextEndToEnd, ATextTooLargeToReadThroughEndsAtAKeyOrARequestToEnd) {
     SCOPED_TRACE(bySignal ? "End, then SIGTERM" : "End, then Esc and Esc");
     const TempFile file({}, ".txt");
     std::filesystem::resize_file(file.path(), tebibyte);
-    PtySession pty(SELFDOC_BINARY, {"--text", file.path()});
+    PtySession pty(SELFDOC_BINARY, {"--pc-keys", "--text", file.path()});
     ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001", 20s)) << pty.screenText() << pty.errorText();
     pty.press(VTERM_KEY_END);
     if (bySignal) {
@@ -184,9 +182,9 @@ TEST(LargeTextEndToEnd, StandardInputIsTheTextAndKeysComeFromTheTerminal) {
     std::string command;
   };
   const Case cases[] = {
-      {"a pipe, no file", "cat '" + file.path() + "' | '" + SELFDOC_BINARY + "'"},
-      {"a pipe, -", "cat '" + file.path() + "' | '" + SELFDOC_BINARY + "' -"},
-      {"a file on standard input", std::string("'") + SELFDOC_BINARY + "' < '" + file.path() + "'"},
+      {"a pipe, no file", "cat '" + file.path() + "' | '" + SELFDOC_BINARY + "' --pc-keys"},
+      {"a pipe, -", "cat '" + file.path() + "' | '" + SELFDOC_BINARY + "' --pc-keys -"},
+      {"a file on standard input", std::string("'") + SELFDOC_BINARY + "' --pc-keys < '" + file.path() + "'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,7 +210,7 @@ TEST(LargeTextEndToEnd, GoToALineOfSevenDigitsAndItsRowNumberInFull) {
   text.reserve(17'000'000);
   for (int n = 1; n <= 1'500'000; ++n) text += "line " + std::to_string(n) + "\n";
   const TempFile file(std::vector<std::uint8_t>(text.begin(), text.end()), ".txt");
-  PtySession pty(SELFDOC_BINARY, {file.path()});
+  PtySession pty(SELFDOC_BINARY, {"--pc-keys", file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Col=001")) << pty.screenText() << pty.errorText();
   pty.settle();
   pty.send("n");
@@ -233,7 +231,7 @@ TEST(LargeTextEndToEnd, GoToALineOfSevenDigitsAndItsRowNumberInFull) {
 
 TEST(LargeTextEndToEnd, AFileNamedReadsKeysFromTheTerminalWhateverStandardInputIs) {
   const TempFile file(largeText(), ".txt");
-  PtySession pty("/bin/sh", {"-c", "echo x | '" + std::string(SELFDOC_BINARY) + "' '" + file.path() + "'"});
+  PtySession pty("/bin/sh", {"-c", "echo x | '" + std::string(SELFDOC_BINARY) + "' --pc-keys '" + file.path() + "'"});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
   expectPageFrom(pty, 1);
   pty.press(VTERM_KEY_PAGEDOWN);

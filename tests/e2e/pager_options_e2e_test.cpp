@@ -103,10 +103,12 @@ TEST(PagerOptionsEndToEnd, ManNamesThePageAndSaysOnceHowToFitIt) {
     std::string title;
     std::string status;  // the start of the status row
   };
+  // A text's key help.
+  const std::string keyHelp = "q=Quit,";
   const Case cases[] = {
       {{"MAN_PN=ls(1)"}, "ls(1)", "Lines wider than 80: MANWIDTH=80 man ... fits the page"},
-      {{"MAN_PN=ls(1)", "MANWIDTH=100"}, "ls(1)", "Esc=Quit"},
-      {{"GIT_PAGER_IN_USE=true"}, "standard input", "Esc=Quit"},
+      {{"MAN_PN=ls(1)", "MANWIDTH=100"}, "ls(1)", keyHelp},
+      {{"GIT_PAGER_IN_USE=true"}, "standard input", keyHelp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment.back());
@@ -116,10 +118,10 @@ TEST(PagerOptionsEndToEnd, ManNamesThePageAndSaysOnceHowToFitIt) {
     ASSERT_TRUE(pty.waitForRow(24, c.status)) << pty.screenText() << pty.errorText();
     EXPECT_EQ(title(pty), c.title);
     EXPECT_EQ(pty.rowText(24).rfind(c.status, 0), 0u) << pty.rowText(24);
-    // The note goes with the next key.
+    // The note goes with the next key: the key help is back.
     pty.press(VTERM_KEY_DOWN);
     ASSERT_TRUE(pty.waitForRow(24, "Row=0002")) << pty.screenText();
-    EXPECT_EQ(pty.rowText(24).rfind("Esc=Quit", 0), 0u) << pty.rowText(24);
+    EXPECT_EQ(pty.rowText(24).rfind(keyHelp, 0), 0u) << pty.rowText(24);
     pty.send("q");
     EXPECT_EQ(pty.waitForExit(), 0);
   }
