@@ -47,7 +47,7 @@ std::pair<int, int> colours(const PtySession& pty, int row, int column) {
   return {c.foregroundIndex, c.backgroundIndex};
 }
 
-// PAGER='selfdoc -RSX -j4' with SELFDOC='-N -y': the letters run together
+// PAGER='selfdoc -RSX -j4 -ci' with SELFDOC='-N -y': the letters run together
 // are each taken, those of less that selfdoc has no use for are said once
 // on the status row, SELFDOC's -N numbers the lines, the cut line ends in a
 // reversed ">", and -X leaves the last screen when q ends the viewer.
@@ -55,7 +55,7 @@ TEST(PagerOptionsEndToEnd, LessOptionsAndSelfdocsDefaultsAreTakenAsAPagerTakesTh
   const TempFile file(pagerText(), ".txt");
   PtyOptions options;
   options.environment = {"SELFDOC=-N -y"};
-  PtySession pty("/bin/sh", piped(file, "-RSX -j4 -c"), options);
+  PtySession pty("/bin/sh", piped(file, "-RSX -j4 -ci"), options);
   ASSERT_TRUE(pty.waitForRow(24, "Not used here: -y -j4 (options of less)")) << pty.screenText() << pty.errorText();
   EXPECT_EQ(title(pty), "standard input");
   EXPECT_EQ(pty.trimmedRow(1), "      1 line 1");
