@@ -133,7 +133,7 @@ WebPageOptions webPageOptionsFor(const OpenedDocument& document) {
   WebPageOptions options;
   options.nineColumns = document.nineColumnFont();
   options.ice = document.iceColours();
-  options.legacyAspect = document.ansiArt && document.legacyAspect();
+  options.legacyAspect = document.legacyAspect();
   options.shiftByCells = document.ansiArt;
   // A window of larger art shows rows that its canvas does not number alike.
   if (document.ansiArt && !document.windowed) options.art = document.artCanvas;

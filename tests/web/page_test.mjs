@@ -247,7 +247,11 @@ function artFixtures() {
     everyCharacterArt("topaz.ans", sauceFlags.eightPixels, "Amiga Topaz 2+"),
     everyCharacterArt("tall.ans", sauceFlags.ninePixels | sauceFlags.legacyAspect, "Amiga MicroKnight"),
     everyCharacterArt("tall50.ans", sauceFlags.legacyAspect, "IBM VGA50"),
-  ];
+  ].map((file) => ({ file, options: [] })).concat(
+    // export's own choices over the record's, as render's.
+    { file: path.join(scratch, "tall.ans"), options: ["--aspect", "square"] },
+    { file: path.join(scratch, "nine.ans"), options: ["--aspect", "legacy", "--font", "topaz+"] },
+  );
 }
 
 // A PNG's width and height, from its header.
@@ -259,14 +263,14 @@ function pngSize(png) {
 // unstretched (render --aspect square, compared exactly); the page shows it
 // as tall as the stretched picture is, in whole device pixels a pixel of it.
 async function checkArt(browser) {
-  for (const [index, art] of artFixtures().entries()) {
-    const name = path.basename(art);
+  for (const [index, { file: art, options }] of artFixtures().entries()) {
+    const name = [path.basename(art), ...options].join(" ");
     const html = path.join(scratch, `art${index}.html`);
     // Pages made both ways from art files; an image only by export.
-    const packed = index % 2 === 0 && !art.endsWith(".exe");
-    execFileSync(selfdoc, packed ? ["pack", art, "--web", "-o", html] : ["export", art, "-o", html]);
-    const picture = execFileSync(selfdoc, ["render", art, "--format", "png"]);
-    const square = execFileSync(selfdoc, ["render", art, "--format", "png", "--aspect", "square"]);
+    const packed = index % 2 === 0 && !art.endsWith(".exe") && options.length === 0;
+    execFileSync(selfdoc, packed ? ["pack", art, "--web", "-o", html] : ["export", art, "-o", html, ...options]);
+    const picture = execFileSync(selfdoc, ["render", art, "--format", "png", ...options]);
+    const square = execFileSync(selfdoc, ["render", art, "--format", "png", ...options, "--aspect", "square"]);
     const stretched = pngSize(picture)[1] !== pngSize(square)[1];
     const page = await openDocument(browser, html);
     const keys = ["Right", "Right", "PgDn", "Down", "Left", "Home"];
@@ -275,14 +279,14 @@ async function checkArt(browser) {
         await page.press(stepsOf(keys[done - 1])[0].press);
         await settle(page);
       }
-      const args = ["render", art, "--format", "png", "--aspect", "square"];
+      const args = ["render", art, "--format", "png", ...options, "--aspect", "square"];
       if (done > 0) args.push("--keys", keys.slice(0, done).join(","));
       const differ = await page.evaluate(compare(execFileSync(selfdoc, args).toString("base64")));
       check(differ === 0, `${name}, after ${JSON.stringify(keys.slice(0, done))}: ${differ} pixels differ`);
     }
     check(page.consoleErrors.length === 0, `${name}: the page threw ${page.consoleErrors.join("; ")}`);
     await page.send("Page.close");
-    if (stretched || /^(nine|topaz)/.test(name)) await checkArtFit(browser, html, name, pngSize(picture));
+    if (stretched || /^(nine|topaz|tall)/.test(name)) await checkArtFit(browser, html, name, pngSize(picture));
   }
 }
 
