@@ -39,7 +39,7 @@ constexpr std::string_view usageText =
     "Usage: selfdoc [OPTIONS] [+G|+NUMBER|+/TEXT] [FILE]\n"
     "       selfdoc pack SOURCE -o OUT [--title T] [--attribute HH] [--notice TEXT]\n"
     "                   [--plain] [--tabs N] [--cp437] [--replace] [--native] [--web]\n"
-    "                   [--split] [--ansi] [--raw]\n"
+    "                   [--windows] [--split] [--ansi] [--raw]\n"
     "       selfdoc unpack [DOCUMENT] [-o TEXT] [--utf8]\n"
     "       selfdoc info [DOCUMENT]\n"
     "       selfdoc render [DOCUMENT] [--keys KEYS] [--size WxH] [--mono] [-o OUT]\n"
@@ -61,7 +61,7 @@ constexpr std::string_view usageText =
     "blink as the PC's blink, hidden text in its background's colour; dim,\n"
     "italic and crossed-out text show plain, other escape sequences are\n"
     "dropped. +G starts on the last page, +NUMBER at that line, +/TEXT at the\n"
-    "first line that holds TEXT. One file at a time.\n"
+    "first line that holds TEXT, +F following the end. One file at a time.\n"
     "\n"
     "Sub-commands:\n"
     "  pack SOURCE -o OUT   make a document image from a text (UTF-8 or code page\n"
@@ -81,7 +81,12 @@ constexpr std::string_view usageText =
     "  --cp437              take a text file as code page 437 even when it is UTF-8\n"
     "  --text               show any file as a text, also one that begins with MZ\n"
     "  --pc-keys            the PC's keys alone: q Q, Space, b, j, k, g <, G >, /,\n"
-    "                       ? h, w W off\n"
+    "                       ? h, w W off; a text, too, has the PC's keys then\n"
+    "  --pager-keys         a document, too, is read with a text's keys (n N ? d u,\n"
+    "                       counts, marks, Esc-u, :q ZZ; L goes to a line number)\n"
+    "  -e, --quit-at-eof    leave a text when a forward key is pressed at its end\n"
+    "  -E, --quit-at-first-eof\n"
+    "                       leave a text when a forward key reaches its end\n"
     "  --ansi               draw a text file as ANSI art (so without it: a .ans\n"
     "                       name, or a SAUCE record that says ANSi)\n"
     "  --raw                show escape bytes as glyphs: of ANSI art, and a text's\n"
@@ -118,6 +123,7 @@ constexpr std::string_view usageText =
     "  --plain              show tildes as they are instead of as markup\n"
     "  --replace            only count the characters that became \"?\"\n"
     "  --native             write a Linux program that shows the document\n"
+    "  --windows            add the Windows viewer: also shows itself on Windows\n"
     "  --split              a text too large for one image becomes numbered\n"
     "                       images cut at line ends, the number before OUT's\n"
     "                       extension (big.exe: big1.exe...; big01.exe... from 10)\n"
@@ -141,7 +147,9 @@ constexpr std::string_view usageText =
     "Input that is still arriving (a pipe) is shown at once and read on while it\n"
     "is shown; the status row says so, End goes to the end so far, and a view at\n"
     "the end moves on as lines come. Esc stops the reading where it is (the view\n"
-    "stays) and Esc again quits; q quits at once.\n"
+    "stays) and Esc again quits; q quits at once. In a text read with a pager's\n"
+    "keys Esc begins an Esc-command instead, and stops the reading only while the\n"
+    "end is followed (F, w).\n"
     "\n"
     "Exit status: 0 success; 1 the terminal cannot show the document (too small,\n"
     "or no terminal); 2 bad usage, an unreadable or damaged file, or an output\n"
@@ -156,6 +164,9 @@ constexpr OptionRow mainOptions[] = {
     {.name = "--keep-screen"},
     {.name = "--mouse"},
     {.name = "--pc-keys"},
+    {.name = "--pager-keys"},
+    {.name = "--quit-at-eof", .shortName = "-e"},
+    {.name = "--quit-at-first-eof", .shortName = "-E"},
     {.name = "--follow"},
     {.name = "--max-input", .valueNeeds = "a size such as 500M or 2G"},
     {.name = "--quit-if-one-screen", .shortName = "-F"},
@@ -168,6 +179,7 @@ struct ShowRequest {
   TextSettings text;
   std::optional<std::string> file;
   bool quitIfOneScreen = false;  // -F: a text that fits one screen is written out, not viewed
+  bool pagerKeysEverywhere = false;  // --pager-keys: documents too are read with a text's keys
 };
 
 void applyShowOption(const Argument& a, ShowRequest& request) {
@@ -178,6 +190,9 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
   else if (a.is("--keep-screen")) request.options.keepScreen = true;
   else if (a.is("--mouse")) request.options.mouseWheel = true;
   else if (a.is("--pc-keys")) request.options.viewer.pagerKeys = false;
+  else if (a.is("--pager-keys")) request.pagerKeysEverywhere = true;
+  else if (a.is("--quit-at-eof")) request.options.viewer.quitAtEnd = ViewerOptions::QuitAtEnd::second;
+  else if (a.is("--quit-at-first-eof")) request.options.viewer.quitAtEnd = ViewerOptions::QuitAtEnd::first;
   else if (a.is("--follow")) request.options.follow = true;
   else if (a.is("--quit-if-one-screen")) request.quitIfOneScreen = true;
 }
@@ -245,6 +260,9 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
       request.text.spool.maxChosen = true;
     } else if (a.option) {
       applyShowOption(a, request);
+    } else if (a.spelling == "+F") {
+      // As the follow key from the start: the end, followed as it grows.
+      request.options.follow = true;
     } else if (a.spelling.size() > 0 && a.spelling[0] == '+') {
       return applyStartCommand(a.spelling, request.options.viewer.start);
     } else if (request.file) {
@@ -352,6 +370,7 @@ int showDocument(const ShowRequest& request) {
   options.unmappedCharacters = document->encoded.unmapped.size();
   options.markupHint = plainTextLooksLikeMarkup(*document, text);
   options.source = sourceOf(*document);
+  if (file && *file != "-") options.source.name = *file;
   if (document->windowed) {
     options.textWindow = document->windowed->window.get();
     options.feed = document->windowed->feed;
@@ -365,6 +384,10 @@ int showDocument(const ShowRequest& request) {
   // Shifted by cells, as the PC cannot: packed art and colour codes are
   // never shown as text (the DOS viewer keeps the PC's byte shift).
   options.viewer.shiftByCells = true;
+  // A text is read as a pager reads it; a document keeps the PC's keys.
+  options.viewer.textKeys = options.viewer.pagerKeys && (request.pagerKeysEverywhere ||
+                                                         (document->origin == DocumentOrigin::text && !document->ansiArt &&
+                                                          text.input.plain));
   return viewOnTerminal(document->image, options);
 }
 

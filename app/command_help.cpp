@@ -27,7 +27,8 @@ constexpr std::string_view textOptionsHelp =
 constexpr std::string_view packHelp =
     "Usage: selfdoc pack SOURCE -o OUT [--title T] [--attribute HH]\n"
     "                    [--notice TEXT] [--plain] [--tabs N] [--cp437]\n"
-    "                    [--replace] [--native] [--web] [--split] [--ansi] [--raw]\n"
+    "                    [--replace] [--native] [--web] [--windows] [--split]\n"
+    "                    [--ansi] [--raw]\n"
     "\n"
     "Makes a document image OUT from the text SOURCE (\"-\": standard input).\n"
     "SOURCE is always taken as a text, whatever its first bytes. UTF-8 is\n"
@@ -51,6 +52,8 @@ constexpr std::string_view packHelp =
     "  --replace            only count the characters stored as \"?\"\n"
     "  --native             write a Linux program that shows the document\n"
     "  --web                write one web page (HTML) that shows the document\n"
+    "  --windows            add the Windows viewer: OUT also shows the document on\n"
+    "                       Windows (a console program), and still on DOS\n"
     "  --split              a text too large for one image becomes numbered\n"
     "                       images cut at line ends, the number before OUT's\n"
     "                       extension (big.exe: big1.exe...; big01.exe... from 10)\n"

@@ -201,6 +201,14 @@ void describeDosViewer(Report& report, const DocumentImage& image) {
   }
 }
 
+// What shows the document when the file is started on Windows.
+void describeWindowsViewer(Report& report, const WindowsPart& part) {
+  const bool console = part.machine == pe::machineAmd64 && part.subsystem == pe::consoleSubsystem;
+  report.line(std::string("Windows:    ") +
+              (console ? "selfdoc's Windows viewer, a console program for x86-64" : "a Windows program") + ", " +
+              std::to_string(part.size) + " bytes at offset " + std::to_string(part.offset));
+}
+
 // The notice's owner lines: those after its two fixed lines, up to the
 // fixed closing line, which says the same in every image and is left out.
 void describeNotice(Report& report, const DocumentImage& image) {
@@ -511,6 +519,7 @@ int runInfo(const std::vector<std::string>& args) {
   Report report;
   describeFile(report, *document, parsed.settings);
   describeDosViewer(report, image);
+  if (const auto& part = document->windowsPart) describeWindowsViewer(report, *part);
   if (document->sauce) describeSauce(report, *document->sauce);
   describeNotice(report, image);
   if (document->windowed) {

@@ -9,10 +9,16 @@
 #include "app/commands.hpp"
 #include "document/file_io.hpp"
 #include "document/native_image.hpp"
+#include "document/windows_document.hpp"
 #include "text/cp437.hpp"
 #include "text/outside_text.hpp"
 
 namespace selfdoc {
+
+// The program of native documents (native/native_viewer.cpp), from the
+// source the build generates.
+const std::uint8_t* nativeViewerBytes();
+std::size_t nativeViewerSize();
 
 namespace {
 
@@ -86,6 +92,7 @@ constexpr OptionRow packOptions[] = {
     {.name = "--notice", .valueNeeds = "a text"},
     {.name = "--native"},
     {.name = "--web"},
+    {.name = "--windows"},
     {.name = "--replace"},
     {.name = "--split"},
 };
@@ -98,6 +105,7 @@ struct PackRequest {
   std::optional<std::uint8_t> attribute;
   bool native = false;
   bool web = false;  // one web page that shows the document
+  bool windows = false;  // the image with the Windows viewer after it
   bool replace = false;
   bool noticeGiven = false;
   bool help = false;  // -h or --help: the help, nothing made
@@ -133,6 +141,8 @@ std::optional<std::string> applyPackOption(const Argument& a, PackRequest& reque
     request.native = true;
   } else if (a.is("--web")) {
     request.web = true;
+  } else if (a.is("--windows")) {
+    request.windows = true;
   } else if (a.is("--replace")) {
     request.replace = true;
   } else if (a.is("--split")) {
@@ -168,6 +178,13 @@ Result<PackRequest> parsePackArguments(const std::vector<std::string>& args) {
   if (request.settings.notice.size() > 5) return Error{"the notice holds at most five lines"};
   if (request.split && *request.output == "-") return Error{"--split writes numbered files; name one with -o"};
   if (request.web && request.native) return Error{"--web and --native make different files; give one"};
+  if (request.windows && (request.web || request.native)) {
+    return Error{std::string(request.web ? "--web" : "--native") + " and --windows make different files; give one"};
+  }
+  if (request.windows && !hasWindowsViewer()) {
+    return Error{"this selfdoc was built without the Windows viewer, so --windows is not available "
+                 "(building it needs mingw-w64: tools/deps.sh installs it)"};
+  }
   if (!request.settings.title && *request.source == "-") request.settings.title = "";
   if (request.attribute) request.settings.attribute = *request.attribute;
   return request;
@@ -201,10 +218,14 @@ int writePacked(const DocumentImage& image, const PackRequest& request, const st
   if (request.web) return writeWebPage(image, page, output);
   std::vector<std::uint8_t> file = image.fileBytes();
   std::optional<unsigned> mode;
+  if (request.windows) {
+    auto document = makeWindowsDocument(image);
+    if (!document) return fileError(output, document.error());
+    file = std::move(*document);
+  }
   if (request.native) {
-    auto program = ownProgram();
-    if (!program) return fileError(output, program.error());
-    file = makeNativeFile(*program, file);
+    // The viewer's own program, not selfdoc's: what showing needs.
+    file = makeNativeFile(std::span<const std::uint8_t>(nativeViewerBytes(), nativeViewerSize()), file);
     mode = 0755;
   }
   if (const auto failure = writeWholeFile(output, file, mode)) {

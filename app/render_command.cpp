@@ -218,6 +218,7 @@ int runRender(const std::vector<std::string>& args) {
   }
   auto document = source ? openDocument(*source, text) : openDefaultDocument();
   if (!document) return documentError(source, document.error());
+  settings.textKeys = document->origin == DocumentOrigin::text && !document->ansiArt && text.input.plain;
   if (document->origin == DocumentOrigin::text && !document->ansiArt && text.input.plain && text.input.terminalColours) {
     settings.lineColours = document->image.textAttribute();
   }

@@ -109,11 +109,9 @@ std::vector<std::string> argumentsFor(bool selfdoc, const Generated& g) {
   return {"-R", g.path};
 }
 
-void quit(bool selfdoc, PtySession& pty) {
-  if (selfdoc)
-    pty.press(VTERM_KEY_ESCAPE);
-  else
-    pty.send("q");
+// A text is left with q in either.
+void quit(bool, PtySession& pty) {
+  pty.send("q");
   pty.waitForExit(10s);
 }
 
@@ -148,7 +146,7 @@ Figures measure(bool selfdoc, const Generated& g) {
     PtySession pty(binary, argumentsFor(selfdoc, g), optionsFor(selfdoc));
     if (!pty.waitUntil([&] { return firstScreenShown(selfdoc, pty, g); }, 60s)) return f;
     pty.settle(100ms);
-    pty.send(selfdoc ? "f" : "/");
+    pty.send("/");
     pty.settle(50ms);
     pty.send(word);
     pty.settle(50ms);
@@ -156,7 +154,10 @@ Figures measure(bool selfdoc, const Generated& g) {
     pty.send("\r");
     const auto found = [&] {
       for (int r = 0; r < 24; ++r) {
-        if (pty.trimmedRow(r) == g.last && pty.trimmedRow(24).find('/') == std::string::npos) return true;
+        // The prompt is gone: selfdoc's row no longer asks, less's shows no "/".
+        const std::string prompt = pty.trimmedRow(24);
+        const bool asked = selfdoc ? prompt.rfind("Enter string:", 0) == 0 : prompt.find('/') != std::string::npos;
+        if (pty.trimmedRow(r) == g.last && !asked) return true;
       }
       return false;
     };

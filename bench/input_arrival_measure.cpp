@@ -167,10 +167,11 @@ Ended endWhileYesIsRead(const std::function<void(PtySession&)>& ask) {
 double escapeStopsYesMs() {
   Fifo fifo;
   PtySession pty("/bin/sh", {"-c", "yes > " + shellQuoted(fifo.path) + " & exec " + shellQuoted(SELFDOC_BINARY) +
-                                       " < " + shellQuoted(fifo.path)});
+                                       " --pc-keys < " + shellQuoted(fifo.path)});
   if (!pty.waitForRow(24, "Reading input:", 5s)) return -1;
   pty.press(VTERM_KEY_END);
   pty.settle(50ms, 300ms);
+  // The PC's Esc, which stops the input (a text's Esc begins an Esc-command).
   const auto start = Clock::now();
   pty.send("\x1b");
   const bool stopped = pty.waitForRow(24, "Input stopped at ", 5s);

@@ -103,24 +103,17 @@ Figures measure(bool selfdoc, const Generated& g) {
     if (!pty.waitUntil([&] { return pty.trimmedRow(23) == g.last; }, 120s)) return f;
     f.endMs = msSince(end);
     f.peakRssKib = selfdoc::bench::peakResidentKib(pty.pid());
-    if (selfdoc)
-      pty.press(VTERM_KEY_ESCAPE);
-    else
-      pty.send("q");
+    pty.send("q");
     pty.waitForExit(10s);
   }
   {
     PtySession pty(binary, {g.path}, options);
     if (!pty.waitUntil([&] { return firstScreen(pty); }, 60s)) return f;
     pty.settle(100ms);
-    if (selfdoc) {
-      pty.send("f");
-      if (!pty.waitForRow(24, "Enter string:")) return f;
-      pty.settle(50ms);
-    } else {
-      pty.send("/");
-      pty.settle(50ms);
-    }
+    // A text's find is / in either.
+    pty.send("/");
+    if (selfdoc && !pty.waitForRow(24, "Enter string:")) return f;
+    pty.settle(50ms);
     pty.send(word);
     pty.settle(50ms);
     const auto start = Clock::now();
@@ -134,10 +127,7 @@ Figures measure(bool selfdoc, const Generated& g) {
       return f;
     f.findMs = msSince(start);
     f.peakRssKib = std::max(f.peakRssKib, selfdoc::bench::peakResidentKib(pty.pid()));
-    if (selfdoc)
-      pty.press(VTERM_KEY_ESCAPE);
-    else
-      pty.send("q");
+    pty.send("q");
     pty.waitForExit(10s);
   }
   return f;
@@ -211,10 +201,7 @@ double firstScreenMs(bool selfdoc, const Generated& g) {
     if (!pty.waitUntil([&] { return pty.trimmedRow(23) == line23; }, 60s)) return -1;
     times.push_back(msSince(start));
     pty.settle(50ms);
-    if (selfdoc)
-      pty.press(VTERM_KEY_ESCAPE);
-    else
-      pty.send("q");
+    pty.send("q");
     pty.waitForExit(10s);
   }
   std::sort(times.begin(), times.end());

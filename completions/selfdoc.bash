@@ -31,7 +31,7 @@ _selfdoc() {
 
   local options
   case $command in
-    pack) options="-h --help -o --output --title --attribute --notice --native --web --replace --split
+    pack) options="-h --help -o --output --title --attribute --notice --native --web --windows --replace --split
                    --plain --markup --cp437 --tabs --ansi --raw --columns" ;;
     unpack) options="-h --help -o --output --utf8 $text" ;;
     info) options="-h --help $text" ;;
@@ -39,7 +39,7 @@ _selfdoc() {
                      $text" ;;
     export) options="-h --help -o --output --vga --ice --font --aspect $text" ;;
     help) COMPREPLY=($(compgen -W "pack unpack info render export" -- "$cur")); return ;;
-    *) options="-h --help --version --mono --ice --keep-screen --mouse -F --quit-if-one-screen --pc-keys --follow --max-input --lpt1 --lpt2
+    *) options="-h --help --version --mono --ice --keep-screen --mouse -F --quit-if-one-screen --pc-keys --pager-keys -e --quit-at-eof -E --quit-at-first-eof --follow --max-input --lpt1 --lpt2
                 --allow-commands --no-commands $text" ;;
   esac
 

@@ -20,6 +20,9 @@ complete -c selfdoc -n __selfdoc_no_command -l ice -d 'attribute bit 7 as a brig
 complete -c selfdoc -n __selfdoc_no_command -l keep-screen -d 'leave the last screen at exit'
 complete -c selfdoc -n __selfdoc_no_command -l mouse -d 'the mouse wheel scrolls'
 complete -c selfdoc -n __selfdoc_no_command -l follow -d 'follow the end of a growing text'
+complete -c selfdoc -n __selfdoc_no_command -s e -l quit-at-eof -d 'leave a text at a forward key at its end'
+complete -c selfdoc -n __selfdoc_no_command -s E -l quit-at-first-eof -d 'leave a text when a forward key reaches its end'
+complete -c selfdoc -n __selfdoc_no_command -l pager-keys -d "a document read with a text's keys"
 complete -c selfdoc -n __selfdoc_no_command -l max-input -x -d 'the most of a stream kept (500M, 2G)'
 complete -c selfdoc -n __selfdoc_no_command -s F -l quit-if-one-screen -d 'a text that fits one screen is written out'
 complete -c selfdoc -n __selfdoc_no_command -l lpt1 -x -a '(__fish_complete_command)' -d 'print command for LPT1'
@@ -47,6 +50,7 @@ complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l attribute -x -d 'th
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l notice -x -d "the notice's owner lines"
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l native -d 'write a Linux program that shows the document'
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l web -d 'write a web page that shows the document'
+complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l windows -d 'add the Windows viewer: also shows itself on Windows'
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l replace -d 'only count the characters stored as "?"'
 complete -c selfdoc -n "__fish_seen_subcommand_from pack" -l split -d 'a text too large for one image becomes numbered images'
 complete -c selfdoc -n "__fish_seen_subcommand_from unpack" -l utf8 -d 'UTF-8 with LF line ends'

@@ -1,10 +1,11 @@
-# Checks that the #include lines of src/, app/, web/ and tests/ follow the layers.
+# Checks that the #include lines of src/, app/, web/, windows/ and tests/ follow the layers.
 # Each layer is a folder; from the ground up:
 #   image         src/image/: the document format
 #   text          src/text/: text encodings, code page 437, the line index, SGR
 #   art           src/art/: ANSI art and the other art formats, SAUCE
 #   console       src/console/: the PC services over an emulated screen
-#                 (host/, headless/ and web/ too)
+#                 (host/, headless/, web/ and windows/ too; windows/ is
+#                 compiled only by mingw-w64, for the Windows viewer)
 #   terminal      src/console/terminal/: the only code that knows terminals
 #   core          src/core/: the viewer's state, text window, navigation
 #   render        src/render/: frame, painting, markup, one-line moves, status
@@ -15,6 +16,9 @@
 #   app           app/: the command line
 #   web           web/: the viewer's program in a web page (beside app, on
 #                 the viewer library; no terminal, no document library)
+#   windows       windows/: the viewer's program for Windows (the same)
+#   native        native/: the program of a native document (the same, on
+#                 the terminal console, with the native file's trailer)
 # Each layer includes itself and the layers it is given below; nothing
 # includes a layer above it. A test of a layer (tests/ mirrors src/) includes
 # that layer, those below it and the test helpers (support/); the DOS
@@ -36,6 +40,8 @@ set(allowed_cycle "cycle;output;search;render;core;console;art;text;image")
 set(allowed_document "document;cycle;output;search;render;core;console;art;text;image")
 set(allowed_app "app;document;cycle;output;search;render;core;terminal;console;art;text;image")
 set(allowed_web "web;cycle;output;search;render;core;console;art;text;image")
+set(allowed_windows "windows;cycle;output;search;render;core;console;art;text;image")
+set(allowed_native "native;document;cycle;output;search;render;core;terminal;console;art;text;image")
 # The test helpers serve tests of every layer up to the viewer's cycle.
 set(allowed_support "support;cycle;output;search;render;core;console;art;text;image")
 set(allowed_whole "app;document;cycle;output;search;render;core;terminal;console;art;text;image;support;dos;e2e")
@@ -46,7 +52,7 @@ set(allowed_whole "app;document;cycle;output;search;render;core;terminal;console
 set(layer_folders
   "console/terminal=terminal" "console=console" "image=image" "text=text" "art=art" "core=core"
   "render=render" "search=search" "output=output" "cycle=cycle" "document=document"
-  "app=app" "web=web" "support=support" "dos=dos" "e2e=e2e")
+  "app=app" "web=web" "windows=windows" "native=native" "support=support" "dos=dos" "e2e=e2e")
 
 function(layer_of path out)
   string(REGEX REPLACE "^src/" "" path "${path}")
@@ -85,7 +91,8 @@ endfunction()
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.hpp ${SOURCE_DIR}/app/*.cpp ${SOURCE_DIR}/app/*.hpp
-  ${SOURCE_DIR}/web/*.cpp ${SOURCE_DIR}/web/*.hpp)
+  ${SOURCE_DIR}/web/*.cpp ${SOURCE_DIR}/web/*.hpp ${SOURCE_DIR}/windows/*.cpp ${SOURCE_DIR}/windows/*.hpp
+  ${SOURCE_DIR}/native/*.cpp)
 foreach(source IN LISTS sources)
   layer_of(${source} layer)
   if("${layer}" STREQUAL "")

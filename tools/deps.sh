@@ -10,6 +10,9 @@ packages=(cmake make g++ libncurses-dev libpng-dev zlib1g-dev nasm)
 # The viewer for web pages: clang's wasm32 target with wasi-libc and libc++
 # for wasm32, and binaryen's wasm-opt.
 packages+=(clang lld lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen)
+# The viewer for Windows: Debian's mingw-w64 for x86-64 (its objdump checks
+# the program's headers and imports too).
+packages+=(g++-mingw-w64-x86-64)
 if [ "${1:-}" = "--run" ]; then
   shift
 else
@@ -17,10 +20,10 @@ else
   # the glyph table is held to) and chromium check the pictures and the HTML;
   # ncurses-term has the descriptions of terminals the end-to-end tests
   # stand in for (st); node drives Chromium and Firefox through the web
-  # page's tests.
+  # page's tests; wine64 runs the Windows viewer in its tests.
   packages+=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev zsh fish
             ansilove chromium firefox-esr
-            libunicorn-dev dosbox ncurses-term nodejs)
+            libunicorn-dev dosbox ncurses-term nodejs wine64)
 fi
 packages+=("$@")
 

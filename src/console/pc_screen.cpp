@@ -138,4 +138,24 @@ void PcScreen::storeWord(std::uint16_t offset, std::uint16_t value) {
   storeByte(static_cast<std::uint16_t>(offset + 1), static_cast<std::uint8_t>(value >> 8));
 }
 
+std::vector<Position> foundOnScreen(const PcScreen& screen, std::span<const std::uint8_t> text) {
+  std::vector<Position> cells;
+  if (text.empty()) return cells;
+  const auto folded = [](std::uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b; };
+  const int length = static_cast<int>(text.size());
+  for (int row = 1; row < PcScreen::rows - 1; ++row) {
+    for (int column = 0; column + length <= PcScreen::columns;) {
+      int i = 0;
+      while (i < length && folded(screen.cell(row, column + i).character) == text[static_cast<std::size_t>(i)]) ++i;
+      if (i < length) {
+        ++column;
+        continue;
+      }
+      for (int k = 0; k < length; ++k) cells.push_back(Position{row, column + k});
+      column += length;
+    }
+  }
+  return cells;
+}
+
 }  // namespace selfdoc

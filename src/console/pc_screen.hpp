@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace selfdoc {
 
@@ -108,5 +110,10 @@ constexpr bool fitsTerminal(int rows, int columns) {
 }
 // The screen row on the terminal's top row.
 constexpr int firstShownRow(int terminalRows) { return terminalRows < PcScreen::rows ? 1 : 0; }
+
+// The cells of the text window (rows 1 to 23) where text stands, each
+// occurrence apart, "a" to "z" on the screen taken as capitals as the
+// search compares them: where a console marks what a find found.
+std::vector<Position> foundOnScreen(const PcScreen& screen, std::span<const std::uint8_t> text);
 
 }  // namespace selfdoc

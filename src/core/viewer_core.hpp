@@ -13,10 +13,12 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "console/console.hpp"
@@ -93,9 +95,18 @@ struct StartView {
 
 struct ViewerOptions {
   CommandPolicy commands = CommandPolicy::ask;
-  // The pager keys (image/command_tables.hpp) act besides the PC's own; off,
+  // The pager keys (cycle/character_keys.hpp) act besides the PC's own; off,
   // the keyboard is the PC's alone.
   bool pagerKeys = false;
+  // Where a text is read as a pager reads it: the keys of a pager win where
+  // they and the PC's collide (CharacterReach::text: n, N, ?, d, u, Esc as a
+  // prefix, counts, marks), the PC's keys stay where they do not. Only with
+  // pagerKeys; off, a text has the PC's keys as a document does.
+  bool textKeys = false;
+  // A text read with a pager's keys ends when a forward key reaches its end
+  // (first), or when one is pressed there again (second); never: it stays.
+  enum class QuitAtEnd : std::uint8_t { never, second, first };
+  QuitAtEnd quitAtEnd = QuitAtEnd::never;
   // Prompts take the code page's characters from 80h up that a host keyboard
   // types (with no scan code); off, they take what the PC's prompts took.
   bool typesBeyondAscii = false;
@@ -135,9 +146,30 @@ struct ViewerOptions {
 struct DocumentSource {
   // The file the document is shown from, which a write-out never replaces.
   std::optional<FileIdentity> file;
+  // The name the reader gave for it ("-" or none for standard input), as = says it.
+  std::string name;
   // What T writes instead of the image's text: a plain text file's own
   // bytes, kept by the caller for as long as the viewer runs.
   std::optional<std::span<const std::uint8_t>> ownBytes;
+};
+
+// Which way a search goes from the top line.
+enum class SearchDirection : std::uint8_t { forward, backward };
+
+// What the pager's keys of a text keep between keys.
+struct PagerKeyState {
+  // The number typed before a key (NNNg, NNN Space); none when no digit was.
+  std::optional<std::uint64_t> count;
+  // Half a page for d and u, rounded up; a count before either sets it.
+  std::uint64_t halfPage = (pageLines + 1) / 2;
+  // The lines marked with m and a letter (top lines, from 0), and the top
+  // line where the last jump started, which '' goes back to.
+  std::array<std::optional<std::uint64_t>, 26> marks{};
+  std::optional<std::uint64_t> jumpedFrom;
+  // The text's last line was in view when the key being handled came.
+  bool atEndBeforeKey = false;
+  // Esc stopped the input arriving, and the status row says Esc again leaves.
+  bool escapeLeaves = false;
 };
 
 struct Viewer {
@@ -162,6 +194,14 @@ struct Viewer {
   // The view follows the end of a growing text (the follow key, --follow)
   // until the next key.
   bool following = false;
+  // The direction of the last search from the find prompt.
+  SearchDirection searchDirection = SearchDirection::forward;
+  // The find's regular expression in a text read with a pager's keys: where
+  // in a line (its bytes to its CR; the second argument: they start inside
+  // it) its first match starts, if it holds one. Empty: the literal find, as
+  // on the PC.
+  std::function<std::optional<std::size_t>(std::span<const std::uint8_t>, bool)> linePattern;
+  PagerKeyState pagerKeys;
   // The status row has said why the input was cut.
   bool inputCutSaid = false;
   // With ViewerOptions::rowNumbersInFull: the row number of the last status

@@ -8,8 +8,10 @@
 namespace selfdoc {
 
 // The page, drawn from the key tables: the title row, the PC's keys on the
-// left, the pager keys on the right, the way back on the status row.
-PcScreen keyHelpPage();
+// left, the pager keys on the right, the way back on the status row. With
+// `textKeys`, the keys of a text read as a pager reads it and the PC's keys
+// they leave.
+PcScreen keyHelpPage(bool textKeys = false);
 
 // Shows the page over the view, waits for a key and takes it away again:
 // the key is used up, and the view, the PC screen and the state are as

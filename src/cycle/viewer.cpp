@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "image/command_tables.hpp"
 #include "image/format.hpp"
@@ -15,7 +16,9 @@
 #include "cycle/arriving_input.hpp"
 #include "cycle/auto_scroll.hpp"
 #include "cycle/command_table.hpp"
-#include "cycle/key_help.hpp"
+#include "cycle/character_keys.hpp"
+#include "cycle/text_keys.hpp"
+#include "console/pc_keyboard.hpp"
 #include "render/line_scroll.hpp"
 #include "core/navigation.hpp"
 #include "core/text_window.hpp"
@@ -38,6 +41,68 @@ bool noticeChangedText(Viewer& viewer) {
       break;
   }
   return false;
+}
+
+// Whether the last line of a text that has ended is in view.
+bool textViewAtEnd(const Viewer& viewer) {
+  if (!viewer.options.textKeys || viewer.options.quitAtEnd == ViewerOptions::QuitAtEnd::never) return false;
+  if (viewer.textWindow != nullptr && !viewer.textWindow->reachesEnd()) return false;
+  return viewer.image.topLine() >= lastTopLine(viewer.image);
+}
+
+// A forward key that reached the text's end, or was pressed there, ends
+// the viewer as the setting asks; otherwise the cycle goes on at `next`.
+ReentryPoint quitAtEndOr(const Viewer& viewer, const CommandKey& command, bool wasAtEnd, ReentryPoint next) {
+  if (!command.forward || next == ReentryPoint::quitViewer || !textViewAtEnd(viewer)) return next;
+  const bool first = viewer.options.quitAtEnd == ViewerOptions::QuitAtEnd::first;
+  return first || wasAtEnd ? ReentryPoint::quitViewer : next;
+}
+
+bool movesForward(CharacterAction action) {
+  return action == CharacterAction::linesDown || action == CharacterAction::pageForward ||
+         action == CharacterAction::halfPageDown;
+}
+
+bool isCountDigit(Key key) {
+  const CharacterKeyRow* row = findCharacterKey(key.ascii, CharacterReach::text);
+  return row != nullptr && row->action == CharacterAction::countDigit;
+}
+
+// A key of a text: a digit adds to the count; a row's action runs and the
+// count is used up; an arrow after a count moves that many lines; Alt with
+// a key is Esc and the key. None when the key is for the PC's tables.
+std::optional<CommandKey> readTextKey(Viewer& viewer, Key key) {
+  if (std::exchange(viewer.pagerKeys.escapeLeaves, false) && key == keys::escape) {
+    return CommandKey{.index = static_cast<int>(KeyCommand::quit), .fromPager = true};
+  }
+  const CharacterKeyRow* row = findCharacterKey(key.ascii, CharacterReach::text);
+  if (row != nullptr && row->action == CharacterAction::countDigit) {
+    addCountDigit(viewer, key.ascii);
+    return std::nullopt;
+  }
+  if (row == nullptr && key.ascii == 0) {
+    for (const CharacterKeyRow& escaped : characterKeys) {
+      if (escaped.reach != CharacterReach::afterEscape) continue;
+      if (altKeyFor(static_cast<std::uint8_t>(escaped.characters[0])) == key) row = &escaped;
+    }
+  }
+  // The arrows give 00h, or E0h from the grey keys.
+  if (row == nullptr && viewer.pagerKeys.count && (key.scan == scan::down || key.scan == scan::up) &&
+      (key.ascii == 0 || key.ascii == 0xE0)) {
+    const std::uint64_t count = *std::exchange(viewer.pagerKeys.count, std::nullopt);
+    viewer.guard.commandKeyRead();
+    return CommandKey{.forward = key.scan == scan::down, .acted = moveTextLines(viewer, count, key.scan == scan::up)};
+  }
+  if (row == nullptr) {
+    viewer.pagerKeys.count.reset();
+    return std::nullopt;
+  }
+  if (row->action != CharacterAction::escapePrefix) dismissStatusMessage(viewer);
+  std::optional<CommandKey> command = runCharacterKey(viewer, *row);
+  viewer.pagerKeys.count.reset();
+  if (command && movesForward(row->action)) command->forward = true;
+  // A row that did nothing a command does still used up the key.
+  return command ? command : CommandKey{.acted = ReentryPoint::mainLoop};
 }
 
 }  // namespace
@@ -152,6 +217,8 @@ ReentryPoint mainLoop(Viewer& viewer) {
     const CommandKey command = readCommandKey(viewer);
     if (command.inputArrived) return showArrivedInput(viewer);
     if (command.follows) viewer.following = true;
+    const bool wasAtEnd = viewer.pagerKeys.atEndBeforeKey;
+    if (command.acted) return quitAtEndOr(viewer, command, wasAtEnd, *command.acted);
     // Esc that takes a write-out's failure off the row does only that.
     if (dismissStatusMessage(viewer) && command.command() == KeyCommand::quit) continue;
     // Esc while input still arrives stops it where it is; the view stays.
@@ -174,7 +241,8 @@ ReentryPoint mainLoop(Viewer& viewer) {
       updateStatus(viewer);
     }
     keepViewInWindow(viewer);
-    const ReentryPoint next = runKeyCommand(viewer, command.command(), command.label);
+    const ReentryPoint next = quitAtEndOr(viewer, command, wasAtEnd,
+                                          runKeyCommand(viewer, command.command(), command.label));
     if (next == ReentryPoint::quitViewer) return next;
     if (noticeChangedText(viewer) && (next == ReentryPoint::mainLoop || next == ReentryPoint::updateStatus)) {
       return ReentryPoint::redrawScreen;
@@ -193,18 +261,30 @@ CommandKey readCommandKey(Viewer& viewer) {
       // Any key ends following the end, and does only that; Esc stops the
       // input arriving too.
       viewer.following = false;
-      if (key.scan == scan::escape && stopArrivingInput(viewer)) return CommandKey{.inputArrived = true};
+      if (key.scan == scan::escape && stopArrivingInput(viewer)) {
+        // The row says Esc again leaves: so it does, in a text read with a pager's keys too.
+        viewer.pagerKeys.escapeLeaves = true;
+        return CommandKey{.inputArrived = true};
+      }
       updateStatus(viewer);
       continue;
     }
-    if (key.ascii == 'S' || key.ascii == 's') {
-      image.setDirectVideo(image.directVideo() == 0 ? 1 : 0);
+    viewer.pagerKeys.atEndBeforeKey = textViewAtEnd(viewer);
+    if (const CharacterKeyRow* row = findCharacterKey(key.ascii, CharacterReach::always)) {
+      if (const std::optional<CommandKey> command = runCharacterKey(viewer, *row)) return *command;
       continue;
     }
+    // A text read as a pager reads it: its keys come before the PC's.
+    if (viewer.options.textKeys && viewer.options.pagerKeys && image.keysRestricted() == 0) {
+      if (const std::optional<CommandKey> command = readTextKey(viewer, key)) return *command;
+      if (viewer.pagerKeys.count || isCountDigit(key)) continue;
+    }
+    viewer.pagerKeys.count.reset();
     for (int p = 0; p < layout::commandScanCodeCount; ++p) {
       if (image.byte(static_cast<layout::Address>(layout::commandScanCodes + p)) == key.scan) {
         viewer.guard.commandKeyRead();
-        return CommandKey{p + 1, 0};
+        const auto command = static_cast<KeyCommand>(p + 1);
+        return CommandKey{.index = p + 1, .forward = command == KeyCommand::lineDown || command == KeyCommand::pageDown};
       }
     }
     if (const std::optional<std::uint8_t> label = labelOfKey(key.scan)) {
@@ -213,20 +293,10 @@ CommandKey readCommandKey(Viewer& viewer) {
     }
     // What the PC leaves without a command: a pager key, unless the
     // document restricts the keys (then the PC's own keys alone count).
-    const PagerKeyRow* pager = viewer.options.pagerKeys && image.keysRestricted() == 0
-                                   ? findPagerKey(key.ascii)
-                                   : nullptr;
-    if (pager == nullptr) continue;
-    if (pager->follows) {
-      viewer.guard.commandKeyRead();
-      return CommandKey{.index = static_cast<int>(KeyCommand::gotoEnd), .follows = true};
+    if (!viewer.options.pagerKeys || image.keysRestricted() != 0) continue;
+    if (const CharacterKeyRow* row = findCharacterKey(key.ascii, CharacterReach::pager)) {
+      if (const std::optional<CommandKey> command = runCharacterKey(viewer, *row)) return *command;
     }
-    if (!pager->command) {
-      showKeyHelp(viewer);
-      continue;
-    }
-    viewer.guard.commandKeyRead();
-    return CommandKey{.index = static_cast<int>(*pager->command), .fromPager = true};
   }
 }
 

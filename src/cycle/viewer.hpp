@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "image/command_tables.hpp"
 #include "core/viewer_core.hpp"
@@ -21,6 +22,10 @@ struct CommandKey {
   // A pager key gave the command (q is Esc's command, and more than Esc
   // while input arrives: it always quits).
   bool fromPager = false;
+  // A key that moves the view forward (towards the text's end).
+  bool forward = false;
+  // A key of a text acted by itself (cycle/text_keys.hpp): the cycle goes on here.
+  std::optional<ReentryPoint> acted = std::nullopt;
   KeyCommand command() const { return static_cast<KeyCommand>(index); }
 };
 

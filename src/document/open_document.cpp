@@ -192,6 +192,9 @@ std::optional<Result<OpenedDocument>> openImageBytes(std::span<const std::uint8_
   if (isOtherDosProgram(bytes)) return Error{std::string(dosProgramMessage)};
   auto image = DocumentImage::load(bytes);
   if (!image) return Error{image.error()};
+  // The Windows part is the Windows viewer's affair; the image reads the same
+  // with or without it, and one damaged is said where it is described.
+  if (const auto part = findWindowsPart(bytes)) document.windowsPart = *part;
   document.image = std::move(*image);
   return std::move(document);
 }

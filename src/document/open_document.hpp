@@ -16,6 +16,7 @@
 #include "art/art_fonts.hpp"
 #include "art/art_formats.hpp"
 #include "image/document_image.hpp"
+#include "image/windows_part.hpp"
 #include "image/image_builder.hpp"
 #include "image/result.hpp"
 #include "art/sauce.hpp"
@@ -95,6 +96,8 @@ struct OpenedDocument {
   std::string path;                  // as given
   std::size_t fileSize = 0;
   std::size_t nativeOffset = 0;      // where the image starts in a native file
+  // The Windows viewer an image carries after its DOS load module, if any.
+  std::optional<WindowsPart> windowsPart;
   std::vector<std::uint8_t> source;  // a text file's own bytes
   EncodedText encoded;               // a text file's stored form
   std::optional<FileIdentity> file;  // the file it was read from, when one

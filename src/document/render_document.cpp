@@ -19,6 +19,7 @@ RenderResult renderDocument(DocumentImage& image, const RenderSettings& settings
   ViewerOptions options;
   options.commands = CommandPolicy::deny;
   options.pagerKeys = !settings.pcKeys;
+  options.textKeys = settings.textKeys && !settings.pcKeys;
   options.typesBeyondAscii = true;
   options.marksEarlierText = true;
   options.rowNumbersInFull = true;

@@ -21,6 +21,7 @@ struct RenderSettings {
   std::size_t unmappedCharacters = 0;  // of a text file, counted on the status row at start
   bool markupHint = false;  // a text shown plain looks written as markup: the status row says so at start
   bool pcKeys = false;             // the PC's keys alone, no pager keys
+  bool textKeys = false;           // a text read as a pager reads it (ViewerOptions::textKeys)
   TextWindow* textWindow = nullptr;  // a plain text larger than one image: its window
   bool shiftByCells = false;         // drawn art: see ViewerOptions
   std::optional<std::uint8_t> lineColours = std::nullopt;  // a plain text's lines carry their own colours (ViewerOptions)

@@ -158,42 +158,6 @@ inline constexpr std::array<CommandKeyRow, layout::commandScanCodeCount> command
     {0x16, KeyCommand::scrollBackward, "U", "scrolls backward by itself"},
 }};
 
-// The keys a pager's reader reaches for, given to the keys that the image's
-// scan-code table leaves without a command. They belong to this host only
-// (the PC viewer has none of them), are told apart by the character typed
-// (g and G share a scan code), act only where a command key is read and
-// the document does not restrict the keys, and are off with --pc-keys.
-struct PagerKeyRow {
-  std::string_view characters;        // the characters that select the row
-  std::optional<KeyCommand> command;  // the PC command it gives; none: the key help or following
-  std::string_view key;               // the keys' names, for the key help
-  // Follows the text's end as it grows (as tail -f does) until the next key.
-  bool follows = false;
-};
-
-inline constexpr std::array<PagerKeyRow, 10> pagerKeys = {{
-    {"qQ", KeyCommand::quit, "q Q"},
-    {" ", KeyCommand::pageDown, "Space"},
-    {"b", KeyCommand::pageUp, "b"},
-    {"j", KeyCommand::lineDown, "j"},
-    {"k", KeyCommand::lineUp, "k"},
-    {"g<", KeyCommand::gotoTop, "g <"},
-    {"G>", KeyCommand::gotoEnd, "G >"},
-    {"/", KeyCommand::findText, "/"},
-    {"?h", std::nullopt, "? h"},
-    {"wW", std::nullopt, "w W", true},
-}};
-
-// The row of a typed character; none for a character no row names (NUL,
-// which function and Alt keys give, included).
-constexpr const PagerKeyRow* findPagerKey(std::uint8_t ascii) {
-  if (ascii == 0) return nullptr;
-  for (const PagerKeyRow& row : pagerKeys) {
-    if (row.characters.find(static_cast<char>(ascii)) != std::string_view::npos) return &row;
-  }
-  return nullptr;
-}
-
 // The command-key row of a command (none for jumpToLabel).
 constexpr const CommandKeyRow* findCommandKey(KeyCommand command) {
   for (const CommandKeyRow& row : commandKeys) {

@@ -1,10 +1,12 @@
 // Drawing the frame and painting document lines, cell by cell.
 #include "render/frame.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 #include "image/format.hpp"
+#include "image/status_template.hpp"
 #include "image/markup_walk.hpp"
 #include "image/status_template.hpp"
 #include "render/markup.hpp"
@@ -55,6 +57,16 @@ void updateStatus(Viewer& viewer) {
   drawStatusRow(viewer);
 }
 
+namespace {
+
+// The keys of a text read as a pager reads it, in the room of the PC's
+// before the arrows.
+constexpr std::string_view textStatusKeys = "q=Quit,/=Find,n=Next,h=Help,T=Write,";
+constexpr std::string_view pcStatusKeys = statusKeyHelp.substr(0, textStatusKeys.size());
+static_assert(pcStatusKeys == "Esc=Quit,T=Write,F=Find,C=Cont,Keys=", "the text's keys take the room of the PC's");
+
+}  // namespace
+
 void drawStatusRow(Viewer& viewer) {
   // This placement always moves the hardware cursor, also with direct video.
   viewer.console.setCursor(textWindowBottom, 0);
@@ -75,9 +87,16 @@ void drawStatusRow(Viewer& viewer) {
           static_cast<std::uint8_t>(statusRowLabel[static_cast<std::size_t>(column - wideFrom)]);
     }
   }
+  // A text read with a pager's keys names them where the built image names
+  // the PC's (a footer the document set stays as it is).
+  const bool textKeyHelp = viewer.options.textKeys && viewer.options.pagerKeys && !viewer.statusMessage &&
+                           std::equal(pcStatusKeys.begin(), pcStatusKeys.end(),
+                                      viewer.image.bytes(layout::statusTemplate, pcStatusKeys.size()).begin());
   for (int column = 0; column < screenColumns; ++column) {
     const std::uint8_t b =
-        viewer.statusMessage ? (*viewer.statusMessage)[column]
+        textKeyHelp && column < static_cast<int>(textStatusKeys.size())
+            ? static_cast<std::uint8_t>(textStatusKeys[static_cast<std::size_t>(column)])
+        : viewer.statusMessage ? (*viewer.statusMessage)[column]
         : extra > 0 && column >= wideFrom && column < digitsEnd
             ? wide[static_cast<std::size_t>(column)]
             : viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));

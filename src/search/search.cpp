@@ -3,12 +3,15 @@
 #include "search/search.hpp"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/key.hpp"
 #include "image/format.hpp"
 #include "image/markup_walk.hpp"
 #include "render/status_message.hpp"
+#include "search/line_pattern.hpp"
 #include "search/prompt_field.hpp"
 #include "core/text_window.hpp"
 
@@ -37,6 +40,23 @@ std::uint32_t offsetAfterColumn(const DocumentImage& image) {
 // lines show; any other document in its stored text.
 std::optional<layout::Address> textTest(const Viewer& viewer, layout::Address position) {
   const DocumentImage& image = viewer.image;
+  if (viewer.linePattern) {
+    const layout::Address end = scanLimit(image);
+    if (position >= end) return std::nullopt;
+    const auto rest = image.bytes(position, static_cast<std::size_t>(end - position));
+    const auto lineEnd = std::find(rest.begin(), rest.end(), cr);
+    const auto line = rest.first(static_cast<std::size_t>(lineEnd - rest.begin()));
+    const bool fromMiddle = position > layout::text && image.byte(static_cast<layout::Address>(position - 1)) != format::lf;
+    if (viewer.options.lineColours) {
+      std::vector<std::uint8_t> stored(line.begin(), line.end());
+      stored.push_back(cr);
+      stored.push_back(format::lf);
+      if (viewer.linePattern(shownText(stored), fromMiddle).has_value()) return position;
+      return std::nullopt;
+    }
+    if (viewer.linePattern(line, fromMiddle).has_value()) return position;
+    return std::nullopt;
+  }
   if (viewer.options.lineColours) {
     const layout::Address end = scanLimit(image);
     if (position >= end || image.searchLength() == 0) return std::nullopt;
@@ -53,13 +73,45 @@ std::optional<layout::Address> textTest(const Viewer& viewer, layout::Address po
 
 std::string_view searchString(const DocumentImage& image);
 
+// The line of the whole text that the find's regular expression matches, in
+// the literal find's scan order: from stored byte `startOffset` of line
+// `start`, the lines after it, then lines 1 to `start`.
+std::optional<std::uint64_t> findPatternInText(Viewer& viewer, std::uint64_t start, std::uint32_t startOffset) {
+  TextLines& lines = viewer.textWindow->lines();
+  std::optional<std::uint64_t> found;
+  const auto test = [&](std::uint64_t line, std::span<const std::uint8_t> raw) {
+    std::vector<std::uint8_t> stored = lines.storedLineAt(line, raw);
+    if (viewer.options.lineColours) stored = shownText(stored);
+    const bool fromMiddle = line == start && startOffset > 0;
+    const std::span<const std::uint8_t> from =
+        std::span<const std::uint8_t>(stored).subspan(fromMiddle ? std::min<std::size_t>(startOffset, stored.size()) : 0);
+    if (viewer.linePattern(from, fromMiddle).has_value()) found = line;
+    return !found;
+  };
+  lines.forEachLine(start, test);
+  if (!found && start > 0) {
+    lines.forEachLine(1, [&](std::uint64_t line, std::span<const std::uint8_t> raw) {
+      return line < start && test(line, raw);
+    });
+    if (found && *found >= start) found.reset();
+  }
+  return found;
+}
+
+// The find of the whole text: the regular expression's, or the literal one.
+std::optional<std::uint64_t> findLineInText(Viewer& viewer, std::span<const std::uint8_t> string, std::uint64_t start,
+                                            std::uint32_t startOffset) {
+  if (viewer.linePattern) return findPatternInText(viewer, start, startOffset);
+  return findInText(viewer, string, start, startOffset);
+}
+
 // A search over the whole text of a window, from the top line's stored byte
 // `startOffset` on; moves the view to the line found, false when none is.
 bool findInWholeText(Viewer& viewer, int startLine, std::uint32_t startOffset) {
   DocumentImage& image = viewer.image;
   const auto string = image.bytes(searchSlot(0), image.searchLength());
   const std::uint64_t start = textLineOf(viewer, startLine);
-  const auto line = findInText(viewer, string, start, startOffset);
+  const auto line = findLineInText(viewer, string, start, startOffset);
   if (textWorkStopped(viewer)) {
     // Stopped by a key: the view stays, and the row says the find did not end.
     showStatusMessage(viewer, "Find stopped: " + std::string(searchString(image)));
@@ -69,6 +121,57 @@ bool findInWholeText(Viewer& viewer, int startLine, std::uint32_t startOffset) {
   image.setColumnOffset(0);
   showTextLine(viewer, *line);
   return true;
+}
+
+// The last line before whole-text line `before` whose stored form holds the
+// string, else the last from `before` on (a backward search wraps as the
+// forward one does); the forward scan taken up again after each line it finds.
+std::optional<std::uint64_t> findBackInText(Viewer& viewer, std::span<const std::uint8_t> string,
+                                            std::uint64_t before) {
+  const auto lastFound = [&](std::uint64_t from, std::optional<std::uint64_t> until) {
+    std::optional<std::uint64_t> last;
+    while (true) {
+      const auto line = findLineInText(viewer, string, from, 0);
+      if (!line || textWorkStopped(viewer) || *line < from || (until && *line >= *until)) return last;
+      last = line;
+      from = *line + 1;
+    }
+  };
+  if (const auto line = lastFound(0, before)) return line;
+  if (textWorkStopped(viewer)) return std::nullopt;
+  return lastFound(before, std::nullopt);
+}
+
+// A search backward over the whole text of a window, from the line before
+// the top line; as findInWholeText.
+bool findBackInWholeText(Viewer& viewer) {
+  DocumentImage& image = viewer.image;
+  const auto string = image.bytes(searchSlot(0), image.searchLength());
+  const auto line = findBackInText(viewer, string, textLineOf(viewer, image.topLine()));
+  if (textWorkStopped(viewer)) {
+    showStatusMessage(viewer, "Find stopped: " + std::string(searchString(image)));
+    return true;
+  }
+  if (!line) return false;
+  image.setColumnOffset(0);
+  showTextLine(viewer, *line);
+  return true;
+}
+
+// The scan of a backward search in the image: lines S - 1 down to the
+// first, then the last down to S.
+template <LineTest Test>
+std::optional<ScanHit> scanDocumentBackward(const DocumentImage& image, int startLine, Test test) {
+  const int lastLine = image.lineCount() - 2;
+  if (lastLine < 0) return std::nullopt;
+  const int from = std::clamp(startLine, 0, lastLine + 1);
+  for (int line = from - 1; line >= 0; --line) {
+    if (auto found = test(image.lineStart(line))) return ScanHit{line, *found};
+  }
+  for (int line = lastLine; line >= from; --line) {
+    if (auto found = test(image.lineStart(line))) return ScanHit{line, *found};
+  }
+  return std::nullopt;
 }
 
 // Moves the view to the line found; false when the scan found nothing.
@@ -87,8 +190,48 @@ std::string_view searchString(const DocumentImage& image) {
   return {reinterpret_cast<const char*>(slots.data()), length};
 }
 
+// In a text read with a pager's keys, a match that the screen's columns do
+// not reach from the line's start shifts the view sideways, by the Right
+// key's steps, until the match is in view.
+void shiftToMatch(Viewer& viewer) {
+  DocumentImage& image = viewer.image;
+  if (!viewer.options.textKeys || !image.isDocumentLine(image.topLine())) return;
+  const layout::Address start = image.lineStart(image.topLine());
+  const layout::Address end = scanLimit(image);
+  if (start >= end) return;
+  const auto rest = image.bytes(start, static_cast<std::size_t>(end - start));
+  std::vector<std::uint8_t> line(rest.begin(), std::find(rest.begin(), rest.end(), cr));
+  if (viewer.options.lineColours) {
+    line.push_back(cr);
+    line.push_back(format::lf);
+    line = shownText(line);
+    line.resize(static_cast<std::size_t>(std::find(line.begin(), line.end(), cr) - line.begin()));
+  }
+  std::optional<std::size_t> at;
+  std::size_t length = 1;
+  if (viewer.linePattern) {
+    at = viewer.linePattern(line, false);
+  } else {
+    const std::string_view string = searchString(image);
+    length = std::max<std::size_t>(string.size(), 1);
+    const auto found = std::search(line.begin(), line.end(), string.begin(), string.end(),
+                                   [](std::uint8_t a, char b) { return upperCase(a) == static_cast<std::uint8_t>(b); });
+    if (found != line.end() && !string.empty()) at = static_cast<std::size_t>(found - line.begin());
+  }
+  if (!at || *at + length <= static_cast<std::size_t>(screenColumns)) return;
+  const std::size_t beyond = *at + length - static_cast<std::size_t>(screenColumns);
+  const std::size_t steps = (beyond + format::shiftStep - 1) / format::shiftStep;
+  image.setColumnOffset(static_cast<std::int16_t>(std::min<std::size_t>(steps * format::shiftStep, INT16_MAX)));
+}
+
 // The string found, as the search compared it, to the console.
 void markFound(Viewer& viewer) {
+  shiftToMatch(viewer);
+  // What a regular expression matched is not one string to mark.
+  if (viewer.linePattern) {
+    viewer.console.markFound({});
+    return;
+  }
   const std::string_view text = searchString(viewer.image);
   viewer.console.markFound(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
@@ -96,15 +239,37 @@ void markFound(Viewer& viewer) {
 // What a search that started from F or the document's search command did.
 enum class SearchRun { none, found, notFound };
 
-SearchRun runSearch(Viewer& viewer, std::optional<std::uint32_t> fromOffset = std::nullopt) {
+SearchRun runSearch(Viewer& viewer, std::optional<std::uint32_t> fromOffset = std::nullopt,
+                    SearchDirection direction = SearchDirection::forward) {
   DocumentImage& image = viewer.image;
   int length = 0;
   while (length < searchSlots && image.byte(searchSlot(length)) != 0) ++length;
   // A string that fills all the slots has no NUL among them and is not searched.
   if (length == 0 || length == searchSlots) return SearchRun::none;
+  // A text read with a pager's keys takes the string as a regular
+  // expression; one of nothing but its own characters is found literally.
+  if (viewer.options.textKeys) {
+    const std::string_view typed = searchString(image);
+    viewer.linePattern = nullptr;
+    if (!isLiteralPattern(typed)) {
+      std::string error;
+      std::optional<LinePattern> pattern = LinePattern::compile(typed, error);
+      if (!pattern) {
+        showStatusMessage(viewer, "Bad pattern: " + error);
+        return SearchRun::none;
+      }
+      viewer.linePattern = [pattern = std::move(*pattern)](std::span<const std::uint8_t> line, bool fromMiddle) {
+        return pattern.find(line, fromMiddle);
+      };
+    }
+  }
   image.setSearchLength(static_cast<std::uint16_t>(length));
   for (int i = 0; i < length; ++i) image.setByte(searchSlot(i), upperCase(image.byte(searchSlot(i))));
-  const bool found = viewer.textWindow
+  const auto test = [&](layout::Address at) { return textTest(viewer, at); };
+  const bool found = direction == SearchDirection::backward
+                         ? (viewer.textWindow ? findBackInWholeText(viewer)
+                                              : showMatchedLine(image, scanDocumentBackward(image, image.topLine(), test)))
+                     : viewer.textWindow
                          ? findInWholeText(viewer, image.topLine(), fromOffset.value_or(offsetAfterColumn(image)))
                          : showMatchedLine(image, scanDocument(image, image.topLine(),
                                                                fromOffset.value_or(offsetAfterColumn(image)),
@@ -181,14 +346,17 @@ std::optional<layout::Address> scanLineForLabel(const DocumentImage& image,
   return std::nullopt;
 }
 
-ReentryPoint findText(Viewer& viewer) {
+ReentryPoint findText(Viewer& viewer) { return findTextTowards(viewer, SearchDirection::forward); }
+
+ReentryPoint findTextTowards(Viewer& viewer, SearchDirection direction) {
+  viewer.searchDirection = direction;
   writePrompt(viewer, layout::findPrompt);
   viewer.console.setCursor(statusRow, searchFieldColumn);
   const std::uint8_t ended = editField(viewer, layout::searchField);
   if (ended == format::esc || viewer.image.byte(searchSlot(0)) == 0) return ReentryPoint::redrawScreen;
   // The reader asked: a search that finds nothing says so on the status row;
   // what it found, the terminal may mark.
-  const SearchRun run = runSearch(viewer);
+  const SearchRun run = runSearch(viewer, std::nullopt, direction);
   if (run == SearchRun::notFound) showNotFound(viewer, searchString(viewer.image));
   if (run == SearchRun::found) markFound(viewer);
   return ReentryPoint::redrawScreen;
@@ -205,13 +373,32 @@ ReentryPoint findNext(Viewer& viewer) {
   DocumentImage& image = viewer.image;
   if (image.byte(searchSlot(0)) == 0) return ReentryPoint::redrawScreen;
   if (viewer.textWindow) {
-    if (!findInWholeText(viewer, image.topLine() + 1, 0)) showNotFound(viewer, searchString(image));
+    if (!findInWholeText(viewer, image.topLine() + 1, 0)) {
+      showNotFound(viewer, searchString(image));
+    } else if (!textWorkStopped(viewer)) {
+      shiftToMatch(viewer);
+    }
     return ReentryPoint::redrawScreen;
   }
   const bool found = showMatchedLine(image, scanDocument(image, image.topLine() + 1, 0,
                                                          [&](layout::Address at) { return textTest(viewer, at); }));
   if (!found) showNotFound(viewer, searchString(image));
   if (found) markFound(viewer);
+  return ReentryPoint::redrawScreen;
+}
+
+ReentryPoint findAgain(Viewer& viewer, bool reverse) {
+  const bool backward = reverse != (viewer.searchDirection == SearchDirection::backward);
+  if (!backward) return findNext(viewer);
+  DocumentImage& image = viewer.image;
+  if (image.byte(searchSlot(0)) == 0 || image.searchLength() == 0) return ReentryPoint::redrawScreen;
+  const bool found = viewer.textWindow
+                         ? findBackInWholeText(viewer)
+                         : showMatchedLine(image, scanDocumentBackward(image, image.topLine(), [&](layout::Address at) {
+                             return textTest(viewer, at);
+                           }));
+  if (!found) showNotFound(viewer, searchString(image));
+  if (found && !textWorkStopped(viewer)) markFound(viewer);
   return ReentryPoint::redrawScreen;
 }
 

@@ -20,6 +20,13 @@ inline constexpr int searchFieldColumn = 15;
 // startSearch does; when nothing holds it, the view stays and the status
 // row says "Not found: " and the string until the next key.
 ReentryPoint findText(Viewer& viewer);
+// The find prompt for a search forward (as F) or backward: backward, the
+// lines before the top line are searched from the nearest up, then from the
+// last line up to the top line. The direction is kept for findAgain.
+ReentryPoint findTextTowards(Viewer& viewer, SearchDirection direction);
+// The last search again in its own direction (forward as C), or with
+// `reverse` the other way (a pager's n and N).
+ReentryPoint findAgain(Viewer& viewer, bool reverse);
 // Searches for the string in searchField from topLine and columnOffset + 1
 // (the document's search command goes on here, and says nothing on failure).
 ReentryPoint startSearch(Viewer& viewer);

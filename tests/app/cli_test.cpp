@@ -3,6 +3,7 @@
 
 #include "app/commands.hpp"
 #include "image/command_tables.hpp"
+#include "cycle/character_keys.hpp"
 #include "text/text_encoding.hpp"
 #include "support/app_test_support.hpp"
 
@@ -130,7 +131,8 @@ TEST(CommandLine, HelpNamesEveryPagerKeyAndEveryOptionOfPack) {
   for (const std::string& help : {main.out, render.out}) {
     const std::string line = pcKeysLines(help) + "\n";
     ASSERT_FALSE(line.empty()) << help;
-    for (const PagerKeyRow& row : pagerKeys) {
+    for (const CharacterKeyRow& row : characterKeys) {
+      if (row.reach != CharacterReach::pager) continue;
       for (const char c : row.characters) {
         const std::string key = c == ' ' ? "Space" : std::string(1, c);
         bool named = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/command_tables.hpp"
+#include "cycle/character_keys.hpp"
 #include "image/markup_walk.hpp"
 #include "support/app_test_support.hpp"
 #include "support/test_tools.hpp"
@@ -162,7 +163,8 @@ TEST(Documentation, ManPageAndReadmeListBothSetsOfKeys) {
     }
     return false;
   };
-  for (const PagerKeyRow& row : pagerKeys) {
+  for (const CharacterKeyRow& row : characterKeys) {
+      if (row.reach != CharacterReach::pager) continue;
     for (const char c : row.characters) {
       const std::string key = c == ' ' ? "Space" : std::string(1, c);
       EXPECT_TRUE(inMan(key)) << "man page: " << key;

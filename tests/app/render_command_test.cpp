@@ -381,8 +381,8 @@ TEST(RenderCommand, AUtf8TextShowsLookAlikesAndCountsWhatItCannotShow) {
   ASSERT_EQ(first.size(), 25u);
   EXPECT_EQ(first[1], "\"five\" - 5 EUR ?  ?");
   EXPECT_EQ(first[24], "2 characters could not be shown in code page 437 and appear as \"?\"");
-  // Until the next key, which brings the key help back.
-  EXPECT_EQ(rows("Down")[24].substr(0, 16), "Esc=Quit,T=Write");
+  // Until the next key, which brings the key help back: a text's keys.
+  EXPECT_EQ(rows("Down")[24].substr(0, 16), "q=Quit,/=Find,n=");
 }
 
 // A text with markup, rendered with its tildes as they stand, says as the
@@ -400,8 +400,8 @@ TEST(RenderCommand, ATextWithMarkupSaysThatMarkupShowsIt) {
     return result.out.substr(begin + 1, end - begin);
   };
   EXPECT_EQ(lastRow({}), "This text holds markup: --markup shows it as a document");
-  EXPECT_EQ(lastRow({"--markup"}).substr(0, 16), "Esc=Quit,T=Write");
-  EXPECT_EQ(lastRow({"--keys", "Down"}).substr(0, 16), "Esc=Quit,T=Write");
+  EXPECT_EQ(lastRow({"--markup"}).substr(0, 16), "Esc=Quit,T=Write");  // a document's keys are the PC's
+  EXPECT_EQ(lastRow({"--keys", "Down"}).substr(0, 16), "q=Quit,/=Find,n=");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "console/pc_keyboard.hpp"
 #include "image/command_tables.hpp"
+#include "cycle/character_keys.hpp"
 #include "support/test_support.hpp"
 #include "cycle/key_help.hpp"
 
@@ -70,12 +71,13 @@ void expectSameScreen(const PcScreen& a, const PcScreen& b, const std::string& w
 TEST(PagerKeys, EachActsAsItsPcKeyFromEveryPlace) {
   // From the top, the middle and the last page of a 214-line document.
   for (const int from : {0, 100, 191}) {
-    for (const PagerKeyRow& row : pagerKeys) {
-      if (!row.command) continue;
+    for (const CharacterKeyRow& row : characterKeys) {
+      if (row.reach != CharacterReach::pager) continue;
+      if (row.action != CharacterAction::command) continue;
       for (const char c : row.characters) {
         const std::string what = std::string("'") + c + "' from " + std::to_string(from);
         const Outcome pager = run(numberedImage(214), true, {typed(c)}, from);
-        const Outcome pc = run(numberedImage(214), true, {key(pcKey(*row.command))}, from);
+        const Outcome pc = run(numberedImage(214), true, {key(pcKey(row.command))}, from);
         EXPECT_EQ(pager.topLine, pc.topLine) << what;
         EXPECT_EQ(pager.exitCode, pc.exitCode) << what;
         expectSameScreen(pager.screen, pc.screen, what);
@@ -137,7 +139,8 @@ TEST(PagerKeys, ActNowhereButAtACommandKeyOfAnUnrestrictedDocument) {
 
 TEST(PagerKeys, OffTheyAreNoKeysAtAll) {
   std::vector<HeadlessConsole::Event> script;
-  for (const PagerKeyRow& row : pagerKeys) {
+  for (const CharacterKeyRow& row : characterKeys) {
+      if (row.reach != CharacterReach::pager) continue;
     for (const char c : row.characters) script.push_back(typed(c));
   }
   const Outcome off = run(numberedImage(214), false, script, 50);

@@ -45,12 +45,15 @@ TEST(NativeImage, PackedProgramShowsItsDocument) {
   const auto shown = runProgram(scratch, native, {});
   EXPECT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(shown.out, "Native notes\n\xE2\x95\x90 line two\n");
-  // The copy leaves out the program's section data, whatever the build kept.
-  EXPECT_LE(readBytes(native).size(), std::filesystem::file_size(SELFDOC_BINARY));
-  // The program's own options still work.
+  // The program is the viewer's own, not selfdoc's, and its help is its own.
+  EXPECT_LT(readBytes(native).size(), std::filesystem::file_size(SELFDOC_BINARY));
   const auto help = runProgram(scratch, native, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("Usage: selfdoc"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: PROGRAM [--help] [--version]"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("Usage: selfdoc"), std::string::npos) << help.out;
+  const auto unknown = runProgram(scratch, native, {"unpack"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("unknown argument \"unpack\""), std::string::npos) << unknown.err;
 
   // The other sub-commands read native files.
   const auto info = runSelfdoc(scratch, {"info", native});
@@ -61,10 +64,10 @@ TEST(NativeImage, PackedProgramShowsItsDocument) {
   const auto unpacked = runSelfdoc(scratch, {"unpack", native});
   EXPECT_EQ(unpacked.out, "Native notes\r\n\xCD line two\r\n");
 
-  // A native file packing another document copies only the program part.
+  // Every native file carries the same program before its image.
   writeBytes(scratch / "other.txt", "Other\n");
   const std::string second = (scratch / "second").string();
-  ASSERT_EQ(runProgram(scratch, native, {"pack", (scratch / "other.txt").string(), "-o", second, "--native"}).status, 0);
+  ASSERT_EQ(runSelfdoc(scratch, {"pack", (scratch / "other.txt").string(), "-o", second, "--native"}).status, 0);
   EXPECT_EQ(runProgram(scratch, second, {}).out, "Other\n");
   const auto first = findNativeImage(readBytes(native));
   const auto other = findNativeImage(readBytes(second));
@@ -151,11 +154,13 @@ TEST(NativeImage, CutNativeFileSaysSoInsteadOfShowingTheGuide) {
     EXPECT_EQ(info.status, 2);
     EXPECT_EQ(info.err, "selfdoc: " + path.string() + ": " + expected);
   }
-  // Cut back to the program alone, it is the plain program again.
+  // Cut back to the program alone, it says that it carries nothing to show.
   writeBytes(scratch / "plain", std::string(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>((*found)->offset)));
   ::chmod((scratch / "plain").c_str(), 0755);
   EXPECT_EQ(runProgram(scratch, (scratch / "plain").string(), {"--version"}).status, 0);
-  EXPECT_EQ(runProgram(scratch, (scratch / "plain").string(), {}).err, "");
+  const auto plain = runProgram(scratch, (scratch / "plain").string(), {});
+  EXPECT_EQ(plain.status, 2);
+  EXPECT_EQ(plain.err, "selfdoc: this program carries no document\n");
 }
 
 TEST(NativeImage, ExtentOfAnElfProgramIsWhatItsHeadersReach) {

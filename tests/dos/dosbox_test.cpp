@@ -11,6 +11,7 @@
 
 #include "document/key_script.hpp"
 #include "document/open_document.hpp"
+#include "document/windows_document.hpp"
 #include "dos/differential.hpp"
 #include "dos/ice_art.hpp"
 #include "image/image_builder.hpp"
@@ -85,6 +86,8 @@ struct DosBoxCase {
   std::function<DocumentImage()> document;
   const char* keys;
   DosBoxMachine machine = DosBoxMachine::vga;
+  // The file carries the Windows viewer after its DOS load module.
+  bool windowsPart = false;
 };
 
 void PrintTo(const DosBoxCase& c, std::ostream* out) { *out << c.name; }
@@ -122,7 +125,15 @@ TEST_P(DosBoxScreens, AreTheHostViewers) {
   settings.videoMode = c.machine == DosBoxMachine::hercules ? 7 : 3;
   settings.environment = {"COMSPEC=Z:\\COMMAND.COM"};
   const ViewerRun host = runHostViewer(image, keys, settings);
-  const DosBoxRun dosbox = runInDosBox(image.fileBytes(), "DOC.EXE", keys, c.machine);
+  std::vector<std::uint8_t> file = image.fileBytes();
+  if (c.windowsPart) {
+    if (!hasWindowsViewer()) GTEST_SKIP() << "this selfdoc was built without the Windows viewer";
+    auto windows = makeWindowsDocument(image);
+    ASSERT_TRUE(windows) << windows.error();
+    ASSERT_GT(windows->size(), file.size());
+    file = std::move(*windows);
+  }
+  const DosBoxRun dosbox = runInDosBox(file, "DOC.EXE", keys, c.machine);
   ASSERT_EQ(dosbox.failure, "");
   EXPECT_EQ(dosbox.screens.size(), host.snapshots.size() - 1);
   expectSameScreens(host, dosbox, std::min(dosbox.screens.size(), host.snapshots.size() - 1));
@@ -133,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
     Documents, DosBoxScreens,
     testing::Values(
         DosBoxCase{"Guide", guide, "PgDn,PgDn,F1,F2,F3,Home,Down,Down,s,PgDn,Esc"},
+        DosBoxCase{"GuideWithTheWindowsViewer", guide, "PgDn,F6,F1,Down,s,End,Esc", DosBoxMachine::vga, true},
         DosBoxCase{"ReferenceDocumentMonochrome", referenceDocument,
                    "PgDn,Down,Down,s,PgDn,Up,Right,N,\"200\",Enter,End,Esc", DosBoxMachine::hercules},
         DosBoxCase{"MarkupInColour",

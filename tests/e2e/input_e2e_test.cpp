@@ -106,7 +106,7 @@ TEST(InputEndToEnd, ASlowPipesFirstScreenComesWithItsFirstLineAndLinesFollowAtTh
   EXPECT_EQ(pty->trimmedRow(23), "Line 100");
   // The end of the input: the key help is back.
   pipe.end();
-  ASSERT_TRUE(pty->waitForRow(24, "Esc=Quit")) << pty->screenText();
+  ASSERT_TRUE(pty->waitForRow(24, "q=Quit")) << pty->screenText();
   pty->send("q");
   EXPECT_EQ(pty->waitForExit(), 0);
 }
@@ -129,7 +129,7 @@ TEST(InputEndToEnd, KeysAndEndRequestsActWhileEndlessInputIsRead) {
     test::ScratchFolder folder;
     const std::string fifo = (folder.path / "yes").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    PtySession pty("/bin/sh", {"-c", "yes > " + quoted(fifo) + " & exec " + quoted(SELFDOC_BINARY) + " < " +
+    PtySession pty("/bin/sh", {"-c", "yes > " + quoted(fifo) + " & exec " + quoted(SELFDOC_BINARY) + (c.key[0] == '\x1b' ? " --pc-keys" : "") + " < " +
                                          quoted(fifo)});
     ASSERT_TRUE(pty.waitForRow(24, "Reading input:")) << pty.screenText() << pty.errorText();
     // End while it is read: the end so far, followed as more comes.
@@ -182,7 +182,7 @@ TEST(InputEndToEnd, TheSpoolsCutIsSaidOnTheStatusRow) {
     ASSERT_TRUE(pty.waitForRow(24, c.said, 10s)) << pty.screenText() << pty.errorText();
     // What was kept is shown: End goes to its end, the reading is over.
     pty.press(VTERM_KEY_END);
-    ASSERT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
+    ASSERT_TRUE(pty.waitForRow(24, "q=Quit")) << pty.screenText();
     EXPECT_EQ(pty.trimmedRow(23), "y");
     pty.send("q");
     EXPECT_EQ(pty.waitForExit(), 0);
@@ -195,17 +195,17 @@ TEST(InputEndToEnd, FollowModeKeepsTheEndOfAGrowingFileOrPipeUntilAKey) {
     // A file given with --follow, written to while it is shown.
     const std::string log = (folder.path / "log.txt").string();
     { std::ofstream(log) << numbered(1, 30); }
-    PtySession pty(SELFDOC_BINARY, {"--follow", log});
+    PtySession pty(SELFDOC_BINARY, {"--pc-keys", "--follow", log});
     ASSERT_TRUE(pty.waitForRow(24, "Following the end (any key stops)")) << pty.screenText() << pty.errorText();
     EXPECT_EQ(pty.trimmedRow(23), "Line 30");
     { std::ofstream(log, std::ios::app) << numbered(31, 45); }
     ASSERT_TRUE(pty.waitForRow(23, "Line 45")) << pty.screenText();
     EXPECT_EQ(pty.trimmedRow(1), "Line 23");
     // A key ends the following and does nothing else.
-    pty.send("k");
+    pty.press(VTERM_KEY_UP);
     ASSERT_TRUE(pty.waitForRow(24, "Reading input: 45 lines so far")) << pty.screenText();
     EXPECT_EQ(pty.trimmedRow(1), "Line 23");
-    pty.send("k");
+    pty.press(VTERM_KEY_UP);
     ASSERT_TRUE(pty.waitForRow(1, "Line 22")) << pty.screenText();
     // Away from the end, what is written later stays out of view.
     { std::ofstream(log, std::ios::app) << numbered(46, 50); }

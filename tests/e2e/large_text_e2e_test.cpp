@@ -54,7 +54,7 @@ std::string rowDigits(int line) {
 
 TEST(LargeTextEndToEnd, EndGoToLineFindAndContinueAcrossTheWindowsEdges) {
   const TempFile file(largeText(), ".txt");
-  PtySession pty(SELFDOC_BINARY, {file.path()});
+  PtySession pty(SELFDOC_BINARY, {"--pc-keys", file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
   expectPageFrom(pty, 1);
 
@@ -109,7 +109,7 @@ TEST(LargeTextEndToEnd, AFileCutShortWhileShownIsShownAsItIsNow) {
     text.insert(text.end(), more.begin(), more.end());
   }
   const TempFile file(text, ".txt");
-  PtySession pty(SELFDOC_BINARY, {file.path()});
+  PtySession pty(SELFDOC_BINARY, {"--pc-keys", file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
   pty.press(VTERM_KEY_END);
   ASSERT_TRUE(pty.waitForText("Line 29999", 20s)) << pty.screenText();
@@ -146,7 +146,7 @@ TEST(LargeTextEndToEnd, ATextTooLargeToReadThroughEndsAtAKeyOrARequestToEnd) {
     SCOPED_TRACE(bySignal ? "End, then SIGTERM" : "End, then Esc and Esc");
     const TempFile file({}, ".txt");
     std::filesystem::resize_file(file.path(), tebibyte);
-    PtySession pty(SELFDOC_BINARY, {"--text", file.path()});
+    PtySession pty(SELFDOC_BINARY, {"--pc-keys", "--text", file.path()});
     ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001", 20s)) << pty.screenText() << pty.errorText();
     pty.press(VTERM_KEY_END);
     if (bySignal) {
@@ -181,9 +181,9 @@ TEST(LargeTextEndToEnd, StandardInputIsTheTextAndKeysComeFromTheTerminal) {
     std::string command;
   };
   const Case cases[] = {
-      {"a pipe, no file", "cat '" + file.path() + "' | '" + SELFDOC_BINARY + "'"},
-      {"a pipe, -", "cat '" + file.path() + "' | '" + SELFDOC_BINARY + "' -"},
-      {"a file on standard input", std::string("'") + SELFDOC_BINARY + "' < '" + file.path() + "'"},
+      {"a pipe, no file", "cat '" + file.path() + "' | '" + SELFDOC_BINARY + "' --pc-keys"},
+      {"a pipe, -", "cat '" + file.path() + "' | '" + SELFDOC_BINARY + "' --pc-keys -"},
+      {"a file on standard input", std::string("'") + SELFDOC_BINARY + "' --pc-keys < '" + file.path() + "'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,7 +209,7 @@ TEST(LargeTextEndToEnd, GoToALineOfSevenDigitsAndItsRowNumberInFull) {
   text.reserve(17'000'000);
   for (int n = 1; n <= 1'500'000; ++n) text += "line " + std::to_string(n) + "\n";
   const TempFile file(std::vector<std::uint8_t>(text.begin(), text.end()), ".txt");
-  PtySession pty(SELFDOC_BINARY, {file.path()});
+  PtySession pty(SELFDOC_BINARY, {"--pc-keys", file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Col=001")) << pty.screenText() << pty.errorText();
   pty.settle();
   pty.send("n");
@@ -230,7 +230,7 @@ TEST(LargeTextEndToEnd, GoToALineOfSevenDigitsAndItsRowNumberInFull) {
 
 TEST(LargeTextEndToEnd, AFileNamedReadsKeysFromTheTerminalWhateverStandardInputIs) {
   const TempFile file(largeText(), ".txt");
-  PtySession pty("/bin/sh", {"-c", "echo x | '" + std::string(SELFDOC_BINARY) + "' '" + file.path() + "'"});
+  PtySession pty("/bin/sh", {"-c", "echo x | '" + std::string(SELFDOC_BINARY) + "' --pc-keys '" + file.path() + "'"});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
   expectPageFrom(pty, 1);
   pty.press(VTERM_KEY_PAGEDOWN);

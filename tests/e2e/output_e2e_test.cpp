@@ -104,7 +104,7 @@ struct SlowPrint {
       document = folder.file("large.txt");
     }
     session = std::make_unique<PtySession>(
-        SELFDOC_BINARY, std::vector<std::string>{"--lpt1", printer + " " + folder.file("pid"), document});
+        SELFDOC_BINARY, std::vector<std::string>{"--pc-keys", "--lpt1", printer + " " + folder.file("pid"), document});
   }
 
   // T and LPT1 once the page shows; the /proc folder of the process the
@@ -300,7 +300,7 @@ TEST(OutputEndToEnd, ATextFileIsWrittenAsItIsAndNotOverItself) {
   Folder folder;
   const std::string own = "caf\xC3\xA9\tcolumns\n\xE2\x80\x9Cquoted\xE2\x80\x9D\n";
   std::ofstream(folder.file("notes.txt"), std::ios::binary) << own;
-  PtySession pty(SELFDOC_BINARY, {folder.file("notes.txt")});
+  PtySession pty(SELFDOC_BINARY, {"--pc-keys", folder.file("notes.txt")});
   ASSERT_TRUE(pty.waitForRow(24, "Esc=Quit")) << pty.screenText();
 
   pty.send("t");

@@ -21,7 +21,7 @@ std::vector<std::uint8_t> numberedText(int lines) {
 // that "log line 5" after "line 123" finds line 5, not "log line 53".
 TEST(PagerEndToEnd, APromptOpensWithItsEarlierTextMarkedAndTypingReplacesIt) {
   const TempFile file(numberedText(200), ".txt");
-  PtySession pty(SELFDOC_BINARY, {file.path()});
+  PtySession pty(SELFDOC_BINARY, {"--pc-keys", file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText() << pty.errorText();
   pty.send("f");
   ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
@@ -96,7 +96,7 @@ TEST(PagerEndToEnd, ALargerTerminalShowsTheScreenInItsMiddle) {
   PtyOptions options;
   options.rows = 40;
   options.columns = 120;
-  PtySession pty(SELFDOC_BINARY, {file.path()}, options);
+  PtySession pty(SELFDOC_BINARY, {"--pc-keys", file.path()}, options);
   ASSERT_TRUE(pty.waitForRow(31, "Row=0001")) << pty.screenText() << pty.errorText();
   pty.settle();
   expectScreenAt(pty, {7, 20}, 40, 120);
@@ -198,7 +198,7 @@ namespace {
 // it is the character.
 TEST(PagerEndToEnd, AltSAsXtermSendsItStartsTheAutoScroll) {
   const TempFile file(numberedText(200), ".txt");
-  PtySession pty(SELFDOC_BINARY, {file.path()});
+  PtySession pty(SELFDOC_BINARY, {"--pc-keys", file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001")) << pty.screenText();
   pty.send("f");
   ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
@@ -237,6 +237,7 @@ TEST(PagerEndToEnd, ATextWithMarkupSaysOnceThatMarkupShowsIt) {
     SCOPED_TRACE(c.name);
     const TempFile file(std::vector<std::uint8_t>(c.text.begin(), c.text.end()), ".txt");
     std::vector<std::string> arguments = c.options;
+    arguments.push_back("--pc-keys");
     arguments.push_back(file.path());
     PtySession pty(SELFDOC_BINARY, arguments);
     ASSERT_TRUE(pty.waitUntil([&] { return !pty.trimmedRow(24).empty(); })) << pty.screenText();

@@ -57,7 +57,7 @@ TEST(ProductEndToEnd, NativeDocumentShowsItselfWhenRun) {
 
 TEST(ProductEndToEnd, TextFileIsShownPlainWithItsNameAsTitle) {
   TempFile text(bytesOf("caf\xC3\xA9 ~/Q and ~1E stay text\n\tindented\n"), ".txt");
-  PtySession pty(SELFDOC_BINARY, {text.path()});
+  PtySession pty(SELFDOC_BINARY, {"--pc-keys", text.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
   EXPECT_NE(pty.rowText(0).find(std::filesystem::path(text.path()).filename().string()), std::string::npos)
       << pty.rowText(0);
@@ -69,7 +69,7 @@ TEST(ProductEndToEnd, TextFileIsShownPlainWithItsNameAsTitle) {
 
 TEST(ProductEndToEnd, UnmappedCharactersAreCountedOnTheStatusRowAndStandardError) {
   TempFile text(bytesOf("smile \xF0\x9F\x98\x80 and \xE4\xB8\xAD for \xE2\x82\xAC" "5 \xE2\x80\x94 ok\n"), ".txt");
-  PtySession pty(SELFDOC_BINARY, {text.path()});
+  PtySession pty(SELFDOC_BINARY, {"--pc-keys", text.path()});
   ASSERT_TRUE(pty.waitForRow(24, "2 characters could not be shown in code page 437 and appear as \"?\""))
       << pty.screenText();
   EXPECT_TRUE(waitForRowIs(pty, 1, "smile ?  and ?  for EUR5 - ok"));
@@ -82,7 +82,7 @@ TEST(ProductEndToEnd, UnmappedCharactersAreCountedOnTheStatusRowAndStandardError
 }
 
 TEST(ProductEndToEnd, TextFromAPipeIsShownWithKeysFromTheTerminal) {
-  const std::string command = std::string("printf 'piped line one\\npiped line two\\n' | ") + SELFDOC_BINARY + " -";
+  const std::string command = std::string("printf 'piped line one\\npiped line two\\n' | ") + SELFDOC_BINARY + " --pc-keys -";
   PtySession pty("/bin/sh", {"-c", command});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText() << pty.errorText();
   EXPECT_EQ(pty.trimmedRow(1), "piped line one");

@@ -124,29 +124,6 @@ void endChild(pid_t child, int signal, int childFd) {
   }
 }
 
-// The cells of the text window (rows 1 to 23) where text stands, each
-// occurrence apart, "a" to "z" on the screen taken as capitals as the
-// search compares them.
-std::vector<Position> foundOnScreen(const PcScreen& screen, std::span<const std::uint8_t> text) {
-  std::vector<Position> cells;
-  if (text.empty()) return cells;
-  const auto folded = [](std::uint8_t b) { return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 0x20) : b; };
-  const int length = static_cast<int>(text.size());
-  for (int row = 1; row < PcScreen::rows - 1; ++row) {
-    for (int column = 0; column + length <= PcScreen::columns;) {
-      int i = 0;
-      while (i < length && folded(screen.cell(row, column + i).character) == text[static_cast<std::size_t>(i)]) ++i;
-      if (i < length) {
-        ++column;
-        continue;
-      }
-      for (int k = 0; k < length; ++k) cells.push_back(Position{row, column + k});
-      column += length;
-    }
-  }
-  return cells;
-}
-
 }  // namespace
 
 std::optional<TerminalSize> measureTerminal(int fd) {

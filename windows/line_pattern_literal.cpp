@@ -1,0 +1,21 @@
+// The Windows viewer's finds without regular expressions: its C library has
+// no matcher, so a pattern that needs one is refused with the reason and
+// the literal find serves every other.
+#include "search/line_pattern.hpp"
+
+namespace selfdoc {
+
+struct LinePattern::Compiled {};
+
+std::optional<LinePattern> LinePattern::compile(std::string_view, std::string& error) {
+  error = "this viewer finds plain text only";
+  return std::nullopt;
+}
+
+std::optional<std::size_t> LinePattern::find(std::span<const std::uint8_t>, bool) const { return std::nullopt; }
+
+bool isLiteralPattern(std::string_view pattern) {
+  return pattern.find_first_of(".[]()*+?{}|^$\\") == std::string_view::npos;
+}
+
+}  // namespace selfdoc
