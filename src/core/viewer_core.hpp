@@ -148,7 +148,31 @@ struct ViewerOptions {
   // lines; off, the status row shows the row's last four digits and go to
   // line takes four, as on the PC.
   bool rowNumbersInFull = false;
+  // Each text line shows its number in the columns before it, as a pager's
+  // -N shows them; the text starts that many columns to the right.
+  bool lineNumbers = false;
+  // The console is told which rows hold a line of a text (no markup) that
+  // goes on past the screen's right edge, to mark them; off, nothing is said.
+  bool marksCutLines = false;
+  // The status row's numbers follow every step of an auto-scroll run; off,
+  // they are written when the run ends, as the PC's viewer writes them.
+  bool statusFollowsScroll = false;
 };
+
+// The host's additions that every viewer on a host console turns on: the
+// terminal, the Windows console and a native document alike, so that they
+// show the same screens; the DOS viewer and the two-viewer runs keep the
+// PC's rules (the defaults).
+inline ViewerOptions hostViewerOptions() {
+  ViewerOptions options;
+  options.pagerKeys = true;
+  options.typesBeyondAscii = true;
+  options.marksEarlierText = true;
+  options.rowNumbersInFull = true;
+  options.shiftByCells = true;
+  options.statusFollowsScroll = true;
+  return options;
+}
 
 // Where the document came from, as the write-out needs to know it.
 struct DocumentSource {

@@ -79,6 +79,7 @@ class TerminalConsole : public Console {
                             const std::vector<std::string>& arguments) override;
   std::vector<std::string> environment() const override;
   void markFound(std::span<const std::uint8_t> text, bool foldCase) override;
+  void markCutRows(std::span<const int> rows) override;
   bool workInterrupted() override;
   void checkEndRequest() override;
   void markCells(Position start, int count) override;
@@ -172,6 +173,7 @@ class TerminalConsole : public Console {
   std::vector<std::uint8_t> found_;  // the text found, marked until the next key
   bool foundFolded_ = true;          // found_ is in capitals, the screen compared folded
   std::vector<Position> markedCells_;  // cells marked until the next key
+  std::vector<int> cutRows_;  // rows whose line goes on past the right edge, marked ">"
   bool marksChanged_ = false;   // the marks on show are no longer the ones wanted
   unsigned shownBells_ = 0;
   enum class Probe { notAsked, asked, answered };
