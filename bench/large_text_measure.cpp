@@ -1,13 +1,14 @@
 // Texts of any size, selfdoc beside less in one run: on a generated text of
 // 100 MB and one of 1 GiB, in an 80x25 pseudo-terminal, the time to the first
 // full screen, to the last page after End, to a find of a word that stands
-// only in the last line, and to a line in the middle of the text (selfdoc's
+// only in the last line (as a string, and as a regular expression), and to a line in the middle of the text (selfdoc's
 // N NNN Enter, less's NNNg; on a fresh view and after the end was reached),
 // with each program's peak memory; `wc -l` and `grep -c WORD` on
 // the same file for scale. The 1 GiB text is measured again with CR LF line
 // ends. The files are made at run time in TMPDIR (or /tmp) and removed at
 // the end. Budgets: first screen no slower than less, End no slower than
-// `wc -l`, find at most twice less's time and no slower than `grep -c`,
+// `wc -l`, find at most twice less's time and no slower than `grep -c`
+// (a regular expression's no slower than `grep -E -c`),
 // peak RSS under 64 MiB, go to a line no slower than less; with CR LF, End
 // and find at the speed of the same text with LF (within a tenth).
 #include <sys/wait.h>
@@ -31,6 +32,8 @@ using namespace selfdoc::e2e;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* word = "zebraquartz";
+// A regular expression that finds the same word (and is no plain string).
+constexpr const char* wordPattern = "zebraq[a-z]+tz";
 
 // Line n of the generated text: 56 bytes with its LF (57 with CR LF).
 std::string lineText(std::uint64_t n) {
@@ -72,6 +75,7 @@ struct Figures {
   double firstScreenMs = -1;
   double endMs = -1;
   double findMs = -1;
+  double patternFindMs = -1;
   long peakRssKib = 0;
 };
 
@@ -106,7 +110,8 @@ Figures measure(bool selfdoc, const Generated& g) {
     pty.send("q");
     pty.waitForExit(10s);
   }
-  {
+  // A fresh session for each find: the word, then the regular expression.
+  for (const bool pattern : {false, true}) {
     PtySession pty(binary, {g.path}, options);
     if (!pty.waitUntil([&] { return firstScreen(pty); }, 60s)) return f;
     pty.settle(100ms);
@@ -114,7 +119,7 @@ Figures measure(bool selfdoc, const Generated& g) {
     pty.send("/");
     if (selfdoc && !pty.waitForRow(24, "Enter string:")) return f;
     pty.settle(50ms);
-    pty.send(word);
+    pty.send(pattern ? wordPattern : word);
     pty.settle(50ms);
     const auto start = Clock::now();
     pty.send("\r");
@@ -125,7 +130,7 @@ Figures measure(bool selfdoc, const Generated& g) {
             },
             120s))
       return f;
-    f.findMs = msSince(start);
+    (pattern ? f.patternFindMs : f.findMs) = msSince(start);
     f.peakRssKib = std::max(f.peakRssKib, selfdoc::bench::peakResidentKib(pty.pid()));
     pty.send("q");
     pty.waitForExit(10s);
@@ -155,7 +160,7 @@ double gotoMiddleMs(bool selfdoc, const Generated& g, bool afterEnd) {
   const std::string wanted = lineText(middle);
   const int topRow = selfdoc ? 1 : 0;
   if (selfdoc) {
-    pty.send("n");
+    pty.send("L");
     if (!pty.waitForRow(24, "Enter line number:")) return -1;
     pty.settle(50ms);
   }
@@ -165,10 +170,7 @@ double gotoMiddleMs(bool selfdoc, const Generated& g, bool afterEnd) {
   pty.send(selfdoc ? "\r" : "g");
   if (!pty.waitUntil([&] { return pty.trimmedRow(topRow) == wanted; }, 120s)) return -1;
   const double ms = msSince(start);
-  if (selfdoc)
-    pty.press(VTERM_KEY_ESCAPE);
-  else
-    pty.send("q");
+  pty.send("q");
   pty.waitForExit(10s);
   return ms;
 }
@@ -181,9 +183,10 @@ double wcMs(const std::string& path) {
 }
 
 // `grep -c WORD` on the file: a scan of the whole text for the word, as find's is.
-double grepMs(const std::string& path) {
+double grepMs(const std::string& path, bool pattern = false) {
   const auto start = Clock::now();
-  const std::string command = std::string("grep -c ") + word + " '" + path + "' > /dev/null";
+  const std::string command = pattern ? std::string("grep -E -c '") + wordPattern + "' '" + path + "' > /dev/null"
+                                      : std::string("grep -c ") + word + " '" + path + "' > /dev/null";
   if (std::system(command.c_str()) != 0) return -1;
   return msSince(start);
 }
@@ -212,6 +215,7 @@ Figures report(const std::string& title, const Generated& g) {
   // Warm the page cache for both programs alike.
   const double wc = (wcMs(g.path), wcMs(g.path));
   const double grep = grepMs(g.path);
+  const double grepPattern = grepMs(g.path, true);
   Figures s = measure(true, g);
   Figures l = measure(false, g);
   s.firstScreenMs = firstScreenMs(true, g);
@@ -225,6 +229,9 @@ Figures report(const std::string& title, const Generated& g) {
   std::printf("  %-28s %12.1f %12.1f   %s (grep -c %.1f ms: %s)\n", "find in the last line (ms)", s.findMs,
               l.findMs, s.findMs >= 0 && s.findMs <= 2 * l.findMs ? "ok: at most twice less" : "OVER", grep,
               s.findMs >= 0 && s.findMs <= grep ? "ok: no slower" : "OVER");
+  std::printf("  %-28s %12.1f %12.1f   %s (grep -E -c %.1f ms)\n", "  by a regular expression", s.patternFindMs,
+              l.patternFindMs, s.patternFindMs >= 0 && s.patternFindMs <= grepPattern ? "ok: no slower than grep -E -c" : "OVER",
+              grepPattern);
   const double gotoFresh = gotoMiddleMs(true, g, false);
   const double lessFresh = gotoMiddleMs(false, g, false);
   const double gotoIndexed = gotoMiddleMs(true, g, true);

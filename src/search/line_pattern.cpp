@@ -5,8 +5,11 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 namespace selfdoc {
@@ -15,6 +18,10 @@ struct LinePattern::Compiled {
   pcre2_code* code = nullptr;
   // Where a match is written (kept between lines: one per pattern).
   pcre2_match_data* match = nullptr;
+  // The plain characters every match begins with (none: unknown, or folded
+  // case), looked for first in a block: the text between is skipped at the
+  // C library's speed.
+  std::string prefix;
   Compiled() = default;
   Compiled(const Compiled&) = delete;
   Compiled& operator=(const Compiled&) = delete;
@@ -50,6 +57,16 @@ std::optional<LinePattern> LinePattern::compile(std::string_view pattern, bool f
     error = "out of memory";
     return std::nullopt;
   }
+  // The characters before the first that is more than itself; the last of
+  // them is left out when a quantifier follows it, and an alternative
+  // anywhere leaves none.
+  if (!foldCase && pattern.find('|') == std::string_view::npos) {
+    const std::string_view rest = pattern.starts_with('^') ? pattern.substr(1) : pattern;
+    std::size_t plain = rest.find_first_of(".[]()*+?{}|^$\\");
+    if (plain == std::string_view::npos) plain = rest.size();
+    if (plain < rest.size() && plain > 0 && (rest[plain] == '?' || rest[plain] == '*' || rest[plain] == '{')) --plain;
+    compiled->prefix = std::string(rest.substr(0, plain));
+  }
   return LinePattern(std::move(compiled));
 }
 
@@ -65,7 +82,16 @@ std::optional<std::size_t> LinePattern::find(std::span<const std::uint8_t> line,
 
 std::optional<std::size_t> LinePattern::findInLines(std::span<const std::uint8_t> lines) const {
   if (lines.empty()) return std::nullopt;
-  const int status = pcre2_match(compiled_->code, lines.data(), lines.size(), 0, 0, compiled_->match, nullptr);
+  // Every match starts where the prefix stands: the first place it does is
+  // where the matching begins.
+  std::size_t from = 0;
+  const std::string& prefix = compiled_->prefix;
+  if (prefix.size() >= 2) {
+    const void* at = ::memmem(lines.data(), lines.size(), prefix.data(), prefix.size());
+    if (at == nullptr) return std::nullopt;
+    from = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - lines.data());
+  }
+  const int status = pcre2_match(compiled_->code, lines.data(), lines.size(), from, 0, compiled_->match, nullptr);
   if (status < 0) return std::nullopt;
   return static_cast<std::size_t>(pcre2_get_ovector_pointer(compiled_->match)[0]);
 }

@@ -277,6 +277,32 @@ SELFDOC_WIDE_VECTORS std::size_t scanPlain(const PlainScan& scan, const std::uin
   return stopAt(i, to);
 }
 
+// The first byte of text[from, to) that a line's stored form may change (to
+// when there is none): below a space but for CR and LF, a tilde, DEL, and
+// with `highChanged` any byte from 80h up; 32 bytes at a time.
+SELFDOC_WIDE_VECTORS std::size_t firstChangedByte(const std::uint8_t* text, std::size_t from, std::size_t to,
+                                                  bool highChanged) {
+  const Bytes32 space = Bytes32{} + 0x20;
+  const Bytes32 carriage = Bytes32{} + cr;
+  const Bytes32 newline = Bytes32{} + lf;
+  const Bytes32 tilde = Bytes32{} + format::tilde;
+  const Bytes32 del = Bytes32{} + 0x7F;
+  const std::uint8_t highBit = highChanged ? 0x80 : 0;
+  const Bytes32 high = Bytes32{} + highBit;
+  for (; from + 32 <= to; from += 32) {
+    Bytes32 v;
+    std::memcpy(&v, text + from, sizeof v);
+    const auto changed = reinterpret_cast<Bytes32>(((v < space) & (v != carriage) & (v != newline)) | (v == tilde) |
+                                                   (v == del) | ((v & high) != 0));
+    if (anyLane(changed)) break;
+  }
+  for (; from < to; ++from) {
+    const std::uint8_t b = text[from];
+    if ((b < 0x20 && b != cr && b != lf) || b == format::tilde || b == 0x7F || (highChanged && b >= 0x80)) break;
+  }
+  return from;
+}
+
 }  // namespace
 
 std::size_t MemoryTextSource::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
@@ -627,13 +653,8 @@ std::optional<std::uint64_t> TextLines::find(std::span<const std::uint8_t> strin
 std::optional<std::uint64_t> TextLines::findByBlocks(std::uint64_t line, std::uint64_t endLine,
                                                      const BlockMatch& inBlock, const LineMatch& inLine) {
   if (!reach(line + 1)) return std::nullopt;
-  // The bytes that a line's stored form keeps as they are.
-  std::array<bool, 256> kept{};
-  for (int b = 0x20; b < 0x7F; ++b) kept[static_cast<std::size_t>(b)] = b != format::tilde;
-  kept[cr] = kept[lf] = true;
-  if (options_.forceCp437 && !(options_.plain && options_.terminalColours)) {
-    std::fill(kept.begin() + 0x80, kept.end(), true);
-  }
+  // Bytes from 80h up are kept as they are in a code page 437 text.
+  const bool highChanged = !options_.forceCp437 || (options_.plain && options_.terminalColours);
   std::vector<std::uint8_t> buffer;
   const std::size_t pieceSize = block_size_ == blockSize ? lentPiece : block_size_;
   std::uint64_t offset = lineOffset(line);
@@ -673,8 +694,7 @@ std::optional<std::uint64_t> TextLines::findByBlocks(std::uint64_t line, std::ui
     std::size_t pos = 0;  // the start of line `line` in the block
     std::size_t changed = 0;  // the first byte from `pos` on that a stored form changes (or cut)
     while (pos < cut) {
-      if (changed < pos) changed = pos;
-      while (changed < cut && kept[block[changed]]) ++changed;
+      if (changed < pos) changed = firstChangedByte(block, pos, cut, highChanged);
       const std::size_t runEnd = changed < cut ? lineStartOf(changed, pos) : cut;
       if (runEnd > pos) {
         const std::optional<std::size_t> match = inBlock(std::span<const std::uint8_t>(block + pos, runEnd - pos));

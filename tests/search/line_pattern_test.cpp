@@ -31,7 +31,8 @@ std::vector<std::uint8_t> randomLines(std::mt19937& random, bool utf8) {
 TEST(LinePattern, WholeBlocksFindTheLineThatEachLineAloneFinds) {
   std::mt19937 random(11);
   const std::vector<std::string> patterns = {"^a",     "b$",     "a.b",  "b\\s+a", "[0-9]",  "^$",    "B",
-                                             "~",      "x1$",    "(ab|AB) ", "^\\s", "a[^x]*9", "\xE9", "b\\n"};
+                                             "~",      "x1$",    "(ab|AB) ", "^\\s", "a[^x]*9", "\xE9", "b\\n",
+                                             "ab a",   "x1*9",   "^ab+",  "ab?A",   "AB{2}",  "9\\s*a"};
   for (int round = 0; round < 80; ++round) {
     const bool utf8 = round % 2 == 0;
     const auto text = randomLines(random, utf8);
