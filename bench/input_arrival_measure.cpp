@@ -31,6 +31,8 @@ using namespace selfdoc::e2e;
 using Clock = std::chrono::steady_clock;
 
 constexpr double keyBudgetMs = 50;
+// The 90th percentile of a key's effect while a pipe floods.
+constexpr double floodKeyP90BudgetMs = 2;
 constexpr double endBudgetMs = 100;
 constexpr int runs = 7;
 
@@ -197,6 +199,26 @@ double endKeyWhileYesIsReadMs() {
   return moved ? ms : -1;
 }
 
+// The 90th percentile of the time j takes to move the view one line while
+// `producer` floods the pipe as fast as it writes (`seq 1 inf`, `yes`): 40
+// presses, each waited for on the status row's row number.
+double keyDuringFloodP90Ms(const std::string& producer) {
+  PtySession pty("/bin/sh", {"-c", producer + " | exec " + shellQuoted(SELFDOC_BINARY)});
+  if (!pty.waitUntil([&] { return rowNumberShown(pty) == 1; }, 5s)) return -1;
+  pty.settle(20ms, 300ms);
+  std::vector<double> times;
+  for (long row = 1; row <= 40; ++row) {
+    const auto start = Clock::now();
+    pty.send("j");
+    if (!pty.waitUntil([&] { return rowNumberShown(pty) == row + 1; }, 5s)) return -1;
+    times.push_back(msSince(start));
+  }
+  pty.signal(SIGTERM);
+  pty.waitForExit(5s);
+  std::sort(times.begin(), times.end());
+  return times[times.size() * 9 / 10];
+}
+
 // `yes | selfdoc` left alone: the time until the reading stops at the
 // spool's own limit, and what the status row says then.
 struct Stopped {
@@ -313,6 +335,9 @@ int main() {
   report("j while the pipe floods (yes-like writer)", median(flooded), keyBudgetMs);
   report("End while `yes` is read: the end so far shown", median(ended), keyBudgetMs);
   report("Esc while `yes` is read: the reading stopped (lone Esc: 50 ms)", median(escaped), endBudgetMs);
+  // A key while the pipe floods, as its 90th percentile over 40 presses.
+  report("j during `seq 1 inf | selfdoc`: 90th percentile", keyDuringFloodP90Ms("seq 1 inf"), floodKeyP90BudgetMs);
+  report("j during `yes | selfdoc`: 90th percentile", keyDuringFloodP90Ms("yes"), floodKeyP90BudgetMs);
 
   // The ends while `yes` is read, at the end so far.
   struct End {
