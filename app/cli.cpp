@@ -161,7 +161,7 @@ constexpr std::string_view usageText =
     "keys Esc begins an Esc-command instead, and stops the reading only while the\n"
     "end is followed (F, w).\n"
     "\n"
-    "As less takes them: -R, -r, -S, -c, -i and -I are what selfdoc does already;\n"
+    "As less takes them: -R, -r, -S and -c are what selfdoc does already;\n"
     "other single letters (-j4, -y) are let through, said once on the status row.\n"
     "A line that goes on past the right edge ends in a reversed > (not with\n"
     "--pc-keys).\n"

@@ -14,9 +14,9 @@ namespace selfdoc {
 
 // less's letters that selfdoc does already, and takes without a word: -R and
 // -r (colours and overstrike are shown), -S (long lines are cut at the
-// right edge), -c (every page is drawn from the top), -i and -I (a find
-// matches either case). A letter that is an option of selfdoc's is that.
-inline constexpr std::string_view lettersAlreadyDone = "RrSciI";
+// right edge), -c (every page is drawn from the top). A letter that is an
+// option of selfdoc's is that (-i, -I and -K among them).
+inline constexpr std::string_view lettersAlreadyDone = "RrSc";
 
 // less's letters whose value follows them in the same word ("-x4", "-j10"):
 // the rest of the word goes with the letter.

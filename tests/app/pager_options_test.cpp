@@ -35,7 +35,7 @@ TEST(PagerOptions, LettersAreTakenApartAndLessOnesLetThrough) {
     std::string ignored;  // the letters let through
   };
   const Case cases[] = {
-      {"", {"-RSX", "-i", "-y", "f.txt"}, "-X f.txt", "-y"},
+      {"", {"-RSX", "-c", "-y", "f.txt"}, "-X f.txt", "-y"},
       {"FRX", {}, "-F -X", ""},                                  // as LESS is written
       {"-X  --tabs 4", {"-F"}, "-X --tabs 4 -F", ""},            // white space, a value
       {"", {"-j4", "-x8R", "-5", "+G"}, "+G", "-j4 -x8R -5"},    // a value goes with its letter
