@@ -1,10 +1,10 @@
 // A coloured text of 100 MB as `git log -p --color` writes it, selfdoc beside
 // less -R in one run, in an 80x25 pseudo-terminal: the time to the first
 // full screen (median of seven), to the last page after End, a find of a
-// word in the last line, and each program's peak memory; `wc -l` on the same
-// file for scale. The file is made at run time in TMPDIR (or /tmp) and
+// word in the last line, and each program's peak memory; `wc -l` and
+// `grep -c WORD` on the same file for scale. The file is made at run time in TMPDIR (or /tmp) and
 // removed at the end. Budgets: first screen no slower than less -R, End at
-// most twice `wc -l`, peak RSS under 64 MiB.
+// most twice `wc -l`, find at most twice `grep -c`, peak RSS under 64 MiB.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -183,6 +183,14 @@ double firstScreenMs(bool selfdoc, const Generated& g) {
   return times[times.size() / 2];
 }
 
+// `grep -c WORD` on the file, the scale of a find's scan of the whole text.
+double grepMs(const std::string& path) {
+  const auto start = Clock::now();
+  const std::string command = std::string("grep -c '") + word + "' '" + path + "' > /dev/null";
+  if (std::system(command.c_str()) != 0) return -1;
+  return msSince(start);
+}
+
 double wcMs(const std::string& path) {
   const auto start = Clock::now();
   const std::string command = "wc -l '" + path + "' > /dev/null";
@@ -198,6 +206,7 @@ int main() {
   const Generated g = generate(folder, 100'000'000);
   // Warm the page cache for both programs alike.
   const double wc = (wcMs(g.path), wcMs(g.path));
+  const double grep = grepMs(g.path);
   Figures s = measure(true, g);
   Figures l = measure(false, g);
   s.firstScreenMs = firstScreenMs(true, g);
@@ -209,7 +218,8 @@ int main() {
               s.firstScreenMs >= 0 && s.firstScreenMs <= l.firstScreenMs ? "ok: no slower than less -R" : "OVER");
   std::printf("  %-30s %12.1f %12.1f   %s (wc -l %.1f ms)\n", "End (ms)", s.endMs, l.endMs,
               s.endMs >= 0 && s.endMs <= 2 * wc ? "ok: at most twice wc -l" : "OVER", wc);
-  std::printf("  %-30s %12.1f %12.1f   (no budget)\n", "find in the last line (ms)", s.findMs, l.findMs);
+  std::printf("  %-30s %12.1f %12.1f   %s (grep -c %.1f ms)\n", "find in the last line (ms)", s.findMs, l.findMs,
+              s.findMs >= 0 && s.findMs <= 2 * grep ? "ok: at most twice grep -c" : "OVER", grep);
   std::printf("  %-30s %12ld %12ld   %s\n", "peak RSS (KiB)", s.peakRssKib, l.peakRssKib,
               s.peakRssKib > 0 && s.peakRssKib < 64 * 1024 ? "ok: under 64 MiB" : "OVER");
   return 0;
