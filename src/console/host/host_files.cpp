@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -305,8 +306,14 @@ int openFolder(const std::string& folder) {
 // A new file of a name of its own in the folder, for reading and writing.
 int makeTemporary(int folder, const std::string& stem, std::string& name) {
   static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device seed;
-  std::mt19937 pick(seed());
+  // Seeded from the kernel's random bytes; a clock and the process stand in
+  // where it gives none.
+  std::uint32_t seed = 0;
+  if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed)) {
+    seed = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           static_cast<std::uint32_t>(::getpid());
+  }
+  std::mt19937 pick(seed);
   std::uniform_int_distribution<std::size_t> letter(0, sizeof letters - 2);
   for (int tries = 0; tries < 100; ++tries) {
     name = stem;
