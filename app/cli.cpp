@@ -22,6 +22,8 @@
 #include "document/native_image.hpp"
 #include "document/open_document.hpp"
 #include "app/output_options.hpp"
+#include "app/pager_environment.hpp"
+#include "app/pager_options.hpp"
 #include "document/text_sources.hpp"
 #include "app/view.hpp"
 #include "console/terminal/terminal_console.hpp"
@@ -104,9 +106,12 @@ constexpr std::string_view usageText =
     "                       in its colours, and selfdoc ends\n"
     "  --mono               show the monochrome (mode 7) screen\n"
     "  --ice                attribute bit 7 gives a bright background, not blinking\n"
-    "  --keep-screen        leave the last screen on the terminal at exit\n"
-    "  --mouse              the mouse wheel scrolls by lines (the terminal's own\n"
-    "                       text selection then needs Shift)\n"
+    "  -X, --keep-screen    leave the last screen on the terminal at exit\n"
+    "  -N, --line-numbers   number the lines of a text in the columns before it\n"
+    "  --attribute HH       the colour of a text, two hexadecimal digits (a text\n"
+    "                       from a pipe, or with colours: 07; a file: 1F)\n"
+    "  --mouse              the mouse wheel scrolls three lines a notch (the\n"
+    "                       terminal's own text selection then needs Shift)\n"
     "  --lpt1 CMD           print command for LPT1 (default: $SELFDOC_LPT1, or lp)\n"
     "  --lpt2 CMD           the same for LPT2; split on spaces, run without a shell\n"
     "  --allow-commands     run a document's commands without asking\n"
@@ -151,6 +156,13 @@ constexpr std::string_view usageText =
     "keys Esc begins an Esc-command instead, and stops the reading only while the\n"
     "end is followed (F, w).\n"
     "\n"
+    "As less takes them: -R, -r, -S, -c, -i and -I are what selfdoc does already;\n"
+    "other single letters (-j4, -y) are let through, said once on the status row.\n"
+    "A line that goes on past the right edge ends in a reversed > (not with\n"
+    "--pc-keys).\n"
+    "The SELFDOC variable holds default options, read before the command line's\n"
+    "(SELFDOC='-X -N', or FRX as LESS is written).\n"
+    "\n"
     "Exit status: 0 success; 1 the terminal cannot show the document (too small,\n"
     "or no terminal); 2 bad usage, an unreadable or damaged file, or an output\n"
     "that cannot be written; 128+N signal N ended selfdoc (after giving the\n"
@@ -161,7 +173,7 @@ constexpr OptionRow mainOptions[] = {
     {.name = "--version", .endsCommandLine = true},
     {.name = "--mono"},
     {.name = "--ice"},
-    {.name = "--keep-screen"},
+    {.name = "--keep-screen", .shortName = "-X"},
     {.name = "--mouse"},
     {.name = "--pc-keys"},
     {.name = "--pager-keys"},
@@ -170,6 +182,8 @@ constexpr OptionRow mainOptions[] = {
     {.name = "--follow"},
     {.name = "--max-input", .valueNeeds = "a size such as 500M or 2G"},
     {.name = "--quit-if-one-screen", .shortName = "-F"},
+    {.name = "--line-numbers", .shortName = "-N"},
+    {.name = "--attribute", .valueNeeds = "two hexadecimal digits, such as 07"},
 };
 
 // What the main command line asks for.
@@ -179,6 +193,7 @@ struct ShowRequest {
   TextSettings text;
   std::optional<std::string> file;
   bool quitIfOneScreen = false;  // -F: a text that fits one screen is written out, not viewed
+  std::string optionsNote;  // the less options let through, said on the status row at start
   bool pagerKeysEverywhere = false;  // --pager-keys: documents too are read with a text's keys
 };
 
@@ -195,6 +210,7 @@ void applyShowOption(const Argument& a, ShowRequest& request) {
   else if (a.is("--quit-at-first-eof")) request.options.viewer.quitAtEnd = ViewerOptions::QuitAtEnd::first;
   else if (a.is("--follow")) request.options.follow = true;
   else if (a.is("--quit-if-one-screen")) request.quitIfOneScreen = true;
+  else if (a.is("--line-numbers")) request.options.viewer.lineNumbers = true;
 }
 
 // A size as --max-input takes it: a number of bytes, or with K, M, G or T
@@ -249,10 +265,20 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
   request.options.viewer.marksEarlierText = true;
   request.options.viewer.rowNumbersInFull = true;
   applyOutputEnvironment(request.options);
+  const char* defaults = std::getenv("SELFDOC");
+  const PagerArguments expanded = expandPagerOptions(
+      defaultOptionWords(defaults != nullptr ? defaults : ""), args,
+      [](std::string_view spelling) { return findOption(spelling, {mainOptions, outputOptions, textOptions}); });
+  request.optionsNote = ignoredOptionsNote(expanded.ignored);
   const auto take = [&](const Argument& a) -> std::optional<std::string> {
     if (a.in(textOptions)) return applyTextOption(a, request.text);
     if (a.in(outputOptions)) {
       applyOutputOption(a, request.options);
+    } else if (a.is("--attribute")) {
+      const auto attribute = parseAttribute(a.value);
+      if (!attribute) return a.needsValue();
+      request.text.attribute = *attribute;
+      request.text.attributeChosen = true;
     } else if (a.is("--max-input")) {
       const auto size = parseSize(a.value);
       if (!size) return a.needsValue();
@@ -275,7 +301,7 @@ Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
     }
     return std::nullopt;
   };
-  if (const auto error = parseArguments(args, {mainOptions, outputOptions, textOptions}, "", take)) {
+  if (const auto error = parseArguments(expanded.args, {mainOptions, outputOptions, textOptions}, "", take)) {
     return Error{*error};
   }
   return request;
@@ -329,14 +355,15 @@ int filterStandardInput(const TextSettings& settings) {
   return 0;
 }
 
-// With no file named, a text coming down a pipe or from a file on standard
-// input is the document, as with "-"; a native document shows its own.
+// With no file named, a standard input that is no terminal (a pipe, a
+// file, /dev/null) is the text to show, empty or not, as with "-"; a native
+// document shows its own.
 bool textOnStandardInput() {
   struct stat status {};
-  if (::fstat(STDIN_FILENO, &status) != 0) return false;
-  if (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode) && !S_ISREG(status.st_mode)) return false;
+  if (::fstat(STDIN_FILENO, &status) != 0 || isTerminal(STDIN_FILENO)) return false;
+  // A damaged native document says so instead.
   const auto native = findNativeImageInFile("/proc/self/exe");
-  return !native || !*native;
+  return native && !*native;
 }
 
 int showDocument(const ShowRequest& request) {
@@ -345,6 +372,8 @@ int showDocument(const ShowRequest& request) {
       request.file ? request.file : textOnStandardInput() ? std::optional<std::string>("-") : std::nullopt;
   TextSettings text = request.text;
   text.windowed = true;
+  // Under man or git, the page or the command names the text.
+  if (file && *file == "-" && !text.title) text.title = standardInputTitle();
   // On a terminal a stream is shown as it arrives.
   text.live = isTerminal(STDOUT_FILENO);
   text.follow = request.options.follow;
@@ -384,6 +413,12 @@ int showDocument(const ShowRequest& request) {
   // Shifted by cells, as the PC cannot: packed art and colour codes are
   // never shown as text (the DOS viewer keeps the PC's byte shift).
   options.viewer.shiftByCells = true;
+  // The host's additions to the screen, which the PC's keys alone leave out.
+  options.viewer.marksCutLines = options.viewer.pagerKeys && document->origin == DocumentOrigin::text &&
+                                 (document->ansiArt || text.input.plain);
+  options.viewer.statusFollowsScroll = true;
+  options.optionsNote = request.optionsNote;
+  if (file && *file == "-") options.wideLinesNote = manWidthNote();
   // A text is read as a pager reads it; a document keeps the PC's keys.
   options.viewer.textKeys = options.viewer.pagerKeys && (request.pagerKeysEverywhere ||
                                                          (document->origin == DocumentOrigin::text && !document->ansiArt &&

@@ -128,7 +128,8 @@ constexpr std::string_view renderHelp =
     "  -h, --help           show this help and exit\n";
 
 constexpr std::string_view exportHelp =
-    "Usage: selfdoc export [DOCUMENT] -o OUT.html [--vga] [--ice]\n"
+    "Usage: selfdoc export [DOCUMENT] -o OUT.html [--vga] [--ice] [--font NAME]\n"
+    "                      [--aspect square|legacy]\n"
     "\n"
     "Writes one web page that shows DOCUMENT as selfdoc does: the viewer (in\n"
     "WebAssembly), the document and the PC's glyphs in one HTML file that needs\n"
@@ -143,6 +144,10 @@ constexpr std::string_view exportHelp =
     "  --vga                the VGA's 9-pixel character columns (720x400)\n"
     "  --ice                attribute bit 7 as a bright background, not blinking\n"
     "                       (so also when a SAUCE record asks)\n"
+    "  --font NAME          art in this font, not the one it carries or names (as\n"
+    "                       render --font takes it)\n"
+    "  --aspect A           square pixels, or legacy (shown 1.35 times as tall, as\n"
+    "                       the art's screen showed it); as its SAUCE record says\n"
     "  -h, --help           show this help and exit\n";
 
 constexpr std::string_view documentStatus =

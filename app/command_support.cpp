@@ -82,4 +82,17 @@ std::string documentTextUtf8(const OpenedDocument& document) {
   return storedTextToUtf8(shownText(document.image.text()));
 }
 
+std::optional<std::uint8_t> parseAttribute(std::string_view text) {
+  if (text.size() != 2) return std::nullopt;
+  unsigned value = 0;
+  for (char c : text) {
+    value <<= 4;
+    if (c >= '0' && c <= '9') value |= static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') value |= static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') value |= static_cast<unsigned>(c - 'A' + 10);
+    else return std::nullopt;
+  }
+  return static_cast<std::uint8_t>(value);
+}
+
 }  // namespace selfdoc

@@ -1,6 +1,7 @@
 // The sub-commands of selfdoc and the helpers they share for reporting.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ std::optional<int> refuseOverwritingSource(const std::optional<std::string>& sou
 int writeStandardOutput(std::string_view text);
 // "selfdoc: PATH: warning: MESSAGE" on stderr.
 void fileWarning(const std::string& path, const std::string& message);
+
+// An attribute as --attribute takes it: two hexadecimal digits.
+std::optional<std::uint8_t> parseAttribute(std::string_view text);
 
 // The document's text as UTF-8 with LF line ends: a text file's own
 // characters, or the text a reader of an image sees, its markup taken out.

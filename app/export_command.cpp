@@ -3,6 +3,7 @@
 
 #include "app/command_help.hpp"
 #include "app/commands.hpp"
+#include "art/art_fonts.hpp"
 #include "document/file_io.hpp"
 #include "document/web_page.hpp"
 
@@ -14,6 +15,8 @@ constexpr OptionRow exportOptions[] = {
     {.name = "--output", .shortName = "-o", .valueNeeds = "a file name"},
     {.name = "--vga"},
     {.name = "--ice"},
+    {.name = "--font", .valueNeeds = "a font name such as topaz+ or \"IBM VGA 866\""},
+    {.name = "--aspect", .valueNeeds = "square or legacy"},
 };
 
 }  // namespace
@@ -36,6 +39,7 @@ int runExport(const std::vector<std::string>& args) {
   std::optional<std::string> output;
   WebPageOptions page;
   TextSettings settings;
+  std::optional<bool> legacyAspect;  // --aspect: in place of the SAUCE record's
   bool help = false;
   const auto take = [&](const Argument& a) -> std::optional<std::string> {
     if (a.in(helpOptions)) {
@@ -50,6 +54,12 @@ int runExport(const std::vector<std::string>& args) {
       page.nineColumns = true;
     } else if (a.is("--ice")) {
       page.ice = settings.iceColours = true;
+    } else if (a.is("--font")) {
+      settings.artFont = findFont(a.value);
+      if (!settings.artFont) return a.needsValue();
+    } else if (a.is("--aspect")) {
+      if (a.value != "square" && a.value != "legacy") return a.needsValue();
+      legacyAspect = a.value == "legacy";
     } else if (source) {
       return "export takes one document";
     } else {
@@ -68,6 +78,7 @@ int runExport(const std::vector<std::string>& args) {
   WebPageOptions asked = webPageOptionsFor(*document);
   asked.nineColumns = asked.nineColumns || page.nineColumns;
   asked.ice = asked.ice || page.ice;
+  asked.legacyAspect = legacyAspect.value_or(asked.legacyAspect);
   return writeWebPage(document->image, asked, *output);
 }
 

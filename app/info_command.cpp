@@ -145,8 +145,16 @@ std::string drawingFont(const OpenedDocument& document) {
   return std::string(named->sauceName) + " in pictures" + std::string(viewer);
 }
 
-// File, Title and Attribute.
-void describeFile(Report& report, const OpenedDocument& document, const TextSettings& settings) {
+// The title row's text that a ~/H of the first page sets as the document
+// opens, and the command's line (from 1); none without one.
+struct SetTitle {
+  std::string text;
+  int line = 0;
+};
+
+// File, Title (and the title row a first ~/H sets) and Attribute.
+void describeFile(Report& report, const OpenedDocument& document, const TextSettings& settings,
+                  const std::optional<SetTitle>& setTitle) {
   const DocumentImage& image = document.image;
   std::string kind = std::string(originName(document.origin)) + ", " + std::to_string(document.fileSize) + " bytes";
   if (document.origin == DocumentOrigin::native) {
@@ -162,7 +170,11 @@ void describeFile(Report& report, const OpenedDocument& document, const TextSett
   const std::string title = storedTitle(image);
   report.line("Title:      \"" +
               glyphs(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(title.data()), title.size())) +
-              "\"");
+              "\"" + (setTitle ? " (the image's title)" : ""));
+  if (setTitle) {
+    report.line("Title row:  \"" + setTitle->text + "\" (set by ~/H on line " + std::to_string(setTitle->line) +
+                " as the document opens)");
+  }
   report.line("Attribute:  " + describeAttribute(image.textAttribute(), document.iceColours()));
   if (image.asksBrightBackgrounds()) {
     report.line("Blinking:   off: the image asks for bright backgrounds (iCE colours), on the PC too");
@@ -209,8 +221,9 @@ void describeWindowsViewer(Report& report, const WindowsPart& part) {
               std::to_string(part.size) + " bytes at offset " + std::to_string(part.offset));
 }
 
-// The notice's owner lines: those after its two fixed lines, up to the
-// fixed closing line, which says the same in every image and is left out.
+// The notice as a PC shows it: its owner lines (those after its two fixed
+// lines), then the closing line that ends their sentence ("To read it with
+// its viewer," / "enter the name of the file..."), right after them.
 void describeNotice(Report& report, const DocumentImage& image) {
   const auto notice = image.bytes(layout::noticeText, layout::noticeSize);
   std::vector<std::string> noticeLines;
@@ -228,10 +241,14 @@ void describeNotice(Report& report, const DocumentImage& image) {
   if (!current.empty()) noticeLines.push_back(current);
   const auto blank = [](const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; };
   while (!noticeLines.empty() && blank(noticeLines.back())) noticeLines.pop_back();
-  if (!noticeLines.empty() && noticeLines.back() == format::noticeClosingLine) noticeLines.pop_back();
+  const bool closed = !noticeLines.empty() && noticeLines.back() == format::noticeClosingLine;
+  if (closed) noticeLines.pop_back();
   while (!noticeLines.empty() && blank(noticeLines.back())) noticeLines.pop_back();
+  if (closed && noticeLines.size() > 2) noticeLines.emplace_back(format::noticeClosingLine);
   for (std::size_t i = 2; i < noticeLines.size(); ++i) {
-    const auto& line = noticeLines[i];
+    std::string line = noticeLines[i];
+    // The PC's screen pads a line with spaces; they show nothing.
+    line.erase(line.find_last_not_of(' ') + 1);
     report.line((i == 2 ? "Notice:     " : "            ") +
                 glyphs(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(line.data()), line.size())));
   }
@@ -428,8 +445,7 @@ void describeMarkup(Report& report, const MarkupSummary& m, bool iceColours) {
 // end of the line where the quit request is set (the lines after it are not
 // painted). A command acts whenever its line is painted, so these act as
 // soon as the document is opened, wherever they stand on the page.
-void describeFirstPage(Report& report, const MarkupSummary& m) {
-  if (m.commands.empty()) return;
+std::vector<const LineEscape*> firstPageCommands(const MarkupSummary& m) {
   // The text window's rows: the screen less its title and status rows.
   constexpr int pageLines = format::screenRows - 2;
   std::vector<const LineEscape*> first;
@@ -442,6 +458,12 @@ void describeFirstPage(Report& report, const MarkupSummary& m) {
     if (row->kind == CommandKind::immediate) break;
     if (row->action == CommandAction::setStateByte && row->stateByte == layout::quitRequest) quitLine = le->line;
   }
+  return first;
+}
+
+void describeFirstPage(Report& report, const MarkupSummary& m) {
+  if (m.commands.empty()) return;
+  const std::vector<const LineEscape*> first = firstPageCommands(m);
   if (first.empty()) {
     report.line("First page: no command acts as the document opens");
     return;
@@ -516,8 +538,18 @@ int runInfo(const std::vector<std::string>& args) {
   const DocumentImage& image = document->image;
   const bool plainText = document->origin == DocumentOrigin::text && parsed.settings.input.plain;
 
+  // The markup, walked as the painter walks it.
+  // (A window holds part of the text, and a text that large holds no markup
+  // of its own: it is plain, or art drawn in colour codes alone.)
+  MarkupSummary markup;
+  if (!document->windowed) summariseMarkup(markup, image.text(), plainText);
+  std::optional<SetTitle> setTitle;
+  for (const LineEscape* le : firstPageCommands(markup)) {
+    if (le->escape.value == 'H') setTitle = SetTitle{glyphs(le->escape.argument), le->line + 1};
+  }
+
   Report report;
-  describeFile(report, *document, parsed.settings);
+  describeFile(report, *document, parsed.settings, setTitle);
   describeDosViewer(report, image);
   if (const auto& part = document->windowsPart) describeWindowsViewer(report, *part);
   if (document->sauce) describeSauce(report, *document->sauce);
@@ -529,12 +561,7 @@ int runInfo(const std::vector<std::string>& args) {
   } else {
     describeText(report, image);
   }
-  // The markup, walked as the painter walks it.
-  // (A window holds part of the text, and a text that large holds no markup
-  // of its own: it is plain, or art drawn in colour codes alone.)
-  MarkupSummary markup;
   if (!document->windowed) {
-    summariseMarkup(markup, image.text(), plainText);
     describeMarkup(report, markup, document->iceColours());
     describeFirstPage(report, markup);
   }

@@ -5,10 +5,8 @@
 
 namespace selfdoc {
 
-namespace {
-
 const OptionRow* findOption(std::string_view spelling,
-                             std::initializer_list<std::span<const OptionRow>> tables) {
+                            std::initializer_list<std::span<const OptionRow>> tables) {
   for (const auto table : tables) {
     for (const OptionRow& row : table) {
       if (spelling == row.name || (!row.shortName.empty() && spelling == row.shortName)) return &row;
@@ -16,6 +14,8 @@ const OptionRow* findOption(std::string_view spelling,
   }
   return nullptr;
 }
+
+namespace {
 
 bool looksLikeOption(std::string_view a) { return a.size() > 1 && a[0] == '-'; }
 

@@ -39,6 +39,9 @@ struct Argument {
   std::string needsValue() const;
 };
 
+// The row of the tables whose long or short form is spelling, if any.
+const OptionRow* findOption(std::string_view spelling, std::initializer_list<std::span<const OptionRow>> tables);
+
 // What a command does with one argument: nothing, or the message that says
 // why it is wrong.
 using ArgumentHandler = std::function<std::optional<std::string>(const Argument&)>;

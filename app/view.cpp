@@ -11,6 +11,7 @@
 #include "console/terminal/signal_watch.hpp"
 #include "console/terminal/terminal_console.hpp"
 #include "text/outside_text.hpp"
+#include "render/frame.hpp"
 #include "render/status_message.hpp"
 #include "core/text_window.hpp"
 
@@ -44,6 +45,10 @@ int viewOnTerminal(DocumentImage& image, const ViewOptions& options) {
   Viewer viewer(image, *console, options.viewer);
   viewer.source = options.source;
   showUnmappedCount(viewer, options.unmappedCharacters);
+  showStartNote(viewer, options.optionsNote);
+  if (!options.wideLinesNote.empty() && widestLineCells(viewer) > screenColumns) {
+    showStartNote(viewer, options.wideLinesNote);
+  }
   if (options.markupHint) showMarkupHint(viewer);
   viewer.textWindow = options.textWindow;
   viewer.following = options.follow;

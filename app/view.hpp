@@ -23,6 +23,8 @@ struct ViewOptions {
   TextWindow* textWindow = nullptr;  // a plain text larger than one image: its window
   InputFeed* feed = nullptr;  // input still arriving, taken while the text is shown
   bool follow = false;        // --follow: the view follows the text's end from the start
+  std::string optionsNote;    // said on the status row at start (options let through)
+  std::string wideLinesNote;  // said at start when a line is wider than the screen
 };
 
 // Runs the viewer on the controlling terminal; returns the exit status.

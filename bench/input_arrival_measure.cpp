@@ -98,12 +98,12 @@ double firstScreenMs(const std::string& program, const std::string& data, const 
   return there ? ms : -1;
 }
 
-// `(seq 5000; sleep 20) | PROGRAM` as typed: the time from the start of
-// the shell to the first screen (the data is there at once, so this is the
-// program's start and its first screen).
-double startedWithDataMs(const std::string& program) {
+// `(seq 5000; sleep 20) | PROGRAM` as typed (or another producer): the
+// time from the start of the shell to the first screen (the data is there
+// at once, so this is the program's start and its first screen).
+double startedWithDataMs(const std::string& program, const std::string& producer = "(seq 5000; exec sleep 20)") {
   const auto start = Clock::now();
-  PtySession pty("/bin/sh", {"-c", "(seq 5000; exec sleep 20) | exec " + program});
+  PtySession pty("/bin/sh", {"-c", producer + " | exec " + program});
   const bool there = pty.waitUntil(
       [&] {
         for (int row = 0; row < 3; ++row) {
@@ -263,6 +263,19 @@ int main() {
     char beside[64];
     std::snprintf(beside, sizeof beside, "   (less %.1f ms)", median(less));
     report("`(seq 5000; sleep 20) | selfdoc`: start to first screen", median(selfdoc), keyBudgetMs, beside);
+  }
+  {
+    // A pipe that writes ten million lines as fast as it can: the first
+    // screen no later than less's.
+    std::vector<double> selfdoc;
+    std::vector<double> less;
+    for (int run = 0; run < runs; ++run) {
+      selfdoc.push_back(startedWithDataMs(shellQuoted(SELFDOC_BINARY), "seq 10000000"));
+      less.push_back(startedWithDataMs(std::string(LESS_BINARY), "seq 10000000"));
+    }
+    char beside[64];
+    std::snprintf(beside, sizeof beside, "   (less %.1f ms, budget: no later)", median(less));
+    report("`seq 10000000 | selfdoc`: start to first screen", median(selfdoc), median(less), beside);
   }
 
   // A key while input arrives.

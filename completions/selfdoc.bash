@@ -37,9 +37,9 @@ _selfdoc() {
     info) options="-h --help $text" ;;
     render) options="-h --help -o --output --keys --format --size --mono --pc-keys --whole --vga --ice --font --aspect --scale
                      $text" ;;
-    export) options="-h --help -o --output --vga --ice $text" ;;
+    export) options="-h --help -o --output --vga --ice --font --aspect $text" ;;
     help) COMPREPLY=($(compgen -W "pack unpack info render export" -- "$cur")); return ;;
-    *) options="-h --help --version --mono --ice --keep-screen --mouse -F --quit-if-one-screen --pc-keys --pager-keys -e --quit-at-eof -E --quit-at-first-eof --follow --max-input --lpt1 --lpt2
+    *) options="-h --help --version --mono --ice -X --keep-screen -N --line-numbers --attribute --mouse -F --quit-if-one-screen --pc-keys --pager-keys -e --quit-at-eof -E --quit-at-first-eof --follow --max-input --lpt1 --lpt2
                 --allow-commands --no-commands $text" ;;
   esac
 

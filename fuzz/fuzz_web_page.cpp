@@ -121,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace selfdoc;
   constexpr std::size_t titleSize = layout::titleBufferSize;
   if (size < 1 + titleSize) return 0;
-  const WebPageOptions options{.nineColumns = (data[0] & 1) != 0, .ice = (data[0] & 2) != 0};
+  const WebPageOptions options{
+      .nineColumns = (data[0] & 1) != 0, .ice = (data[0] & 2) != 0, .legacyAspect = (data[0] & 4) != 0};
   const std::span<const std::uint8_t> text(data + 1 + titleSize, size - 1 - titleSize);
   auto image = buildImage(normaliseText(text), PackOptions{});
   if (!image) return 0;
@@ -133,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // between each two: the marks, each filled in once.
   const std::string_view shape(reinterpret_cast<const char*>(pageTemplate.data()), pageTemplate.size());
   const std::string_view marks[] = {"@SELFDOC_TITLE@", "@SELFDOC_TITLE@", "@SELFDOC_TEXT@", "@SELFDOC_WASM@",
-                                    "@SELFDOC_IMAGE@", "@SELFDOC_FLAGS@", "@SELFDOC_ART@"};
+                                    "@SELFDOC_IMAGE@", "@SELFDOC_FLAGS@", "@SELFDOC_ASPECT@", "@SELFDOC_ART@"};
   std::vector<std::string_view> values;
   std::size_t inShape = 0;
   std::size_t inPage = 0;
@@ -162,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fromBase64(values[4]) != image->fileBytes()) std::abort();
   const int flags = (options.nineColumns ? 1 : 0) | (options.ice ? 2 : 0);
   if (values[5] != std::to_string(flags)) std::abort();
-  if (!values[6].empty()) std::abort();
+  if (values[6] != (options.legacyAspect ? "1.35" : "1")) std::abort();
+  if (!values[7].empty()) std::abort();
   return 0;
 }

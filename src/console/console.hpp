@@ -254,6 +254,11 @@ class Console {
   // key is read; the screen's cells stay as they are. The headless console
   // marks nothing.
   virtual void markCells(Position /*start*/, int /*count*/) {}
+  // Not a PC service: the rows whose line goes on past the right edge. A
+  // console may show that in the row's last cell (a reversed ">", as a
+  // pager does) until it is told again; the screen's cells stay as they
+  // are. The headless console marks nothing.
+  virtual void markCutRows(std::span<const int> /*rows*/) {}
 
   // Hardware of direct video. The status register alternates its retrace
   // bit on every read, so that both waits of a direct write end at once.

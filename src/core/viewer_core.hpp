@@ -140,6 +140,15 @@ struct ViewerOptions {
   // lines; off, the status row shows the row's last four digits and go to
   // line takes four, as on the PC.
   bool rowNumbersInFull = false;
+  // Each text line shows its number in the columns before it, as a pager's
+  // -N shows them; the text starts that many columns to the right.
+  bool lineNumbers = false;
+  // The console is told which rows hold a line of a text (no markup) that
+  // goes on past the screen's right edge, to mark them; off, nothing is said.
+  bool marksCutLines = false;
+  // The status row's numbers follow every step of an auto-scroll run; off,
+  // they are written when the run ends, as the PC's viewer writes them.
+  bool statusFollowsScroll = false;
 };
 
 // Where the document came from, as the write-out needs to know it.

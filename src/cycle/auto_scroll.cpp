@@ -3,6 +3,7 @@
 
 #include "console/key.hpp"
 #include "image/format.hpp"
+#include "render/frame.hpp"
 #include "render/line_scroll.hpp"
 
 namespace selfdoc {
@@ -74,6 +75,7 @@ ReentryPoint autoScroll(Viewer& viewer, ScrollDirection direction) {
     const PaintOutcome outcome =
         direction == ScrollDirection::forward ? scrollDownOne(viewer) : scrollUpOne(viewer);
     if (outcome.left()) return outcome.destinationOr(ReentryPoint::updateStatus);
+    if (viewer.options.statusFollowsScroll) updateStatus(viewer);
     const std::uint8_t request = image.autoScrollRequest();
     if (request != 0 && request != ownRequest) return ReentryPoint::updateStatus;
   }

@@ -254,6 +254,7 @@ ReentryPoint mainLoop(Viewer& viewer) {
 CommandKey readCommandKey(Viewer& viewer) {
   DocumentImage& image = viewer.image;
   while (true) {
+    markCutLines(viewer);
     const std::optional<Key> read = viewer.console.readKeyOrInput();
     if (!read) return CommandKey{.inputArrived = true};
     const Key key = *read;

@@ -94,14 +94,18 @@ PackOptions packOptionsFor(const TextSettings& settings, const std::string& path
 // A text's terminal colours are judged by this much of its start.
 constexpr std::size_t colourSample = 64 * 1024;
 
-// A text that shows terminal colours at its start is shown on the
-// terminal's own colours, the light grey on black those colours were
-// chosen for; any other text keeps the document colour, which its
-// colours, if any come later, are then read against.
-TextSettings withTerminalColoursOf(TextSettings settings, std::span<const std::uint8_t> start) {
+// A text that shows terminal colours at its start, and any text from a
+// pipe (a program's output, with its colours or without), is shown on the
+// terminal's own colours, the light grey on black such output is written
+// for; any other text keeps the document colour, which its colours, if any
+// come later, are then read against. An attribute asked for wins.
+TextSettings withTerminalColoursOf(TextSettings settings, std::span<const std::uint8_t> start,
+                                   const std::string& path) {
   if (!settings.input.plain || !settings.input.terminalColours) return settings;
   TerminalColours& colours = *settings.input.terminalColours;
-  if (holdsTerminalColours(start.first(std::min(start.size(), colourSample)))) {
+  if (settings.attributeChosen) {
+    colours.base = settings.attribute;
+  } else if (path == "-" || holdsTerminalColours(start.first(std::min(start.size(), colourSample)))) {
     settings.attribute = colours.base;
   } else {
     colours.base = settings.attribute;
@@ -114,7 +118,7 @@ Result<OpenedDocument> openWindowed(std::unique_ptr<TextSource> source, const st
                                     const TextSettings& given) {
   std::vector<std::uint8_t> start(colourSample);
   start.resize(source->readAt(0, start));
-  const TextSettings settings = withTerminalColoursOf(given, start);
+  const TextSettings settings = withTerminalColoursOf(given, start, path);
   auto image = buildImage({}, packOptionsFor(settings, path));
   if (!image) return Error{image.error()};
   auto text = std::make_shared<WindowedText>();
@@ -261,7 +265,7 @@ Result<OpenedDocument> openTextBytes(std::vector<std::uint8_t> bytes, OpenedDocu
   const std::optional<ArtFormat> format = artFormatFor(sauced, path, given);
   document.ansiArt = format.has_value();
   document.artFormat = format.value_or(ArtFormat::ansi);
-  const TextSettings settings = document.ansiArt ? given : withTerminalColoursOf(given, sauced.content);
+  const TextSettings settings = document.ansiArt ? given : withTerminalColoursOf(given, sauced.content, path);
   PackOptions options = packOptionsFor(settings, path);
   if (document.ansiArt) {
     ArtDocument art;

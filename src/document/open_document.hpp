@@ -37,6 +37,9 @@ struct TextSettings {
   TextInputOptions input{.plain = true};
   std::optional<std::string> title;  // UTF-8 as typed; the file's name when absent
   std::uint8_t attribute = 0x1F;     // the starting text colour
+  // The attribute was asked for (--attribute): a text is shown in it,
+  // whatever colours it holds.
+  bool attributeChosen = false;
   std::vector<std::string> notice;   // the notice's owner lines, UTF-8 as typed
   bool asText = false;               // --text: any file is a text, whatever its first bytes
   AnsiMode ansi = AnsiMode::automatic;

@@ -2,6 +2,7 @@
 // base64, the title as HTML text, the display's options.
 #include "document/web_page.hpp"
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,6 +11,7 @@
 #include <zlib.h>
 
 #include "document/open_document.hpp"
+#include "document/png_picture.hpp"
 #include "image/markup_walk.hpp"
 #include "text/cp437.hpp"
 
@@ -110,6 +112,14 @@ std::vector<std::uint8_t> artForm(const AnsiCanvas* canvas) {
   return packed;
 }
 
+// The screen's stretch in height, as the page's script reads it: the
+// shortest text of the same number ("1.35").
+std::string aspectText(double ratio) {
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, ratio);
+  return std::string(text, written.ptr);
+}
+
 void replaceOnce(std::string& page, std::string_view mark, const std::string& value) {
   const std::size_t at = page.find(mark);
   if (at != std::string::npos) page.replace(at, mark.size(), value);
@@ -123,6 +133,7 @@ WebPageOptions webPageOptionsFor(const OpenedDocument& document) {
   WebPageOptions options;
   options.nineColumns = document.nineColumnFont();
   options.ice = document.iceColours();
+  options.legacyAspect = document.legacyAspect();
   options.shiftByCells = document.ansiArt;
   // A window of larger art shows rows that its canvas does not number alike.
   if (document.ansiArt && !document.windowed) options.art = document.artCanvas;
@@ -141,6 +152,7 @@ Result<std::string> makeWebPage(const DocumentImage& image, const WebPageOptions
   replaceOnce(page, "@SELFDOC_IMAGE@", base64(file));
   replaceOnce(page, "@SELFDOC_FLAGS@", std::to_string((options.nineColumns ? 1 : 0) | (options.ice ? 2 : 0) |
                                                       (options.shiftByCells ? 4 : 0)));
+  replaceOnce(page, "@SELFDOC_ASPECT@", aspectText(options.legacyAspect ? legacyAspectRatio : 1.0));
   replaceOnce(page, "@SELFDOC_ART@", base64(artForm(options.art.get())));
   // Last: the text may hold anything but the mark character.
   replaceOnce(page, "@SELFDOC_TEXT@", htmlText(image));

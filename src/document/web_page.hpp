@@ -16,6 +16,9 @@ namespace selfdoc {
 struct WebPageOptions {
   bool nineColumns = false;  // the VGA's 9-pixel character columns
   bool ice = false;          // bit 7 of an attribute: bright background, not blink
+  // The legacy aspect of art drawn for a 4:3 screen: the page shows its
+  // screen legacyAspectRatio times as tall as its pixels are.
+  bool legacyAspect = false;
   // Drawn art: the sideways shift passes over cells, as the host viewer's
   // does for art; and the art's canvas when its cells have exact colours
   // or it carries its own font, which the page draws as the pictures do.

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "image/format.hpp"
-#include "image/status_template.hpp"
 #include "image/markup_walk.hpp"
 #include "image/status_template.hpp"
 #include "render/markup.hpp"
@@ -92,14 +94,27 @@ void drawStatusRow(Viewer& viewer) {
   const bool textKeyHelp = viewer.options.textKeys && viewer.options.pagerKeys && !viewer.statusMessage &&
                            std::equal(pcStatusKeys.begin(), pcStatusKeys.end(),
                                       viewer.image.bytes(layout::statusTemplate, pcStatusKeys.size()).begin());
+  // What the key help shows in a column: a text's keys, or the image's own.
+  const auto keyHelpByte = [&](int column) {
+    if (textKeyHelp && column < static_cast<int>(textStatusKeys.size())) {
+      return static_cast<std::uint8_t>(textStatusKeys[static_cast<std::size_t>(column)]);
+    }
+    return viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
+  };
+  // The key help before a wider row number loses whole items ("End,"), not
+  // part of one.
+  int itemsFrom = wideFrom;
+  const auto endsItem = [&](int column) {
+    const std::uint8_t b = keyHelpByte(column);
+    return b == ',' || b == format::space;
+  };
+  while (extra > 0 && itemsFrom > 0 && !endsItem(itemsFrom - 1)) --itemsFrom;
   for (int column = 0; column < screenColumns; ++column) {
     const std::uint8_t b =
-        textKeyHelp && column < static_cast<int>(textStatusKeys.size())
-            ? static_cast<std::uint8_t>(textStatusKeys[static_cast<std::size_t>(column)])
-        : viewer.statusMessage ? (*viewer.statusMessage)[column]
-        : extra > 0 && column >= wideFrom && column < digitsEnd
-            ? wide[static_cast<std::size_t>(column)]
-            : viewer.image.byte(static_cast<Address>(layout::statusTemplate + column));
+        viewer.statusMessage ? (*viewer.statusMessage)[column]
+        : extra > 0 && column >= itemsFrom && column < wideFrom ? format::space
+        : extra > 0 && column >= wideFrom && column < digitsEnd ? wide[static_cast<std::size_t>(column)]
+                                                                : keyHelpByte(column);
     videoCall(viewer, SetCursorRequest{statusRow, column});
     videoCall(viewer, WriteCellsRequest{b, frameAttribute, 1});
   }
@@ -125,6 +140,7 @@ PaintOutcome paintPage(Viewer& viewer) {
     const PaintOutcome painted = paintLineAt(viewer, line, textWindowTop + k);
     if (painted.left()) return painted;
   }
+  markCutLines(viewer);
   return PaintOutcome::finished();
 }
 
@@ -163,14 +179,57 @@ bool passOverCells(DocumentImage& image, Address& position, unsigned cells) {
 // the shifted-out cells are passed over as the painter fills them, so that
 // their colour codes act and no escape is cut in two; the line leaves the
 // colour it started from.
-PaintOutcome paintOwnColouredLine(Viewer& viewer, Address position, std::uint8_t lineAttribute) {
+PaintOutcome paintOwnColouredLine(Viewer& viewer, Address position, std::uint8_t lineAttribute, int from) {
   DocumentImage& image = viewer.image;
   image.setTextAttribute(lineAttribute);
   const auto shift = static_cast<std::uint16_t>(image.columnOffset());
   const PaintOutcome painted =
-      passOverCells(image, position, shift) ? paintLine(viewer, position) : PaintOutcome::finished();
+      passOverCells(image, position, shift) ? paintLine(viewer, position, from) : PaintOutcome::finished();
   image.setTextAttribute(lineAttribute);
   return painted;
+}
+
+// The columns a line number takes with ViewerOptions::lineNumbers: seven
+// places (more for a larger number) and a space, as a pager gives them.
+constexpr std::size_t numberedLinePlaces = 7;
+
+// Writes the number of document line `line` before the text on `row`; the
+// column the text starts in.
+int paintLineNumber(Viewer& viewer, int line, int row) {
+  if (!viewer.options.lineNumbers) return 0;
+  std::string number = std::to_string(
+      (viewer.textWindow == nullptr ? static_cast<std::uint64_t>(line) : textLineOf(viewer, line)) + 1);
+  if (number.size() < numberedLinePlaces) number.insert(0, numberedLinePlaces - number.size(), ' ');
+  number += ' ';
+  const std::uint8_t attribute = viewer.options.lineColours.value_or(viewer.image.textAttribute());
+  for (std::size_t i = 0; i < number.size() && i < static_cast<std::size_t>(screenColumns); ++i) {
+    videoCall(viewer, SetCursorRequest{row, static_cast<int>(i)});
+    videoCall(viewer, WriteCellsRequest{static_cast<std::uint8_t>(number[i]), attribute, 1});
+  }
+  return static_cast<int>(number.size());
+}
+
+// The cells a line of a text shows (a colour code takes none, "~~" one),
+// from `position` up to the line's end or `end`, counting at most `most`.
+int cellsUpTo(const DocumentImage& image, Address position, Address end, int most) {
+  int cells = 0;
+  while (position < end && cells < most) {
+    const std::uint8_t b = image.byte(position++);
+    if (b == cr || b == lf) break;
+    if (b == format::tilde && position + 1 < end && hexDigitValue(image.byte(position)) >= 0 &&
+        hexDigitValue(image.byte(static_cast<Address>(position + 1))) >= 0) {
+      position = static_cast<Address>(position + 2);
+      continue;
+    }
+    if (b == format::tilde && position < end && image.byte(position) == format::tilde) ++position;
+    ++cells;
+  }
+  return cells;
+}
+
+// The cells line `line` of a text shows, counting at most `most`.
+int lineCells(const DocumentImage& image, int line, int most) {
+  return cellsUpTo(image, image.lineStart(line), image.lineStart(line + 1), most);
 }
 
 }  // namespace
@@ -178,26 +237,51 @@ PaintOutcome paintOwnColouredLine(Viewer& viewer, Address position, std::uint8_t
 PaintOutcome paintLineAt(Viewer& viewer, int line, int row) {
   DocumentImage& image = viewer.image;
   image.setPaintRow(static_cast<std::uint16_t>(row));
+  const int from = paintLineNumber(viewer, line, row);
   Address position = image.lineStart(line);
-  if (viewer.options.lineColours) return paintOwnColouredLine(viewer, position, *viewer.options.lineColours);
+  if (viewer.options.lineColours) return paintOwnColouredLine(viewer, position, *viewer.options.lineColours, from);
   // The shifted-out bytes are passed over without being interpreted.
   const auto shift = static_cast<std::uint16_t>(image.columnOffset());
   if (viewer.options.shiftByCells) {
     if (!passOverCells(image, position, shift)) return PaintOutcome::finished();
-    return paintLine(viewer, position);
+    return paintLine(viewer, position, from);
   }
   for (unsigned i = 0; i < shift; ++i) {
     const std::uint8_t b = image.byte(position++);
     if (b == cr || b == lf) return PaintOutcome::finished();
   }
-  return paintLine(viewer, position);
+  return paintLine(viewer, position, from);
 }
 
-PaintOutcome paintLine(Viewer& viewer, Address position) {
+int widestLineCells(Viewer& viewer) {
+  const DocumentImage& image = viewer.image;
+  int widest = 0;
+  for (int line = 0; image.isDocumentLine(line); ++line) {
+    widest = std::max(widest, lineCells(image, line, std::numeric_limits<int>::max()));
+  }
+  return widest;
+}
+
+void markCutLines(Viewer& viewer) {
+  if (!viewer.options.marksCutLines) return;
+  const DocumentImage& image = viewer.image;
+  std::vector<int> rows;
+  const int room = image.columnOffset() + screenColumns -
+                   (viewer.options.lineNumbers ? static_cast<int>(numberedLinePlaces) + 1 : 0);
+  for (int k = 0; k < pageLines; ++k) {
+    const int line = image.topLine() + k;
+    if (!image.isDocumentLine(line)) break;
+    // One cell more than the row has room for: the line goes on.
+    if (lineCells(image, line, room + 1) > room) rows.push_back(textWindowTop + k);
+  }
+  viewer.console.markCutRows(rows);
+}
+
+PaintOutcome paintLine(Viewer& viewer, Address position, int from) {
   DocumentImage& image = viewer.image;
   if (image.quitRequest() != 0) return PaintOutcome::finished();
   const int row = image.paintRow() & 0xFF;
-  int column = 0;
+  int column = from;
   while (column < screenColumns) {
     videoCall(viewer, SetCursorRequest{row, column});
     std::uint8_t b = image.byte(position++);

@@ -20,9 +20,14 @@ void drawStatusRow(Viewer& viewer);
 PaintOutcome paintPage(Viewer& viewer);
 // Paints document line L on row r, passing over columnOffset bytes first.
 PaintOutcome paintLineAt(Viewer& viewer, int line, int row);
-// Paints from the position on row paintRow, from column 0; every tilde goes
-// to interpretEscape.
-PaintOutcome paintLine(Viewer& viewer, layout::Address position);
+// Paints from the position on row paintRow, from column `from` (0, or
+// after a line number); every tilde goes to interpretEscape.
+PaintOutcome paintLine(Viewer& viewer, layout::Address position, int from = 0);
+// The most cells a line of the image shows (its window, for a larger text).
+int widestLineCells(Viewer& viewer);
+// With ViewerOptions::marksCutLines, tells the console which rows of the
+// text window hold a line that goes on past the right edge.
+void markCutLines(Viewer& viewer);
 // Move the text window by one row.
 void scrollTextUp(Viewer& viewer);
 void scrollTextDown(Viewer& viewer);

@@ -27,7 +27,9 @@ PaintOutcome scrollUpOne(Viewer& viewer) {
   DocumentImage& image = viewer.image;
   setTop(image, image.topLine() - 1);
   scrollTextDown(viewer);
-  return paintLineAt(viewer, image.topLine(), textWindowTop);
+  const PaintOutcome painted = paintLineAt(viewer, image.topLine(), textWindowTop);
+  markCutLines(viewer);
+  return painted;
 }
 
 PaintOutcome scrollDownOne(Viewer& viewer) {
@@ -37,7 +39,9 @@ PaintOutcome scrollDownOne(Viewer& viewer) {
   if (image.topLine() >= lastTopLine(image)) return PaintOutcome::finished();
   setTop(image, image.topLine() + 1);
   scrollTextUp(viewer);
-  return paintLineAt(viewer, image.topLine() + pageLines - 1, textWindowBottom);
+  const PaintOutcome painted = paintLineAt(viewer, image.topLine() + pageLines - 1, textWindowBottom);
+  markCutLines(viewer);
+  return painted;
 }
 
 }  // namespace selfdoc

@@ -49,6 +49,11 @@ void showMarkupHint(Viewer& viewer) {
   showStatusMessage(viewer, "This text holds markup: --markup shows it as a document");
 }
 
+void showStartNote(Viewer& viewer, std::string_view text) {
+  if (viewer.statusMessage || text.empty()) return;
+  showStatusMessage(viewer, text);
+}
+
 void showCommandDeclined(Viewer& viewer, std::span<const std::uint8_t> command) {
   std::string text(commandDeclined);
   // Only the command's printable ASCII: the rest as dots, so that the row

@@ -59,6 +59,10 @@ void showUnmappedCount(Viewer& viewer, std::size_t count);
 // another message is already on show.
 void showMarkupHint(Viewer& viewer);
 
+// A note at start (text: code page 437): shown unless another message is
+// already on show; nothing for an empty text.
+void showStartNote(Viewer& viewer, std::string_view text);
+
 // A document command that the reader declined earlier in this run, painted
 // again: "The document's command was declined and is not run: TEXT".
 inline constexpr std::string_view commandDeclined = "The document's command was declined and is not run: ";

@@ -63,12 +63,18 @@ TEST(CommandLine, ImageToAPipeComesOutAsTheTextAReaderSees) {
   EXPECT_EQ(unpacked.out, "~1EYellow \xC9\xCD ~~\r\n~#1~/H{Title}Rest~/X{rm x}\r\n");
 }
 
-TEST(CommandLine, BuiltInGuideToAPipeIsItsText) {
+// A standard input that is no terminal is the text, empty or not: here
+// /dev/null, an empty text. The guide is written out where it is named.
+TEST(CommandLine, StandardInputThatIsNoTerminalIsTheTextAndTheGuideIsItsText) {
   ScratchFolder scratch;
-  const auto result = runSelfdoc(scratch, {});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.out.find("selfdoc"), std::string::npos);
-  EXPECT_GT(test::lineCount(result.out), 23);
+  const auto empty = runSelfdoc(scratch, {});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_EQ(empty.err, "");
+  const auto guide = runSelfdoc(scratch, {"unpack", "--utf8"});
+  EXPECT_EQ(guide.status, 0);
+  EXPECT_NE(guide.out.find("selfdoc"), std::string::npos);
+  EXPECT_GT(test::lineCount(guide.out), 23);
 }
 
 TEST(CommandLine, DamagedAndUnreadableFilesGiveOneLineAndExitTwo) {

@@ -43,7 +43,8 @@ TEST(InfoCommand, DescribesTheImage) {
   EXPECT_TRUE(has(out, "runs no program")) << out;
 }
 
-TEST(InfoCommand, ShowsTheNoticeOwnerLinesWithoutItsClosingLine) {
+// The owner lines and the closing line that ends their sentence, whole.
+TEST(InfoCommand, ShowsTheNoticeOwnerLinesAndItsClosingLine) {
   struct Case {
     const char* name;
     std::vector<std::string> options;
@@ -51,12 +52,15 @@ TEST(InfoCommand, ShowsTheNoticeOwnerLinesWithoutItsClosingLine) {
   };
   const std::vector<Case> cases = {
       {"two lines given: the other three are empty", {"--notice", "(c) 1992 A. Writer\nShare freely."},
-       "Notice:     (c) 1992 A. Writer\n            Share freely.\n"},
-      {"an empty line between two", {"--notice", "one\n\nthree"}, "Notice:     one\n\n            three\n"},
+       "Notice:     (c) 1992 A. Writer\n            Share freely.\n"
+       "            enter the name of the file from the DOS prompt.\n"},
+      {"an empty line between two", {"--notice", "one\n\nthree"},
+       "Notice:     one\n\n            three\n            enter the name of the file from the DOS prompt.\n"},
       {"the default lines",
        {},
        "Notice:     The document belongs to its authors.\n            It may be reprinted as its authors allow.\n"
-       "            Ask them before changing it.\n\n            To read it with its viewer,\n"},
+       "            Ask them before changing it.\n\n            To read it with its viewer,\n"
+       "            enter the name of the file from the DOS prompt.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,7 +84,7 @@ TEST(InfoCommand, ForeignNoticeShowsEveryOwnerLineUpToTheClosingLine) {
   writeBytes(scratch / "foreign.exe", std::string(bytes.begin(), bytes.end()));
   const std::string out = infoOf(scratch / "foreign.exe");
   EXPECT_TRUE(has(out, "Notice:     One\n            Two\n            Three\n            Four\n            Five\n"
-                       "            Six\nText:"))
+                       "            Six\n            enter the name of the file from the DOS prompt.\nText:"))
       << out;
 }
 
@@ -105,6 +109,19 @@ TEST(InfoCommand, TitleIsTheRowThatShows) {
     const std::string out = infoOf(scratch / "titled.exe");
     EXPECT_TRUE(has(out, "Title:      \"" + c.title + "\"\n")) << out;
   }
+}
+
+// A ~/H on the first page sets the title row as the document opens: both
+// titles are said, each named as what it is; one further down sets nothing
+// at the start.
+TEST(InfoCommand, TheTitleRowThatAFirstPageTitleCommandSetsIsSaidBesideTheImagesTitle) {
+  ScratchFolder scratch;
+  const std::string first = infoOf(scratch, "~/H{My notes}hello\n~/H{Later}x\n", {"--title", "notes.txt"});
+  EXPECT_TRUE(has(first, "Title:      \"notes.txt\" (the image's title)\n"
+                         "Title row:  \"Later\" (set by ~/H on line 2 as the document opens)\n"))
+      << first;
+  const std::string later = infoOf(scratch, "x\n" + std::string(30, '\n') + "~/H{Deep}\n", {"--title", "t"});
+  EXPECT_TRUE(has(later, "Title:      \"t\"\nAttribute:")) << later;
 }
 
 TEST(InfoCommand, LinesAreTheLineTables) {

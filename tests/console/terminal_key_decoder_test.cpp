@@ -247,10 +247,21 @@ constexpr Case protocolKeys[] = {
     {"\x1b[57426u", {0x00, 0x53}}, {"\x1b[57423;5u", {0x00, 0x77}},
     {"\x1b[57414u", {0x0D, 0x1C}}, {"\x1b[57414;129u", {0x0D, 0x1C}}, {"\x1b[57413;129u", {'+', 0x4E}},
     {"\x1b[57412u", {'-', 0x4A}}, {"\x1b[57411u", {'*', 0x37}}, {"\x1b[57410u", {'/', 0x35}},
-    // Mouse wheel reports (SGR and X10 forms) scroll as Up and Down.
-    {"\x1b[<64;10;5M", {0x00, 0x48}}, {"\x1b[<65;10;5M", {0x00, 0x50}}, {"\x1b[<69;1;1M", {0x00, 0x50}},
-    {"\x1b[M`!!", {0x00, 0x48}}, {"\x1b[Ma\xff\xff", {0x00, 0x50}},
 };
+
+// Mouse wheel reports (SGR and X10 forms) scroll as Up and Down, three lines
+// a notch; a button press is no key.
+TEST(KeyDecoder, AWheelNotchIsThreeLines) {
+  const Case notches[] = {
+      {"\x1b[<64;10;5M", {0x00, 0x48}}, {"\x1b[<65;10;5M", {0x00, 0x50}}, {"\x1b[<69;1;1M", {0x00, 0x50}},
+      {"\x1b[M`!!", {0x00, 0x48}},      {"\x1b[Ma\xff\xff", {0x00, 0x50}},
+  };
+  for (const Case& c : notches) {
+    EXPECT_EQ(decodeAll(c.input), std::vector<Key>(3, c.key)) << testing::PrintToString(std::string(c.input));
+  }
+  EXPECT_EQ(decodeAll("\x1b[<0;10;5M"), std::vector<Key>{});
+  EXPECT_EQ(decodeAll("\x1b[M !!"), std::vector<Key>{});
+}
 
 TEST(KeyDecoder, ProtocolFormsGiveThePcKey) {
   for (const Case& c : protocolKeys) {

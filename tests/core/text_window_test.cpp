@@ -275,11 +275,15 @@ TEST(TextWindow, StatusRowShowsTheLastFourDigitsOfTheRow) {
 namespace {
 
 // The status row's template with a row number in full: "Row=" and the
-// digits end where the four digits end, over the document's part before.
+// digits end where the four digits end, over the document's part before,
+// which loses whole items ("End,"), never part of one.
 std::string statusWithRow(const std::string& number) {
   const std::string pc = "Esc=Quit,T=Write,F=Find,C=Cont,Keys=\x18,\x19,\x1A,\x1B,PgUp,PgDn,Home,End,Row=";
   const std::string row = "Row=" + number;
-  std::string shown = pc.substr(0, 67 + 4 - row.size()) + row + ",Col=001";
+  std::string before = pc.substr(0, 67 + 4 - row.size());
+  const std::size_t kept = before.back() == ',' ? before.size() : before.rfind(',') + 1;
+  before = before.substr(0, kept) + std::string(before.size() - kept, ' ');
+  std::string shown = before + row + ",Col=001";
   shown.resize(80, ' ');
   return shown;
 }

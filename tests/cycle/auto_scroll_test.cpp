@@ -139,6 +139,20 @@ TEST(AutoScroll, StatusRowIsRefreshedOnlyWhenTheRunEnds) {
   EXPECT_EQ(rows, (std::vector<std::string>{"Row=0001", "Row=0006", "Row=0006"}));
 }
 
+// The host's option: the status row is drawn again at every step of the
+// run (five steps in 40 ticks), so that its row number follows the text.
+TEST(AutoScroll, StatusRowFollowsEveryStepWithTheHostsOption) {
+  Session s(test::numberedImage(100), ViewerOptions{.statusFollowsScroll = true});
+  s.console.pushKey(ctrlS);
+  s.console.pushTicks(24);
+  s.console.pushKey(stopKey);
+  EXPECT_EQ(s.run(), -1);
+  EXPECT_EQ(s.image.topLine(), 3);
+  // The start's, one a step, and the end's.
+  EXPECT_EQ(s.console.statusDraws, 1 + 3 + 1);
+  EXPECT_EQ(test::rowText(s.screen(), 24).substr(63, 8), "Row=0004");
+}
+
 TEST(AutoScroll, BackwardRun) {
   Session s(test::numberedImage(60));
   s.console.pushKeys({keys::end, plainU});

@@ -29,6 +29,7 @@ TEST(WebPage, HoldsTheViewerTheImageAndTheTitleAsText) {
   // Every mark of the template is filled, once; none is left.
   EXPECT_EQ(count(*page, "@SELFDOC_"), 0u);
   EXPECT_EQ(count(*page, "const flags = 1;"), 1u);
+  EXPECT_EQ(count(*page, "const aspect = 1;"), 1u);
   EXPECT_EQ(count(*page, "<title>A &lt;b&gt;&quot;title&quot;&lt;/b&gt; &amp; &#64;SELFDOC_WASM&#64;"), 1u);
   EXPECT_EQ(count(*page, "\x1B"), 0u);  // control characters become spaces
   EXPECT_EQ(count(*page, "<script>"), 1u);
@@ -36,6 +37,11 @@ TEST(WebPage, HoldsTheViewerTheImageAndTheTitleAsText) {
   EXPECT_EQ(count(*page, "http:"), 0u);
   EXPECT_EQ(count(*page, "https:"), 0u);
   EXPECT_EQ(count(*page, " src="), 0u);
+  // A screen of legacy aspect is shown as much taller as its pictures are stretched.
+  const auto tall = makeWebPage(*image, WebPageOptions{.legacyAspect = true});
+  ASSERT_TRUE(tall) << tall.error();
+  EXPECT_EQ(count(*tall, "const aspect = 1.35;"), 1u);
+  EXPECT_EQ(count(*tall, "const flags = 0;"), 1u);
 }
 
 // Without scripts the page shows what the reader sees of the text, as

@@ -128,7 +128,9 @@ TEST(AnsiEndToEnd, TallAndWideArtShowsWholeOnTheTerminal) {
   const AnsiCanvas canvas = drawAnsi(sauced.content, 132);
   ASSERT_EQ(canvas.rows(), 3000);
   const TempFile file(bytes, ".ans");
-  PtySession pty(SELFDOC_BINARY, {file.path()});
+  // The PC's keys alone: every cell as the art draws it, the last column too
+  // (where the host marks a row that goes on).
+  PtySession pty(SELFDOC_BINARY, {"--pc-keys", file.path()});
   ASSERT_TRUE(pty.waitForRow(24, "Row=0001,Col=001")) << pty.screenText();
   pty.press(VTERM_KEY_END);
   ASSERT_TRUE(pty.waitForRow(24, "Row=2978,Col=001")) << pty.screenText();

@@ -594,11 +594,12 @@ TEST(OptionsEndToEnd, MouseWheelScrollsByLinesOnlyWithMouse) {
   {
     PtySession pty(SELFDOC_BINARY, {"--mouse", file.path()});
     ASSERT_TRUE(waitFor(pty, "mouse reports asked for", [&] { return pty.mouseReporting(); }));
+    // Three lines a notch.
     pty.wheel(false);
     pty.wheel(false);
-    ASSERT_TRUE(pty.waitForRow(24, "Row=0003")) << pty.screenText();
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0007")) << pty.screenText();
     pty.wheel(true);
-    ASSERT_TRUE(pty.waitForRow(24, "Row=0002")) << pty.screenText();
+    ASSERT_TRUE(pty.waitForRow(24, "Row=0004")) << pty.screenText();
     pty.press(VTERM_KEY_ESCAPE);
     EXPECT_EQ(pty.waitForExit(), 0);
     // Reporting is off again for the shell.

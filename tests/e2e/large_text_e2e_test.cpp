@@ -29,7 +29,8 @@ std::vector<std::uint8_t> largeText() {
   return {text.begin(), text.end()};
 }
 
-// The 23 rows of the text window come to show lines from `first` (1-based) on.
+// The 23 rows of the text window come to show lines from `first` (1-based)
+// on, as the PC's keys alone show them (no mark of a cut line).
 void expectPageFrom(PtySession& pty, int first) {
   const auto shown = [first](int k) {
     const int n = first + k;
@@ -218,9 +219,9 @@ TEST(LargeTextEndToEnd, GoToALineOfSevenDigitsAndItsRowNumberInFull) {
   ASSERT_TRUE(pty.waitForRow(1, "line 1234567")) << pty.screenText();
   pty.settle();
   EXPECT_EQ(pty.trimmedRow(23), "line 1234589");
-  // "Row=" and seven digits end where the PC's four end, over "nd," of the
-  // document's part of the row.
-  EXPECT_NE(pty.trimmedRow(24).find("PgDn,Home,ERow=1234567,Col=001"), std::string::npos) << pty.rowText(24);
+  // "Row=" and seven digits end where the PC's four end, over the key help
+  // before them, which loses its whole "End," item, not part of it.
+  EXPECT_NE(pty.trimmedRow(24).find("PgDn,Home, Row=1234567,Col=001"), std::string::npos) << pty.rowText(24);
   // End counts the text: the row of its last page.
   pty.press(VTERM_KEY_END);
   ASSERT_TRUE(pty.waitForRow(24, "Row=1499978,Col=001")) << pty.screenText();

@@ -64,18 +64,22 @@ TEST(MarkupEndToEnd, PresentationWithColoursTitleAndAnAutoScrollRunStoppedByAKey
   expectColours(pty, 23, 0, white, red);
 
   // Ctrl+S: the text moves by itself, one line every 8 ticks (0.44 s); the
-  // status row keeps its row number while the run lasts.
+  // status row's row number follows every step on the host.
   pty.send("\x13");
   // A step's output can arrive in more than one read: wait for all of it.
-  ASSERT_TRUE(pty.waitUntil([&] { return pty.trimmedRow(1) == slide(4) && pty.trimmedRow(23) == slide(26); },
-                            5s))
+  ASSERT_TRUE(pty.waitUntil([&] {
+    return pty.trimmedRow(1) == slide(4) && pty.trimmedRow(23) == slide(26) &&
+           pty.rowText(24).find("Row=0004,Col=001") != std::string::npos;
+  }, 5s))
       << pty.screenText();
-  EXPECT_NE(pty.rowText(24).find("Row=0001,Col=001"), std::string::npos) << pty.rowText(24);
 
   // Any other key ends the run; the status row then shows where it stopped.
   pty.send("x");
-  ASSERT_TRUE(pty.waitUntil([&] { return pty.rowText(24).find("Row=0001") == std::string::npos; }))
-      << pty.screenText();
+  // The find prompt opening shows that the run has ended; Esc takes it away.
+  pty.send("f");
+  ASSERT_TRUE(pty.waitForRow(24, "Enter string:")) << pty.screenText();
+  pty.press(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(pty.waitForRow(24, "Row=")) << pty.screenText();
   const std::string status = pty.trimmedRow(24);
   const int top = std::stoi(status.substr(status.find("Row=") + 4, 4));
   EXPECT_GE(top, 4);

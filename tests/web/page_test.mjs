@@ -183,8 +183,9 @@ async function checkCommandAndEnd(browser) {
 
 // Art: a page made from art shows it as `selfdoc render ART` does, shifted
 // by cells, in its exact colours, its font and palette, as wide as its SAUCE
-// record says.
-function sauce(width, flags = 0, fileType = 1, dataType = 1) {
+// record says, in the columns, aspect and font that the record asks for.
+const sauceFlags = { ice: 0x01, eightPixels: 0x02, ninePixels: 0x04, legacyAspect: 0x08 };
+function sauce(width, flags = 0, fileType = 1, dataType = 1, fontName = "") {
   const record = Buffer.alloc(128, 0);
   record.write("SAUCE00", 0, "latin1");
   record.fill(" ", 7, 7 + 35 + 20 + 20);
@@ -193,7 +194,22 @@ function sauce(width, flags = 0, fileType = 1, dataType = 1) {
   record[95] = fileType;
   record.writeUInt16LE(width, 96);
   record[105] = flags;
+  record.write(fontName, 106, "latin1");
   return Buffer.concat([Buffer.from([0x1a]), record]);
+}
+
+// 30 rows of every character from the space up in changing colours: the
+// line-drawing ones (C0h to DFh) beside the shades and blocks that keep a
+// blank ninth column.
+function everyCharacterArt(name, flags, fontName = "") {
+  let art = "";
+  for (let row = 0; row < 30; ++row) {
+    art += `\x1b[0;${row % 2 ? 1 : 0};${30 + (row % 8)};${40 + ((row + 5) % 8)}m`;
+    for (let column = 0; column < 80; ++column) art += String.fromCharCode(0x20 + ((row * 80 + column) % 0xe0));
+  }
+  const file = path.join(scratch, name);
+  fs.writeFileSync(file, Buffer.concat([Buffer.from(art, "latin1"), sauce(80, flags, 1, 1, fontName)]));
+  return file;
 }
 
 function artFixtures() {
@@ -227,15 +243,35 @@ function artFixtures() {
     brightImage,
     ...fs.readdirSync(corpus).filter((name) => /\.ans$/i.test(name)).map((name) => path.join(corpus, name)),
     widePath, xbinPath,
-  ];
+    everyCharacterArt("nine.ans", sauceFlags.ninePixels),
+    everyCharacterArt("topaz.ans", sauceFlags.eightPixels, "Amiga Topaz 2+"),
+    everyCharacterArt("tall.ans", sauceFlags.ninePixels | sauceFlags.legacyAspect, "Amiga MicroKnight"),
+    everyCharacterArt("tall50.ans", sauceFlags.legacyAspect, "IBM VGA50"),
+  ].map((file) => ({ file, options: [] })).concat(
+    // export's own choices over the record's, as render's.
+    { file: path.join(scratch, "tall.ans"), options: ["--aspect", "square"] },
+    { file: path.join(scratch, "nine.ans"), options: ["--aspect", "legacy", "--font", "topaz+"] },
+  );
 }
 
+// A PNG's width and height, from its header.
+function pngSize(png) {
+  return [png.readUInt32BE(16), png.readUInt32BE(20)];
+}
+
+// Art of legacy aspect: the page's canvas holds the picture's pixels
+// unstretched (render --aspect square, compared exactly); the page shows it
+// as tall as the stretched picture is, in whole device pixels a pixel of it.
 async function checkArt(browser) {
-  for (const [index, art] of artFixtures().entries()) {
+  for (const [index, { file: art, options }] of artFixtures().entries()) {
+    const name = [path.basename(art), ...options].join(" ");
     const html = path.join(scratch, `art${index}.html`);
     // Pages made both ways from art files; an image only by export.
-    const packed = index % 2 === 0 && !art.endsWith(".exe");
-    execFileSync(selfdoc, packed ? ["pack", art, "--web", "-o", html] : ["export", art, "-o", html]);
+    const packed = index % 2 === 0 && !art.endsWith(".exe") && options.length === 0;
+    execFileSync(selfdoc, packed ? ["pack", art, "--web", "-o", html] : ["export", art, "-o", html, ...options]);
+    const picture = execFileSync(selfdoc, ["render", art, "--format", "png", ...options]);
+    const square = execFileSync(selfdoc, ["render", art, "--format", "png", ...options, "--aspect", "square"]);
+    const stretched = pngSize(picture)[1] !== pngSize(square)[1];
     const page = await openDocument(browser, html);
     const keys = ["Right", "Right", "PgDn", "Down", "Left", "Home"];
     for (let done = 0; done <= keys.length; ++done) {
@@ -243,12 +279,34 @@ async function checkArt(browser) {
         await page.press(stepsOf(keys[done - 1])[0].press);
         await settle(page);
       }
-      const args = ["render", art, "--format", "png"];
+      const args = ["render", art, "--format", "png", ...options, "--aspect", "square"];
       if (done > 0) args.push("--keys", keys.slice(0, done).join(","));
       const differ = await page.evaluate(compare(execFileSync(selfdoc, args).toString("base64")));
-      check(differ === 0, `${path.basename(art)}, after ${JSON.stringify(keys.slice(0, done))}: ${differ} pixels differ`);
+      check(differ === 0, `${name}, after ${JSON.stringify(keys.slice(0, done))}: ${differ} pixels differ`);
     }
-    check(page.consoleErrors.length === 0, `${path.basename(art)}: the page threw ${page.consoleErrors.join("; ")}`);
+    check(page.consoleErrors.length === 0, `${name}: the page threw ${page.consoleErrors.join("; ")}`);
+    await page.send("Page.close");
+    if (stretched || /^(nine|topaz|tall)/.test(name)) await checkArtFit(browser, html, name, pngSize(picture));
+  }
+}
+
+// The screen of art fitted to windows: `pixels` device pixels a pixel of its
+// picture as `render` draws it (stretched where its SAUCE record asks), so
+// that a window which holds three of the square screen may hold only two
+// of the stretched one.
+async function checkArtFit(browser, html, name, [width, height]) {
+  const devices = [[1280, 800, 1], [2200, 1300, 1], [1000, 700, 2], [1366, 682, 1.25]];
+  for (const [windowWidth, windowHeight, ratio] of devices) {
+    const page = await browser.open(`file://${html}?clock=manual`, (p) =>
+      p.send("Emulation.setDeviceMetricsOverride",
+             { width: windowWidth, height: windowHeight, deviceScaleFactor: ratio, mobile: false }));
+    await settle(page);
+    const pixels = Math.floor(Math.min(Math.floor(windowWidth * ratio) / width, Math.floor(windowHeight * ratio) / height));
+    const screen = await page.evaluate(`(() => { const r = document.getElementById("screen").getBoundingClientRect();
+      return [r.width * devicePixelRatio, r.height * devicePixelRatio]; })()`);
+    check(pixels >= 1 && Math.abs(screen[0] - width * pixels) < 0.02 && Math.abs(screen[1] - height * pixels) < 0.02,
+          `${name} in ${windowWidth}x${windowHeight} at ${ratio}: the screen is ${screen.join("x")} device pixels, ` +
+          `not ${pixels} a pixel of its ${width}x${height} picture`);
     await page.send("Page.close");
   }
 }

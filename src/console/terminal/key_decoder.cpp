@@ -184,7 +184,11 @@ struct Parsed {
   Answer answer = Answer::none;
   unsigned answerValue = 0;  // the flags of Answer::keyboardFlags, the count of Answer::colours
   Paste paste = Paste::none;
+  int repeat = 1;  // how many times the key comes: a wheel notch is several lines
 };
+
+// The lines a notch of the mouse wheel scrolls, as pagers scroll them.
+constexpr int wheelLines = 3;
 
 constexpr Parsed incomplete{};
 Parsed done(std::size_t consumed, std::optional<Key> key) { return Parsed{true, consumed, key}; }
@@ -193,6 +197,9 @@ Parsed answered(std::size_t consumed, Answer answer, unsigned value = 0) {
 }
 Parsed bracket(std::size_t consumed, Paste paste) {
   return Parsed{true, consumed, std::nullopt, Answer::none, 0, paste};
+}
+Parsed wheel(std::size_t consumed, std::optional<Key> key) {
+  return Parsed{true, consumed, key, Answer::none, 0, Paste::none, wheelLines};
 }
 
 // The progressive keyboard protocol's modifier bits (its value - 1).
@@ -376,7 +383,7 @@ std::optional<Key> protocolKey(std::string_view params) {
 }
 
 // A mouse report in the SGR form: the wheel scrolls by lines as the Up and
-// Down keys do; buttons and their releases are no keys.
+// Down keys do (wheelLines a notch); buttons and their releases are no keys.
 std::optional<Key> mouseKey(const std::vector<int>& params, std::uint8_t final) {
   if (final != 'M' || params.empty()) return std::nullopt;
   const int button = params[0] & ~(4 | 8 | 16);  // Shift, Alt, Ctrl held or not
@@ -424,8 +431,8 @@ Parsed parseSequence(std::span<const std::uint8_t> in, bool settle, unsigned ext
     // A mouse report in the X10 form: three bytes of button and position.
     if (in.size() < 6) return settle ? done(in.size(), std::nullopt) : incomplete;
     const int button = (in[3] - 32) & ~(4 | 8 | 16);
-    return done(6, button == 64 ? std::optional(keys::up) : button == 65 ? std::optional(keys::down)
-                                                                         : std::nullopt);
+    return wheel(6, button == 64 ? std::optional(keys::up) : button == 65 ? std::optional(keys::down)
+                                                                          : std::nullopt);
   }
   std::size_t i = 2;
   std::string head(1, static_cast<char>(in[1]));
@@ -459,7 +466,7 @@ Parsed parseSequence(std::span<const std::uint8_t> in, bool settle, unsigned ext
           return answered(i + 1, Answer::keyboardFlags, params.empty() ? 0u : static_cast<unsigned>(params[0]));
         }
         if (head == "[?" && b == 'c') return answered(i + 1, Answer::deviceAttributes);
-        if (head == "[<") return done(i + 1, mouseKey(params, b));
+        if (head == "[<") return wheel(i + 1, mouseKey(params, b));
         if (head == "[" && b == '~' && params.size() == 1) {
           if (params[0] == pasteStartNumber) return bracket(i + 1, Paste::start);
           if (params[0] == pasteEndNumber) return bracket(i + 1, Paste::end);
@@ -678,7 +685,7 @@ void KeyDecoder::decode(bool settle) {
     }
     const Parsed p = parseOne(rest, settle);
     if (!p.complete) break;
-    if (p.key) keys_.push_back(Decoded{*p.key, inPaste_});
+    for (int k = 0; p.key && k < p.repeat; ++k) keys_.push_back(Decoded{*p.key, inPaste_});
     if (p.paste != Paste::none) inPaste_ = p.paste == Paste::start;
     if (p.answer == Answer::deviceAttributes) answers_.deviceAttributes = true;
     if (p.answer == Answer::colours && !answers_.deviceAttributes && p.answerValue > 0) {

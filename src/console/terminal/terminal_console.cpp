@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -337,6 +338,12 @@ void TerminalConsole::markFound(std::span<const std::uint8_t> text) {
   marksChanged_ = true;
 }
 
+void TerminalConsole::markCutRows(std::span<const int> rows) {
+  if (std::equal(rows.begin(), rows.end(), cutRows_.begin(), cutRows_.end())) return;
+  cutRows_.assign(rows.begin(), rows.end());
+  marksChanged_ = true;
+}
+
 void TerminalConsole::markCells(Position start, int count) {
   std::vector<Position> cells;
   for (int i = 0; i < count && start.column + i < PcScreen::columns; ++i) cells.push_back({start.row, start.column + i});
@@ -363,7 +370,19 @@ void TerminalConsole::present() {
   if (overlay() || overlayChanges() != shownOverlays_) hint.reset();
   std::vector<Position> marks = overlay() ? std::vector<Position>{} : foundOnScreen(screen_, found_);
   if (!overlay()) marks.insert(marks.end(), markedCells_.begin(), markedCells_.end());
-  terminal_.show(overlay() ? *overlay() : screen_, hint, marks);
+  if (overlay() || cutRows_.empty()) {
+    terminal_.show(overlay() ? *overlay() : screen_, hint, marks);
+  } else {
+    // The rows cut at the edge end in a reversed ">" on a copy of the screen.
+    PcScreen shown = screen_;
+    for (const int row : cutRows_) {
+      const Cell& last = screen_.cell(row, PcScreen::columns - 1);
+      shown.storeWord(static_cast<std::uint16_t>((row * PcScreen::columns + PcScreen::columns - 1) * 2),
+                      static_cast<std::uint16_t>('>' | last.attribute << 8));
+      marks.push_back(Position{row, PcScreen::columns - 1});
+    }
+    terminal_.show(shown, hint, marks);
+  }
   marksChanged_ = false;
   shownChanges_ = screen_.changes();
   shownOverlays_ = overlayChanges();

@@ -79,6 +79,7 @@ class TerminalConsole : public Console {
                             const std::vector<std::string>& arguments) override;
   std::vector<std::string> environment() const override;
   void markFound(std::span<const std::uint8_t> text) override;
+  void markCutRows(std::span<const int> rows) override;
   bool workInterrupted() override;
   void checkEndRequest() override;
   void markCells(Position start, int count) override;
@@ -171,6 +172,7 @@ class TerminalConsole : public Console {
   bool shownAny_ = false;       // a frame has been sent since the screen was taken
   std::vector<std::uint8_t> found_;  // the text found, marked until the next key
   std::vector<Position> markedCells_;  // cells marked until the next key
+  std::vector<int> cutRows_;  // rows whose line goes on past the right edge, marked ">"
   bool marksChanged_ = false;   // the marks on show are no longer the ones wanted
   unsigned shownBells_ = 0;
   enum class Probe { notAsked, asked, answered };
