@@ -260,10 +260,7 @@ std::optional<std::string> applyStartCommand(const std::string& spelling, StartV
 // The request the arguments make, or the message that says why they make none.
 Result<ShowRequest> parseShowArguments(const std::vector<std::string>& args) {
   ShowRequest request;
-  request.options.viewer.pagerKeys = true;
-  request.options.viewer.typesBeyondAscii = true;
-  request.options.viewer.marksEarlierText = true;
-  request.options.viewer.rowNumbersInFull = true;
+  request.options.viewer = hostViewerOptions();
   applyOutputEnvironment(request.options);
   const char* defaults = std::getenv("SELFDOC");
   const PagerArguments expanded = expandPagerOptions(
@@ -410,13 +407,9 @@ int showDocument(const ShowRequest& request) {
   }
   // The art's SAUCE record asks for bright backgrounds.
   options.iceColours = options.iceColours || document->iceColours();
-  // Shifted by cells, as the PC cannot: packed art and colour codes are
-  // never shown as text (the DOS viewer keeps the PC's byte shift).
-  options.viewer.shiftByCells = true;
   // The host's additions to the screen, which the PC's keys alone leave out.
   options.viewer.marksCutLines = options.viewer.pagerKeys && document->origin == DocumentOrigin::text &&
                                  (document->ansiArt || text.input.plain);
-  options.viewer.statusFollowsScroll = true;
   options.optionsNote = request.optionsNote;
   if (file && *file == "-") options.wideLinesNote = manWidthNote();
   // A text is read as a pager reads it; a document keeps the PC's keys.

@@ -85,11 +85,7 @@ int show(DocumentImage& image) {
     std::fprintf(stderr, "selfdoc: %s\n", unusable.reason.c_str());
     return 1;
   }
-  ViewerOptions options;
-  options.pagerKeys = true;
-  options.typesBeyondAscii = true;
-  options.marksEarlierText = true;
-  options.rowNumbersInFull = true;
+  ViewerOptions options = hostViewerOptions();
   Viewer viewer(image, *console, options);
   viewer.source.file = HostFiles().lookUp("/proc/self/exe").identity;
   int status = 0;

@@ -94,12 +94,8 @@ int wmain() {
     say(L"This document needs a console window to show itself in.\r\n");
     return 1;
   }
-  ViewerOptions options;
+  ViewerOptions options = hostViewerOptions();
   options.commands = CommandPolicy::ask;
-  options.pagerKeys = true;
-  options.typesBeyondAscii = true;
-  options.marksEarlierText = true;
-  options.rowNumbersInFull = true;
   Viewer viewer(*image, console, options);
   viewer.source.file = WindowsConsole::identityOf(path);
   const int status = startUp(viewer);

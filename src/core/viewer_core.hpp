@@ -151,6 +151,21 @@ struct ViewerOptions {
   bool statusFollowsScroll = false;
 };
 
+// The host's additions that every viewer on a host console turns on: the
+// terminal, the Windows console and a native document alike, so that they
+// show the same screens; the DOS viewer and the two-viewer runs keep the
+// PC's rules (the defaults).
+inline ViewerOptions hostViewerOptions() {
+  ViewerOptions options;
+  options.pagerKeys = true;
+  options.typesBeyondAscii = true;
+  options.marksEarlierText = true;
+  options.rowNumbersInFull = true;
+  options.shiftByCells = true;
+  options.statusFollowsScroll = true;
+  return options;
+}
+
 // Where the document came from, as the write-out needs to know it.
 struct DocumentSource {
   // The file the document is shown from, which a write-out never replaces.
