@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -22,6 +23,23 @@
 #include "text/text_encoding.hpp"
 
 using namespace selfdoc;
+
+// What runs when an exception leaves main: the reason and an abort, as the
+// C++ runtime's own handler does, without the name demangler that handler
+// brings into a statically linked runtime (about 47 KB of the program).
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+  std::fputs("selfdoc: ended by an error it could not handle", stderr);
+  try {
+    if (std::current_exception()) throw;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, ": %s", error.what());
+  } catch (...) {
+  }
+  std::fputs("\n", stderr);
+  std::abort();
+}
+}  // namespace __gnu_cxx
 
 namespace {
 

@@ -282,6 +282,57 @@ TEST(HostFiles, ALinkIsFollowedAndStaysALink) {
   EXPECT_EQ(scratch.get("real/target.txt"), "link-of-link.txt");
 }
 
+// However a link's text spells its way (dots, doubled slashes, through a
+// linked folder, to a folder that is not there), the file it leads to is
+// named from the root with the links of its existing folders resolved.
+TEST(HostFiles, ALinkLeadsWhereverItsTextSpells) {
+  Scratch scratch;
+  fs::create_directories(scratch.path / "real");
+  fs::create_directories(scratch.path / "deep/a");
+  scratch.put("real/target.txt", "old");
+  fs::create_directory_symlink("real", scratch.path / "alias");
+  const fs::path real = fs::canonical(scratch.path / "real");
+  struct Case {
+    const char* link;
+    std::string text;
+    FileFacts::Kind kind;
+    fs::path leadsTo;
+  };
+  const std::vector<Case> cases = {
+      {"up", "../../real/target.txt", FileFacts::Kind::regular, real / "target.txt"},
+      {"dots", ".//..//../alias/./target.txt", FileFacts::Kind::regular, real / "target.txt"},
+      {"missing", "../../alias/new.txt", FileFacts::Kind::absent, real / "new.txt"},
+      {"no-folder", (scratch.path / "alias/none/../none/new.txt").string(), FileFacts::Kind::absent,
+       real / "none/new.txt"},
+      {"of-link", "up", FileFacts::Kind::regular, real / "target.txt"},
+  };
+  for (const Case& c : cases) fs::create_symlink(c.text, scratch.path / "deep/a" / c.link);
+  HostFiles files(scratch.path / "deep/a");
+  for (const Case& c : cases) {
+    const FileFacts facts = files.lookUp(c.link);
+    EXPECT_EQ(facts.kind, c.kind) << c.link;
+    EXPECT_EQ(facts.linkTarget, c.leadsTo.string()) << c.link;
+  }
+  const OpenResult made = files.create("missing");
+  ASSERT_TRUE(made.handle);
+  ASSERT_TRUE(writeAll(files, *made.handle, "new").ok);
+  EXPECT_EQ(scratch.get("real/new.txt"), "new");
+  EXPECT_TRUE(fs::is_symlink(scratch.path / "deep/a/missing"));
+  EXPECT_FALSE(files.create("no-folder").handle);
+
+  // Confined (the folder named with a final slash), a link that goes out
+  // and back in stays inside; one through a linked folder outside does not.
+  fs::create_symlink("a/../a/inside.txt", scratch.path / "deep/in.txt");
+  fs::create_symlink("../alias/target.txt", scratch.path / "deep/out.txt");
+  HostFiles confined((scratch.path / "deep").string() + "/", true);
+  const OpenResult inside = confined.create("in.txt");
+  ASSERT_TRUE(inside.handle) << inside.reason;
+  ASSERT_TRUE(writeAll(confined, *inside.handle, "in").ok);
+  EXPECT_EQ(scratch.get("deep/a/inside.txt"), "in");
+  EXPECT_EQ(confined.create("out.txt").reason, "outside the scratch folder");
+  EXPECT_EQ(scratch.get("real/target.txt"), "old");
+}
+
 // Another program changes the name after it was looked up: only what was
 // looked at is written, and a file outside the folder is never reached.
 TEST(HostFiles, ANameChangedSinceItWasLookedUpIsNotTaken) {

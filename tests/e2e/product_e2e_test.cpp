@@ -55,6 +55,32 @@ TEST(ProductEndToEnd, NativeDocumentShowsItselfWhenRun) {
   EXPECT_EQ(pty.errorText(), "");
 }
 
+// A native document carries the viewer alone: a short text makes a program
+// of at most 600 KB (where the viewer is built for size, as it is but under
+// the sanitizers), whose help is its own and which the packed text follows.
+TEST(ProductEndToEnd, NativeDocumentOfAShortTextStaysSmall) {
+  std::string line = "A line of a short note, packed as a program of its own.";
+  std::string note;
+  while (note.size() + line.size() + 1 <= 316) note += line + "\n";
+  note.append(316 - note.size() - 1, '.');
+  note += "\n";
+  ASSERT_EQ(note.size(), 316u);
+  TempFile text(bytesOf(note), ".txt");
+  ScratchPath native("selfdoc-native-size");
+  ASSERT_EQ(runToEnd(SELFDOC_BINARY, {"pack", text.path(), "-o", native.path(), "--native"}), 0);
+  struct stat status {};
+  ASSERT_EQ(::stat(native.path().c_str(), &status), 0);
+  if (SELFDOC_NATIVE_FOR_SIZE) {
+    EXPECT_LE(status.st_size, 600'000) << "the native document of a 316-byte text";
+  }
+
+  PtySession help(native.path(), {"--help"});
+  EXPECT_EQ(help.waitForExit(), 0);
+  const std::string shown = help.screenText();
+  EXPECT_NE(shown.find("Usage: PROGRAM [--help] [--version]"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("selfdoc pack"), std::string::npos) << shown;
+}
+
 TEST(ProductEndToEnd, TextFileIsShownPlainWithItsNameAsTitle) {
   TempFile text(bytesOf("caf\xC3\xA9 ~/Q and ~1E stay text\n\tindented\n"), ".txt");
   PtySession pty(SELFDOC_BINARY, {"--pc-keys", text.path()});

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,31 +146,126 @@ void endProcessGroup(pid_t pid) {
   forgetChild(pid);
 }
 
+// Paths are plain strings, taken apart at "/" as the system reads them.
+
+// The folder part of a path: "" for a bare name, "/" for a name at the root.
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  std::size_t end = slash;
+  while (end > 0 && path[end - 1] == '/') --end;
+  return end == 0 ? std::string("/") : path.substr(0, end);
+}
+
+// The last part of a path: "" when it ends with "/".
+std::string nameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name in a folder; an absolute name stands for itself.
+std::string joined(const std::string& folder, const std::string& name) {
+  if (folder.empty() || (!name.empty() && name.front() == '/')) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The parts of a path between its slashes, empty ones left out.
+std::vector<std::string> partsOf(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (at < path.size()) {
+    const std::size_t end = std::min(path.find('/', at), path.size());
+    if (end > at) parts.push_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  return parts;
+}
+
+// The path with "." and "name/.." taken out and slashes single, without
+// looking at the files: "a/./b/../c" is "a/c", "/.." is "/", and a path
+// that comes to nothing is ".". One that ends in a folder ("a/b/..",
+// "a/.") keeps a final slash.
+std::string normalised(const std::string& path) {
+  if (path.empty()) return {};
+  const bool absolute = path.front() == '/';
+  std::vector<std::string> kept;
+  bool endsInFolder = false;
+  for (const std::string& part : partsOf(path)) {
+    endsInFolder = true;
+    if (part == ".") continue;
+    if (part != "..") {
+      kept.push_back(part);
+      endsInFolder = false;
+    } else if (!kept.empty() && kept.back() != "..") {
+      kept.pop_back();
+    } else if (!absolute) {
+      kept.push_back(part);
+    }
+  }
+  if (path.back() == '/') endsInFolder = true;
+  std::string result = absolute ? "/" : "";
+  for (std::size_t i = 0; i < kept.size(); ++i) result += (i == 0 ? "" : "/") + kept[i];
+  if (endsInFolder && !kept.empty() && kept.back() != "..") result += '/';
+  return result.empty() ? std::string(".") : result;
+}
+
+// The path from the root: a relative one is taken from the current
+// directory. Empty when there is none (an empty path, no current directory).
+std::string absoluteOf(const std::string& path) {
+  if (path.empty()) return {};
+  if (path.front() == '/') return path;
+  char* here = ::getcwd(nullptr, 0);
+  if (here == nullptr) return {};
+  const std::string whole = joined(here, path);
+  std::free(here);
+  return whole;
+}
+
+// An absolute path with the links and dots of its existing part resolved,
+// and the rest (which need not exist) put after it as it stands.
+std::string resolvedFrom(const std::string& absolute) {
+  std::string head = absolute;
+  std::string tail;
+  while (!head.empty()) {
+    if (char* real = ::realpath(head.c_str(), nullptr); real != nullptr) {
+      const std::string resolved = real;
+      std::free(real);
+      return tail.empty() ? resolved : normalised(joined(resolved, tail));
+    }
+    if (head == "/") break;
+    const std::string name = nameOf(head);
+    if (!name.empty()) tail = tail.empty() ? name : name + "/" + tail;
+    head = parentOf(head);
+  }
+  return normalised(absolute);
+}
+
 // Where a name leads when it is a symbolic link (links of links followed,
 // at most as many as the system follows); the name itself when it is none.
 // The file led to need not exist.
-std::filesystem::path followLinks(const std::filesystem::path& path) {
-  std::filesystem::path at = path;
+std::string followLinks(const std::string& path) {
+  std::string at = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat link {};
     if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
-    std::error_code error;
-    const std::filesystem::path to = std::filesystem::read_symlink(at, error);
-    if (error) break;
-    at = (to.is_absolute() ? to : at.parent_path() / to).lexically_normal();
+    std::string to(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlink(at.c_str(), to.data(), to.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= to.size()) break;
+    to.resize(static_cast<std::size_t>(length));
+    at = normalised(to.front() == '/' ? to : joined(parentOf(at), to));
   }
   if (at == path) return path;
-  std::error_code error;
-  const std::filesystem::path folder =
-      std::filesystem::weakly_canonical(std::filesystem::absolute(at.parent_path(), error), error);
-  return error ? at : folder / at.filename();
+  const std::string folder = absoluteOf(parentOf(at));
+  return folder.empty() ? at : joined(resolvedFrom(folder), nameOf(at));
 }
 
-bool isInside(const std::filesystem::path& folder, const std::filesystem::path& path) {
-  std::error_code error;
-  const std::filesystem::path base = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
-  const std::filesystem::path relative = path.lexically_relative(base);
-  return !error && !relative.empty() && *relative.begin() != "..";
+// Whether a resolved path lies in the folder (or is the folder itself).
+bool isInside(const std::string& folder, const std::string& path) {
+  const std::string from = absoluteOf(folder);
+  if (from.empty() || path.empty() || path.front() != '/') return false;
+  const std::vector<std::string> base = partsOf(resolvedFrom(from));
+  const std::vector<std::string> parts = partsOf(path);
+  return parts.size() >= base.size() && std::equal(base.begin(), base.end(), parts.begin());
 }
 
 mode_t currentUmask() {
@@ -203,15 +299,21 @@ FileIdentity identityOf(const struct stat& status) {
 const char* const changedMeanwhile = "another program changed it meanwhile";
 
 // A folder held by its descriptor, so that the names in it stay in it.
-int openFolder(const std::filesystem::path& folder) {
+int openFolder(const std::string& folder) {
   return retry([&] { return ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
 }
 
 // A new file of a name of its own in the folder, for reading and writing.
 int makeTemporary(int folder, const std::string& stem, std::string& name) {
   static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device seed;
-  std::mt19937 pick(seed());
+  // Seeded from the kernel's random bytes; a clock and the process stand in
+  // where it gives none.
+  std::uint32_t seed = 0;
+  if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed)) {
+    seed = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           static_cast<std::uint32_t>(::getpid());
+  }
+  std::mt19937 pick(seed);
   std::uniform_int_distribution<std::size_t> letter(0, sizeof letters - 2);
   for (int tries = 0; tries < 100; ++tries) {
     name = stem;
@@ -290,7 +392,7 @@ std::vector<std::string> splitCommand(std::string_view command) {
   return words;
 }
 
-HostFiles::HostFiles(std::filesystem::path base, bool confined, PrintCommands printers)
+HostFiles::HostFiles(std::string base, bool confined, PrintCommands printers)
     : base_(std::move(base)), confined_(confined), printers_(std::move(printers)) {}
 
 HostFiles::~HostFiles() {
@@ -301,7 +403,7 @@ HostFiles::~HostFiles() {
   while (!replacements_.empty()) closeFileHandle(replacements_.begin()->first, false);
 }
 
-std::optional<std::filesystem::path> HostFiles::pathOf(std::string_view name, std::string& refusal) const {
+std::optional<std::string> HostFiles::pathOf(std::string_view name, std::string& refusal) const {
   if (name.empty()) {
     refusal = "empty name";
     return std::nullopt;
@@ -313,7 +415,7 @@ std::optional<std::filesystem::path> HostFiles::pathOf(std::string_view name, st
     refusal = std::strerror(EACCES);
     return std::nullopt;
   }
-  return base_.empty() ? std::filesystem::path(typed) : base_ / typed;
+  return joined(base_, typed);
 }
 
 OpenResult HostFiles::openWith(std::string_view name, int flags, const FileFacts* seen) {
@@ -323,7 +425,7 @@ OpenResult HostFiles::openWith(std::string_view name, int flags, const FileFacts
   if (!path) return OpenResult{std::nullopt, refusal};
   const OpenResult changed{std::nullopt, "it changed after it was asked about", true};
   if (seen != nullptr && lookUp(name) != *seen) return changed;
-  const std::filesystem::path target = followLinks(*path);
+  const std::string target = followLinks(*path);
   if (confined_ && target != *path && !isInside(base_, target)) {
     return OpenResult{std::nullopt, "outside the scratch folder"};
   }
@@ -358,14 +460,14 @@ OpenResult HostFiles::openWith(std::string_view name, int flags, const FileFacts
   return OpenResult{fd, {}};
 }
 
-OpenResult HostFiles::openReplacement(const std::filesystem::path& target, bool keepTail, const FileFacts* seen) {
-  const int folder = openFolder(target.parent_path());
+OpenResult HostFiles::openReplacement(const std::string& target, bool keepTail, const FileFacts* seen) {
+  const int folder = openFolder(parentOf(target));
   if (folder < 0) return OpenResult{std::nullopt, std::strerror(errno)};
   const auto refuse = [&](OpenResult result) {
     ::close(folder);
     return result;
   };
-  const std::string name = target.filename().string();
+  const std::string name = nameOf(target);
   // What the folder holds under the name now: from here on the folder is
   // the one held, and the file the one looked at.
   struct stat entry {};
@@ -485,11 +587,12 @@ FileFacts HostFiles::lookUp(std::string_view name) const {
   const auto path = pathOf(name, refusal);
   if (!path) return FileFacts{};
   std::optional<std::string> linkTarget;
-  const std::filesystem::path target = followLinks(*path);
-  if (target != *path) linkTarget = target.string();
+  const std::string target = followLinks(*path);
+  if (target != *path) linkTarget = target;
   std::optional<FileIdentity> folder;
   struct stat status {};
-  if (::stat(target.has_parent_path() ? target.parent_path().c_str() : ".", &status) == 0) folder = identityOf(status);
+  const std::string targetFolder = parentOf(target);
+  if (::stat(targetFolder.empty() ? "." : targetFolder.c_str(), &status) == 0) folder = identityOf(status);
   if (::stat(path->c_str(), &status) != 0) return FileFacts{FileFacts::Kind::absent, std::nullopt, linkTarget, folder};
   const auto kind = S_ISREG(status.st_mode) ? FileFacts::Kind::regular : FileFacts::Kind::other;
   return FileFacts{kind, identityOf(status), linkTarget, folder};
@@ -555,7 +658,7 @@ OpenResult HostFiles::startPrintJob(int port) {
     return OpenResult{std::nullopt, "cannot run " + words[0] + ": " + std::strerror(failed)};
   }
   rememberChild(pid, true);
-  jobs_[input[1]] = PrintJob{pid, errors, std::filesystem::path(words[0]).filename().string()};
+  jobs_[input[1]] = PrintJob{pid, errors, nameOf(words[0])};
   return OpenResult{input[1], {}};
 }
 

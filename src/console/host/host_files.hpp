@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <span>
@@ -38,7 +37,7 @@ class HostFiles {
  public:
   // An empty base means the current directory. A confined instance refuses
   // names that would leave the base folder (used by the headless console).
-  explicit HostFiles(std::filesystem::path base = {}, bool confined = false,
+  explicit HostFiles(std::string base = {}, bool confined = false,
                      PrintCommands printers = {});
   ~HostFiles();
   HostFiles(const HostFiles&) = delete;
@@ -117,9 +116,9 @@ class HostFiles {
   };
 
   // The host path of a typed name, or why the name is refused.
-  std::optional<std::filesystem::path> pathOf(std::string_view name, std::string& refusal) const;
+  std::optional<std::string> pathOf(std::string_view name, std::string& refusal) const;
   OpenResult openWith(std::string_view name, int flags, const FileFacts* seen);
-  OpenResult openReplacement(const std::filesystem::path& target, bool keepTail, const FileFacts* seen);
+  OpenResult openReplacement(const std::string& target, bool keepTail, const FileFacts* seen);
   // Puts the new file in place of the target: renamed over it, or written
   // over it where it cannot be replaced. The failure, if any.
   std::optional<std::string> putInPlace(const Replacement& replacement, int handle);
@@ -135,7 +134,7 @@ class HostFiles {
   // Writes what the target takes now; false when more is left for later.
   bool writeWhatFits(FileHandle handle, Output& output);
 
-  std::filesystem::path base_;
+  std::string base_;
   bool confined_;
   PrintCommands printers_;
   std::map<FileHandle, PrintJob> jobs_;
