@@ -17,6 +17,8 @@ if(SELFDOC_WEB)
   find_program(SELFDOC_WASM_LD NAMES wasm-ld wasm-ld-14)
   find_program(SELFDOC_WASM_OPT wasm-opt)
   find_program(SELFDOC_GZIP gzip)
+  # zopfli writes the same gzip format some 5% smaller than gzip -9.
+  find_program(SELFDOC_ZOPFLI zopfli)
   find_file(SELFDOC_WASI_LIBC libc.a PATHS /usr/lib/wasm32-wasi NO_DEFAULT_PATH)
   find_file(SELFDOC_WASI_LIBCXX libc++.a PATHS /usr/lib/wasm32-wasi NO_DEFAULT_PATH)
   if(SELFDOC_WASM_CLANG AND SELFDOC_WASM_LD AND SELFDOC_WASM_OPT AND SELFDOC_GZIP AND SELFDOC_WASI_LIBC
@@ -45,11 +47,16 @@ if(SELFDOC_WEB_READY)
     BUILD_BYPRODUCTS ${SELFDOC_WEB_RAW}
     DEPENDS selfdoc_web_inputs)
   set(SELFDOC_WEB_WASM ${SELFDOC_WEB_BUILD}/selfdoc_web.wasm.gz)
+  if(SELFDOC_ZOPFLI)
+    set(SELFDOC_WEB_COMPRESS ${SELFDOC_ZOPFLI} --i15 --gzip)
+  else()
+    set(SELFDOC_WEB_COMPRESS ${SELFDOC_GZIP} -9 -n -f -k)
+  endif()
   add_custom_command(
     OUTPUT ${SELFDOC_WEB_WASM}
     COMMAND ${SELFDOC_WASM_OPT} ${SELFDOC_WEB_RAW} -Oz --asyncify --pass-arg=asyncify-imports@selfdoc.wait
             -o ${SELFDOC_WEB_BUILD}/selfdoc_web.wasm
-    COMMAND ${SELFDOC_GZIP} -9 -n -f -k ${SELFDOC_WEB_BUILD}/selfdoc_web.wasm
+    COMMAND ${SELFDOC_WEB_COMPRESS} ${SELFDOC_WEB_BUILD}/selfdoc_web.wasm
     DEPENDS selfdoc_web_wasm ${SELFDOC_WEB_RAW}
     COMMENT "Making the web viewer wait without blocking the page")
   set(SELFDOC_WEB_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/web/page.html)

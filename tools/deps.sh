@@ -8,8 +8,8 @@ set -euo pipefail
 
 packages=(cmake make g++ libncurses-dev libpng-dev zlib1g-dev libpcre2-dev nasm)
 # The viewer for web pages: clang's wasm32 target with wasi-libc and libc++
-# for wasm32, and binaryen's wasm-opt.
-packages+=(clang lld lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen)
+# for wasm32, binaryen's wasm-opt, and zopfli, which compresses the viewer.
+packages+=(clang lld lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen zopfli)
 # The viewer for Windows: Debian's mingw-w64 for x86-64 (its objdump checks
 # the program's headers and imports too).
 packages+=(g++-mingw-w64-x86-64)

@@ -1,9 +1,7 @@
 // A regular expression that a text's find takes as a pager's reader types it
-// (extended syntax: POSIX's, with Perl's additions where the build has
-// them), matched against one line at a time. Each build picks its matcher:
-// PCRE2 compiled to machine code (src/search/line_pattern.cpp), the C
-// library's POSIX one (web/line_pattern_posix.cpp) or none
-// (windows/line_pattern_literal.cpp).
+// (Perl's syntax), matched against one line at a time. Each build picks its
+// matcher: PCRE2 compiled to machine code (search/line_pattern.cpp), or,
+// for the viewers that show documents only, none (search/plain/).
 #pragma once
 
 #include <cstdint>

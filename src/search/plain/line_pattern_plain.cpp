@@ -1,7 +1,7 @@
-// The Windows viewer's finds without regular expressions: its C library has
-// no matcher, so a pattern that needs one is refused with the reason and
-// the literal find serves every other. The native document's program takes
-// it too: a document's find is the PC's, which takes no pattern.
+// Finds without regular expressions, for the viewers that show documents
+// only (the Windows viewer, a native document's program, the web page): a
+// document's find is the PC's, which takes no pattern, so a pattern is
+// refused with the reason and the literal find serves every string.
 #include "search/line_pattern.hpp"
 
 namespace selfdoc {
