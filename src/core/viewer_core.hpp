@@ -241,6 +241,11 @@ struct Viewer {
   // it) its first match starts, if it holds one. Empty: the literal find, as
   // on the PC.
   std::function<std::optional<std::size_t>(std::span<const std::uint8_t>, bool)> linePattern;
+  // Set with `&` in a text held whole in the image: only the lines it takes
+  // (a line's bytes before its CR) are shown, and the moves pass over the
+  // others; the top line stays a line of the text, so its numbers are the
+  // text's own.
+  std::function<bool(std::span<const std::uint8_t>)> lineFilter;
   // The same expression over bytes of whole lines (with their line ends):
   // where a match may first start (TextLines::findByBlocks).
   std::function<std::optional<std::size_t>(std::span<const std::uint8_t>)> blockPattern;

@@ -47,8 +47,9 @@ enum class CharacterAction : std::uint8_t {
   stopFindMarking,   // the terminal marks no more what the last find found
   interrupt,         // Ctrl+C: quits with ViewerOptions::quitOnInterrupt; else, as any key, it only stops long work
   editFile,          // the text's file in the reader's editor at the top line, shown again afterwards
+  filterLines,       // only the lines that match a pattern are shown (all again with none)
 };
-inline constexpr std::size_t characterActionCount = 26;  // the number of actions above
+inline constexpr std::size_t characterActionCount = 27;  // the number of actions above
 
 // Where a character key is read.
 enum class CharacterReach : std::uint8_t {
@@ -77,7 +78,7 @@ struct CharacterKeyRow {
   std::string_view help;  // what the row does (for a PC command, when "as" its PC key would not say it)
 };
 
-inline constexpr std::array<CharacterKeyRow, 37> characterKeys = {{
+inline constexpr std::array<CharacterKeyRow, 38> characterKeys = {{
     {"Ss", CharacterAction::directVideo, CharacterReach::always, {}, "S", "switches direct video (looks the same)"},
     {"qQ", CharacterAction::command, CharacterReach::pager, KeyCommand::quit, "q Q", {}},
     {" ", CharacterAction::command, CharacterReach::pager, KeyCommand::pageDown, "Space", {}},
@@ -111,6 +112,7 @@ inline constexpr std::array<CharacterKeyRow, 37> characterKeys = {{
     {"F", CharacterAction::follow, CharacterReach::text, {}, "F", "follows the end"},
     {"L", CharacterAction::command, CharacterReach::text, KeyCommand::gotoLine, "L", "goes to a line number"},
     {"v", CharacterAction::editFile, CharacterReach::text, {}, "v", "edits the file in $EDITOR"},
+    {"&", CharacterAction::filterLines, CharacterReach::text, {}, "&", "shows only matching lines (& all)"},
     {"\x03", CharacterAction::interrupt, CharacterReach::text, {}, "Ctrl+C", "quits with -K"},
     {"u", CharacterAction::stopFindMarking, CharacterReach::afterEscape, {}, "Esc-u", "marks the found text no more"},
     {" ", CharacterAction::pageForward, CharacterReach::afterEscape, {}, "Esc-Space", "a page down"},

@@ -12,6 +12,8 @@
 #include "cycle/key_help.hpp"
 #include "cycle/text_keys.hpp"
 #include "render/line_scroll.hpp"
+#include "render/status_message.hpp"
+#include "render/frame.hpp"
 #include "core/navigation.hpp"
 #include "core/text_window.hpp"
 
@@ -71,6 +73,19 @@ std::optional<CommandKey> textSearch(Viewer& viewer, ReentryPoint (*search)(View
   viewer.guard.commandKeyRead();
   viewer.pagerKeys.jumpedFrom = topTextLine(viewer);
   return acted(search(viewer));
+}
+
+// `&`: a text held whole in the image is filtered; a larger one says what
+// it needs. The top moves to the first shown line from it.
+ReentryPoint filterLines(Viewer& viewer) {
+  if (viewer.textWindow != nullptr) {
+    showStatusMessage(viewer, "& needs a text that fits one view: this one is read through a window");
+    updateStatus(viewer);
+    return ReentryPoint::mainLoop;
+  }
+  const ReentryPoint next = filterTextLines(viewer);
+  if (viewer.lineFilter) moveTextLines(viewer, 0, false);
+  return next;
 }
 
 std::optional<CommandKey> escapeCommand(Viewer& viewer) {
@@ -154,6 +169,10 @@ constexpr std::array<CharacterHandler, characterActionCount> characterHandlers =
       return v.options.quitOnInterrupt ? acted(ReentryPoint::quitViewer) : std::optional<CommandKey>();
     },  // interrupt
     [](Viewer& v, const CharacterKeyRow&) { return acted(editTextFile(v)); },                           // editFile
+    [](Viewer& v, const CharacterKeyRow&) {
+      v.guard.commandKeyRead();
+      return acted(filterLines(v));
+    },  // filterLines
 };
 static_assert(std::none_of(characterHandlers.begin(), characterHandlers.end(),
                            [](CharacterHandler h) { return h == nullptr; }),
@@ -180,6 +199,7 @@ std::optional<CommandKey> runCharacterKey(Viewer& viewer, const CharacterKeyRow&
 }
 
 ReentryPoint runKeyCommand(Viewer& viewer, KeyCommand command, std::uint8_t label) {
+  if (const std::optional<ReentryPoint> moved = filteredMove(viewer, command)) return *moved;
   return commandHandlers[static_cast<std::size_t>(command)](viewer, label);
 }
 

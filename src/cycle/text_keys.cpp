@@ -47,6 +47,28 @@ std::uint64_t lineByte(Viewer& viewer, std::uint64_t line) {
   return static_cast<std::uint64_t>(image.lineStart(at) - layout::text);
 }
 
+// The document lines that the line filter shows, in order.
+std::vector<int> filteredLines(const Viewer& viewer) {
+  std::vector<int> shown;
+  for (int line = 0; viewer.image.isDocumentLine(line); ++line) {
+    if (lineShown(viewer, line)) shown.push_back(line);
+  }
+  return shown;
+}
+
+// Puts the top at the shown line `steps` shown lines on from the first shown
+// line at or after `line` (back with negative steps), no further than where
+// the last page of shown lines begins.
+void setFilteredTop(Viewer& viewer, int line, std::int64_t steps) {
+  const std::vector<int> shown = filteredLines(viewer);
+  if (shown.empty()) return;
+  const auto size = static_cast<std::int64_t>(shown.size());
+  const std::int64_t from = std::lower_bound(shown.begin(), shown.end(), line) - shown.begin();
+  const std::int64_t last = std::max<std::int64_t>(size - pageLines, 0);
+  const std::int64_t at = std::clamp(std::min(from, size - 1) + steps, std::int64_t{0}, last);
+  viewer.image.setTopLine(static_cast<std::int16_t>(shown[static_cast<std::size_t>(at)]));
+}
+
 // Shows `text` on the status row at once.
 void say(Viewer& viewer, std::string_view text) {
   showStatusMessage(viewer, text);
@@ -63,6 +85,11 @@ ReentryPoint jumpToTextLine(Viewer& viewer, std::uint64_t line) {
   image.setColumnOffset(0);
   if (viewer.textWindow == nullptr) {
     const int top = static_cast<int>(std::min<std::uint64_t>(line, static_cast<std::uint64_t>(INT16_MAX)));
+    // With a filter, the first shown line from there.
+    if (viewer.lineFilter) {
+      setFilteredTop(viewer, top, 0);
+      return ReentryPoint::redrawScreen;
+    }
     image.setTopLine(static_cast<std::int16_t>(std::clamp(top, 0, std::max(lastTopLine(image), 0))));
     return ReentryPoint::redrawScreen;
   }
@@ -75,7 +102,28 @@ ReentryPoint jumpToTextLine(Viewer& viewer, std::uint64_t line) {
   return ReentryPoint::redrawScreen;
 }
 
+std::optional<ReentryPoint> filteredMove(Viewer& viewer, KeyCommand command) {
+  if (!viewer.lineFilter || viewer.textWindow != nullptr) return std::nullopt;
+  const int top = viewer.image.topLine();
+  switch (command) {
+    case KeyCommand::lineDown: setFilteredTop(viewer, top, 1); break;
+    case KeyCommand::lineUp: setFilteredTop(viewer, top, -1); break;
+    case KeyCommand::pageDown: setFilteredTop(viewer, top, pageLines); break;
+    case KeyCommand::pageUp: setFilteredTop(viewer, top, -pageLines); break;
+    case KeyCommand::gotoTop: setFilteredTop(viewer, 0, 0); break;
+    case KeyCommand::gotoEnd: setFilteredTop(viewer, INT16_MAX, pageLines); break;
+    default: return std::nullopt;
+  }
+  viewer.image.setColumnOffset(0);
+  return ReentryPoint::redrawScreen;
+}
+
 ReentryPoint moveTextLines(Viewer& viewer, std::uint64_t lines, bool up) {
+  if (viewer.lineFilter && viewer.textWindow == nullptr) {
+    const auto steps = static_cast<std::int64_t>(std::min<std::uint64_t>(lines, INT16_MAX));
+    setFilteredTop(viewer, viewer.image.topLine(), up ? -steps : steps);
+    return ReentryPoint::redrawScreen;
+  }
   const std::uint64_t top = topTextLine(viewer);
   const std::optional<std::uint64_t> from = viewer.pagerKeys.jumpedFrom;
   const std::uint64_t to = up ? (lines > top ? 0 : top - lines)

@@ -21,6 +21,11 @@ std::uint64_t topTextLine(const Viewer& viewer);
 ReentryPoint jumpToTextLine(Viewer& viewer, std::uint64_t line);
 
 // The view `lines` further down (up with `up`), within the text.
+// With a line filter on (Viewer::lineFilter): a PC move (a line, a page,
+// the top, the end) over the shown lines only, the top staying a shown line
+// while there is one; none for a command that is no move, or without a
+// filter.
+std::optional<ReentryPoint> filteredMove(Viewer& viewer, KeyCommand command);
 ReentryPoint moveTextLines(Viewer& viewer, std::uint64_t lines, bool up);
 
 // The line (from 0) that holds the byte `percent` percent into the text.

@@ -132,8 +132,36 @@ void drawStatusRow(Viewer& viewer) {
   }
 }
 
+bool lineShown(const Viewer& viewer, int line) {
+  const DocumentImage& image = viewer.image;
+  if (!viewer.lineFilter || !image.isDocumentLine(line)) return image.isDocumentLine(line);
+  const Address start = image.lineStart(line);
+  return viewer.lineFilter(image.bytes(start, static_cast<std::size_t>(image.lineStart(line + 1) - start)));
+}
+
+std::vector<int> pageLinesShown(const Viewer& viewer) {
+  const DocumentImage& image = viewer.image;
+  std::vector<int> shown;
+  for (int line = image.topLine(); image.isDocumentLine(line) && shown.size() < static_cast<std::size_t>(pageLines);
+       ++line) {
+    if (lineShown(viewer, line)) shown.push_back(line);
+  }
+  return shown;
+}
+
 PaintOutcome paintPage(Viewer& viewer) {
   const DocumentImage& image = viewer.image;
+  if (viewer.lineFilter) {
+    const std::vector<int> shown = pageLinesShown(viewer);
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      const PaintOutcome painted = paintLineAt(viewer, shown[k], textWindowTop + static_cast<int>(k));
+      if (painted.left()) return painted;
+    }
+    markCutLines(viewer);
+    return PaintOutcome::finished();
+  }
+  // A line's markup may move the top as it is painted: each line is the
+  // one below the top as it is then.
   for (int k = 0; k < pageLines; ++k) {
     const int line = image.topLine() + k;
     if (!image.isDocumentLine(line)) break;
@@ -268,11 +296,10 @@ void markCutLines(Viewer& viewer) {
   std::vector<int> rows;
   const int room = image.columnOffset() + screenColumns -
                    (viewer.options.lineNumbers ? static_cast<int>(numberedLinePlaces) + 1 : 0);
-  for (int k = 0; k < pageLines; ++k) {
-    const int line = image.topLine() + k;
-    if (!image.isDocumentLine(line)) break;
+  const std::vector<int> shown = pageLinesShown(viewer);
+  for (std::size_t k = 0; k < shown.size(); ++k) {
     // One cell more than the row has room for: the line goes on.
-    if (lineCells(image, line, room + 1) > room) rows.push_back(textWindowTop + k);
+    if (lineCells(image, shown[k], room + 1) > room) rows.push_back(textWindowTop + static_cast<int>(k));
   }
   viewer.console.markCutRows(rows);
 }

@@ -2,6 +2,8 @@
 // pages and lines from the document text.
 #pragma once
 
+#include <vector>
+
 #include "image/layout.hpp"
 #include "core/viewer_core.hpp"
 
@@ -17,6 +19,12 @@ void updateStatus(Viewer& viewer);
 // status message takes the template's place.
 void drawStatusRow(Viewer& viewer);
 // Paints lines topLine to topLine + 22 on rows 1 to 23.
+// Whether document line `line` is shown: every line, or with
+// Viewer::lineFilter the lines it takes.
+bool lineShown(const Viewer& viewer, int line);
+// The document lines on the page from the top line, in order (with a
+// filter, the shown ones only).
+std::vector<int> pageLinesShown(const Viewer& viewer);
 PaintOutcome paintPage(Viewer& viewer);
 // Paints document line L on row r, passing over columnOffset bytes first.
 PaintOutcome paintLineAt(Viewer& viewer, int line, int row);

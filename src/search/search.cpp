@@ -3,6 +3,7 @@
 #include "search/search.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "console/key.hpp"
 #include "image/format.hpp"
 #include "image/markup_walk.hpp"
+#include "render/frame.hpp"
 #include "render/status_message.hpp"
 #include "search/line_pattern.hpp"
 #include "search/prompt_field.hpp"
@@ -409,6 +411,36 @@ ReentryPoint findTextTowards(Viewer& viewer, SearchDirection direction) {
   viewer.literalFind = false;
   if (run == SearchRun::notFound) showNotFound(viewer, searchString(viewer.image));
   if (run == SearchRun::found) markFound(viewer);
+  return ReentryPoint::redrawScreen;
+}
+
+ReentryPoint filterTextLines(Viewer& viewer) {
+  // The field of the filter's own: its slot count, the slots, the end slot.
+  constexpr std::size_t filterSlots = 64;
+  std::array<std::uint8_t, filterSlots + 2> field{};
+  field[0] = static_cast<std::uint8_t>(filterSlots);
+  constexpr std::string_view label = "&/";
+  showStatusMessage(viewer, label);
+  drawStatusRow(viewer);
+  viewer.console.setCursor(statusRow, static_cast<int>(label.size()));
+  const std::uint8_t ended = editField(viewer, std::span(field));
+  dismissStatusMessage(viewer);
+  if (ended == format::esc) return ReentryPoint::redrawScreen;
+  std::string typed;
+  for (std::size_t i = 1; i <= filterSlots && field[i] != 0; ++i) typed += static_cast<char>(field[i]);
+  if (typed.empty()) {
+    viewer.lineFilter = nullptr;
+    return ReentryPoint::redrawScreen;
+  }
+  std::string error;
+  std::optional<LinePattern> pattern = LinePattern::compile(typed, foldsCase(viewer.options.textCase, typed), error);
+  if (!pattern) {
+    showStatusMessage(viewer, "Bad pattern: " + error);
+    return ReentryPoint::redrawScreen;
+  }
+  viewer.lineFilter = [pattern = std::move(*pattern)](std::span<const std::uint8_t> line) {
+    return pattern.find(line).has_value();
+  };
   return ReentryPoint::redrawScreen;
 }
 

@@ -32,6 +32,10 @@ ReentryPoint findAgain(Viewer& viewer, bool reverse);
 ReentryPoint startSearch(Viewer& viewer);
 // The C command: the next line after the top line that holds the string;
 // "Not found" as for F.
+// The prompt "&/" of a text held whole in the image: with a pattern, only
+// the lines it matches are shown (Viewer::lineFilter); with none, all of
+// them again. Esc leaves the filter as it was.
+ReentryPoint filterTextLines(Viewer& viewer);
 ReentryPoint findNext(Viewer& viewer);
 
 // Puts the first line that holds `string`, from the first line on, at the

@@ -399,8 +399,8 @@ TEST(TextKeys, HelpPageNamesTheKeysInForce) {
   const PcScreen page = keyHelpPage(true);
   std::string all;
   for (int r = 0; r < PcScreen::rows; ++r) all += trimmedRow(page, r) + "\n";
-  EXPECT_EQ(trimmedRow(page, 4), "  0-9       a count for the next key      =         says where the view is");
-  EXPECT_EQ(trimmedRow(page, 21), "  Left Right Home End PgUp PgDn Down Up T C Ctrl+S U F1-F10 S");
+  EXPECT_EQ(trimmedRow(page, 4), "  0-9       a count for the next key      Esc       begins Esc-u Esc-Space Esc-v");
+  EXPECT_EQ(trimmedRow(page, 22), "  Left Right Home End PgUp PgDn Down Up T C Ctrl+S U F1-F10 S");
   for (const CharacterKeyRow& row : characterKeys) {
     if (row.reach == CharacterReach::text || row.reach == CharacterReach::afterEscape) {
       EXPECT_NE(all.find("  " + std::string(row.key) + " "), std::string::npos) << row.key;
@@ -411,12 +411,53 @@ TEST(TextKeys, HelpPageNamesTheKeysInForce) {
   EXPECT_NE(all.find("  h         shows this page"), std::string::npos);
   EXPECT_EQ(all.find("as PgDn"), std::string::npos);
   // The PC's N and F are taken, and the PC's Esc: none is listed as the PC's.
-  EXPECT_EQ(trimmedRow(page, 21).find(" N "), std::string::npos);
-  EXPECT_EQ(trimmedRow(page, 21).find(" F "), std::string::npos);
-  EXPECT_EQ(trimmedRow(page, 21).find("Esc"), std::string::npos);
+  EXPECT_EQ(trimmedRow(page, 22).find(" N "), std::string::npos);
+  EXPECT_EQ(trimmedRow(page, 22).find(" F "), std::string::npos);
+  EXPECT_EQ(trimmedRow(page, 22).find("Esc"), std::string::npos);
   // The status row of a text names its quit key, find, next and the help.
   EXPECT_EQ(trimmedRow(run({}).screen, 24).substr(0, 28), "q=Quit,/=Find,n=Next,h=Help,");
   EXPECT_EQ(trimmedRow(run({}, 0, false).screen, 24).substr(0, 8), "Esc=Quit");
+}
+
+// & shows only the lines that match; the moves pass over the others and
+// the top stays a line of the text, so the row number and go-to-line are
+// the text's own. "^Line 1" shows lines 1, 10-19 and 100-199 of 214.
+TEST(TextKeys, AndShowsOnlyMatchingLinesInTheTextsNumbering) {
+  const std::vector<Key> filter = typed("&^Line 1\r");
+  struct Case {
+    std::string what;
+    std::vector<Key> keys;
+    int from;
+    int topLine;
+    std::string firstRows;  // the first three rows of the text window
+  };
+  const std::vector<Case> cases = {
+      {"on: the matching lines only", filter, 0, 0, "Line 1|Line 10|Line 11"},
+      {"a hidden top moves to the next shown line", filter, 50, 99, "Line 100|Line 101|Line 102"},
+      {"Down passes over the hidden lines", filter + std::vector<Key>{keys::down}, 0, 9, "Line 10|Line 11|Line 12"},
+      {"Up as well", filter + std::vector<Key>{keys::up}, 99, 18, "Line 19|Line 100|Line 101"},
+      {"3j: three shown lines", filter + typed("3j"), 0, 11, "Line 12|Line 13|Line 14"},
+      {"PgDn: a page of shown lines", filter + std::vector<Key>{keys::pageDown}, 0, 111, "Line 112|Line 113|Line 114"},
+      {"End: the last page of shown lines", filter + std::vector<Key>{keys::end}, 0, 176, "Line 177|Line 178|Line 179"},
+      {"Home: the first shown line", filter + std::vector<Key>{keys::home}, 150, 0, "Line 1|Line 10|Line 11"},
+      {"50g: the first shown line from line 50", filter + typed("50g"), 0, 99, "Line 100|Line 101|Line 102"},
+      {"15g: a shown line is the top", filter + typed("15g"), 0, 14, "Line 15|Line 16|Line 17"},
+      {"& Enter: every line again", filter + typed("&\r") + std::vector<Key>{keys::down}, 0, 1,
+       "Line 2|Line 3|Line 4"},
+      {"Esc at the prompt keeps the filter", filter + typed("&x\x1b") + std::vector<Key>{keys::down}, 0, 9,
+       "Line 10|Line 11|Line 12"},
+  };
+  for (const Case& c : cases) {
+    const Outcome out = run(c.keys, c.from);
+    EXPECT_EQ(out.topLine, c.topLine) << c.what;
+    const std::string rows = trimmedRow(out.screen, textWindowTop) + "|" + trimmedRow(out.screen, textWindowTop + 1) +
+                             "|" + trimmedRow(out.screen, textWindowTop + 2);
+    EXPECT_EQ(rows, c.firstRows) << c.what;
+    // The row number is the top line's in the text.
+    std::string row = std::to_string(c.topLine + 1);
+    row.insert(0, 4 - row.size(), '0');
+    EXPECT_NE(trimmedRow(out.screen, statusRow).find("Row=" + row), std::string::npos) << c.what;
+  }
 }
 
 }  // namespace
