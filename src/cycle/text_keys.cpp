@@ -57,13 +57,15 @@ std::vector<int> filteredLines(const Viewer& viewer) {
 }
 
 // Puts the top at the shown line `steps` shown lines on from the first shown
-// line at or after `line` (back with negative steps), no further than where
-// the last page of shown lines begins.
-void setFilteredTop(Viewer& viewer, int line, std::int64_t steps) {
+// line at or after `line` (with `before`, the last at or before it, where
+// there is one; back with negative steps), no further than where the last
+// page of shown lines begins.
+void setFilteredTop(Viewer& viewer, int line, std::int64_t steps, bool before = false) {
   const std::vector<int> shown = filteredLines(viewer);
   if (shown.empty()) return;
   const auto size = static_cast<std::int64_t>(shown.size());
-  const std::int64_t from = std::lower_bound(shown.begin(), shown.end(), line) - shown.begin();
+  std::int64_t from = std::lower_bound(shown.begin(), shown.end(), line) - shown.begin();
+  if (before && from > 0 && (from == size || shown[static_cast<std::size_t>(from)] != line)) --from;
   const std::int64_t last = std::max<std::int64_t>(size - pageLines, 0);
   const std::int64_t at = std::clamp(std::min(from, size - 1) + steps, std::int64_t{0}, last);
   viewer.image.setTopLine(static_cast<std::int16_t>(shown[static_cast<std::size_t>(at)]));
@@ -85,9 +87,9 @@ ReentryPoint jumpToTextLine(Viewer& viewer, std::uint64_t line) {
   image.setColumnOffset(0);
   if (viewer.textWindow == nullptr) {
     const int top = static_cast<int>(std::min<std::uint64_t>(line, static_cast<std::uint64_t>(INT16_MAX)));
-    // With a filter, the first shown line from there.
+    // With a filter, the last shown line up to there.
     if (viewer.lineFilter) {
-      setFilteredTop(viewer, top, 0);
+      setFilteredTop(viewer, top, 0, true);
       return ReentryPoint::redrawScreen;
     }
     image.setTopLine(static_cast<std::int16_t>(std::clamp(top, 0, std::max(lastTopLine(image), 0))));
@@ -184,14 +186,28 @@ ReentryPoint goToMark(Viewer& viewer) {
 ReentryPoint showFileInfo(Viewer& viewer) {
   const std::uint64_t total = textLines(viewer);
   const std::uint64_t top = topTextLine(viewer);
-  const std::uint64_t last = std::min<std::uint64_t>(top + pageLines, total);
+  std::uint64_t last = std::min<std::uint64_t>(top + pageLines, total);
+  std::uint64_t after = last;  // the line the bytes shown end before
+  // With a filter, up to the last line shown; the bytes, up to the next
+  // shown line (the end when there is none).
+  if (viewer.lineFilter && viewer.textWindow == nullptr) {
+    const std::vector<int> page = pageLinesShown(viewer);
+    last = page.empty() ? top : static_cast<std::uint64_t>(page.back()) + 1;
+    after = total;
+    for (auto line = static_cast<int>(last); viewer.image.isDocumentLine(line); ++line) {
+      if (lineShown(viewer, line)) {
+        after = static_cast<std::uint64_t>(line);
+        break;
+      }
+    }
+  }
   const std::uint64_t bytes = lineByte(viewer, total);
-  const std::uint64_t shown = lineByte(viewer, last);
+  const std::uint64_t shown = lineByte(viewer, after);
   const std::uint64_t percent = bytes == 0 ? 100 : (shown * 100 + bytes / 2) / bytes;
   const std::string name = viewer.source.name.empty() ? std::string() : viewer.source.name + " ";
   say(viewer, name + "lines " + std::to_string(top + 1) + "-" + std::to_string(last) + "/" + std::to_string(total) +
                   " byte " + std::to_string(shown) + "/" + std::to_string(bytes) + " " +
-                  (last == total ? std::string("(END)") : std::to_string(percent) + "%") + "  (q quits)");
+                  (after == total ? std::string("(END)") : std::to_string(percent) + "%") + "  (q quits)");
   return ReentryPoint::mainLoop;
 }
 

@@ -440,7 +440,7 @@ TEST(TextKeys, AndShowsOnlyMatchingLinesInTheTextsNumbering) {
       {"PgDn: a page of shown lines", filter + std::vector<Key>{keys::pageDown}, 0, 111, "Line 112|Line 113|Line 114"},
       {"End: the last page of shown lines", filter + std::vector<Key>{keys::end}, 0, 176, "Line 177|Line 178|Line 179"},
       {"Home: the first shown line", filter + std::vector<Key>{keys::home}, 150, 0, "Line 1|Line 10|Line 11"},
-      {"50g: the first shown line from line 50", filter + typed("50g"), 0, 99, "Line 100|Line 101|Line 102"},
+      {"50g: the last shown line up to line 50", filter + typed("50g"), 0, 18, "Line 19|Line 100|Line 101"},
       {"15g: a shown line is the top", filter + typed("15g"), 0, 14, "Line 15|Line 16|Line 17"},
       {"& Enter: every line again", filter + typed("&\r") + std::vector<Key>{keys::down}, 0, 1,
        "Line 2|Line 3|Line 4"},

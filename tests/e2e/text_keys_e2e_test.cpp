@@ -96,6 +96,8 @@ TEST(TextKeysEndToEnd, TheKeysLeaveTheViewAsLessLeavesIt) {
       "/^row 7.$\r",   "/^row 7.$\rn", "/row (12|33)9\r", "300g?^row 2[0-9]$\r", "/row [0-9]+5$\rnnN",
       "ma100g'a",    "100g200g''",  "100g200g''''", "5\x01",  "100g4\x02",
       "\x1b ",         "100g\x1bv",
+      // & shows the matching lines only; the moves pass over the others.
+      "&^row 4\rj",   "&^row 4\r\x01\x01", "&^row 4\rG",  "&^row 4\r200g", "&row 3.5\r&\rj",
   }) {
     scripts.push_back({small, keys});
   }
