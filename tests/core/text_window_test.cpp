@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/pc_keyboard.hpp"
 #include "image/image_builder.hpp"
 #include "text/text_lines.hpp"
 #include "support/scratch_folder.hpp"
@@ -262,6 +263,21 @@ TEST(TextWindow, PrintingTheWholeTextSaysSoAndEscCancelsIt) {
   const std::vector<std::uint8_t> text = numberedText();
   EXPECT_EQ(printed.console.printed(1), std::string(text.begin(), text.end()));
   EXPECT_EQ(printed.console.cancelledOutputs(), 0);
+}
+
+// & filters a text held whole in the image only: a text read through a
+// window says so and its view and moves stay as they were.
+TEST(TextWindow, AndSaysWhatItNeedsAndLeavesTheViewAsItWas) {
+  WindowSession s(
+      {}, ViewerOptions{.commands = CommandPolicy::deny, .pagerKeys = true, .textKeys = true});
+  s.console.pushKey(keyForCharacter('&'));
+  s.run();
+  EXPECT_EQ(trimmedRow(s.console.screen(), statusRow),
+            "& needs a text that fits one view: this one is read through a window");
+  EXPECT_FALSE(s.viewer.lineFilter);
+  s.console.pushKey(keys::down);
+  s.run();
+  expectView(s.console.screen(), 1, "Down after &");
 }
 
 TEST(TextWindow, StatusRowShowsTheLastFourDigitsOfTheRow) {
