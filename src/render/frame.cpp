@@ -134,7 +134,9 @@ void drawStatusRow(Viewer& viewer) {
 
 bool lineShown(const Viewer& viewer, int line) {
   const DocumentImage& image = viewer.image;
-  if (!viewer.lineFilter || !image.isDocumentLine(line)) return image.isDocumentLine(line);
+  if (!viewer.lineFilter || viewer.textWindow != nullptr || !image.isDocumentLine(line)) {
+    return image.isDocumentLine(line);
+  }
   const Address start = image.lineStart(line);
   return viewer.lineFilter(image.bytes(start, static_cast<std::size_t>(image.lineStart(line + 1) - start)));
 }
@@ -151,7 +153,7 @@ std::vector<int> pageLinesShown(const Viewer& viewer) {
 
 PaintOutcome paintPage(Viewer& viewer) {
   const DocumentImage& image = viewer.image;
-  if (viewer.lineFilter) {
+  if (viewer.lineFilter && viewer.textWindow == nullptr) {
     const std::vector<int> shown = pageLinesShown(viewer);
     for (std::size_t k = 0; k < shown.size(); ++k) {
       const PaintOutcome painted = paintLineAt(viewer, shown[k], textWindowTop + static_cast<int>(k));
