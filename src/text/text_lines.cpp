@@ -650,98 +650,8 @@ std::optional<std::uint64_t> TextLines::find(std::span<const std::uint8_t> strin
   return std::nullopt;
 }
 
-std::optional<std::uint64_t> TextLines::findByBlocks(std::uint64_t line, std::uint64_t endLine,
-                                                     const BlockMatch& inBlock, const LineMatch& inLine) {
-  if (!reach(line + 1)) return std::nullopt;
-  // Bytes from 80h up are kept as they are in a code page 437 text.
-  const bool highChanged = !options_.forceCp437 || (options_.plain && options_.terminalColours);
-  std::vector<std::uint8_t> buffer;
-  const std::size_t pieceSize = block_size_ == blockSize ? lentPiece : block_size_;
-  std::uint64_t offset = lineOffset(line);
-  const std::uint64_t to = endLine == UINT64_MAX ? UINT64_MAX : lineOffset(endLine);
-  while (offset < to && !stopWanted()) {
-    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(pieceSize, to - offset));
-    const Loan loan{source_, source_.lend(offset, wanted)};
-    if (!loan.piece && buffer.empty()) buffer.resize(std::min(pieceSize, blockSize));
-    const std::size_t got =
-        loan.piece ? loan.piece->size() : read(offset, std::span(buffer).first(std::min(wanted, buffer.size())));
-    if (got == 0) break;
-    const std::uint8_t* block = loan.piece ? loan.piece->data() : buffer.data();
-    const bool last = got < std::min(wanted, loan.piece ? wanted : buffer.size()) || offset + got == to;
-    std::size_t cut = got;
-    if (!last) {
-      std::size_t i = block[got - 1] == cr ? got - 1 : got;
-      while (i > 0 && block[i - 1] != lf && block[i - 1] != cr) --i;
-      cut = i;
-    }
-    if (cut == 0) {
-      // A line longer than a block is asked of inLine whole.
-      bool hit = false;
-      forEachLine(line, [&](std::uint64_t l, std::span<const std::uint8_t> raw) {
-        hit = inLine(l, raw);
-        return false;
-      });
-      if (hit) return line;
-      ++line;
-      if (!reach(line + 1)) return std::nullopt;
-      offset = lineOffset(line);
-      continue;
-    }
-    const auto lineStartOf = [&](std::size_t at, std::size_t floor) {
-      while (at > floor && block[at - 1] != lf && block[at - 1] != cr) --at;
-      return at;
-    };
-    std::size_t pos = 0;  // the start of line `line` in the block
-    std::size_t changed = 0;  // the first byte from `pos` on that a stored form changes (or cut)
-    while (pos < cut) {
-      if (changed < pos) changed = firstChangedByte(block, pos, cut, highChanged);
-      const std::size_t runEnd = changed < cut ? lineStartOf(changed, pos) : cut;
-      if (runEnd > pos) {
-        const std::optional<std::size_t> match = inBlock(std::span<const std::uint8_t>(block + pos, runEnd - pos));
-        if (!match) {
-          line += countLineEnds(block + pos, runEnd - pos, false);
-          pos = runEnd;
-          continue;
-        }
-        // A match that starts at a line's end (its LF, or the CR before it)
-        // is that line's.
-        std::size_t at = pos + std::min(*match, runEnd - pos - 1);
-        if (block[at] == lf && at > pos && block[at - 1] == cr) --at;
-        const std::size_t start = lineStartOf(at, pos);
-        line += countLineEnds(block + pos, start - pos, false);
-        const std::size_t stop = lineEnd(block, start, runEnd, true).value_or(runEnd);
-        if (inLine(line, std::span<const std::uint8_t>(block + start, stop - start))) return line;
-        ++line;
-        pos = stop;
-        continue;
-      }
-      const std::optional<std::size_t> end = lineEnd(block, pos, cut, true);
-      const std::size_t stop = end.value_or(cut);
-      // The text's last line, as forEachLine gives it: without its end-of-file byte.
-      std::size_t size = stop - pos;
-      if (!end && last && size > 0 && block[stop - 1] == format::endOfFile) --size;
-      if (size > 0 && inLine(line, std::span<const std::uint8_t>(block + pos, size))) return line;
-      ++line;
-      pos = stop;
-    }
-    offset += cut;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t> string, std::uint64_t line,
-                                                    std::uint64_t endLine) {
-  if (!isPlainString(string)) {
-    std::optional<std::uint64_t> hit;
-    forEachLine(line, [&](std::uint64_t l, std::span<const std::uint8_t> raw) {
-      if (l >= endLine) return false;
-      if (storedLineMatches(raw, string, 0)) hit = l;
-      return !hit;
-    });
-    return hit;
-  }
-  const bool tabsAndTildes = std::any_of(string.begin(), string.end(), [](std::uint8_t b) { return b == ' ' || b == '#'; });
-  const PlainScan scan(string, tabsAndTildes, !options_.forceCp437, options_.plain && options_.terminalColours.has_value(), foldCase_);
+std::optional<std::uint64_t> TextLines::scanLineBlocks(std::uint64_t& line, std::uint64_t endLine,
+                                                       const LineMatch& longLine, const LineBlockVisit& visit) {
   std::vector<std::uint8_t> buffer;
   // Pieces lent in place save the copy; they are as large as the index's.
   const std::size_t pieceSize = block_size_ == blockSize ? lentPiece : block_size_;
@@ -765,17 +675,88 @@ std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t
       cut = i;
     }
     if (cut == 0) {
-      // A line longer than a block is searched in its first block only.
-      forEachLine(line, [&](std::uint64_t, std::span<const std::uint8_t> raw) {
-        cut = storedLineMatches(raw, string, 0) ? 1 : 0;
+      // A line longer than a block is asked of longLine whole.
+      bool hit = false;
+      forEachLine(line, [&](std::uint64_t l, std::span<const std::uint8_t> raw) {
+        hit = longLine(l, raw);
         return false;
       });
-      if (cut == 1) return line;
+      if (hit) return line;
       ++line;
       if (!reach(line + 1)) return std::nullopt;
       offset = lineOffset(line);
       continue;
     }
+    if (visit(block, cut, last)) return line;
+    offset += cut;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> TextLines::findByBlocks(std::uint64_t line, std::uint64_t endLine,
+                                                     const BlockMatch& inBlock, const LineMatch& inLine) {
+  if (!reach(line + 1)) return std::nullopt;
+  // Bytes from 80h up are kept as they are in a code page 437 text.
+  const bool highChanged = !options_.forceCp437 || (options_.plain && options_.terminalColours);
+  return scanLineBlocks(line, endLine, inLine, [&](const std::uint8_t* block, std::size_t cut, bool last) {
+    const auto lineStartOf = [&](std::size_t at, std::size_t floor) {
+      while (at > floor && block[at - 1] != lf && block[at - 1] != cr) --at;
+      return at;
+    };
+    std::size_t pos = 0;  // the start of line `line` in the block
+    std::size_t changed = 0;  // the first byte from `pos` on that a stored form changes (or cut)
+    while (pos < cut) {
+      if (changed < pos) changed = firstChangedByte(block, pos, cut, highChanged);
+      const std::size_t runEnd = changed < cut ? lineStartOf(changed, pos) : cut;
+      if (runEnd > pos) {
+        const std::optional<std::size_t> match = inBlock(std::span<const std::uint8_t>(block + pos, runEnd - pos));
+        if (!match) {
+          line += countLineEnds(block + pos, runEnd - pos, false);
+          pos = runEnd;
+          continue;
+        }
+        // A match that starts at a line's end (its LF, or the CR before it)
+        // is that line's.
+        std::size_t at = pos + std::min(*match, runEnd - pos - 1);
+        if (block[at] == lf && at > pos && block[at - 1] == cr) --at;
+        const std::size_t start = lineStartOf(at, pos);
+        line += countLineEnds(block + pos, start - pos, false);
+        const std::size_t stop = lineEnd(block, start, runEnd, true).value_or(runEnd);
+        if (inLine(line, std::span<const std::uint8_t>(block + start, stop - start))) return true;
+        ++line;
+        pos = stop;
+        continue;
+      }
+      const std::optional<std::size_t> end = lineEnd(block, pos, cut, true);
+      const std::size_t stop = end.value_or(cut);
+      // The text's last line, as forEachLine gives it: without its end-of-file byte.
+      std::size_t size = stop - pos;
+      if (!end && last && size > 0 && block[stop - 1] == format::endOfFile) --size;
+      if (size > 0 && inLine(line, std::span<const std::uint8_t>(block + pos, size))) return true;
+      ++line;
+      pos = stop;
+    }
+    return false;
+  });
+}
+
+std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t> string, std::uint64_t line,
+                                                    std::uint64_t endLine) {
+  if (!isPlainString(string)) {
+    std::optional<std::uint64_t> hit;
+    forEachLine(line, [&](std::uint64_t l, std::span<const std::uint8_t> raw) {
+      if (l >= endLine) return false;
+      if (storedLineMatches(raw, string, 0)) hit = l;
+      return !hit;
+    });
+    return hit;
+  }
+  const bool tabsAndTildes = std::any_of(string.begin(), string.end(), [](std::uint8_t b) { return b == ' ' || b == '#'; });
+  const PlainScan scan(string, tabsAndTildes, !options_.forceCp437, options_.plain && options_.terminalColours.has_value(), foldCase_);
+  const auto longLine = [&](std::uint64_t, std::span<const std::uint8_t> raw) {
+    return storedLineMatches(raw, string, 0);
+  };
+  return scanLineBlocks(line, endLine, longLine, [&](const std::uint8_t* block, std::size_t cut, bool) {
     std::size_t pos = 0;  // a line start in the block, of line `line`
     while (pos < cut) {
       std::size_t ends = 0;
@@ -789,14 +770,13 @@ std::optional<std::uint64_t> TextLines::findInRange(std::span<const std::uint8_t
       while (lineStart > pos && block[lineStart - 1] != lf && block[lineStart - 1] != cr) --lineStart;
       const std::size_t lineStop = lineEnd(block, candidate, cut, true).value_or(cut);
       if (storedLineMatches(std::span<const std::uint8_t>(block + lineStart, lineStop - lineStart), string, 0)) {
-        return line;
+        return true;
       }
       ++line;
       pos = lineStop;
     }
-    offset += cut;
-  }
-  return std::nullopt;
+    return false;
+  });
 }
 
 }  // namespace selfdoc

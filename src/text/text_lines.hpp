@@ -205,6 +205,15 @@ class TextLines {
   void takeLinesAsStored() { linesAsStored_ = true; }
 
  private:
+  // Walks lines [line, endLine) in blocks of whole lines, lent in place
+  // where the source can: `visit(block, cut, last)` looks through a block's
+  // first `cut` bytes, moving `line` on past what it passes, and says whether
+  // `line` is the one found; a line longer than a block is asked of
+  // `longLine` whole. A key or an end request stops the walk.
+  using LineBlockVisit = std::function<bool(const std::uint8_t*, std::size_t, bool)>;
+  std::optional<std::uint64_t> scanLineBlocks(std::uint64_t& line, std::uint64_t endLine, const LineMatch& longLine,
+                                              const LineBlockVisit& visit);
+
   // The first of lines [line, endLine) whose stored form holds the string.
   std::optional<std::uint64_t> findInRange(std::span<const std::uint8_t> string, std::uint64_t line,
                                            std::uint64_t endLine);
