@@ -20,6 +20,7 @@
 #include "document/native_image.hpp"
 #include "image/document_image.hpp"
 #include "image/markup_walk.hpp"
+#include "text/outside_text.hpp"
 #include "text/text_encoding.hpp"
 
 using namespace selfdoc;
@@ -97,7 +98,8 @@ int show(DocumentImage& image) {
     endSignal = end.signal;
   } catch (const std::exception& error) {
     console->restore();
-    std::fprintf(stderr, "selfdoc: %s\n", error.what());
+    // Such a message may name a file.
+    std::fprintf(stderr, "selfdoc: %s\n", quoteOutsideText(error.what()).c_str());
     return 1;
   }
   console->restore();
@@ -112,8 +114,9 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[i];
     if (argument == "-h" || argument == "--help") return writeAll(STDOUT_FILENO, helpText) ? 0 : 1;
     if (argument == "--version") return writeAll(STDOUT_FILENO, "selfdoc " SELFDOC_VERSION "\n") ? 0 : 1;
+    // An argument is outside text: its control bytes are shown, never sent.
     std::fprintf(stderr, "selfdoc: unknown argument \"%s\" (--help tells what this program takes)\n",
-                 std::string(argument).c_str());
+                 quoteOutsideText(argument).c_str());
     return 2;
   }
   const auto own = ownImage();
